@@ -1,0 +1,33 @@
+#include "effects/AudioComponent.h"
+
+namespace calvet
+{
+
+void AudioComponent::process (juce::AudioBuffer<float>& buffer)
+{
+    if (buffer.getNumChannels() >= 2)
+        processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples());
+    else if (buffer.getNumChannels() == 1)
+        processMono (buffer.getWritePointer (0), buffer.getNumSamples());
+}
+
+void AudioComponent::processStereo (float* left, float* right, int numSamples)
+{
+    processMono (left, numSamples);
+    processMono (right, numSamples);
+}
+
+void AudioComponent::processMono (float* samples, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = processSample (samples[i]);
+}
+
+void AudioComponent::prepare (double newSampleRate, int newBlockSize, int newNumChannels)
+{
+    setSampleRate (newSampleRate);
+    blockSize = newBlockSize;
+    numChannels = newNumChannels;
+}
+
+} // namespace calvet

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/** Owns the MPE instrument that JUCE's synthesiser only refers to, so the
+    instrument is built before the synthesiser base. */
+struct VardexMPEInstrumentHolder
+{
+    juce::MPEInstrument ownedInstrument;
+};
+
+/** The instrument's MPE synthesiser: finds, steals and renders the voices, which add
+    their output into the processor's six synthesiser buses. */
+class VardexMPESynthesiser : private VardexMPEInstrumentHolder,
+                             public juce::MPESynthesiser
+{
+public:
+    VardexMPESynthesiser();
+    ~VardexMPESynthesiser() override;
+
+    void setMainScreenFlag (const bool* flag) noexcept { mainScreenFlag = flag; }
+    void setBuses (float* const* busPointers) noexcept;
+    void prepare (double sampleRate, int blockSize);
+
+private:
+    const bool* mainScreenFlag = nullptr;
+    float* buses[6] {};
+};

@@ -1,0 +1,50 @@
+#include "support/TestEnvironment.h"
+#include <cstdlib>
+
+namespace vardextest
+{
+
+static juce::File& homeFolder()
+{
+    static juce::File folder;
+    return folder;
+}
+
+void useTemporaryHome()
+{
+    auto base = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("vardex-tests-" + juce::String (juce::Time::currentTimeMillis())
+                                   + "-" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30)));
+    base.createDirectory();
+    homeFolder() = base;
+    setenv ("HOME", base.getFullPathName().toRawUTF8(), 1);
+    std::atexit ([] { homeFolder().deleteRecursively(); });
+}
+
+juce::File temporaryHome()
+{
+    return homeFolder();
+}
+
+juce::File makeTemporaryFolder (const juce::String& prefix)
+{
+    auto folder = homeFolder().getNonexistentChildFile (prefix, {}, false);
+    folder.createDirectory();
+    return folder;
+}
+
+int runProcess (const juce::StringArray& arguments, juce::String& output, int timeoutMs)
+{
+    juce::ChildProcess process;
+    if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return -1;
+    output = process.readAllProcessOutput();
+    if (! process.waitForProcessToFinish (timeoutMs))
+    {
+        process.kill();
+        return -2;
+    }
+    return (int) process.getExitCode();
+}
+
+} // namespace vardextest

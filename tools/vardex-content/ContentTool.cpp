@@ -1,0 +1,76 @@
+#include "tools/vardex-content/ContentTool.h"
+#include <iostream>
+
+namespace vardexcontent
+{
+
+juce::MidiFile makeDemoMidi()
+{
+    constexpr int ticksPerQuarter = 480;
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0); // 120 BPM
+    track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
+
+    auto addNote = [&track] (int note, double startBeat, double lengthBeats, int velocity)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity), startBeat * ticksPerQuarter);
+        track.addEvent (juce::MidiMessage::noteOff (1, note), (startBeat + lengthBeats) * ticksPerQuarter);
+    };
+
+    // Am - F - C - G, one bar each, with a melody on top.
+    const int chords[4][3] = { { 57, 60, 64 }, { 53, 57, 60 }, { 55, 60, 64 }, { 55, 59, 62 } };
+    const int melody[16] = { 76, 72, 69, 72, 77, 72, 69, 72, 76, 72, 67, 72, 74, 71, 67, 71 };
+
+    for (int bar = 0; bar < 4; ++bar)
+    {
+        for (int note : chords[bar])
+            addNote (note, bar * 4.0, 3.75, 90);
+        addNote (chords[bar][0] - 12, bar * 4.0, 1.75, 100);
+        addNote (chords[bar][0] - 12, bar * 4.0 + 2.0, 1.75, 100);
+        for (int step = 0; step < 4; ++step)
+            addNote (melody[bar * 4 + step], bar * 4.0 + step, 0.9, 105);
+    }
+
+    track.updateMatchedPairs();
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (ticksPerQuarter);
+    file.addTrack (track);
+    return file;
+}
+
+static bool writeMidiFile (const juce::MidiFile& midi, const juce::File& target, juce::String& error)
+{
+    target.getParentDirectory().createDirectory();
+    juce::TemporaryFile temp (target);
+    {
+        juce::FileOutputStream out (temp.getFile());
+        if (! out.openedOk() || ! midi.writeTo (out, 1))
+        {
+            error = "cannot write " + target.getFullPathName();
+            return false;
+        }
+    }
+    if (! temp.overwriteTargetFileWithTemporary())
+    {
+        error = "cannot write " + target.getFullPathName();
+        return false;
+    }
+    return true;
+}
+
+int run (const juce::StringArray& args, juce::String& error)
+{
+    if (args.size() == 2 && args[0] == "demo-midi")
+    {
+        const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
+        if (! writeMidiFile (makeDemoMidi(), target, error))
+            return 1;
+        std::cout << target.getFullPathName() << std::endl;
+        return 0;
+    }
+
+    error = "usage: vardex-content demo-midi FILE.mid";
+    return 2;
+}
+
+} // namespace vardexcontent

@@ -1,0 +1,18 @@
+// vardex-content: writes content that this project makes itself.
+//   vardex-content demo-midi FILE.mid       the demo phrase that the main job renders
+#include "tools/vardex-content/ContentTool.h"
+#include <iostream>
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    juce::String error;
+    const int status = vardexcontent::run (args, error);
+    if (status != 0)
+        std::cerr << "vardex-content: " << error << std::endl;
+    return status;
+}

@@ -1,0 +1,447 @@
+#include "RenderHost.h"
+#include <ctime>
+#include <cmath>
+#include <iostream>
+#include <cstring>
+
+namespace vardexrender
+{
+
+static bool parseNumber (const juce::String& text, double& value)
+{
+    auto t = text.trim();
+    if (t.isEmpty() || ! t.containsOnly ("0123456789.-+eE"))
+        return false;
+    value = t.getDoubleValue();
+    return std::isfinite (value);
+}
+
+bool parseArguments (const juce::StringArray& args, Options& o, juce::String& error)
+{
+   #ifdef VARDEX_DEFAULT_PLUGIN
+    o.pluginPath = VARDEX_DEFAULT_PLUGIN;
+   #endif
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        auto next = [&] (juce::String& v) -> bool
+        {
+            if (i + 1 >= args.size()) { error = "missing value after " + a; return false; }
+            v = args[++i];
+            return true;
+        };
+        juce::String v;
+        double number = 0;
+        auto file = [] (const juce::String& p) { return juce::File::getCurrentWorkingDirectory().getChildFile (p); };
+
+        if (a == "--plugin") { if (! next (v)) return false; o.pluginPath = file (v).getFullPathName(); }
+        else if (a == "--out") { if (! next (v)) return false; o.outFile = file (v); }
+        else if (a == "--midi") { if (! next (v)) return false; o.midiFile = file (v); }
+        else if (a == "--preset") { if (! next (v)) return false; o.presetFile = file (v); }
+        else if (a == "--state-in") { if (! next (v)) return false; o.stateIn = file (v); }
+        else if (a == "--state-out") { if (! next (v)) return false; o.stateOut = file (v); }
+        else if (a == "--seconds")
+        {
+            if (! next (v)) return false;
+            if (! parseNumber (v, number) || number < 0 || number > 3600) { error = "bad --seconds: " + v; return false; }
+            o.seconds = number;
+        }
+        else if (a == "--sample-rate")
+        {
+            if (! next (v)) return false;
+            if (! parseNumber (v, number) || number < 8000 || number > 384000) { error = "bad --sample-rate: " + v; return false; }
+            o.sampleRate = number;
+        }
+        else if (a == "--block")
+        {
+            if (! next (v)) return false;
+            if (! parseNumber (v, number) || number < 1 || number > 16384 || number != std::floor (number)) { error = "bad --block: " + v; return false; }
+            o.blockSize = (int) number;
+        }
+        else if (a == "--notes")
+        {
+            if (! next (v)) return false;
+            for (auto& item : juce::StringArray::fromTokens (v, ",", ""))
+            {
+                if (! parseNumber (item, number) || number < 0 || number > 127 || number != std::floor (number))
+                {
+                    error = "bad note in --notes: " + item;
+                    return false;
+                }
+                o.notes.add ((int) number);
+            }
+        }
+        else if (a == "--param")
+        {
+            if (! next (v)) return false;
+            if (! v.containsChar ('=') || v.upToFirstOccurrenceOf ("=", false, false).trim().isEmpty())
+            {
+                error = "bad --param (KEY=VALUE expected): " + v;
+                return false;
+            }
+            o.params.add (v);
+        }
+        else if (a == "--list-params") o.listParams = true;
+        else if (a == "--json") o.json = true;
+        else
+        {
+            error = "unknown argument: " + a;
+            return false;
+        }
+    }
+
+    if (o.pluginPath.isEmpty())
+    {
+        error = "no plug-in given (--plugin PATH)";
+        return false;
+    }
+    return true;
+}
+
+namespace
+{
+
+/** The plug-in's own state blob, as the plug-in writes it. A VST3 host keeps it
+    base64-encoded inside its own "VST3PluginState" element, with the wrapper's private
+    data appended; the blob itself ends after its declared XML length. */
+juce::MemoryBlock getPluginStateBlob (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+
+    juce::MemoryBlock blob (hostState);
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+    {
+        if (xml->hasTagName ("VST3PluginState"))
+        {
+            blob.reset();
+            if (auto* component = xml->getChildByName ("IComponent"))
+                blob.fromBase64Encoding (component->getAllSubText());
+        }
+    }
+
+    if (blob.getSize() > 8 && std::memcmp (blob.getData(), "VC2!", 4) == 0)
+    {
+        const auto textBytes = (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (blob.getData(), 4));
+        const auto total = 8 + textBytes + 1;
+        if (total < blob.getSize())
+            blob.setSize (total);
+    }
+    return blob;
+}
+
+/** Restores a blob of the plug-in's own, wrapped as the plug-in's format expects. */
+void setPluginStateBlob (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& blob)
+{
+    if (plugin.getPluginDescription().pluginFormatName == "VST3")
+    {
+        juce::XmlElement hostState ("VST3PluginState");
+        hostState.createNewChildElement ("IComponent")->addTextElement (blob.toBase64Encoding());
+        juce::MemoryBlock wrapped;
+        juce::AudioProcessor::copyXmlToBinary (hostState, wrapped);
+        plugin.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+        return;
+    }
+    plugin.setStateInformation (blob.getData(), (int) blob.getSize());
+}
+
+/** Host parameters with the string IDs that the plug-in's state names them by. */
+struct ParameterMap
+{
+    juce::StringArray ids;
+    int count = 0;
+
+    void build (juce::AudioPluginInstance& plugin)
+    {
+        const auto state = getPluginStateBlob (plugin);
+        count = plugin.getParameters().size();
+
+        // The saved state lists the plug-in's own parameters, in host order, as the
+        // attributes between "PresetVersion" and the first string value "UIWidth".
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+        {
+            bool inParameters = false;
+            juce::StringArray found;
+            for (int i = 0; i < xml->getNumAttributes(); ++i)
+            {
+                const auto name = xml->getAttributeName (i);
+                if (name == "PresetVersion") { inParameters = true; continue; }
+                if (name == "UIWidth") break;
+                if (inParameters)
+                    found.add (name);
+            }
+            if (inParameters)
+            {
+                ids = found;
+                count = juce::jmin (count, ids.size());
+            }
+        }
+    }
+
+    juce::AudioProcessorParameter* find (juce::AudioPluginInstance& plugin, const juce::String& key) const
+    {
+        auto& params = plugin.getParameters();
+        const int index = ids.indexOf (key);
+        if (index >= 0 && index < count)
+            return params[index];
+
+        for (int i = 0; i < count; ++i)
+            if (params[i]->getName (1024) == key)
+                return params[i];
+
+        if (key.containsOnly ("0123456789") && key.isNotEmpty())
+        {
+            const int hostIndex = key.getIntValue();
+            if (hostIndex >= 0 && hostIndex < params.size())
+                return params[hostIndex];
+        }
+        return nullptr;
+    }
+};
+
+bool readFile (const juce::File& f, juce::MemoryBlock& data, juce::String& error)
+{
+    if (! f.existsAsFile() || ! f.loadFileAsData (data))
+    {
+        error = "cannot read " + f.getFullPathName();
+        return false;
+    }
+    return true;
+}
+
+double processCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
+}
+
+bool buildMidi (const Options& o, double sampleRate, juce::int64 totalSamples, juce::MidiMessageSequence& out, juce::String& error)
+{
+    if (o.midiFile != juce::File())
+    {
+        juce::FileInputStream in (o.midiFile);
+        juce::MidiFile midi;
+        if (! in.openedOk() || ! midi.readFrom (in))
+        {
+            error = "cannot read MIDI file " + o.midiFile.getFullPathName();
+            return false;
+        }
+        midi.convertTimestampTicksToSeconds();
+        for (int t = 0; t < midi.getNumTracks(); ++t)
+            for (auto* e : *midi.getTrack (t))
+                if (! e->message.isMetaEvent())
+                {
+                    auto m = e->message;
+                    m.setTimeStamp (std::round (m.getTimeStamp() * sampleRate));
+                    out.addEvent (m);
+                }
+        out.sort();
+        return true;
+    }
+
+    const double releaseAt = std::floor ((double) totalSamples * 0.75);
+    for (int note : o.notes)
+    {
+        out.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0.0);
+        out.addEvent (juce::MidiMessage::noteOff (1, note), releaseAt);
+    }
+    out.sort();
+    return true;
+}
+
+} // namespace
+
+int runHost (const Options& o, juce::String& error)
+{
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+
+    const juce::File pluginFile (o.pluginPath);
+    if (! pluginFile.exists())
+    {
+        error = "plug-in not found: " + o.pluginPath;
+        return 2;
+    }
+
+    juce::OwnedArray<juce::PluginDescription> types;
+    for (auto* format : formats.getFormats())
+        if (format->fileMightContainThisPluginType (o.pluginPath))
+            format->findAllTypesForFile (types, o.pluginPath);
+
+    if (types.isEmpty())
+    {
+        error = "no plug-in could be loaded from " + o.pluginPath;
+        return 2;
+    }
+
+    juce::String loadError;
+    auto plugin = formats.createPluginInstance (*types[0], o.sampleRate, o.blockSize, loadError);
+    if (plugin == nullptr)
+    {
+        error = "plug-in failed to load: " + (loadError.isNotEmpty() ? loadError : o.pluginPath);
+        return 2;
+    }
+
+    plugin->enableAllBuses();
+    plugin->setPlayConfigDetails (2, 2, o.sampleRate, o.blockSize);
+    plugin->setRateAndBufferSizeDetails (o.sampleRate, o.blockSize);
+    plugin->setNonRealtime (true);
+
+    if (o.stateIn != juce::File())
+    {
+        juce::MemoryBlock data;
+        if (! readFile (o.stateIn, data, error))
+            return 2;
+        setPluginStateBlob (*plugin, data);
+    }
+
+    if (o.presetFile != juce::File())
+    {
+        auto xml = juce::parseXML (o.presetFile.loadFileAsString());
+        if (xml == nullptr)
+        {
+            error = "cannot parse preset " + o.presetFile.getFullPathName();
+            return 2;
+        }
+        juce::MemoryBlock data;
+        juce::AudioProcessor::copyXmlToBinary (*xml, data);
+        setPluginStateBlob (*plugin, data);
+    }
+
+    ParameterMap map;
+    map.build (*plugin);
+
+    for (auto& assignment : o.params)
+    {
+        const auto key = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
+        const auto valueText = assignment.fromFirstOccurrenceOf ("=", false, false).trim();
+        auto* param = map.find (*plugin, key);
+        if (param == nullptr)
+        {
+            error = "unknown parameter: " + key;
+            return 2;
+        }
+        param->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, param->getValueForText (valueText)));
+    }
+
+    if (o.listParams)
+    {
+        auto& params = plugin->getParameters();
+        for (int i = 0; i < map.count; ++i)
+        {
+            auto* p = params[i];
+            std::cout << i << '\t' << map.ids[i] << '\t' << p->getName (1024) << '\t'
+                      << p->getText (p->getDefaultValue(), 1024) << '\n';
+        }
+        std::cout.flush();
+    }
+
+    const bool rendering = o.outFile != juce::File() || o.json || ! o.listParams;
+    const auto totalSamples = (juce::int64) std::llround (o.seconds * o.sampleRate);
+    juce::AudioBuffer<float> output (2, (int) juce::jmax ((juce::int64) 1, rendering ? totalSamples : 1));
+    output.clear();
+    int nonFinite = 0;
+    double cpuSeconds = 0.0;
+
+    if (rendering)
+    {
+        juce::MidiMessageSequence sequence;
+        if (! buildMidi (o, o.sampleRate, totalSamples, sequence, error))
+            return 2;
+
+        plugin->prepareToPlay (o.sampleRate, o.blockSize);
+        juce::AudioBuffer<float> block (2, o.blockSize);
+        juce::MidiBuffer midi;
+        int nextEvent = 0;
+
+        const double cpuStart = processCpuSeconds();
+        for (juce::int64 pos = 0; pos < totalSamples; pos += o.blockSize)
+        {
+            const int n = (int) juce::jmin ((juce::int64) o.blockSize, totalSamples - pos);
+            block.setSize (2, n, false, false, true);
+            block.clear();
+            midi.clear();
+            while (nextEvent < sequence.getNumEvents())
+            {
+                auto& m = sequence.getEventPointer (nextEvent)->message;
+                const auto t = (juce::int64) m.getTimeStamp();
+                if (t >= pos + n)
+                    break;
+                midi.addEvent (m, (int) juce::jmax ((juce::int64) 0, t - pos));
+                ++nextEvent;
+            }
+            plugin->processBlock (block, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                output.copyFrom (ch, (int) pos, block, ch, 0, n);
+        }
+        cpuSeconds = processCpuSeconds() - cpuStart;
+        plugin->releaseResources();
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto* d = output.getWritePointer (ch);
+            for (juce::int64 i = 0; i < totalSamples; ++i)
+                if (! std::isfinite (d[i]))
+                {
+                    ++nonFinite;
+                    d[i] = 0.0f;
+                }
+        }
+    }
+
+    if (o.stateOut != juce::File())
+    {
+        const auto state = getPluginStateBlob (*plugin);
+        o.stateOut.getParentDirectory().createDirectory();
+        if (! o.stateOut.replaceWithData (state.getData(), state.getSize()))
+        {
+            error = "cannot write " + o.stateOut.getFullPathName();
+            return 2;
+        }
+    }
+
+    if (o.outFile != juce::File() && rendering)
+    {
+        o.outFile.getParentDirectory().createDirectory();
+        o.outFile.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::OutputStream> stream (o.outFile.createOutputStream());
+        std::unique_ptr<juce::AudioFormatWriter> writer;
+        if (stream != nullptr)
+            writer.reset (wav.createWriterFor (stream.get(), o.sampleRate, 2, 32, {}, 0));
+        if (writer == nullptr)
+        {
+            error = "cannot write " + o.outFile.getFullPathName();
+            return 2;
+        }
+        stream.release();
+        writer->writeFromAudioSampleBuffer (output, 0, (int) totalSamples);
+    }
+
+    if (o.json)
+    {
+        const int n = (int) totalSamples;
+        auto peak = [&] (int ch) { return n > 0 ? output.getMagnitude (ch, 0, n) : 0.0f; };
+        auto rms = [&] (int ch) { return n > 0 ? output.getRMSLevel (ch, 0, n) : 0.0f; };
+        auto* obj = new juce::DynamicObject();
+        obj->setProperty ("plugin", plugin->getName());
+        obj->setProperty ("parameters", map.count);
+        obj->setProperty ("seconds", o.seconds);
+        obj->setProperty ("sampleRate", o.sampleRate);
+        obj->setProperty ("blockSize", o.blockSize);
+        obj->setProperty ("peakLeft", peak (0));
+        obj->setProperty ("peakRight", peak (1));
+        obj->setProperty ("rmsLeft", rms (0));
+        obj->setProperty ("rmsRight", rms (1));
+        obj->setProperty ("nonFinite", nonFinite);
+        obj->setProperty ("cpuSeconds", cpuSeconds);
+        obj->setProperty ("realTimeFactor", cpuSeconds > 0 ? o.seconds / cpuSeconds : 0.0);
+        std::cout << juce::JSON::toString (juce::var (obj), true) << std::endl;
+    }
+
+    return 0;
+}
+
+} // namespace vardexrender
