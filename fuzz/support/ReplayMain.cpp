@@ -8,6 +8,11 @@
 
 namespace vardexfuzz
 {
+void PrintTo (const RegisteredTarget& target, std::ostream* os)
+{
+    *os << target.name;
+}
+
 static std::vector<std::string>* currentFailures = nullptr;
 
 void checkFailed (const char* file, int line, const char* expression)
