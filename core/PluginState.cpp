@@ -81,6 +81,7 @@ std::unique_ptr<juce::XmlElement> PluginState::createXml() const
     if (bankName.isNotEmpty())
         xml->setAttribute ("bank", bankName);
     xml->setAttribute ("PresetVersion", presetVersionToWrite);
+    writeParameterValues (*xml);
 
     for (auto& record : stringParameters)
         xml->setAttribute (record->id, record->value);
@@ -108,6 +109,8 @@ void PluginState::loadFromXml (const juce::XmlElement& xml)
         for (int i = record->listeners.size(); --i >= 0;)
             record->listeners.getUnchecked (i)->stringParameterChanged (record->id, record->value);
     }
+
+    loadParameterValues (xml);
 
     for (int i = listeners.size(); --i >= 0;)
         listeners.getUnchecked (i)->stateLoaded();
