@@ -1,8 +1,5 @@
 #include "effects/LevelMeter.h"
 
-namespace calvet
-{
-
 LevelMeter::LevelMeter (const juce::String& meterName) : name (meterName)
 {
     displayBuffer.clear();
@@ -65,5 +62,3 @@ void LevelMeter::timerCallback()
 
     blockReady.store (false, std::memory_order_release);
 }
-
-} // namespace calvet

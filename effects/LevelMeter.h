@@ -4,9 +4,6 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <atomic>
 
-namespace calvet
-{
-
 /** Output level meter: the audio thread copies the magnitudes of the output into
     128-sample capture blocks and hands each completed block over (when the previous one
     has been read); a 40 ms timer on the message thread reduces it to one linear peak
@@ -44,6 +41,3 @@ private:
     std::atomic<bool> blockReady { false };
 };
 
-} // namespace calvet
-
-using LevelMeter = calvet::LevelMeter;

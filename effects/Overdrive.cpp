@@ -3,8 +3,8 @@
 
 Overdrive::Overdrive()
 {
-    driveRamp.setImmediate (1.0f);
-    driveRamp.setLength (1323);
+    driveRamp.setCurrentAndTarget (1.0f);
+    calvet::setRampLength (driveRamp, 1323);
 }
 
 void Overdrive::setDrive (float newDrive) noexcept
@@ -23,7 +23,7 @@ void Overdrive::processStereo (float* left, float* right, int numSamples)
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        const float b = driveRamp.next() + driveOffset;
+        const float b = driveRamp.getNextValue() + driveOffset;
         if (b > 1.0f)
         {
             left[i] = std::tanh (b * left[i]);

@@ -14,9 +14,11 @@ public:
     void processStereo (float* left, float* right, int numSamples) override;
 
     void setDrive (float newDrive) noexcept;
-    void setRampLength (int samples) noexcept { driveRamp.setLength (samples); }
+    void setRampLength (int samples) noexcept { calvet::setRampLength (driveRamp, samples); }
 
     float drive = 1.0f;
     float driveOffset = 0.0f;
+    /** The processor's name for driveOffset: the "Master Drive" modulation. */
+    float& driveModulation = driveOffset;
     calvet::LinearRamp driveRamp;
 };

@@ -61,10 +61,15 @@ public:
     void reset() override;
 
     /** Hands the panner and the gate this block's transport (null without a play head). */
-    void setHostPosition (const calvet::HostPosition* position) noexcept;
+    void setHostPosition (const juce::AudioPlayHead::CurrentPositionInfo* position) noexcept;
 
-    /** Derives the gate's retrigger from the instrument's note-on flag. */
-    void setNoteFlag (bool noteFlag) noexcept;
+    /** Before each block the rack runs: the trance gate restarts on the first note
+        after silence. */
+    void updateTranceGateRestart (bool notesHeld) noexcept;
+    bool isTranceGateRestartPending() const noexcept { return gate->retrigger; }
+
+    /** Lines the panner's LFO up with the host position while the host plays. */
+    void syncPannerToHostPosition() noexcept { panner->syncToHostPosition(); }
 
     /** This rack's trance-gate step, for the gate panel. */
     int getCurrentGateStep() const noexcept { return gateStep.load (std::memory_order_relaxed); }

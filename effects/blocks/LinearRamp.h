@@ -1,54 +1,17 @@
 #pragma once
 
+#include "engine/LinearRamp.h"
+
 namespace calvet
 {
 
-/** A linear ramp towards a target over a set number of steps. A new target restarts
-    the ramp from the current value; a length of 0 jumps at once; setting a length
-    stops a running ramp, whose output is then its target. */
-struct LinearRamp
+/** Sets a ramp's length in steps and stops it where it is: its output is then its
+    target, and the next new target ramps from the current value. */
+inline void setRampLength (LinearRamp& ramp, int newLength) noexcept
 {
-    float current = 0.0f, target = 0.0f, step = 0.0f;
-    int remaining = 0, length = 0;
-
-    void setTarget (float newTarget) noexcept
-    {
-        if (newTarget == target)
-            return;
-
-        target = newTarget;
-        remaining = length;
-
-        if (length > 0)
-            step = (newTarget - current) / (float) length;
-        else
-            current = newTarget;
-    }
-
-    float next() noexcept
-    {
-        if (remaining > 0)
-        {
-            current += step;
-            --remaining;
-            return current;
-        }
-        return target;
-    }
-
-    void setLength (int newLength) noexcept
-    {
-        length = newLength;
-        remaining = 0;
-    }
-
-    /** Jumps to a value with no ramp (used where a rate change resets a setting). */
-    void setImmediate (float value) noexcept
-    {
-        current = target = value;
-        remaining = 0;
-    }
-};
+    ramp.length = newLength;
+    ramp.countdown = 0;
+}
 
 /** One-pole lowpass: y := (1 - c) x + c y. */
 struct OnePoleFilter

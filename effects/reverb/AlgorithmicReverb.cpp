@@ -148,14 +148,14 @@ void AlgorithmicReverb::processStereo (float* left, float* right, int numSamples
     for (int i = 0; i < numSamples; ++i)
     {
         // Modulation step.
-        float s = sizeRamp.next();
+        float s = sizeRamp.getNextValue();
         if (sizeMod != nullptr)
             s += sizeMod[i];
         s = juce::jlimit (-maximumDecay, maximumDecay, s);
 
         if (preDelayMod != nullptr)
         {
-            const float p = preDelayRamp.next();
+            const float p = preDelayRamp.getNextValue();
             preDelay.setDelay (juce::jlimit (0.0, 499.0, (double) (preDelayMod[i] * 499.0f + p)));
         }
 
@@ -183,7 +183,7 @@ void AlgorithmicReverb::processStereo (float* left, float* right, int numSamples
             bandwidthFilter.coefficient = juce::jlimit (0.01f, 0.99f, highCutMod[i] + highCutValue);
 
         if (dampingMod != nullptr)
-            dampingFilter1.coefficient = juce::jlimit (0.01f, 0.99f, dampingRamp.next() + dampingMod[i]);
+            dampingFilter1.coefficient = juce::jlimit (0.01f, 0.99f, dampingRamp.getNextValue() + dampingMod[i]);
 
         // Input.
         const float u = preDelay.processSample (left[i] + right[i]);
@@ -232,9 +232,9 @@ void AlgorithmicReverb::processStereo (float* left, float* right, int numSamples
             tr = rightOutputFilter.process (tr);
         }
 
-        const float dry = dryRamp.next();
-        const float direct = directWetRamp.next();
-        const float cross = crossWetRamp.next();
+        const float dry = dryRamp.getNextValue();
+        const float direct = directWetRamp.getNextValue();
+        const float cross = crossWetRamp.getNextValue();
         const float inL = left[i], inR = right[i];
         left[i] = direct * tl + cross * tr + dry * inL;
         right[i] = direct * tr + cross * tl + dry * inR;

@@ -35,7 +35,7 @@ void ConvolutionReverb::prepare (double rate, int newBlockSize, int newNumChanne
     setSampleRate (rate);
     blockSize = newBlockSize;
     numChannels = newNumChannels;
-    wetRamp.setLength ((int) std::floor (rate * 0.03));
+    setRampLength (wetRamp, (int) std::floor (rate * 0.03));
 }
 
 void ConvolutionReverb::setSampleRate (double rate)
@@ -133,7 +133,7 @@ void ConvolutionReverb::processChunk (float* left, float* right, int n) noexcept
     for (int i = 0; i < n; ++i)
     {
         if (preDelayMod != nullptr)
-            preDelay.setDelay (juce::jlimit (0.0, 499.0, (double) (preDelayRamp.next() + preDelayMod[i] * 499.0f)));
+            preDelay.setDelay (juce::jlimit (0.0, 499.0, (double) (preDelayRamp.getNextValue() + preDelayMod[i] * 499.0f)));
         if (highCutMod != nullptr)
             bandwidthFilter.coefficient = juce::jlimit (0.0f, 0.99f, highCutMod[i] + highCutValue);
 
@@ -170,10 +170,10 @@ void ConvolutionReverb::processChunk (float* left, float* right, int n) noexcept
             crossWetRamp.setTarget (1.0f - w);
         }
 
-        const float dry = dryRamp.next();
-        const float a = directWetRamp.next();
-        const float k = crossWetRamp.next();
-        const float g = wetRamp.next();
+        const float dry = dryRamp.getNextValue();
+        const float a = directWetRamp.getNextValue();
+        const float k = crossWetRamp.getNextValue();
+        const float g = wetRamp.getNextValue();
 
         outputDelay.processSample (outputAllpass.processSample (c));
         const float tL = outputDelay.readTap (tapLeft);
@@ -252,7 +252,8 @@ bool ConvolutionReverb::prepareImpulseResponse (double fileRate)
         juce::ResamplingAudioSource resampler (&memorySource, false, 1);
         resampler.setResamplingRatio (ratio);
         resampler.prepareToPlay (length, fileRate);
-        juce::AudioBuffer<float> one (candidate.getWritePointer (0), 1, length);
+        float* channels[] = { candidate.getWritePointer (0) };
+        juce::AudioBuffer<float> one (channels, 1, length);
         juce::AudioSourceChannelInfo info (&one, 0, length);
         resampler.getNextAudioBlock (info);
     }

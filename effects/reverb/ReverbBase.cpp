@@ -15,7 +15,7 @@ void ReverbBase::setSampleRate (double newSampleRate)
     AudioComponent::setSampleRate (newSampleRate);
     const int length = (int) std::floor (newSampleRate * 0.03);
     for (auto* ramp : { &preDelayRamp, &sizeRamp, &dampingRamp, &dryRamp, &directWetRamp, &crossWetRamp })
-        ramp->setLength (length);
+        setRampLength (*ramp, length);
 }
 
 void ReverbBase::setMix (float newMix)

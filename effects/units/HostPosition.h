@@ -1,17 +1,14 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <cmath>
 
 namespace calvet
 {
 
-/** The part of the host's transport that the panner and the trance gate follow. The
-    processor fills one per block from juce::AudioPlayHead::getPosition(). */
-struct HostPosition
-{
-    juce::int64 timeInSamples = 0;
-    bool isPlaying = false;
-};
+/** The host's transport record the panner and the gate follow (timeInSamples and
+    isPlaying); the processor fills one per block from AudioPlayHead::getPosition(). */
+using HostPosition = juce::AudioPlayHead::CurrentPositionInfo;
 
 /** Remainder in 0..divisor-1 also for negative positions (hosts report pre-roll). */
 inline juce::int64 positiveModulo (juce::int64 value, juce::int64 divisor) noexcept

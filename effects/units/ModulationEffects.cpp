@@ -21,7 +21,7 @@ void Phaser::setSampleRate (double newSampleRate)
     internalRate = (float) newSampleRate;
     maximumSweep = 2.0f / internalRate * 1600.0f;
     minimumSweep = 2.0f / internalRate * 440.0f;
-    depthRamp.setLength ((int) (newSampleRate * 0.03));
+    setRampLength (depthRamp, (int) (newSampleRate * 0.03));
     // Keep the rate the parameter set: only its increment depends on the sample rate.
     setRate (rate);
 }
@@ -59,7 +59,7 @@ float Phaser::processSample (float x)
     }
 
     lastOutput = std::isfinite (y) ? y : 0.0f;
-    return y * depthRamp.next() + x;
+    return y * depthRamp.getNextValue() + x;
 }
 
 void Phaser::processStereo (float* left, float* right, int numSamples)

@@ -101,9 +101,9 @@ int Delay::lengthForSpeed (float hz) const noexcept
 void Delay::setSampleRate (double newSampleRate)
 {
     AudioComponent::setSampleRate (newSampleRate);
-    mixRamp.setLength ((int) std::floor (newSampleRate * 0.03));
+    setRampLength (mixRamp, (int) std::floor (newSampleRate * 0.03));
     // Keep the settings: the echo time in seconds and the mix stay as set.
-    mixRamp.setImmediate (mix);
+    mixRamp.setCurrentAndTarget (mix);
     leftLength = rightLength = lengthForSpeed (speed);
 }
 
@@ -137,7 +137,7 @@ void Delay::processStereo (float* left, float* right, int numSamples)
 
     for (int i = 0; i < numSamples; ++i)
     {
-        float mx = mixRamp.next();
+        float mx = mixRamp.getNextValue();
         float fL = leftFeedback, fR = rightFeedback;
         int dl = leftLength, dr = rightLength;
 

@@ -1,0 +1,81 @@
+#include "engine/StereoTptFilter.h"
+#include <algorithm>
+
+namespace calvet
+{
+
+void StereoTptFilter::setSampleRate (double newRate) noexcept
+{
+    if (newRate <= 0.0)
+        return;
+
+    sampleRate = newRate;
+    twoOverSampleRate = 2.0 / newRate;
+}
+
+void StereoTptFilter::setNormalisedFrequency (double m) noexcept
+{
+    normalisedFrequency = std::clamp (m, 0.0, maxNormalisedFrequency);
+}
+
+void StereoTptFilter::setResonanceFactor (double k) noexcept
+{
+    // A damping of 0 would divide by zero; the smallest the voice uses is 0.0025.
+    resonanceFactor = std::max (k, 1.0e-4);
+    inverseResonance = 1.0 / resonanceFactor;
+}
+
+void StereoTptFilter::reset() noexcept
+{
+    for (auto& channel : states)
+        for (auto& s : channel)
+            s = 0.0;
+}
+
+double StereoTptFilter::processStage (double x, double& s1, double& s2, double g, double e, double h) const noexcept
+{
+    // Adding and removing a tiny offset flushes denormals out of the feedback path.
+    const double hp = ((x - e * s1 - s2) * h + 1e-11) - 1e-11;
+    const double v = g * hp;
+    const double bp = v + s1;
+    s1 = bp + v;
+    const double w = g * bp;
+    const double lp = w + s2;
+    s2 = lp + w;
+
+    switch (mode)
+    {
+        case 1: return lp;
+        case 2: return hp;
+        case 3: return bp;
+        case 4: return lp + hp;
+        default: return x;
+    }
+}
+
+void StereoTptFilter::process (float& left, float& right) noexcept
+{
+    if (mode < 1 || mode > 4)
+        return;
+
+    const double m = normalisedFrequency;
+    const double m2 = m * m;
+    const double g = ((0.104719689 * m2 - 4.456340011) * m2 + 16.25477937) * m
+                     / ((m2 - 11.34797665) * m2 + 10.34811394);
+    const double e = inverseResonance + g;
+    const double h = 1.0 / (1.0 + e * g);
+
+    double l = processStage (left, states[0][0], states[0][1], g, e, h);
+    double r = processStage (right, states[1][0], states[1][1], g, e, h);
+
+    if (cascade == 1)
+    {
+        l = processStage (l, states[0][2], states[0][3], g, e, h);
+        r = processStage (r, states[1][2], states[1][3], g, e, h);
+    }
+
+    left = (float) l;
+    right = (float) r;
+}
+
+} // namespace calvet
