@@ -1,4 +1,5 @@
 #include "tools/vardex-content/ContentTool.h"
+#include "tools/vardex-content/FactoryPack.h"
 #include <iostream>
 
 namespace vardexcontent
@@ -69,7 +70,18 @@ int run (const juce::StringArray& args, juce::String& error)
         return 0;
     }
 
-    error = "usage: vardex-content demo-midi FILE.mid";
+    if (args.size() == 2 && args[0] == "factory-pack")
+    {
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
+        int written = 0, kept = 0;
+        if (! writeFactoryPack (folder, error, written, kept))
+            return 1;
+        std::cout << folder.getChildFile ("Expansions/Factory").getFullPathName() << ": " << written
+                  << " files written, " << kept << " existing files kept" << std::endl;
+        return 0;
+    }
+
+    error = "usage: vardex-content demo-midi FILE.mid | factory-pack CONTENT-FOLDER";
     return 2;
 }
 
