@@ -1,5 +1,6 @@
 #include "tools/vardex-content/ContentTool.h"
 #include "tools/vardex-content/FactoryPack.h"
+#include "tools/vardex-content/ImpulseResponseGenerator.h"
 #include <iostream>
 
 namespace vardexcontent
@@ -81,7 +82,13 @@ int run (const juce::StringArray& args, juce::String& error)
         return 0;
     }
 
-    error = "usage: vardex-content demo-midi FILE.mid | factory-pack CONTENT-FOLDER";
+    if (args.size() == 2 && args[0] == "impulse-response")
+    {
+        const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
+        return writeBuiltInImpulseResponse (target, error) ? 0 : 1;
+    }
+
+    error = "usage: vardex-content demo-midi FILE.mid | impulse-response FILE.wav | factory-pack CONTENT-FOLDER";
     return 2;
 }
 
