@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "core/BPMAndTimeSignature.h"
+#include "engine/SequencerSteps.h"
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace calvet
 
 class QuixAudioProcessor;
 class CalvetDefaultLookAndFeel;
+class EffectRackOrder;
 
 /** A saved string value of the plug-in state, found by its ID. */
 struct StringParameter
@@ -66,6 +68,11 @@ public:
     // Editor properties (never saved)
     void setProperty (const juce::String& name, const juce::var& value);
     juce::var getProperty (const juce::String& name) const;
+
+    //==============================================================================
+    // Effect orders (owned): the state creates each order itself, 0..8.
+    EffectRackOrder* addEffectRackOrder (const juce::String& rackId);
+    EffectRackOrder* getEffectRackOrder (const juce::String& rackId) const;
 
     //==============================================================================
     // Level meters (owned)
@@ -135,6 +142,8 @@ public:
     std::atomic<int> sequencerStep { 0 };
     /** The current trance-gate step, written by the racks' trance gates. */
     int currentGateStep = 0;
+    /** The step sequencer's note grid, saved as "SeqPreset". */
+    SequencerSteps noteGrid;
     /** While set, a state load leaves the note grid unchanged. */
     bool noteGridLock = false;
     int presetVersionToWrite = 0;
@@ -143,6 +152,7 @@ public:
 private:
     static std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
     static bool writeXmlFile (const juce::XmlElement& xml, const juce::File& file);
+    static const juce::XmlElement* findChild (const juce::XmlElement& xml, const juce::String& tag);
     void notifyListeners (void (Listener::*callback)());
 
     std::unique_ptr<CalvetDefaultLookAndFeel> lookAndFeel;
@@ -160,6 +170,7 @@ private:
     juce::File presetFolder;
     QuixAudioProcessor* owner;
     std::vector<std::unique_ptr<StringParameter>> stringParameters;
+    std::vector<std::unique_ptr<EffectRackOrder>> effectRackOrders;
     bool presetLoadingEnabled = false;
 
     JUCE_DECLARE_NON_COPYABLE (PluginState)

@@ -3,14 +3,14 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <atomic>
 
-class SequencerSteps;
+namespace calvet { class SequencerSteps; }
 
 /** Arpeggiator and step sequencer: rewrites the block's MIDI from the held notes
     and the note grid. */
 class StepSequencer
 {
 public:
-    explicit StepSequencer (SequencerSteps* noteGrid);
+    explicit StepSequencer (calvet::SequencerSteps* noteGrid);
     ~StepSequencer();
 
     bool isOn() const noexcept { return on.load (std::memory_order_relaxed); }
@@ -24,7 +24,7 @@ public:
     int getCurrentStep() const noexcept { return currentStep; }
 
 private:
-    SequencerSteps* steps = nullptr;
+    calvet::SequencerSteps* steps = nullptr;
     std::atomic<bool> on { false };
     double sampleRate = 44100.0;
     int currentStep = 0;
