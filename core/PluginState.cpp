@@ -148,6 +148,7 @@ std::unique_ptr<juce::XmlElement> PluginState::createXml() const
     if (bankName.isNotEmpty())
         xml->setAttribute ("bank", bankName);
     xml->setAttribute ("PresetVersion", presetVersionToWrite);
+    writeParameterValues (*xml);
 
     for (auto& record : stringParameters)
         xml->setAttribute (record->id, record->value);
@@ -185,6 +186,8 @@ void PluginState::loadFromXml (const juce::XmlElement& xml)
 
     for (auto& order : effectRackOrders)
         order->setFromString (xml.getStringAttribute (order->getId()));
+
+    loadParameterValues (xml);
 
     if (! noteGridLock)
         if (auto* grid = findChild (xml, "SeqPreset"))
