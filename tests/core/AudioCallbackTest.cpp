@@ -37,10 +37,12 @@ ProbeEffect* addProbe (VardexEffectRack& rack, float offset)
 {
     for (int i = 0; i < rack.getNumEffects(); ++i)
         rack.getEffect (i)->setEnabled (false);
-    auto probe = std::make_unique<ProbeEffect> (offset);
-    auto* raw = probe.get();
-    rack.addEffect (std::move (probe));
-    return raw;
+    auto* probe = new ProbeEffect (offset);
+    rack.addEffect ("Probe", probe);
+    // Run the probe first; the rack's own effects are all off.
+    if (rack.order != nullptr)
+        rack.order->setFromString (juce::String (rack.getNumEffects() - 1));
+    return probe;
 }
 
 void render (VardexAudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
