@@ -2,6 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "core/BPMAndTimeSignature.h"
+#include "core/QuixAudioParameter.h"
+#include "core/FloatArrayParameter.h"
+#include "core/MultiFloatArrayParameter.h"
+#include "engine/SequencerSteps.h"
 #include <memory>
 #include <vector>
 
@@ -12,6 +16,7 @@ namespace calvet
 
 class QuixAudioProcessor;
 class CalvetDefaultLookAndFeel;
+class EffectRackOrder;
 
 /** A saved string value of the plug-in state, found by its ID. */
 struct StringParameter
@@ -37,7 +42,7 @@ struct StringParameter
 
     Lookups never lock; they are linear and meant for set-up and the editor, never
     for the audio thread. */
-class PluginState
+class PluginState : public QuixAudioParameter::Listener
 {
 public:
     explicit PluginState (QuixAudioProcessor* owner);
@@ -56,6 +61,52 @@ public:
     void removeListener (Listener*);
 
     //==============================================================================
+    // Host parameters, in registration order (= host index). The processor owns them.
+    void addParameter (QuixAudioParameter*);
+    QuixAudioParameter* getParameter (const juce::String& id) const;
+    const juce::Array<QuixAudioParameter*>& getParameters() const noexcept { return parameters; }
+
+    /** Appends a value callback to the parameter and returns its index in the
+        parameter's list (-1 for an unknown ID); with callNow it is called at once with
+        the current real value. */
+    int addParameterCallback (const juce::String& id, QuixAudioParameter::ValueCallback callback, bool callNow);
+    void clearParameterCallbacks (const juce::String& id);
+
+    void attachSlider (const juce::String& id, juce::Slider*);
+    void attachButton (const juce::String& id, juce::Button*);
+    void attachComboBox (const juce::String& id, juce::ComboBox*);
+    void addParameterListener (const juce::String& id, QuixAudioParameter::Listener*);
+    void removeParameterListener (const juce::String& id, QuixAudioParameter::Listener*);
+    void addListenerToAllParameters (QuixAudioParameter::Listener*);
+
+    /** The parameters' attributes of the state XML: each normalised value under its ID,
+        in registration order. */
+    void writeParameterValues (juce::XmlElement&) const;
+    /** Sets every parameter from its attribute (its default when missing); values of
+        states older than version 1 pass through the owner's legacy conversion. */
+    void loadParameterValues (const juce::XmlElement&);
+
+    void parameterChanged (QuixAudioParameter*) override {}
+    /** Menu items 1 and 2 become a MIDI learn or unlearn request for the parameter. */
+    void parameterMenuItemSelected (QuixAudioParameter*, int item) override;
+
+    /** Written on the message thread, read and cleared by the synthesiser's controller
+        handler on the audio thread: the parameter is published last. */
+    struct MidiLearnRequest
+    {
+        std::atomic<bool> learn { false }, unlearn { false };
+        std::atomic<QuixAudioParameter*> parameter { nullptr };
+    };
+    MidiLearnRequest midiLearnRequest;
+
+    // Float arrays and multi-frame arrays (owned)
+    FloatArrayParameter* addFloatArrayParameter (std::unique_ptr<FloatArrayParameter>);
+    FloatArrayParameter* getFloatArrayParameter (const juce::String& id) const;
+    MultiFloatArrayParameter* addMultiFloatArrayParameter (std::unique_ptr<MultiFloatArrayParameter>);
+    MultiFloatArrayParameter* getMultiFloatArrayParameter (const juce::String& id) const;
+    const std::vector<std::unique_ptr<FloatArrayParameter>>& getFloatArrayParameters() const noexcept { return floatArrays; }
+    const std::vector<std::unique_ptr<MultiFloatArrayParameter>>& getMultiFloatArrayParameters() const noexcept { return multiFloatArrays; }
+
     // String values
     void addStringParameter (const juce::String& id, const juce::String& defaultValue);
     juce::String getStringParameter (const juce::String& id) const;
@@ -66,6 +117,11 @@ public:
     // Editor properties (never saved)
     void setProperty (const juce::String& name, const juce::var& value);
     juce::var getProperty (const juce::String& name) const;
+
+    //==============================================================================
+    // Effect orders (owned): the state creates each order itself, 0..8.
+    EffectRackOrder* addEffectRackOrder (const juce::String& rackId);
+    EffectRackOrder* getEffectRackOrder (const juce::String& rackId) const;
 
     //==============================================================================
     // Level meters (owned)
@@ -135,6 +191,8 @@ public:
     std::atomic<int> sequencerStep { 0 };
     /** The current trance-gate step, written by the racks' trance gates. */
     int currentGateStep = 0;
+    /** The step sequencer's note grid, saved as "SeqPreset". */
+    SequencerSteps noteGrid;
     /** While set, a state load leaves the note grid unchanged. */
     bool noteGridLock = false;
     int presetVersionToWrite = 0;
@@ -143,6 +201,7 @@ public:
 private:
     static std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
     static bool writeXmlFile (const juce::XmlElement& xml, const juce::File& file);
+    static const juce::XmlElement* findChild (const juce::XmlElement& xml, const juce::String& tag);
     void notifyListeners (void (Listener::*callback)());
 
     std::unique_ptr<CalvetDefaultLookAndFeel> lookAndFeel;
@@ -160,7 +219,12 @@ private:
     juce::File presetFolder;
     QuixAudioProcessor* owner;
     std::vector<std::unique_ptr<StringParameter>> stringParameters;
+    std::vector<std::unique_ptr<EffectRackOrder>> effectRackOrders;
     bool presetLoadingEnabled = false;
+
+    juce::Array<QuixAudioParameter*> parameters;
+    std::vector<std::unique_ptr<FloatArrayParameter>> floatArrays;
+    std::vector<std::unique_ptr<MultiFloatArrayParameter>> multiFloatArrays;
 
     JUCE_DECLARE_NON_COPYABLE (PluginState)
 };

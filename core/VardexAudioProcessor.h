@@ -51,7 +51,13 @@ public:
     void loadImpulseResponse (const juce::String& rackId, const juce::File& file, bool store);
     void loadSample (const juce::String& path, bool store);
     void loadInstrumentPreset (const juce::File& preset, bool store);
+    void storeSampleLocation (const juce::String& path, bool otherProduct);
     void restoreSample();
+    /** The key that scrambles the folder names in instrument presets: the "InstrumentKey"
+        setting of "Settings.txt" (six upper-case letters), else a placeholder. */
+    juce::String getInstrumentScrambleKey();
+    /** The impulse-response folder of the selected sound pack (empty when "exp" is unusable). */
+    juce::File getImpulseResponseFolder() const;
 
     //==============================================================================
     // Parameter registration (VardexAudioProcessorParameters.cpp)
@@ -76,14 +82,18 @@ public:
     LevelMeter* getLevelMeter() const noexcept { return levelMeter; }
     float* getSynthesiserBus (int index) noexcept { return buses[index]; }
 
+    /** The last two stages of every block, in this order: the peak limiter (instant
+        attack, threshold 1, the envelope carried across blocks) and the master
+        overdrive with its per-sample "Master Drive" modulation. */
+    void applyOutputLimiter (float* left, float* right, int numSamples) noexcept;
+    void applyMasterOverdrive (float* left, float* right, int numSamples) noexcept;
+
 private:
     /** Renders one run of at most busSize samples into the output channels. */
     void renderChunk (float* outLeft, float* outRight, int numSamples, juce::MidiBuffer& midi,
                       const juce::AudioPlayHead::CurrentPositionInfo* position);
     void runRack (VardexEffectRack& rack, int busPair, float* outLeft, float* outRight, int numSamples, bool notesHeld);
     void feedLevelMeter (const float* left, const float* right, int numSamples) noexcept;
-    void applyOutputLimiter (float* left, float* right, int numSamples) noexcept;
-    void applyMasterOverdrive (float* left, float* right, int numSamples) noexcept;
 
 public:
     // Members in construction order (destruction runs the other way).
@@ -118,7 +128,7 @@ public:
     juce::StringArray modulationAmountIds;
 
 private:
-    StepSequencer stepSequencer { nullptr };
+    StepSequencer stepSequencer { &pluginState.noteGrid };
     Overdrive masterOverdrive;
     HalvernLimiter outputLimiter;
 
