@@ -1,4 +1,5 @@
 #include "tools/vardex-content/ContentTool.h"
+#include "tools/vardex-content/ImpulseResponseGenerator.h"
 #include <iostream>
 
 namespace vardexcontent
@@ -69,7 +70,13 @@ int run (const juce::StringArray& args, juce::String& error)
         return 0;
     }
 
-    error = "usage: vardex-content demo-midi FILE.mid";
+    if (args.size() == 2 && args[0] == "impulse-response")
+    {
+        const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
+        return writeBuiltInImpulseResponse (target, error) ? 0 : 1;
+    }
+
+    error = "usage: vardex-content demo-midi FILE.mid | impulse-response FILE.wav";
     return 2;
 }
 
