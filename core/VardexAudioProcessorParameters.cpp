@@ -273,8 +273,6 @@ void VardexAudioProcessor::createEffectParameters (const juce::String& rackId)
     auto& state = pluginState;
     auto id = [&] (const char* suffix) { return ids::effectId (rackId, suffix); };
 
-    //TMP state.addEffectRackOrder (rackId);
-
     const std::pair<const char*, const char*> switches[] = {
         { ids::reOn, "Reverb" }, { ids::coOn, "Compressor" }, { ids::phOn, "Phaser" }, { ids::chOn, "Chorus" },
         { ids::dOff, "Delay" }, { ids::panOff, "Panner" }, { ids::trGOff, "Trance Gate" }, { ids::eqOff, "EQ" },
@@ -389,7 +387,6 @@ void VardexAudioProcessor::createGlobalParameters()
 
     constexpr float sequencerSpeed = 0.42f;
     add (state, new QuixAudioParameter (ids::sqSp, "Speed", new BeatFractionParameterType (0, &state.tempo, sequencerSpeed)));
-    //TMP state.noteGrid.speed = (double) sequencerSpeed;
 
     add (state, new QuixAudioParameter (ids::sqSt, "Steps", 16.0f, 1.0f, 32.0f, 1.0f, 1.0f));
     add (state, new StringListParameter (ids::sqArp, "Arp Mode", 1.0f, arpeggiatorModes, 12));
