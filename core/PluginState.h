@@ -8,6 +8,7 @@
 #include "engine/modulation/EnvelopeStages.h"
 #include "engine/modulation/ModulationMatrixState.h"
 #include "engine/wavetable/Wavetable.h"
+#include "engine/SequencerSteps.h"
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace calvet
 
 class QuixAudioProcessor;
 class CalvetDefaultLookAndFeel;
+class EffectRackOrder;
 
 /** A saved string value of the plug-in state, found by its ID. */
 struct StringParameter
@@ -134,6 +136,11 @@ public:
     juce::var getProperty (const juce::String& name) const;
 
     //==============================================================================
+    // Effect orders (owned): the state creates each order itself, 0..8.
+    EffectRackOrder* addEffectRackOrder (const juce::String& rackId);
+    EffectRackOrder* getEffectRackOrder (const juce::String& rackId) const;
+
+    //==============================================================================
     // Level meters (owned)
     LevelMeter* addLevelMeter (std::unique_ptr<LevelMeter> meter);
     LevelMeter* getLevelMeter (const juce::String& name) const;
@@ -201,6 +208,8 @@ public:
     std::atomic<int> sequencerStep { 0 };
     /** The current trance-gate step, written by the racks' trance gates. */
     int currentGateStep = 0;
+    /** The step sequencer's note grid, saved as "SeqPreset". */
+    SequencerSteps noteGrid;
     /** While set, a state load leaves the note grid unchanged. */
     bool noteGridLock = false;
     int presetVersionToWrite = 0;
@@ -209,6 +218,7 @@ public:
 private:
     static std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
     static bool writeXmlFile (const juce::XmlElement& xml, const juce::File& file);
+    static const juce::XmlElement* findChild (const juce::XmlElement& xml, const juce::String& tag);
     void notifyListeners (void (Listener::*callback)());
 
     std::unique_ptr<CalvetDefaultLookAndFeel> lookAndFeel;
@@ -226,6 +236,7 @@ private:
     juce::File presetFolder;
     QuixAudioProcessor* owner;
     std::vector<std::unique_ptr<StringParameter>> stringParameters;
+    std::vector<std::unique_ptr<EffectRackOrder>> effectRackOrders;
     bool presetLoadingEnabled = false;
 
     juce::Array<QuixAudioParameter*> parameters;

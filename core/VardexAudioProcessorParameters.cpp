@@ -273,6 +273,8 @@ void VardexAudioProcessor::createEffectParameters (const juce::String& rackId)
     auto& state = pluginState;
     auto id = [&] (const char* suffix) { return ids::effectId (rackId, suffix); };
 
+    state.addEffectRackOrder (rackId);
+
     const std::pair<const char*, const char*> switches[] = {
         { ids::reOn, "Reverb" }, { ids::coOn, "Compressor" }, { ids::phOn, "Phaser" }, { ids::chOn, "Chorus" },
         { ids::dOff, "Delay" }, { ids::panOff, "Panner" }, { ids::trGOff, "Trance Gate" }, { ids::eqOff, "EQ" },
@@ -387,6 +389,8 @@ void VardexAudioProcessor::createGlobalParameters()
 
     constexpr float sequencerSpeed = 0.42f;
     add (state, new QuixAudioParameter (ids::sqSp, "Speed", new BeatFractionParameterType (0, &state.tempo, sequencerSpeed)));
+    // The note grid saves the speed too; it starts at the same (single-precision) value.
+    state.noteGrid.speed = (double) sequencerSpeed;
 
     add (state, new QuixAudioParameter (ids::sqSt, "Steps", 16.0f, 1.0f, 32.0f, 1.0f, 1.0f));
     add (state, new StringListParameter (ids::sqArp, "Arp Mode", 1.0f, arpeggiatorModes, 12));
