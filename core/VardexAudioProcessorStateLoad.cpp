@@ -124,15 +124,17 @@ juce::File VardexAudioProcessor::getImpulseResponseFolder() const
 
 void VardexAudioProcessor::loadImpulseResponse (const juce::String& rackId, const juce::File& file, bool store)
 {
+    // A failed load keeps the response in use, so the choice is stored only on success.
+    bool loaded = false;
     suspendProcessing (true);
     if (rackId == "efRa" || rackId == "efRa2")
     {
         auto& rack = rackId == "efRa" ? effectRack1 : effectRack2;
-        juce::ignoreUnused (rack, file);
+        loaded = rack.reverb->loadImpulseResponse (file.getFullPathName());
     }
     suspendProcessing (false);
 
-    if (! store)
+    if (! store || ! loaded)
         return;
 
     const auto folder = getImpulseResponseFolder();
