@@ -1,6 +1,7 @@
 #include "core/VardexAudioProcessor.h"
 #include "core/ParameterIDs.h"
 #include "content/SampleLocation.h"
+#include "effects/reverb/ReverbBase.h"
 #include <cmath>
 
 namespace
@@ -130,7 +131,17 @@ void VardexAudioProcessor::loadImpulseResponse (const juce::String& rackId, cons
     if (rackId == "efRa" || rackId == "efRa2")
     {
         auto& rack = rackId == "efRa" ? effectRack1 : effectRack2;
-        loaded = rack.reverb->loadImpulseResponse (file.getFullPathName());
+        for (int i = 0; i < rack.getNumEffects(); ++i)
+        {
+            auto* effect = rack.getEffect (i);
+            if (effect != nullptr && effect->getName() == "Reverb")
+            {
+                // A file that does not exist gives the built-in response.
+                if (auto* reverb = dynamic_cast<calvet::ReverbBase*> (effect))
+                    loaded = reverb->loadImpulseResponse (file.existsAsFile() ? file.getFullPathName() : juce::String());
+                break;
+            }
+        }
     }
     suspendProcessing (false);
 

@@ -247,3 +247,34 @@ TEST (VardexAudioProcessorStateLoad, OldPresetsConvertUnisonVoiceCounts)
     for (const auto& c : cases)
         EXPECT_NEAR (processor.updateLegacyParameterValue (c.id, c.value), c.expected, 1.0e-6f) << c.id << " " << c.value;
 }
+
+TEST (VardexAudioProcessorStateLoad, ImpulseResponsesComeFromTheSelectedPack)
+{
+    StateLoadRig rig;
+    rig.ensureString (ParameterIDs::exp, "Factory");
+    rig.ensureString ("efRavIRNa", "");
+    rig.ensureString ("efRavIRLo", "");
+    auto& state = rig.processor.getPluginState();
+    const auto presets = state.getPresetFolder();
+
+    struct Case { const char* pack; const char* folder; };
+    for (auto c : { Case { "Pads", "Pads/Impulse Responses" }, Case { "..\\..\\etc", nullptr }, Case { "/etc", nullptr },
+                    Case { "", nullptr } })
+    {
+        state.setStringParameter (ParameterIDs::exp, c.pack);
+        const auto folder = rig.processor.getImpulseResponseFolder();
+        if (c.folder == nullptr)
+            EXPECT_EQ (folder, juce::File()) << c.pack;
+        else
+            EXPECT_EQ (folder, presets.getChildFile (c.folder)) << c.pack;
+    }
+
+    state.setStringParameter (ParameterIDs::exp, "Pads");
+    const auto hall = presets.getChildFile ("Pads/Impulse Responses/Hall.wav");
+    hall.getParentDirectory().createDirectory();
+    ASSERT_TRUE (vardextest::writeSampleFile (hall, 2, 2000, 44100.0));
+    rig.processor.loadImpulseResponse ("efRa", hall, true);
+    EXPECT_EQ (rig.stored ("efRavIRNa"), "Hall");
+    EXPECT_EQ (rig.stored ("efRavIRLo"), "/Hall.wav");
+    EXPECT_FALSE (rig.processor.isSuspended());
+}
