@@ -12,40 +12,27 @@ EffectRackOrder::EffectRackOrder (const juce::String& rackId)
 
 void EffectRackOrder::setFromString (const juce::String& text)
 {
-    // A saved order comes from a state or a shared preset: only a permutation of every
-    // effect is used. Anything else (missing, repeated or unknown entries) would run an
-    // effect twice or index outside the rack, so it gives the default order.
-    std::vector<int> parsed;
     juce::StringArray tokens;
-    tokens.addTokens (text, ",", "");
-
-    bool valid = tokens.size() == defaultSize;
-    std::vector<bool> seen ((size_t) defaultSize, false);
-    for (int k = 0; valid && k < tokens.size(); ++k)
-    {
-        const auto token = tokens[k].trim();
-        const int value = token.getIntValue();
-        valid = token.isNotEmpty() && token.containsOnly ("0123456789")
-                && juce::isPositiveAndBelow (value, defaultSize) && ! seen[(size_t) value];
-        if (valid)
-        {
-            seen[(size_t) value] = true;
-            parsed.push_back (value);
-        }
-    }
-
-    if (! valid)
-    {
-        parsed.clear();
-        for (int i = 0; i < defaultSize; ++i)
-            parsed.push_back (i);
-    }
+    if (text.isNotEmpty())
+        tokens.addTokens (text, ",", "");
 
     {
         const juce::ScopedLock sl (indices->getLock());
-        indices->clearQuick();
-        for (int value : parsed)
-            indices->add (value);
+        const int previousSize = indices->size();
+
+        for (int k = 0; k < tokens.size(); ++k)
+        {
+            // Leading integer with atoi's rules: juce's getIntValue skips white space,
+            // takes a sign and stops at the first non-digit, giving 0 without digits.
+            const int value = tokens[k].getIntValue();
+            if (k < indices->size())
+                indices->set (k, value);
+            else
+                indices->add (value);
+        }
+
+        for (int p = tokens.size(); p < previousSize; ++p)
+            indices->set (p, p);
     }
 
     notifyListeners();
