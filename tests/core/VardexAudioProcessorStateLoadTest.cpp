@@ -232,6 +232,22 @@ TEST (VardexAudioProcessorStateLoad, OtherProductPresetsUseItsInstrumentFolder)
     rig.settle();
     EXPECT_EQ (rig.source().zones.size(), 2);
     EXPECT_EQ (rig.source().lowestNote, 30);
+
+    // Chosen with store, it is remembered relative to the other product's presets and
+    // found there again after a load.
+    app.getChildFile ("Glowmere3/Settings.xml").replaceWithText ("<Settings/>");
+    auto* glowmere = rig.processor.getPluginState().getParameter (ParameterIDs::smGlowmere);
+    ASSERT_NE (glowmere, nullptr);
+    rig.processor.loadInstrumentPreset (preset, true);
+    rig.settle();
+    EXPECT_EQ (rig.stored (ParameterIDs::sampLoc), "Bells.glowmerePreset");
+    EXPECT_EQ (glowmere->getValue(), 1.0f);
+
+    rig.source().clear();
+    rig.processor.restoreSample();
+    rig.settle();
+    EXPECT_EQ (rig.source().zones.size(), 2);
+    EXPECT_EQ (rig.source().notesPerZone, 12);
 }
 
 TEST (VardexAudioProcessorStateLoad, OldPresetsConvertUnisonVoiceCounts)
