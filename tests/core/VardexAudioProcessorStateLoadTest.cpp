@@ -381,3 +381,26 @@ TEST (VardexAudioProcessorStateLoad, LoadsConvertOldPresetsAndRestoreDerivedStat
     EXPECT_EQ (amount->getRange().start, -1.0f);
     EXPECT_EQ (amount->getRange().end, 1.0f);
 }
+
+TEST (VardexAudioProcessorStateLoad, SequencerFollowsItsParametersAndTheSampleRate)
+{
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    auto& sequencer = processor.getStepSequencer();
+    auto* speed = state.getParameter ("sqSp");
+    ASSERT_NE (speed, nullptr);
+
+    processor.prepareToPlay (48000.0, 512);
+    const double hz = speed->getRealValue();
+    ASSERT_GT (hz, 0.0);
+    EXPECT_EQ (sequencer.getSamplesPerStep(), (int) (48000.0 / hz * 0.25 + 0.4999));
+
+    // Only the rate changes: the step length follows it.
+    processor.prepareToPlay (96000.0, 512);
+    EXPECT_EQ (sequencer.getSamplesPerStep(), (int) (96000.0 / hz * 0.25 + 0.4999));
+
+    state.getParameter ("sqArp")->setValue (state.getParameter ("sqArp")->getRange().convertTo0to1 (3.0f));
+    EXPECT_EQ (state.noteGrid.arpMode.load(), 3);
+    state.getParameter ("sqSw")->setValue (1.0f);
+    EXPECT_TRUE (state.noteGrid.humanise.load());
+}
