@@ -216,6 +216,8 @@ TEST (VardexAudioProcessorStateLoad, OtherProductPresetsUseItsInstrumentFolder)
     StateLoadRig rig;
     const auto app = rig.processor.getPluginState().getApplicationFolder();
     const auto glowmere2 = app.getChildFile ("Glowmere2");
+    glowmere2.deleteRecursively();
+    app.getChildFile ("Glowmere3").deleteRecursively();
     glowmere2.createDirectory();
     rig.makeInstrument (glowmere2.getChildFile ("instruments/Bells"), 2);
     const auto preset = rig.makeInstrumentPreset (app.getChildFile ("Glowmere3/Presets/ALL/Bells.glowmerePreset"), "Bells",
@@ -403,4 +405,29 @@ TEST (VardexAudioProcessorStateLoad, SequencerFollowsItsParametersAndTheSampleRa
     EXPECT_EQ (state.noteGrid.arpMode.load(), 3);
     state.getParameter ("sqSw")->setValue (1.0f);
     EXPECT_TRUE (state.noteGrid.humanise.load());
+}
+
+TEST (VardexAudioProcessorStateLoad, HostRestoreBringsBackTheSample)
+{
+    StateLoadRig first;
+    const auto kick = first.makeSample ("Factory/Samples/Kick.wav", 777);
+    first.processor.loadSample (kick.getFullPathName(), true);
+    first.settle();
+    juce::MemoryBlock blob;
+    first.processor.getStateInformation (blob);
+
+    VardexAudioProcessor restored;
+    restored.getPluginState().setDataFolder (first.content);
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    ASSERT_TRUE (restored.getSampleSource().waitForLoads (10000));
+    EXPECT_EQ (restored.getSampleSource().length, 777);
+    EXPECT_FALSE (restored.isSuspended());
+    EXPECT_EQ (restored.getPluginState().getStringParameter (ParameterIDs::samNa), "Kick");
+
+    // A state that names no sample empties the source again.
+    first.processor.getPluginState().setStringParameter (ParameterIDs::samNa, "---");
+    first.processor.getStateInformation (blob);
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (restored.getSampleSource().sample, nullptr);
+    EXPECT_FALSE (restored.isSuspended());
 }
