@@ -36,6 +36,18 @@ VardexAudioProcessor::VardexAudioProcessor()
     createParameters();
     createGlobalParameters();
     registerParameterCallbacks();
+
+    // The 48 host "Amount" parameters drive their matrix rows, so automating one is
+    // heard at once and the row saves the value a restore would give it.
+    for (int row = 0; row < modulationAmountIds.size(); ++row)
+    {
+        pluginState.addParameterCallback (modulationAmountIds[row], [this, row] (float amount)
+        {
+            if (auto* matrix = pluginState.getModulationMatrixState())
+                if (auto* matrixRow = matrix->getRow (row))
+                    matrixRow->setAmount (amount);
+        }, true);
+    }
     if (auto* matrix = pluginState.getModulationMatrixState())
         matrix->addListener (this);
 

@@ -151,3 +151,25 @@ TEST (StateXml, StoredWavePathsStayInsideTheWaveFolder)
         EXPECT_EQ (wave->isMissing(), c.expectMissing) << c.stored;
     }
 }
+
+TEST (StateXml, AmountParametersDriveTheirMatrixRowsSoRestoresMatchSaves)
+{
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    auto* matrix = state.getModulationMatrixState();
+    auto* amount = state.getParameter ("r6Am");
+    if (matrix == nullptr || amount == nullptr)
+        GTEST_SKIP() << "no matrix yet";
+
+    EXPECT_FLOAT_EQ (matrix->getRow (5)->getAmount(), amount->getRealValue());
+    amount->setValue (0.25f); // host automation, normalised
+    EXPECT_FLOAT_EQ (matrix->getRow (5)->getAmount(), amount->getRealValue());
+    EXPECT_FLOAT_EQ (matrix->getRow (5)->getAmount(), -0.5f);
+
+    juce::MemoryBlock saved, again;
+    processor.getStateInformation (saved);
+    VardexAudioProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    restored.getStateInformation (again);
+    EXPECT_TRUE (saved == again);
+}
