@@ -213,7 +213,7 @@ void PluginState::loadFromXml (const juce::XmlElement& xml)
     }
 
     for (auto& order : effectRackOrders)
-        order->setFromString (xml.getStringAttribute (order->getId()));
+        order->setFromString (validEffectOrderText (xml.getStringAttribute (order->getId())));
 
     // Without a "Matrix" child every row's destination is cleared.
     if (modulationMatrixState != nullptr)
