@@ -42,7 +42,8 @@ void initialiseOnce()
     std::atexit ([] { temporaryRoot().deleteRecursively(); });
 
     // Never destroyed: the processor and JUCE's singletons live until the process exits.
-    new juce::ScopedJuceInitialiser_GUI();
+    static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juceInitialiser);
 }
 
 juce::String asText (const std::uint8_t* data, std::size_t size)
