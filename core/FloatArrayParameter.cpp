@@ -61,8 +61,11 @@ juce::String FloatArrayParameter::toString() const
         }
         else
         {
-            // Single-precision product, cut towards zero: 0.71 gives 71.
-            text << (int) (values[i] * 100.0f);
+            // Cut towards zero: 0.71 gives 71. A value read from "n" lies a rounding error
+            // below n hundredths, so the product is nudged up by a millionth first; without
+            // that every save and load took 0.01 off such a value ("99" saved as "98").
+            const double scaled = std::isfinite (values[i]) ? (double) values[i] * 100.0 * (1.0 + 1.0e-6) : 0.0;
+            text << (int) juce::jlimit (-2.0e9, 2.0e9, scaled);
         }
     }
     return text;
