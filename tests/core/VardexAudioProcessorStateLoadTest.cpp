@@ -216,6 +216,8 @@ TEST (VardexAudioProcessorStateLoad, OtherProductPresetsUseItsInstrumentFolder)
     StateLoadRig rig;
     const auto app = rig.processor.getPluginState().getApplicationFolder();
     const auto glowmere2 = app.getChildFile ("Glowmere2");
+    glowmere2.deleteRecursively();
+    app.getChildFile ("Glowmere3").deleteRecursively();
     glowmere2.createDirectory();
     rig.makeInstrument (glowmere2.getChildFile ("instruments/Bells"), 2);
     const auto preset = rig.makeInstrumentPreset (app.getChildFile ("Glowmere3/Presets/ALL/Bells.glowmerePreset"), "Bells",
