@@ -1,16 +1,32 @@
 #include "core/PluginState.h"
 #include "core/QuixAudioProcessor.h"
+#include "effects/LevelMeter.h"
+#include "gui/frame/CalvetDefaultLookAndFeel.h"
 
 namespace calvet
 {
 
-PluginState::PluginState (QuixAudioProcessor* ownerProcessor) : owner (ownerProcessor)
+PluginState::PluginState (QuixAudioProcessor* ownerProcessor)
+    : applicationFolder (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                             .getChildFile ("CalvetVST")),
+      owner (ownerProcessor)
 {
     properties.set ("uiRatio", 1.0);
+    setLookAndFeel (std::make_unique<CalvetDefaultLookAndFeel>());
+    dataFolder = applicationFolder;
+    waveNames.ensureStorageAllocated (200);
 }
 
-PluginState::~PluginState() = default;
+PluginState::~PluginState()
+{
+    // Owned objects go first; the tempo record and keyboard state are members and
+    // go last. Parameters and listeners are not ours.
+    stringParameters.clear();
+    levelMeters.clear();
+    lookAndFeel.reset();
+}
 
+//==============================================================================
 void PluginState::addListener (Listener* l)
 {
     if (l != nullptr)
@@ -22,6 +38,14 @@ void PluginState::removeListener (Listener* l)
     listeners.removeFirstMatchingValue (l);
 }
 
+void PluginState::notifyListeners (void (Listener::*callback)())
+{
+    for (int i = listeners.size(); --i >= 0;)
+        if (i < listeners.size())
+            (listeners.getUnchecked (i)->*callback)();
+}
+
+//==============================================================================
 void PluginState::addStringParameter (const juce::String& id, const juce::String& defaultValue)
 {
     auto record = std::make_unique<StringParameter>();
@@ -61,6 +85,7 @@ void PluginState::addStringParameterListener (const juce::String& id, StringPara
             record->listeners.addIfNotAlreadyThere (l);
 }
 
+//==============================================================================
 void PluginState::setProperty (const juce::String& name, const juce::var& value)
 {
     properties.set (name, value);
@@ -73,6 +98,31 @@ juce::var PluginState::getProperty (const juce::String& name) const
     return {};
 }
 
+//==============================================================================
+LevelMeter* PluginState::addLevelMeter (std::unique_ptr<LevelMeter> meter)
+{
+    if (meter == nullptr)
+        return nullptr;
+    levelMeters.push_back (std::move (meter));
+    return levelMeters.back().get();
+}
+
+LevelMeter* PluginState::getLevelMeter (const juce::String& name) const
+{
+    for (auto& meter : levelMeters)
+        if (meter->getName() == name)
+            return meter.get();
+    return nullptr;
+}
+
+void PluginState::setLookAndFeel (std::unique_ptr<CalvetDefaultLookAndFeel> newLookAndFeel)
+{
+    lookAndFeel = std::move (newLookAndFeel);
+    if (lookAndFeel != nullptr)
+        lookAndFeel->setPluginState (this);
+}
+
+//==============================================================================
 std::unique_ptr<juce::XmlElement> PluginState::createXml() const
 {
     auto xml = std::make_unique<juce::XmlElement> ("PluginState");
@@ -93,10 +143,10 @@ void PluginState::loadFromXml (const juce::XmlElement& xml)
     if (! xml.getTagName().equalsIgnoreCase ("PluginState"))
         return;
 
-    owner->suspendProcessing (true);
+    if (owner != nullptr)
+        owner->suspendProcessing (true);
 
-    for (int i = listeners.size(); --i >= 0;)
-        listeners.getUnchecked (i)->stateAboutToLoad();
+    notifyListeners (&Listener::stateAboutToLoad);
 
     presetName = xml.getStringAttribute ("preset");
     bankName = xml.getStringAttribute ("bank");
@@ -109,22 +159,215 @@ void PluginState::loadFromXml (const juce::XmlElement& xml)
             record->listeners.getUnchecked (i)->stringParameterChanged (record->id, record->value);
     }
 
-    for (int i = listeners.size(); --i >= 0;)
-        listeners.getUnchecked (i)->stateLoaded();
+    notifyListeners (&Listener::stateLoaded);
 
-    owner->updateHostDisplay();
-    owner->suspendProcessing (false);
+    if (owner != nullptr)
+    {
+        owner->updateHostDisplay();
+        owner->suspendProcessing (false);
+    }
 }
 
 void PluginState::loadFromBinary (const void* data, int sizeInBytes)
 {
-    const juce::ScopedLock sl (owner->getCallbackLock());
+    std::unique_ptr<juce::XmlElement> xml;
 
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes))
-        loadFromXml (*xml);
+    auto load = [&]
+    {
+        // JUCE's chunk form: "VC2!", a little-endian text length, the UTF-8 text.
+        if (data != nullptr)
+            xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
 
-    for (int i = listeners.size(); --i >= 0;)
-        listeners.getUnchecked (i)->hostStateRestored();
+        if (xml != nullptr)
+            loadFromXml (*xml);
+
+        notifyListeners (&Listener::hostStateRestored);
+    };
+
+    if (owner != nullptr)
+    {
+        const juce::ScopedLock sl (owner->getCallbackLock());
+        load();
+    }
+    else
+    {
+        load();
+    }
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> PluginState::parseXmlFile (const juce::File& file)
+{
+    // Parsed from the file's text: a file-based XmlDocument would resolve external
+    // entities relative to the file.
+    if (! file.existsAsFile())
+        return nullptr;
+    return juce::parseXML (file.loadFileAsString());
+}
+
+bool PluginState::writeXmlFile (const juce::XmlElement& xml, const juce::File& file)
+{
+    juce::XmlElement::TextFormat format;
+    format.dtd = {};
+    format.customEncoding = "UTF-8";
+    format.lineWrapLength = 60;
+    format.newLineChars = "\r\n";
+    return xml.writeTo (file, format);
+}
+
+bool PluginState::savePresetFile (const juce::File& file)
+{
+    const auto previousPreset = presetName;
+    const auto previousBank = bankName;
+
+    presetName = file.getFileNameWithoutExtension();
+    bankName = file.getParentDirectory().getFileName();
+
+    if (auto xml = createXml(); xml != nullptr && writeXmlFile (*xml, file))
+        return true;
+
+    presetName = previousPreset;
+    bankName = previousBank;
+    return false;
+}
+
+juce::String PluginState::savePresetAs (const juce::File& folder)
+{
+    juce::FileChooser chooser ("Save...",
+                               folder.getChildFile (presetName + "." + presetExtension),
+                               "*." + presetExtension);
+
+    if (chooser.browseForFileToSave (true))
+        savePresetFile (chooser.getResult().withFileExtension (presetExtension));
+
+    return presetName;
+}
+
+bool PluginState::loadPresetFile (const juce::File& file)
+{
+    if (! presetLoadingEnabled || ! file.existsAsFile())
+        return false;
+
+    juce::XmlDocument document (file.loadFileAsString());
+    auto xml = document.getDocumentElement();
+
+    if (xml == nullptr)
+    {
+        const auto debugFile = dataFolder.getChildFile ("Preset Debug.txt");
+        debugFile.create();
+        debugFile.replaceWithText (document.getLastParseError(), false, false, "\r\n");
+        return false;
+    }
+
+    loadFromXml (*xml);
+    presetName = file.getFileNameWithoutExtension();
+    bankName = file.getParentDirectory().getFileName();
+    return true;
+}
+
+bool PluginState::loadInitPreset()
+{
+    if (! loadPresetFile (presetFolder.getChildFile ("Init." + presetExtension)))
+        return false;
+
+    presetName = "Init";
+    return true;
+}
+
+//==============================================================================
+namespace
+{
+    /** The folder named by a redirection file, or none. */
+    juce::File readDataLocation (const juce::File& redirectionFile)
+    {
+        if (! redirectionFile.existsAsFile())
+            return {};
+
+        auto xml = juce::parseXML (redirectionFile.loadFileAsString());
+        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("Data"))
+            return {};
+
+        const auto location = xml->getStringAttribute ("Location");
+        if (location.isEmpty() || ! juce::File::isAbsolutePath (location))
+            return {};
+
+        const juce::File folder (location);
+        return folder.isDirectory() ? folder : juce::File();
+    }
+}
+
+void PluginState::setProductName (const juce::String& name)
+{
+    productName = name;
+    dataFolder = applicationFolder.getChildFile (name);
+    dataFolderMissing = false;
+
+    if (dataFolder.getChildFile ("Settings.txt").existsAsFile())
+        return;
+
+    const auto redirected = readDataLocation (applicationFolder.getChildFile (name + " Data Location.txt"));
+    if (redirected != juce::File())
+    {
+        dataFolder = redirected;
+        return;
+    }
+
+    dataFolderMissing = true;
+}
+
+juce::File PluginState::findDataFolderOf (const juce::String& name) const
+{
+    const auto candidate = applicationFolder.getChildFile (name);
+    if (candidate.getChildFile ("Settings.txt").existsAsFile()
+        || candidate.getChildFile ("Settings.xml").existsAsFile())
+        return candidate;
+
+    return readDataLocation (applicationFolder.getChildFile (name + " Data Location.txt"));
+}
+
+void PluginState::setPresetLocation (const juce::File& folder, const juce::String& extension)
+{
+    presetFolder = folder;
+    presetExtension = extension;
+    loadInitPreset();
+}
+
+void PluginState::setWaveFolder (const juce::File& folder, const juce::String& pattern)
+{
+    waveFolder = folder;
+    if (! folder.isDirectory())
+        return;
+    for (auto& file : folder.findChildFiles (juce::File::findFiles, false, pattern))
+        waveNames.add (file.getFileNameWithoutExtension());
+}
+
+void PluginState::setWavetableFolder (const juce::File& folder, const juce::String& pattern)
+{
+    wavetableFolder = folder;
+    if (! folder.isDirectory())
+        return;
+    for (auto& subFolder : folder.findChildFiles (juce::File::findDirectories, false, pattern))
+        wavetableNames.add (subFolder.getFileNameWithoutExtension());
+}
+
+std::unique_ptr<juce::XmlElement> PluginState::loadSettings()
+{
+    if (dataFolder.getFullPathName().isEmpty() || ! dataFolder.isDirectory())
+        return nullptr;
+
+    auto xml = parseXmlFile (dataFolder.getChildFile ("Settings.txt"));
+    if (xml == nullptr)
+        return nullptr;
+
+    if (xml->hasAttribute ("SkinName"))
+        skinName = xml->getStringAttribute ("SkinName");
+
+    return xml;
+}
+
+void PluginState::saveSettings (const juce::XmlElement& settings)
+{
+    writeXmlFile (settings, dataFolder.getChildFile ("Settings.txt"));
 }
 
 } // namespace calvet

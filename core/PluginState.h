@@ -1,13 +1,17 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "core/BPMAndTimeSignature.h"
 #include <memory>
 #include <vector>
+
+class LevelMeter;
 
 namespace calvet
 {
 
 class QuixAudioProcessor;
+class CalvetDefaultLookAndFeel;
 
 /** A saved string value of the plug-in state, found by its ID. */
 struct StringParameter
@@ -22,14 +26,24 @@ struct StringParameter
     juce::Array<Listener*> listeners;
 };
 
-/** The one state object of a plug-in instance: everything that is saved or found by
-    ID is registered here, and the state turns itself into XML and back. */
+/** The one state object of a plug-in instance.
+
+    Everything that belongs to the instance's state is registered here once, while
+    the processor is constructed, and found later by its short string ID (exact,
+    case-sensitive, first registered wins). The state owns what it registers except
+    the parameters, which the processor owns. It also knows where the content lives
+    (data folder, preset folder, wave folders) and reads and writes the settings
+    file and the state XML.
+
+    Lookups never lock; they are linear and meant for set-up and the editor, never
+    for the audio thread. */
 class PluginState
 {
 public:
     explicit PluginState (QuixAudioProcessor* owner);
     virtual ~PluginState();
 
+    /** Told around every state load (host restore or preset), last registered first. */
     struct Listener
     {
         virtual ~Listener() = default;
@@ -41,31 +55,112 @@ public:
     void addListener (Listener*);
     void removeListener (Listener*);
 
+    //==============================================================================
+    // String values
     void addStringParameter (const juce::String& id, const juce::String& defaultValue);
     juce::String getStringParameter (const juce::String& id) const;
     void setStringParameter (const juce::String& id, const juce::String& value);
     void addStringParameterListener (const juce::String& id, StringParameter::Listener*);
 
+    //==============================================================================
+    // Editor properties (never saved)
     void setProperty (const juce::String& name, const juce::var& value);
     juce::var getProperty (const juce::String& name) const;
 
+    //==============================================================================
+    // Level meters (owned)
+    LevelMeter* addLevelMeter (std::unique_ptr<LevelMeter> meter);
+    LevelMeter* getLevelMeter (const juce::String& name) const;
+
+    //==============================================================================
+    // Look-and-feel (owned): replacing it deletes the previous one.
+    void setLookAndFeel (std::unique_ptr<CalvetDefaultLookAndFeel> newLookAndFeel);
+    CalvetDefaultLookAndFeel* getLookAndFeel() const noexcept { return lookAndFeel.get(); }
+
+    //==============================================================================
+    // State XML, host blob and preset files
     std::unique_ptr<juce::XmlElement> createXml() const;
     void loadFromXml (const juce::XmlElement&);
     void loadFromBinary (const void* data, int sizeInBytes);
 
+    bool savePresetFile (const juce::File& file);
+    juce::String savePresetAs (const juce::File& folder);
+    bool loadPresetFile (const juce::File& file);
+    bool loadInitPreset();
+
+    /** Presets are not loaded while the processor is still being built: the load
+        reactions would run on a half-built processor. The processor enables preset
+        loading as the last step of its construction. */
+    void enablePresetLoading() noexcept { presetLoadingEnabled = true; }
+    bool isPresetLoadingEnabled() const noexcept { return presetLoadingEnabled; }
+
+    //==============================================================================
+    // Content folders and settings
+    void setProductName (const juce::String& name);
+    const juce::String& getProductName() const noexcept { return productName; }
+    juce::File findDataFolderOf (const juce::String& name) const;
+    void setDataFolder (const juce::File& folder) { dataFolder = folder; }
+    const juce::File& getDataFolder() const noexcept { return dataFolder; }
+    bool isDataFolderMissing() const noexcept { return dataFolderMissing; }
+    const juce::File& getApplicationFolder() const noexcept { return applicationFolder; }
+
+    void setPresetLocation (const juce::File& folder, const juce::String& extension);
+    const juce::File& getPresetFolder() const noexcept { return presetFolder; }
+    const juce::String& getPresetExtension() const noexcept { return presetExtension; }
+
+    void setBankName (const juce::String& name) { bankName = name; }
     const juce::String& getPresetName() const noexcept { return presetName; }
     const juce::String& getBankName() const noexcept { return bankName; }
 
+    void setWaveFolder (const juce::File& folder, const juce::String& pattern);
+    void setWavetableFolder (const juce::File& folder, const juce::String& pattern);
+    const juce::File& getWaveFolder() const noexcept { return waveFolder; }
+    const juce::File& getWavetableFolder() const noexcept { return wavetableFolder; }
+    const juce::StringArray& getWaveNames() const noexcept { return waveNames; }
+    const juce::StringArray& getWavetableNames() const noexcept { return wavetableNames; }
+
+    std::unique_ptr<juce::XmlElement> loadSettings();
+    void saveSettings (const juce::XmlElement& settings);
+    const juce::String& getSkinName() const noexcept { return skinName; }
+
+    QuixAudioProcessor* getOwner() const noexcept { return owner; }
+
+    //==============================================================================
+    /** Host tempo and time signature: written by the audio callback. */
+    BPMAndTimeSignature tempo;
+    /** The on-screen keyboard's notes, merged into every block. */
     juce::MidiKeyboardState keyboardState;
+    /** The step the step sequencer is on: written by the audio callback every block,
+        polled by the sequencer editor. */
+    std::atomic<int> sequencerStep { 0 };
+    /** The current trance-gate step, written by the racks' trance gates. */
+    int currentGateStep = 0;
+    /** While set, a state load leaves the note grid unchanged. */
+    bool noteGridLock = false;
     int presetVersionToWrite = 0;
     int presetVersionRead = 0;
 
 private:
-    QuixAudioProcessor* owner;
+    static std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
+    static bool writeXmlFile (const juce::XmlElement& xml, const juce::File& file);
+    void notifyListeners (void (Listener::*callback)());
+
+    std::unique_ptr<CalvetDefaultLookAndFeel> lookAndFeel;
+    juce::String skinName;
+    juce::File applicationFolder, dataFolder;
+    bool dataFolderMissing = false;
+    juce::String presetExtension { "calvet" };
+    juce::String productName;
+    std::vector<std::unique_ptr<LevelMeter>> levelMeters;
+    juce::NamedValueSet properties;
+    juce::File waveFolder, wavetableFolder;
+    juce::StringArray waveNames, wavetableNames;
     juce::String presetName { "Init" }, bankName { "Arps" };
     juce::Array<Listener*> listeners;
+    juce::File presetFolder;
+    QuixAudioProcessor* owner;
     std::vector<std::unique_ptr<StringParameter>> stringParameters;
-    juce::NamedValueSet properties;
+    bool presetLoadingEnabled = false;
 
     JUCE_DECLARE_NON_COPYABLE (PluginState)
 };

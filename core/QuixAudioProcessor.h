@@ -15,7 +15,8 @@ public:
     QuixAudioProcessor();
     ~QuixAudioProcessor() override;
 
-    virtual float updateLegacyParameterValue (const juce::String& id, float value) { return value; }
+    /** Converts a parameter value read from an old state (preset version 0). */
+    virtual float updateLegacyParameterValue (const juce::String& /*id*/, float value) { return value; }
 
     const juce::String getName() const override;
     bool acceptsMidi() const override { return true; }

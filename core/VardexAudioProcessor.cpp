@@ -1,46 +1,93 @@
 #include "core/VardexAudioProcessor.h"
 #include "gui/frame/VardexAudioProcessorEditor.h"
+#include "gui/frame/VardexLookAndFeel.h"
 #include <cmath>
 
 VardexAudioProcessor::VardexAudioProcessor()
 {
+    // The framework base has built the plug-in state and registered "UIWidth" and
+    // "UIHeight"; the synthesiser, racks, sample source, sequencer, overdrive and
+    // limiter are built as members, in that order.
     float* busPointers[numBuses];
     for (int i = 0; i < numBuses; ++i)
         busPointers[i] = buses[i];
     synthesiser.setBuses (busPointers);
-    synthesiser.setMainScreenFlag (&mainScreenOpen);
-    sampleSource.setProcessor (nullptr);
 
+    // Where the content lives. Presets are not loaded yet: see the end.
     pluginState.presetVersionToWrite = 1;
+    pluginState.setProductName ("Vardex");
+    const auto expansions = pluginState.getDataFolder().getChildFile ("Expansions");
+    pluginState.setPresetLocation (expansions, "vardexPreset");
+    pluginState.setBankName ("Halvern Sound");
+    pluginState.setWavetableFolder (expansions, "*.wt");
+    pluginState.setWaveFolder (expansions, "*.wav");
+    pluginState.setLookAndFeel (std::make_unique<VardexLookAndFeel>());
 
-    ownedLevelMeter = std::make_unique<LevelMeter> ("Meter");
-    levelMeter = ownedLevelMeter.get();
+    synthesiser.setMainScreenFlag (&mainScreenOpen);
+    synthesiser.setMinimumRenderingSubdivisionSize (128, false);
+    synthesiser.enableLegacyMode (48, juce::Range<int> (1, 17));
+    synthesiser.setVoiceStealingEnabled (true);
+    synthesiser.enableLegacyMode (2, juce::Range<int> (1, 17));
+    sampleSource.setProcessor (this);
+
+    createItemLists();
+
+    createParameters();
+    createGlobalParameters();
+    registerParameterCallbacks();
+
+    effectRack1.connectParameters (pluginState, "efRa");
+    effectRack2.connectParameters (pluginState, "efRa2");
+
+    pluginState.setProperty ("upage", "all");
+    for (auto* name : { "bottomTab", "centerTab", "filterTab", "effectTab", "effect2Tab", "currentEffectRackTab" })
+        pluginState.setProperty (name, juce::String (name) == "centerTab" ? 2 : 0);
+    for (auto* name : { "mainEnvZoom", "modEnv1Zoom", "modEnv2Zoom", "modEnv3Zoom" })
+        pluginState.setProperty (name, 2.0);
+    pluginState.setProperty ("osc1VoicesTab", 0);
+    pluginState.setProperty ("osc2VoicesTab", 0);
+
+    levelMeter = pluginState.addLevelMeter (std::make_unique<LevelMeter> ("Meter"));
 
     outputLimiter.setEnabled (true);
     outputLimiter.setReleaseTime (5.0);
     outputLimiter.reset();
     outputLimiter.resetGainRamp();
 
-    chunkMidi.ensureSize (4096);
+    chunkMidi.ensureSize (8192);
+
+    // Only now is every object a load reaches in place.
+    pluginState.enablePresetLoading();
+    pluginState.loadInitPreset();
 }
 
 VardexAudioProcessor::~VardexAudioProcessor() = default;
 
+//==============================================================================
 void VardexAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    const int chunk = juce::jlimit (1, busSize, samplesPerBlock);
-    synthesiser.prepare (sampleRate, chunk);
-    effectRack1.prepare (sampleRate, chunk, 2);
-    effectRack2.prepare (sampleRate, chunk, 2);
-    stepSequencer.prepare (sampleRate, chunk);
-    masterOverdrive.prepare (sampleRate, chunk, 2);
+    currentSampleRate = sampleRate;
+    const int runLength = juce::jlimit (1, busSize, samplesPerBlock);
+
+    synthesiser.setHostPosition (nullptr);
+    effectRack1.setHostPosition (nullptr);
+    effectRack2.setHostPosition (nullptr);
+
     outputLimiter.prepare ((float) sampleRate);
+    // Also hands the rate to every voice, under the synthesiser's voice lock.
+    synthesiser.setCurrentPlaybackSampleRate (sampleRate);
+    stepSequencer.setSampleRate (sampleRate);
+    stepSequencer.clearHeldNotes();
+    effectRack1.prepare (sampleRate, runLength, 2);
+    effectRack2.prepare (sampleRate, runLength, 2);
+    masterOverdrive.prepare (sampleRate, runLength, 2);
 }
 
 void VardexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
+    // The host's input audio is discarded.
     buffer.clear();
+    juce::ScopedNoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();
     if (buffer.getNumChannels() < 2 || numSamples <= 0)
@@ -51,86 +98,205 @@ void VardexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     pluginState.keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
 
+    juce::AudioPlayHead::CurrentPositionInfo position;
+    position.frameRate = {};
+    const juce::AudioPlayHead::CurrentPositionInfo* hostPosition = nullptr;
+
+    if (auto* host = getPlayHead())
+    {
+        if (const auto info = host->getPosition())
+        {
+            if (const auto sig = info->getTimeSignature())
+            {
+                position.timeSigNumerator = sig->numerator;
+                position.timeSigDenominator = sig->denominator;
+            }
+            if (const auto loop = info->getLoopPoints())
+            {
+                position.ppqLoopStart = loop->ppqStart;
+                position.ppqLoopEnd = loop->ppqEnd;
+            }
+            if (const auto frame = info->getFrameRate())
+                position.frameRate = *frame;
+            if (const auto seconds = info->getTimeInSeconds())
+                position.timeInSeconds = *seconds;
+            if (const auto barStart = info->getPpqPositionOfLastBarStart())
+                position.ppqPositionOfLastBarStart = *barStart;
+            if (const auto ppq = info->getPpqPosition())
+                position.ppqPosition = *ppq;
+            if (const auto origin = info->getEditOriginTime())
+                position.editOriginTime = *origin;
+            if (const auto bpm = info->getBpm())
+                position.bpm = *bpm;
+            if (const auto samples = info->getTimeInSamples())
+                position.timeInSamples = *samples;
+            position.isPlaying = info->getIsPlaying();
+            position.isRecording = info->getIsRecording();
+            position.isLooping = info->getIsLooping();
+
+            pluginState.tempo.updateFromHost (position.bpm, position.timeSigNumerator, position.timeSigDenominator);
+
+            // What the block's consumers see is a usable tempo, never 0 or NaN.
+            position.bpm = pluginState.tempo.getBpm();
+            hostPosition = &position;
+        }
+    }
+
     float* outLeft = buffer.getWritePointer (0);
     float* outRight = buffer.getWritePointer (1);
 
-    // The buses hold busSize samples, so longer host blocks are rendered in chunks,
-    // each with the MIDI events that fall inside it.
-    for (int start = 0; start < numSamples; start += busSize)
+    if (numSamples <= busSize)
     {
-        const int length = juce::jmin (busSize, numSamples - start);
-        chunkMidi.clear();
-        chunkMidi.addEvents (midi, start, length, -start);
-        renderChunk (outLeft, outRight, start, length, chunkMidi);
+        renderChunk (outLeft, outRight, numSamples, midi, hostPosition);
+    }
+    else
+    {
+        // The buses hold busSize samples, so a longer host block is rendered in runs,
+        // each with the MIDI events that fall inside it and the host position moved on.
+        for (int start = 0; start < numSamples; start += busSize)
+        {
+            const int length = juce::jmin (busSize, numSamples - start);
+            chunkMidi.clear();
+            chunkMidi.addEvents (midi, start, length, -start);
+
+            if (hostPosition != nullptr && start > 0)
+            {
+                const double seconds = (double) busSize / currentSampleRate;
+                position.timeInSamples += busSize;
+                position.timeInSeconds += seconds;
+                position.ppqPosition += seconds * position.bpm / 60.0;
+            }
+
+            renderChunk (outLeft + start, outRight + start, length, chunkMidi, hostPosition);
+        }
     }
 
+    synthesiser.setHostPosition (nullptr);
+    effectRack1.setHostPosition (nullptr);
+    effectRack2.setHostPosition (nullptr);
+
+    // The processor produces no MIDI.
     midi.clear();
 }
 
-void VardexAudioProcessor::renderChunk (float* outLeft, float* outRight, int start, int numSamples, juce::MidiBuffer& midi)
+void VardexAudioProcessor::renderChunk (float* outLeft, float* outRight, int numSamples, juce::MidiBuffer& midi,
+                                        const juce::AudioPlayHead::CurrentPositionInfo* position)
 {
     for (auto& bus : buses)
-        std::fill (bus, bus + numSamples, 0.0f);
+        juce::FloatVectorOperations::clear (bus, numSamples);
+
+    synthesiser.setHostPosition (position);
+    effectRack1.setHostPosition (position);
+    effectRack2.setHostPosition (position);
+
+    juce::AudioPlayHead::CurrentPositionInfo sequencerPosition;
+    sequencerPosition.frameRate = {};
+    if (position != nullptr)
+        sequencerPosition = *position;
 
     if (stepSequencer.isOn())
-        stepSequencer.processMidi (midi, numSamples);
+        pluginState.sequencerStep = stepSequencer.processMidiBuffer (midi, sequencerPosition, numSamples);
+    else
+        pluginState.sequencerStep = stepSequencer.getCurrentStep() - 1;
 
-    juce::AudioBuffer<float> nothing;
-    synthesiser.renderNextBlock (nothing, midi, 0, 0);
+    // The voices add into the buses; the output channels are handed over only for
+    // the run's length.
+    float* outputs[] = { outLeft, outRight };
+    juce::AudioBuffer<float> output (outputs, 2, numSamples);
+    synthesiser.renderNextBlock (output, midi, 0, numSamples);
 
-    float* left = outLeft + start;
-    float* right = outRight + start;
+    const bool notesHeld = synthesiser.areNotesHeld();
 
-    // Rack 1 processes the bus pair its source selects.
-    const int pair1 = rack1Source == 1 ? 4 : rack1Source == 3 ? 2 : 0;
-    effectRack1.processStereo (buses[pair1], buses[pair1 + 1], numSamples);
-    juce::FloatVectorOperations::add (left, buses[pair1], numSamples);
-    juce::FloatVectorOperations::add (right, buses[pair1 + 1], numSamples);
-
-    if (rack2Source == 5)
+    switch (rack1Source.load (std::memory_order_relaxed))
     {
-        effectRack2.processStereo (left, right, numSamples);
-    }
-    else if (rack2Source >= 2 && rack2Source <= 4)
-    {
-        const int pair2 = rack2Source == 2 ? 4 : rack2Source == 4 ? 2 : 0;
-        effectRack2.processStereo (buses[pair2], buses[pair2 + 1], numSamples);
-        juce::FloatVectorOperations::add (left, buses[pair2], numSamples);
-        juce::FloatVectorOperations::add (right, buses[pair2 + 1], numSamples);
+        case 1: runRack (effectRack1, sumLeft, outLeft, outRight, numSamples, notesHeld); break;
+        case 2: runRack (effectRack1, filter1Left, outLeft, outRight, numSamples, notesHeld); break;
+        case 3: runRack (effectRack1, filter2Left, outLeft, outRight, numSamples, notesHeld); break;
+        default: break;
     }
 
-    if (getActiveEditor() != nullptr && levelMeter != nullptr)
+    switch (rack2Source.load (std::memory_order_relaxed))
+    {
+        case 2: runRack (effectRack2, sumLeft, outLeft, outRight, numSamples, notesHeld); break;
+        case 3: runRack (effectRack2, filter1Left, outLeft, outRight, numSamples, notesHeld); break;
+        case 4: runRack (effectRack2, filter2Left, outLeft, outRight, numSamples, notesHeld); break;
+        case 5:
+            // In series after rack 1: process the output itself.
+            effectRack2.updateTranceGateRestart (notesHeld);
+            effectRack2.syncPannerToHostPosition();
+            effectRack2.processStereo (outLeft, outRight, numSamples);
+            break;
+        default: break;
+    }
+
+    if (getActiveEditor() != nullptr)
+        feedLevelMeter (outLeft, outRight, numSamples);
+
+    applyOutputLimiter (outLeft, outRight, numSamples);
+    applyMasterOverdrive (outLeft, outRight, numSamples);
+}
+
+void VardexAudioProcessor::runRack (VardexEffectRack& rack, int busPair, float* outLeft, float* outRight,
+                                    int numSamples, bool notesHeld)
+{
+    float* left = buses[busPair];
+    float* right = buses[busPair + 1];
+
+    rack.updateTranceGateRestart (notesHeld);
+    rack.syncPannerToHostPosition();
+    rack.processStereo (left, right, numSamples);
+
+    juce::FloatVectorOperations::add (outLeft, left, numSamples);
+    juce::FloatVectorOperations::add (outRight, right, numSamples);
+}
+
+void VardexAudioProcessor::feedLevelMeter (const float* left, const float* right, int numSamples) noexcept
+{
+    if (levelMeter != nullptr)
         levelMeter->pushSamples (left, right, numSamples);
+}
 
-    if (outputLimiter.isEnabled())
+void VardexAudioProcessor::applyOutputLimiter (float* left, float* right, int numSamples) noexcept
+{
+    if (! outputLimiter.isEnabled())
+        return;
+
+    // Instant attack, release towards the threshold; the gain never exceeds 1 and
+    // the envelope carries over to the next block.
+    const double threshold = outputLimiter.threshold;
+    const double release = outputLimiter.releaseCoefficient;
+    double env = outputLimiter.envelope;
+
+    for (int i = 0; i < numSamples; ++i)
     {
-        const double threshold = outputLimiter.threshold;
-        const double release = outputLimiter.releaseCoefficient;
-        double env = outputLimiter.envelope;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const double peak = juce::jmax (std::abs ((double) left[i]), std::abs ((double) right[i]));
-            env = peak > env ? peak : peak + release * (env - peak);
-            if (env > threshold)
-            {
-                const float gain = (float) (threshold / env);
-                left[i] *= gain;
-                right[i] *= gain;
-            }
-        }
-        outputLimiter.envelope = env;
+        double peak = juce::jmax (std::abs ((double) left[i]), std::abs ((double) right[i]));
+        peak = juce::jmax (peak, threshold);
+        env = peak > env ? peak : (env - peak) * release + peak;
+        const double gain = threshold / env;
+        left[i] = (float) (left[i] * gain);
+        right[i] = (float) (right[i] * gain);
     }
 
-    masterOverdrive.processStereo (left, right, numSamples);
+    outputLimiter.envelope = env;
+}
+
+void VardexAudioProcessor::applyMasterOverdrive (float* left, float* right, int numSamples) noexcept
+{
+    masterOverdrive.driveModulation = 0.0f;
+    const float* driveModulation = synthesiser.getDestinationBuffer (masterDriveDestination);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (driveModulation != nullptr)
+            masterOverdrive.driveModulation = driveModulation[i];
+        left[i] = masterOverdrive.processSample (left[i]);
+        right[i] = masterOverdrive.processSample (right[i]);
+    }
 }
 
 juce::AudioProcessorEditor* VardexAudioProcessor::createEditor()
 {
     return new VardexAudioProcessorEditor (*this);
-}
-
-void VardexAudioProcessor::stateLoaded()
-{
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

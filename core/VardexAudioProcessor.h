@@ -8,50 +8,121 @@
 #include "effects/Overdrive.h"
 #include "effects/HalvernLimiter.h"
 #include "effects/LevelMeter.h"
+#include <atomic>
 
 /** The instrument: owns the synthesiser, the six synthesiser buses, both effect
     racks, the sample source, the step sequencer, the master overdrive and the output
-    limiter, and runs them in the audio callback. */
-class VardexAudioProcessor : public calvet::QuixAudioProcessor
+    limiter, fills the plug-in state with everything found by ID, and runs the audio
+    callback.
+
+    Member definitions are split by concern:
+    - VardexAudioProcessor.cpp: construction, destruction, prepareToPlay, processBlock;
+    - VardexAudioProcessorParameters.cpp: parameter registration and item lists;
+    - VardexAudioProcessorCallbacks.cpp: value callbacks and the polyphony rebuild;
+    - VardexAudioProcessorStateLoad.cpp: reactions to state loads and file paths. */
+class VardexAudioProcessor : public calvet::QuixAudioProcessor,
+                             public calvet::StringParameter::Listener
 {
 public:
+    /** Samples in each synthesiser bus: the longest run the callback renders at once. */
     static constexpr int busSize = 4096;
     static constexpr int numBuses = 6;
+    enum BusIndex { filter1Left, filter1Right, filter2Left, filter2Right, sumLeft, sumRight };
+    /** The matrix destination that modulates the master overdrive's drive per sample. */
+    static constexpr int masterDriveDestination = 59;
 
     VardexAudioProcessor();
     ~VardexAudioProcessor() override;
 
+    //==============================================================================
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
     juce::AudioProcessorEditor* createEditor() override;
 
+    //==============================================================================
+    // Reactions to state loads and file paths (VardexAudioProcessorStateLoad.cpp)
+    float updateLegacyParameterValue (const juce::String& id, float value) override;
+    void stateAboutToLoad() override;
     void stateLoaded() override;
+    void stringParameterChanged (const juce::String& id, const juce::String& value) override;
+    void restoreEditedWaves();
+    void loadImpulseResponse (const juce::String& rackId, const juce::File& file, bool store);
+    void loadSample (const juce::String& path, bool store);
+    void loadInstrumentPreset (const juce::File& preset, bool store);
+    void restoreSample();
 
+    //==============================================================================
+    // Parameter registration (VardexAudioProcessorParameters.cpp)
+    void createItemLists();
+    void createModulationAmountIds();
+    void createParameters();
+    void createEffectParameters (const juce::String& rackId);
+    void createGlobalParameters();
+
+    //==============================================================================
+    // Value callbacks and polyphony (VardexAudioProcessorCallbacks.cpp)
+    void registerParameterCallbacks();
+    void setNumVoices (int count);
+
+    //==============================================================================
     VardexMPESynthesiser& getSynthesiser() noexcept { return synthesiser; }
     VardexEffectRack& getEffectRack (int index) noexcept { return index == 0 ? effectRack1 : effectRack2; }
     StepSequencer& getStepSequencer() noexcept { return stepSequencer; }
-
-    bool mainScreenOpen = false;
-    bool sequencerLock = false;
-    int rack1Source = 2;
-    int rack2Source = 1;
+    SampleSource& getSampleSource() noexcept { return sampleSource; }
+    Overdrive& getMasterOverdrive() noexcept { return masterOverdrive; }
+    HalvernLimiter& getOutputLimiter() noexcept { return outputLimiter; }
+    LevelMeter* getLevelMeter() const noexcept { return levelMeter; }
+    float* getSynthesiserBus (int index) noexcept { return buses[index]; }
 
 private:
-    /** Renders at most busSize samples; processBlock splits longer host blocks. */
-    void renderChunk (float* outLeft, float* outRight, int startSample, int numSamples, juce::MidiBuffer& midi);
+    /** Renders one run of at most busSize samples into the output channels. */
+    void renderChunk (float* outLeft, float* outRight, int numSamples, juce::MidiBuffer& midi,
+                      const juce::AudioPlayHead::CurrentPositionInfo* position);
+    void runRack (VardexEffectRack& rack, int busPair, float* outLeft, float* outRight, int numSamples, bool notesHeld);
+    void feedLevelMeter (const float* left, const float* right, int numSamples) noexcept;
+    void applyOutputLimiter (float* left, float* right, int numSamples) noexcept;
+    void applyMasterOverdrive (float* left, float* right, int numSamples) noexcept;
 
+public:
+    // Members in construction order (destruction runs the other way).
+
+    /** Set by the editor's main screen while it exists. */
+    bool mainScreenOpen = false;
+
+private:
     alignas (16) float buses[numBuses][busSize] {};
     VardexMPESynthesiser synthesiser;
     VardexEffectRack effectRack1, effectRack2;
+
+public:
+    /** The sequencer panel's "Lock" switch. */
+    bool sequencerLock = false;
+
+private:
     SampleSource sampleSource;
     LevelMeter* levelMeter = nullptr;
-    std::unique_ptr<LevelMeter> ownedLevelMeter;
+
+public:
+    /** Bus pair rack 1 processes: 1 "Filter 1 + 2", 2 "Filter 1", 3 "Filter 2". */
+    std::atomic<int> rack1Source { 2 };
+    /** 1 "None", 2 "Filter 1 + 2", 3 "Filter 1", 4 "Filter 2", 5 "Effect Rack 1". */
+    std::atomic<int> rack2Source { 1 };
+
+    // Choice items of the list parameters, filled during construction.
+    juce::StringArray filterTypes, filterSlopes, arpeggiatorModes, reverbTypes, compressorModes,
+                      compressorKnees, envelopeTriggers, rack1Sources, rack2Sources,
+                      oscillatorBModulations, eqBandTypes, distortionTypes, subWaves;
+    /** "r1Am" .. "r48Am": the matrix-amount parameter of each of the first 48 matrix rows. */
+    juce::StringArray modulationAmountIds;
+
+private:
     StepSequencer stepSequencer { nullptr };
     Overdrive masterOverdrive;
     HalvernLimiter outputLimiter;
 
+    double currentSampleRate = 44100.0;
     juce::MidiBuffer chunkMidi;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VardexAudioProcessor)

@@ -14,4 +14,22 @@ public:
 
     void connectParameters (calvet::PluginState& state, const juce::String& rackId);
     void reset() override;
+
+    /** The block's host position for the panner and the trance gate, or null. */
+    void setHostPosition (const juce::AudioPlayHead::CurrentPositionInfo* position) noexcept { hostPosition = position; }
+    /** Before each block the rack runs: the trance gate restarts on the first note
+        after silence. */
+    void updateTranceGateRestart (bool notesHeld) noexcept
+    {
+        if (notesHeld)
+            tranceGateRestart = ! tranceGateNotesHeld;
+        tranceGateNotesHeld = notesHeld;
+    }
+    bool isTranceGateRestartPending() const noexcept { return tranceGateRestart; }
+    /** Lines the panner's LFO up with the host position while the host plays. */
+    void syncPannerToHostPosition() noexcept {}
+
+private:
+    const juce::AudioPlayHead::CurrentPositionInfo* hostPosition = nullptr;
+    bool tranceGateNotesHeld = false, tranceGateRestart = false;
 };

@@ -3,11 +3,7 @@
 StepSequencer::StepSequencer (SequencerSteps* noteGrid) : steps (noteGrid) {}
 StepSequencer::~StepSequencer() = default;
 
-void StepSequencer::prepare (double newSampleRate, int)
+int StepSequencer::processMidiBuffer (juce::MidiBuffer&, juce::AudioPlayHead::CurrentPositionInfo, int)
 {
-    sampleRate = newSampleRate;
-}
-
-void StepSequencer::processMidi (juce::MidiBuffer&, int)
-{
+    return currentStep - 1;
 }

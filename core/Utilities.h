@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace calvet
+{
+
+/** A copy of the path with every "/" replaced by "\" (stored paths keep the
+    separator they were saved with, so presets stay interchangeable). */
+juce::String toNativeSeparators (const juce::String& path);
+
+/** The part of a path below a folder: the path with its first (folder length + 1)
+    characters removed, or an empty text when the path is not longer than that.
+    Counts characters, not bytes, and does not check that the path starts with the
+    folder: use it only on paths built from that folder. */
+juce::String pathBelowFolder (const juce::String& folderPath, const juce::String& path);
+
+/** Linear dry/wet cross-fade: both gains are full at mix 0.5; towards 0 the wet
+    gain falls to 0, towards 1 the dry gain does. Mix is clamped to 0..1. */
+void applyDryWetMix (float& dryGain, float& wetGain, float mix) noexcept;
+
+} // namespace calvet

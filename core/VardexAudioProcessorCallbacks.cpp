@@ -1,0 +1,9 @@
+#include "core/VardexAudioProcessor.h"
+
+void VardexAudioProcessor::registerParameterCallbacks()
+{
+}
+
+void VardexAudioProcessor::setNumVoices (int)
+{
+}

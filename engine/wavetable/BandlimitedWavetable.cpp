@@ -1,0 +1,110 @@
+#include "engine/wavetable/BandlimitedWavetable.h"
+#include <cmath>
+#include <vector>
+
+namespace calvet
+{
+
+BandlimitedWavetable::BandlimitedWavetable (int newLength, int tables)
+    : BandlimitedWavetable (juce::String(), newLength, tables)
+{
+}
+
+BandlimitedWavetable::BandlimitedWavetable (const juce::String& newId, int newLength, int tables)
+    : Wavetable (newId, 1), tableCount (juce::jmax (numBandlimitedTables, tables))
+{
+    length = juce::jmax (4, newLength);
+    storageFloats = (size_t) tableCount * (size_t) (length + 1) + 4;
+    allocateStorage (storageFloats);
+}
+
+void BandlimitedWavetable::copyFrom (const Wavetable& other)
+{
+    frameCount = other.getNumFrames();
+    multiFrame = other.isMultiFrame();
+    setDisplayName (other.getDisplayName());
+    setNames (other.getNames());
+    setFolder (other.getFolder());
+
+    // The storage keeps its size: take as many of the other wave's tables as fit.
+    if (auto* band = dynamic_cast<const BandlimitedWavetable*> (&other); band != nullptr && band->length == length)
+    {
+        std::fill (data, data + storageFloats, 0.0f);
+        std::copy (band->data, band->data + juce::jmin (storageFloats, band->storageFloats), data);
+    }
+    else
+    {
+        setData (other.getData(), other.getLength());
+    }
+}
+
+int BandlimitedWavetable::binsKeptForNote (int note, int tableLength) noexcept
+{
+    // 22050 / f(note): the harmonics that stay below the Nyquist limit at 44.1 kHz.
+    auto harmonics = (int) (50.11363636363636 * std::pow (2.0, -(note - 69) / 12.0));
+    harmonics = juce::jmin (harmonics, tableLength / 2 - 1);
+    return juce::jmax (harmonics, 2);
+}
+
+double BandlimitedWavetable::gainForNote (int note) noexcept
+{
+    if (note <= 60)
+        return 1.0;
+
+    const double level = -(note - 60) / 6.0;
+    return level <= -100.0 ? 0.0 : std::pow (10.0, level / 20.0);
+}
+
+void BandlimitedWavetable::setData (const float* samples, int count)
+{
+    if (samples == nullptr || ! isPowerOfTwoLength (count) || count < 4)
+        return;
+
+    const int n = length;
+    float floatSum = 0.0f;
+    for (int i = 0; i < count; ++i)
+        floatSum += samples[i];
+    const double mean = (double) (floatSum / (float) count);
+
+    // Spectrum of the cycle at its own length; bins from half the shorter length up stay empty.
+    // The work arrays live only for this call, so a loaded frame keeps nothing but its tables.
+    std::vector<double> inRe ((size_t) count), inIm ((size_t) count, 0.0);
+    for (int i = 0; i < count; ++i)
+        inRe[(size_t) i] = samples[i];
+    performComplexFFT (count, inRe.data(), inIm.data());
+
+    std::vector<double> specRe ((size_t) n, 0.0), specIm ((size_t) n, 0.0);
+    const int keep = juce::jmin (count, n) / 2;
+    for (int k = 0; k < keep; ++k)
+    {
+        specRe[(size_t) k] = inRe[(size_t) k];
+        specIm[(size_t) k] = inIm[(size_t) k];
+    }
+
+    for (auto bin : { 0, n - 1, n / 2 - 1 })
+        specRe[(size_t) bin] = specIm[(size_t) bin] = 0.0;
+
+    std::vector<double> re ((size_t) n), im ((size_t) n);
+    const double scale = 1.0 / (count / 2);
+    const int stride = n + 1;
+
+    for (int t = 0; t < numBandlimitedTables; ++t)
+    {
+        const int note = lowestNote + 2 * t;
+        const int bins = binsKeptForNote (note, n);
+
+        std::fill (re.begin(), re.end(), 0.0);
+        std::fill (im.begin(), im.end(), 0.0);
+        std::copy (specRe.begin(), specRe.begin() + bins, re.begin());
+        std::copy (specIm.begin(), specIm.begin() + bins, im.begin());
+        performComplexFFT (n, re.data(), im.data());
+
+        const double gain = gainForNote (note);
+        float* table = data + (size_t) t * (size_t) stride;
+        for (int k = 0; k < n; ++k)
+            table[k] = (float) ((scale * re[(size_t) (n - 1 - k)] + mean) * gain);
+        table[n] = table[0];
+    }
+}
+
+} // namespace calvet

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/wavetable/Wavetable.h"
+
+namespace calvet
+{
+
+/** A single cycle kept as band-limited copies, one for every second MIDI note from 24 to 118.
+
+    Table t (0..47) serves note 24 + 2t and holds length + 1 floats: its last float repeats
+    its first, so an interpolating reader may read one sample past the cycle. Table t keeps
+    only the harmonics below 22050 Hz at its note, and tables above note 60 are attenuated
+    by 1 dB per semitone-pair step (-(note - 60) / 6 dB).
+
+    The storage is allocated once at construction and rewritten in place by setData, so
+    oscillators may keep plain pointers into it for the life of the wave. It holds only the
+    tables that readers reach: 48 for oscillator frames; the LFO waves ask for 54, the six
+    after the 48 staying silent (LFOs pitched at note 108 or above read them). */
+class BandlimitedWavetable : public Wavetable
+{
+public:
+    static constexpr int lowestNote = 24;
+    static constexpr int noteLimit = 120;
+    static constexpr int numBandlimitedTables = (noteLimit - lowestNote) / 2; // 48
+    static constexpr int lfoTableCount = 54;
+
+    explicit BandlimitedWavetable (int length, int tableCount = numBandlimitedTables);
+    BandlimitedWavetable (const juce::String& id, int length, int tableCount = numBandlimitedTables);
+
+    void copyFrom (const Wavetable& other) override;
+
+    /** Band-limits one cycle of count samples (a power of two; other counts are ignored)
+        into every table. Runs on a loading thread or the message thread, never on the
+        audio thread: it costs 49 FFTs of the table length. */
+    void setData (const float* samples, int count) override;
+
+    int getTableCount() const noexcept { return tableCount; }
+    int getTableStride() const noexcept { return length + 1; }
+    const float* getTable (int t) const noexcept { return data + (size_t) t * (size_t) (length + 1); }
+
+    /** Number of spectrum bins (harmonics 0..R-1) that the table for a note keeps at a table length. */
+    static int binsKeptForNote (int note, int tableLength) noexcept;
+    /** Linear gain of the table for a note. */
+    static double gainForNote (int note) noexcept;
+
+    /** Bytes of sample storage this wave holds. */
+    size_t getStorageBytes() const noexcept { return storageFloats * sizeof (float); }
+
+private:
+    int tableCount;
+    size_t storageFloats = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (BandlimitedWavetable)
+};
+
+} // namespace calvet

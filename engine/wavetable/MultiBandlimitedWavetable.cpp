@@ -1,0 +1,526 @@
+#include "engine/wavetable/MultiBandlimitedWavetable.h"
+
+namespace calvet
+{
+
+int FileNameWithoutExtensionComparator (const juce::File& a, const juce::File& b)
+{
+    return a.getFileNameWithoutExtension().compareNatural (b.getFileNameWithoutExtension());
+}
+
+namespace
+{
+    struct NaturalFileOrder
+    {
+        static int compareElements (const juce::File& a, const juce::File& b)
+        {
+            return FileNameWithoutExtensionComparator (a, b);
+        }
+    };
+
+    juce::Array<juce::File> listFrameFiles (const juce::File& folder)
+    {
+        auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
+        NaturalFileOrder order;
+        files.sort (order, true);
+        return files;
+    }
+
+    bool isWavetableFolder (const juce::File& folder)
+    {
+        return folder.isDirectory() && folder.getFileExtension().equalsIgnoreCase (".wt");
+    }
+
+    /** Holds the message thread while listeners are told, unless the job is asked to stop
+        first. Without a message manager (command-line tools) there is nothing to hold. */
+    struct MessageThreadHold
+    {
+        explicit MessageThreadHold (juce::ThreadPoolJob& job)
+        {
+            if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+                lock = std::make_unique<juce::MessageManagerLock> (&job);
+        }
+
+        bool held() const { return lock == nullptr || lock->lockWasGained(); }
+
+        std::unique_ptr<juce::MessageManagerLock> lock;
+    };
+}
+
+//==============================================================================
+MultiBandlimitedWavetable::SamplesLoader::SamplesLoader (MultiBandlimitedWavetable& owner)
+    : juce::ThreadPoolJob ("SampleLoader"), table (owner)
+{
+}
+
+juce::ThreadPoolJob::JobStatus MultiBandlimitedWavetable::SamplesLoader::runJob()
+{
+    table.runNextRequest (*this);
+    return jobHasFinished;
+}
+
+//==============================================================================
+MultiBandlimitedWavetable::MultiBandlimitedWavetable (const juce::String& newId)
+    : Wavetable (newId, 1)
+{
+    length = frameLength;
+    multiFrame = true;
+    frames.add (makeFrame());
+}
+
+MultiBandlimitedWavetable::~MultiBandlimitedWavetable()
+{
+    {
+        const juce::ScopedLock sl (requestLock);
+        shuttingDown = true;
+        pending.reset();
+    }
+    pool.removeAllJobs (true, 5000);
+}
+
+std::unique_ptr<BandlimitedWavetable> MultiBandlimitedWavetable::makeFrame() const
+{
+    auto frame = std::make_unique<BandlimitedWavetable> (id, length);
+    frame->setFolder (getFolder());
+    return frame;
+}
+
+void MultiBandlimitedWavetable::copyFrom (const Wavetable& other)
+{
+    multiFrame = other.isMultiFrame();
+    setDisplayName (other.getDisplayName());
+    setFolder (other.getFolder());
+    setNames (other.getNames());
+
+    FrameList copies;
+    auto& source = const_cast<Wavetable&> (other);
+    for (int i = 0; i < source.getNumFrames(); ++i)
+        if (auto* frame = source.getFrame (i))
+        {
+            auto copy = makeFrame();
+            copy->copyFrom (*frame);
+            copies.add (std::move (copy));
+        }
+
+    frameCount = copies.size();
+    const juce::ScopedLock sl (frameLock);
+    frames.swapWith (copies);
+}
+
+//==============================================================================
+void MultiBandlimitedWavetable::loadByName (const juce::String& name, bool async)
+{
+    if (edited.load())
+        return;
+
+    const auto path = juce::File (getFolder()).getChildFile (name + ".wt");
+
+    if (async)
+    {
+        if (isWavetableFolder (path) && isInsideFolder (path))
+        {
+            Request request;
+            request.path = path.getFullPathName();
+            queue (std::move (request));
+        }
+        else
+        {
+            markMissing (path);
+        }
+        return;
+    }
+
+    suspendOwner (true);
+    loadFromFile (path, false);
+    suspendOwner (false);
+}
+
+void MultiBandlimitedWavetable::markMissing (const juce::File& path)
+{
+    setDisplayName (path.getFileNameWithoutExtension() + "-MISSING");
+    {
+        const juce::ScopedLock sl (textLock);
+        names.add ("Empty");
+    }
+    missing.store (true);
+    progress.store (1.0f);
+    sendChangeMessage();
+}
+
+void MultiBandlimitedWavetable::loadFromFile (const juce::File& folderToLoad, bool async)
+{
+    if (edited.load())
+        return;
+
+    if (! isWavetableFolder (folderToLoad) || ! isInsideFolder (folderToLoad))
+    {
+        markMissing (folderToLoad);
+        return;
+    }
+
+    if (folderToLoad.getFileNameWithoutExtension() == getDisplayName())
+        return;
+
+    if (async)
+    {
+        Request request;
+        request.path = folderToLoad.getFullPathName();
+        queue (std::move (request));
+        return;
+    }
+
+    // A synchronous load wins over anything still waiting in the background.
+    cancelBackgroundLoad();
+    suspendOwner (true);
+
+    FrameList newFrames;
+    juce::StringArray newNames;
+    buildFramesFromFolder (folderToLoad, newFrames, newNames, [] { return false; });
+
+    if (newFrames.isEmpty())
+    {
+        suspendOwner (false);
+        markMissing (folderToLoad);
+        return;
+    }
+
+    setRelativePath (folderToLoad.getFullPathName());
+    setDisplayName (folderToLoad.getFileNameWithoutExtension());
+    swapIn (newFrames, newNames);
+    sendChangeMessage();
+    suspendOwner (false);
+    // newFrames now holds the old frames: deleted here, after the listeners let go of them.
+}
+
+bool MultiBandlimitedWavetable::buildFramesFromFolder (const juce::File& folderToLoad, FrameList& newFrames,
+                                                       juce::StringArray& newNames,
+                                                       const std::function<bool()>& shouldStop)
+{
+    const auto files = listFrameFiles (folderToLoad);
+    newFrames.ensureStorageAllocated (juce::jmax (100, files.size()));
+    newNames.ensureStorageAllocated (juce::jmax (100, files.size()));
+
+    for (int i = 0; i < files.size(); ++i)
+    {
+        if (shouldStop())
+            return false;
+
+        auto frame = makeFrame();
+        frame->loadFromFile (files.getReference (i));
+        newNames.add (files.getReference (i).getFileNameWithoutExtension());
+        newFrames.add (std::move (frame));
+        progress.store ((float) (i + 1) / (float) files.size());
+    }
+
+    return true;
+}
+
+void MultiBandlimitedWavetable::swapIn (FrameList& newFrames, juce::StringArray& newNames)
+{
+    {
+        const juce::ScopedLock sl (frameLock);
+        frames.swapWith (newFrames);
+    }
+    {
+        const juce::ScopedLock sl (textLock);
+        names.swapWith (newNames);
+    }
+    frameCount = frames.size();
+    missing.store (false);
+}
+
+//==============================================================================
+void MultiBandlimitedWavetable::queue (Request request)
+{
+    const juce::ScopedLock sl (requestLock);
+    if (shuttingDown)
+        return;
+
+    pending = std::move (request);
+
+    if (jobScheduled)
+    {
+        // The running load is out of date: stop it; its job hands the newest request to a fresh job.
+        if (activeJob != nullptr && activeJobHasRequest)
+            activeJob->signalJobShouldExit();
+        return;
+    }
+
+    jobScheduled = true;
+    pool.addJob (new SamplesLoader (*this), true);
+}
+
+void MultiBandlimitedWavetable::cancelBackgroundLoad()
+{
+    const juce::ScopedLock sl (requestLock);
+    pending.reset();
+    if (activeJob != nullptr && activeJobHasRequest)
+        activeJob->signalJobShouldExit();
+}
+
+bool MultiBandlimitedWavetable::isLoading() const
+{
+    const juce::ScopedLock sl (requestLock);
+    return jobScheduled;
+}
+
+void MultiBandlimitedWavetable::runNextRequest (SamplesLoader& job)
+{
+    Request request;
+    {
+        const juce::ScopedLock sl (requestLock);
+        if (shuttingDown || ! pending.has_value())
+        {
+            jobScheduled = false;
+            activeJob = nullptr;
+            return;
+        }
+
+        request = std::move (*pending);
+        pending.reset();
+        activeJob = &job;
+        activeJobHasRequest = true;
+    }
+
+    if (request.fromArrays)
+        rebuildFromArraysInBackground (request.arrays, job);
+    else
+        loadFolderInBackground (juce::File (request.path), job);
+
+    const juce::ScopedLock sl (requestLock);
+    activeJob = nullptr;
+    activeJobHasRequest = false;
+
+    // A job told to stop cannot run again, so a newer request goes to a fresh job.
+    if (pending.has_value() && ! shuttingDown)
+        pool.addJob (new SamplesLoader (*this), true);
+    else
+        jobScheduled = false;
+}
+
+void MultiBandlimitedWavetable::finishCancelledLoad()
+{
+    progress.store (1.0f);
+    busy.store (false);
+    suspendOwner (false);
+}
+
+void MultiBandlimitedWavetable::loadFolderInBackground (const juce::File& folderToLoad, SamplesLoader& job)
+{
+    if (folderToLoad.getChildFile ("BandLimited").exists())
+        return;
+
+    if (! isWavetableFolder (folderToLoad))
+    {
+        MessageThreadHold hold (job);
+        if (hold.held())
+            markMissing (folderToLoad);
+        return;
+    }
+
+    suspendOwner (true);
+    progress.store (0.0f);
+
+    FrameList newFrames;
+    juce::StringArray newNames;
+    if (! buildFramesFromFolder (folderToLoad, newFrames, newNames, [&job] { return job.shouldExit(); }))
+    {
+        finishCancelledLoad();
+        return;
+    }
+
+    MessageThreadHold hold (job);
+    if (! hold.held())
+    {
+        finishCancelledLoad();
+        return;
+    }
+
+    if (newFrames.isEmpty())
+    {
+        markMissing (folderToLoad);
+        finishCancelledLoad();
+        return;
+    }
+
+    busy.store (true);
+    setRelativePath (folderToLoad.getFullPathName());
+    setDisplayName (folderToLoad.getFileNameWithoutExtension());
+    swapIn (newFrames, newNames);
+    sendChangeMessage();
+    busy.store (false);
+    progress.store (1.0f);
+    suspendOwner (false);
+    // newFrames (the old frames) are deleted with this scope, after the listeners moved on.
+}
+
+//==============================================================================
+void MultiBandlimitedWavetable::setFromFrameArrays (std::vector<std::vector<float>> arrays, bool async)
+{
+    if (arrays.empty())
+        return;
+
+    if (async)
+    {
+        Request request;
+        request.fromArrays = true;
+        request.arrays = std::move (arrays);
+        queue (std::move (request));
+        return;
+    }
+
+    cancelBackgroundLoad();
+    FrameList newFrames;
+    juce::StringArray newNames;
+    for (size_t i = 0; i < arrays.size(); ++i)
+    {
+        auto frame = makeFrame();
+        frame->setData (arrays[i].data(), (int) arrays[i].size());
+        newFrames.add (std::move (frame));
+        newNames.add ("z" + juce::String (1000 + (int) i));
+    }
+
+    swapIn (newFrames, newNames);
+    sendChangeMessage();
+}
+
+void MultiBandlimitedWavetable::rebuildFromArraysInBackground (const std::vector<std::vector<float>>& arrays,
+                                                                SamplesLoader& job)
+{
+    suspendOwner (true);
+    progress.store (0.0f);
+
+    FrameList newFrames;
+    juce::StringArray newNames;
+    newFrames.ensureStorageAllocated (juce::jmax (100, (int) arrays.size()));
+    newNames.ensureStorageAllocated (juce::jmax (100, (int) arrays.size()));
+    const auto count = arrays.size();
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (job.shouldExit())
+        {
+            finishCancelledLoad();
+            return;
+        }
+
+        newNames.add ("z" + juce::String (1000 + (int) i));
+        auto frame = makeFrame();
+        frame->setData (arrays[i].data(), (int) arrays[i].size());
+        newFrames.add (std::move (frame));
+        progress.store ((float) (i + 1) / (float) count);
+    }
+
+    MessageThreadHold hold (job);
+    if (! hold.held())
+    {
+        finishCancelledLoad();
+        return;
+    }
+
+    busy.store (true);
+    swapIn (newFrames, newNames);
+    setDisplayName ({});
+    sendChangeMessage();
+    busy.store (false);
+    progress.store (1.0f);
+    suspendOwner (false);
+}
+
+//==============================================================================
+Wavetable* MultiBandlimitedWavetable::getFrame (int index)
+{
+    const juce::ScopedLock sl (frameLock);
+    return frames[index];
+}
+
+int MultiBandlimitedWavetable::getNumFrames() const
+{
+    const juce::ScopedLock sl (frameLock);
+    return frames.size();
+}
+
+Wavetable* MultiBandlimitedWavetable::addFrame()
+{
+    auto frame = makeFrame();
+    const juce::ScopedLock sl (frameLock);
+    return frames.add (std::move (frame));
+}
+
+void MultiBandlimitedWavetable::setNumFrames (int n)
+{
+    const int current = getNumFrames();
+
+    if (n > current)
+    {
+        for (int i = 0; i < n - current; ++i)
+        {
+            addFrame();
+            const juce::ScopedLock sl (textLock);
+            names.add ("z" + juce::String (1000 + i));
+        }
+    }
+    else if (n < current && n >= 0)
+    {
+        {
+            const juce::ScopedLock sl (frameLock);
+            frames.removeRange (n, current - n);
+        }
+        const juce::ScopedLock sl (textLock);
+        names.removeRange (n, names.size() - n);
+    }
+    frameCount = getNumFrames();
+}
+
+void MultiBandlimitedWavetable::clearFrames()
+{
+    {
+        const juce::ScopedLock sl (frameLock);
+        frames.clear();
+    }
+    const juce::ScopedLock sl (textLock);
+    names.clear();
+}
+
+void MultiBandlimitedWavetable::removeFrame (int index)
+{
+    {
+        const juce::ScopedLock sl (frameLock);
+        if (index < 0 || index >= frames.size())
+            return;
+        frames.remove (index);
+    }
+    {
+        const juce::ScopedLock sl (textLock);
+        names.remove (index);
+    }
+    frameCount = getNumFrames();
+
+    const juce::ScopedLock sl (listenerLock);
+    for (int i = listeners.size(); --i >= 0;)
+        if (auto* listener = listeners[i])
+            listener->wavetableFramesChanged (this);
+}
+
+void MultiBandlimitedWavetable::getFramePointers (juce::Array<float*>& destination) const
+{
+    const juce::ScopedLock sl (frameLock);
+    for (int i = 0; i < frames.size(); ++i)
+    {
+        if (i < destination.size())
+            destination.set (i, frames.getUnchecked (i)->getData());
+        else
+            destination.add (frames.getUnchecked (i)->getData());
+    }
+}
+
+size_t MultiBandlimitedWavetable::getStorageBytes() const
+{
+    const juce::ScopedLock sl (frameLock);
+    size_t total = 0;
+    for (auto* frame : frames)
+        total += frame->getStorageBytes();
+    return total;
+}
+
+} // namespace calvet

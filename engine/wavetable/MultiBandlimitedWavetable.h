@@ -1,0 +1,111 @@
+#pragma once
+
+#include "engine/wavetable/BandlimitedWavetable.h"
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace calvet
+{
+
+/** Orders files by their names without extension in natural order ("2" before "10"). */
+int FileNameWithoutExtensionComparator (const juce::File& a, const juce::File& b);
+
+/** The wavetable that an oscillator plays: an ordered list of 4096-sample band-limited
+    frames, loaded from a "<name>.wt" folder of single-cycle ".wav" files (frames in natural
+    order of their file names) or rebuilt from edited frame arrays of 2048 values.
+
+    Loads run synchronously on the caller's thread or in the background on the table's own
+    one-thread pool. A background load builds its frames aside, suspends the owner's audio
+    callback while it works, swaps the new frames in under the frame lock and tells the
+    listeners while the message thread is held; the old frames are deleted afterwards.
+    A request made while a load runs stops that load and is carried out next; only the
+    newest request is kept. The stored path and the display name change only when new
+    frames are in place. A load that finds no frames keeps the old ones and marks the
+    name "-MISSING". */
+class MultiBandlimitedWavetable : public Wavetable
+{
+public:
+    static constexpr int frameLength = 4096;
+
+    explicit MultiBandlimitedWavetable (const juce::String& id);
+    ~MultiBandlimitedWavetable() override;
+
+    void copyFrom (const Wavetable& other) override;
+    void loadByName (const juce::String& name, bool async = false) override;
+    /** Loads a ".wt" folder (extension in any case) inside the table's folder. */
+    void loadFromFile (const juce::File& folder, bool async = false) override;
+    Wavetable* getFrame (int index) override;
+    int getNumFrames() const override;
+    Wavetable* addFrame() override;
+    void setNumFrames (int n) override;
+    void clearFrames() override;
+    void removeFrame (int index) override;
+
+    /** Rebuilds the frames from edited frame arrays (each of 2048 values), named z1000, z1001, ...
+        The display name becomes empty. An empty list changes nothing. */
+    void setFromFrameArrays (std::vector<std::vector<float>> arrays, bool async);
+
+    /** Drops a pending background request and stops the running one (the table keeps its frames). */
+    void cancelBackgroundLoad();
+
+    /** True while a background request waits or runs. */
+    bool isLoading() const;
+
+    /** Copies the sample storage pointer of every frame, under the frame lock. */
+    void getFramePointers (juce::Array<float*>& destination) const;
+
+    const juce::CriticalSection& getFrameLock() const noexcept { return frameLock; }
+
+    /** Bytes of sample storage held by the frames. */
+    size_t getStorageBytes() const;
+
+    /** The background job: runs the newest request, then hands over to a fresh job when
+        another request arrived meanwhile. */
+    class SamplesLoader : public juce::ThreadPoolJob
+    {
+    public:
+        explicit SamplesLoader (MultiBandlimitedWavetable& owner);
+        JobStatus runJob() override;
+
+    private:
+        MultiBandlimitedWavetable& table;
+    };
+
+private:
+    struct Request
+    {
+        bool fromArrays = false;
+        juce::String path;
+        std::vector<std::vector<float>> arrays;
+    };
+
+    using FrameList = juce::OwnedArray<BandlimitedWavetable>;
+
+    void queue (Request request);
+    void runNextRequest (SamplesLoader& job);
+    void loadFolderInBackground (const juce::File& folder, SamplesLoader& job);
+    void rebuildFromArraysInBackground (const std::vector<std::vector<float>>& arrays, SamplesLoader& job);
+    void finishCancelledLoad();
+    bool buildFramesFromFolder (const juce::File& folder, FrameList& newFrames, juce::StringArray& newNames,
+                                const std::function<bool()>& shouldStop);
+    void markMissing (const juce::File& path);
+    void swapIn (FrameList& newFrames, juce::StringArray& newNames);
+    std::unique_ptr<BandlimitedWavetable> makeFrame() const;
+
+    mutable juce::CriticalSection frameLock;
+    FrameList frames;
+
+    mutable juce::CriticalSection requestLock;
+    std::optional<Request> pending;
+    SamplesLoader* activeJob = nullptr;
+    bool activeJobHasRequest = false;
+    bool jobScheduled = false;
+    bool shuttingDown = false;
+
+    juce::ThreadPool pool { 1 };
+
+    JUCE_DECLARE_NON_COPYABLE (MultiBandlimitedWavetable)
+};
+
+} // namespace calvet

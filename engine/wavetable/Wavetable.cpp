@@ -1,0 +1,344 @@
+#include "engine/wavetable/Wavetable.h"
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <cmath>
+#include <vector>
+
+namespace calvet
+{
+
+void performComplexFFT (int N, double* real, double* imaginary) noexcept
+{
+    if (N < 2)
+        return;
+
+    // Bit-reversal permutation, the partner index kept incrementally.
+    for (int j = 0, m = 0; j < N - 1; ++j)
+    {
+        if (j < m)
+        {
+            std::swap (real[j], real[m]);
+            std::swap (imaginary[j], imaginary[m]);
+        }
+
+        int bit = N >> 1;
+        while (bit >= 1 && (m & bit) != 0)
+        {
+            m ^= bit;
+            bit >>= 1;
+        }
+        m |= bit;
+    }
+
+    for (int span = 1; span < N; span <<= 1)
+    {
+        const double angle = juce::MathConstants<double>::pi / span;
+        const double c = std::cos (angle), s = std::sin (angle);
+        double wr = 1.0, wi = 0.0;
+
+        for (int j = 0; j < span; ++j)
+        {
+            for (int i = j; i < N; i += 2 * span)
+            {
+                const int k = i + span;
+                const double tr = wr * real[k] - wi * imaginary[k];
+                const double ti = wr * imaginary[k] + wi * real[k];
+                real[k] = real[i] - tr;
+                imaginary[k] = imaginary[i] - ti;
+                real[i] += tr;
+                imaginary[i] += ti;
+            }
+
+            // w *= (c - i s)
+            const double nextR = wr * c + wi * s;
+            wi = wi * c - wr * s;
+            wr = nextR;
+        }
+    }
+}
+
+//==============================================================================
+Wavetable::Wavetable() : Wavetable (juce::String(), 256) {}
+
+Wavetable::Wavetable (int newLength) : Wavetable (juce::String(), newLength) {}
+
+Wavetable::Wavetable (const juce::String& newId, int newLength)
+    : id (newId), length (juce::jmax (1, newLength))
+{
+    allocateStorage ((size_t) length + 4);
+}
+
+Wavetable::~Wavetable() = default;
+
+void Wavetable::allocateStorage (size_t numFloats)
+{
+    storage.calloc (numFloats);
+    data = storage.get();
+}
+
+void Wavetable::copyFrom (const Wavetable& other)
+{
+    // Copies the samples rather than sharing them, so neither wave can outlive the other's storage.
+    length = other.length;
+    frameCount = other.frameCount;
+    multiFrame = other.multiFrame;
+    {
+        const juce::ScopedLock sl (other.textLock);
+        const juce::ScopedLock sl2 (textLock);
+        displayName = other.displayName;
+        names = other.names;
+        folder = other.folder;
+    }
+    allocateStorage ((size_t) other.length + 4);
+    std::copy (other.data, other.data + other.length + 4, data);
+}
+
+void Wavetable::loadByName (const juce::String& name, bool)
+{
+    if (edited.load())
+        return;
+
+    loadFromFile (juce::File (getFolder()).getChildFile (name + ".wav"));
+}
+
+void Wavetable::fillFallbackSquare (float* samples) noexcept
+{
+    for (int i = 0; i < fallbackLength; ++i)
+        samples[i] = i < fallbackLength / 2 ? 1.0f : -1.0f;
+}
+
+bool Wavetable::readCycleFile (const juce::File& file, juce::HeapBlock<float>& samples, int& count)
+{
+    count = 0;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    if (auto stream = file.createInputStream())
+        reader.reset (wav.createReaderFor (stream.release(), true));
+
+    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->numChannels == 0
+        || reader->bitsPerSample == 0 || reader->bitsPerSample > 32)
+        return false;
+
+    const auto numSamples = reader->lengthInSamples;
+    if (numSamples < 1024 || numSamples > 4096 || ! isPowerOfTwoLength ((int) numSamples))
+        return false;
+
+    juce::AudioBuffer<float> buffer (1, (int) numSamples);
+    buffer.clear();
+    if (! reader->read (&buffer, 0, (int) numSamples, 0, true, false))
+        return false;
+
+    samples.malloc ((size_t) numSamples);
+    std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + numSamples, samples.get());
+    count = (int) numSamples;
+    return true;
+}
+
+void Wavetable::loadFromFile (const juce::File& file, bool)
+{
+    if (edited.load())
+        return;
+
+    if (file.existsAsFile() && file.getFileExtension() == ".wav" && isInsideFolder (file))
+    {
+        setRelativePath (file.getFullPathName());
+
+        juce::HeapBlock<float> samples;
+        int count = 0;
+
+        if (! readCycleFile (file, samples, count))
+        {
+            float square[fallbackLength];
+            fillFallbackSquare (square);
+            setData (square, fallbackLength);
+            sendChangeMessage();
+            return;
+        }
+
+        setData (samples.get(), count);
+        setDisplayName (file.getFileNameWithoutExtension());
+        missing.store (false);
+        sendChangeMessage();
+        return;
+    }
+
+    if (file.getFileNameWithoutExtension().isNotEmpty() && ! file.isDirectory())
+    {
+        setDisplayName (file.getFileNameWithoutExtension() + "-MISSING");
+        missing.store (true);
+        sendChangeMessage();
+    }
+}
+
+void Wavetable::setData (const float* samples, int count)
+{
+    if (samples == nullptr || count <= 0)
+        return;
+
+    if (count != length || data != storage.get())
+    {
+        allocateStorage ((size_t) count + 4);
+        length = count;
+    }
+
+    std::copy (samples, samples + count, data);
+}
+
+Wavetable* Wavetable::getFrame (int) { return nullptr; }
+int Wavetable::getNumFrames() const { return frameCount; }
+Wavetable* Wavetable::addFrame() { return nullptr; }
+void Wavetable::setNumFrames (int) {}
+void Wavetable::clearFrames() {}
+void Wavetable::setFromWaves (MultiFloatArrayParameter&, bool) {}
+void Wavetable::removeFrame (int) {}
+
+void Wavetable::resample (float* destination, int destinationLength, const float* source, int sourceLength)
+{
+    if (destination == nullptr || source == nullptr
+        || ! isPowerOfTwoLength (destinationLength) || ! isPowerOfTwoLength (sourceLength)
+        || destinationLength < 4)
+        return;
+
+    const int D = destinationLength, N = sourceLength;
+    float floatSum = 0.0f;
+    for (int i = 0; i < N; ++i)
+        floatSum += source[i];
+    const float mean = floatSum / (float) N;
+
+    std::vector<double> re ((size_t) N), im ((size_t) N, 0.0);
+    for (int i = 0; i < N; ++i)
+        re[(size_t) i] = source[i];
+    performComplexFFT (N, re.data(), im.data());
+
+    std::vector<double> specRe ((size_t) D, 0.0), specIm ((size_t) D, 0.0);
+    const int keep = juce::jmin (D, N) / 2;
+    for (int k = 0; k < keep; ++k)
+    {
+        specRe[(size_t) k] = re[(size_t) k];
+        specIm[(size_t) k] = im[(size_t) k];
+    }
+    specRe[0] = specIm[0] = 0.0;
+    specRe[(size_t) (D / 2 - 1)] = specIm[(size_t) (D / 2 - 1)] = 0.0;
+
+    performComplexFFT (D, specRe.data(), specIm.data());
+    const double scale = 1.0 / (N / 2);
+    for (int k = 0; k < D; ++k)
+        destination[k] = (float) (scale * specRe[(size_t) (D - 1 - k)] + mean);
+}
+
+//==============================================================================
+void Wavetable::addListener (Listener* listener)
+{
+    const juce::ScopedLock sl (listenerLock);
+    if (listener != nullptr)
+        listeners.addIfNotAlreadyThere (listener);
+}
+
+void Wavetable::removeListener (Listener* listener)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.removeFirstMatchingValue (listener);
+}
+
+void Wavetable::sendChangeMessage()
+{
+    const juce::ScopedLock sl (listenerLock);
+    for (int i = listeners.size(); --i >= 0;)
+        if (auto* listener = listeners[i])
+            listener->wavetableChanged (this);
+}
+
+void Wavetable::setFolder (const juce::String& newFolder)
+{
+    const juce::ScopedLock sl (textLock);
+    folder = newFolder;
+}
+
+juce::String Wavetable::getFolder() const
+{
+    const juce::ScopedLock sl (textLock);
+    return folder;
+}
+
+juce::String Wavetable::setRelativePath (const juce::String& path)
+{
+    const juce::ScopedLock sl (textLock);
+    relativePath = path.substring (folder.length() + 1).replaceCharacter ('/', '\\');
+    return relativePath;
+}
+
+juce::String Wavetable::getRelativePath() const
+{
+    const juce::ScopedLock sl (textLock);
+    return relativePath;
+}
+
+juce::File Wavetable::resolveStoredPath (const juce::String& storedPath) const
+{
+    const auto base = getFolder();
+    if (base.isEmpty() || storedPath.isEmpty())
+        return {};
+
+    const auto trimmed = storedPath.trim();
+    if (trimmed.startsWithChar ('/') || trimmed.startsWithChar ('\\')
+        || (trimmed.length() >= 2 && trimmed[1] == ':') || trimmed.startsWithChar (':'))
+        return {};
+
+    juce::StringArray parts;
+    parts.addTokens (trimmed, "/\\", {});
+    parts.removeEmptyStrings();
+
+    if (parts.isEmpty() || parts.contains ("..") || parts.contains ("."))
+        return {};
+
+    juce::File result (base);
+    for (auto& part : parts)
+        result = result.getChildFile (part);
+    return result;
+}
+
+bool Wavetable::isInsideFolder (const juce::File& file) const
+{
+    const auto base = getFolder();
+    if (base.isEmpty())
+        return true;
+
+    juce::StringArray parts;
+    parts.addTokens (file.getFullPathName(), "/\\", {});
+    if (parts.contains (".."))
+        return false;
+
+    return file.isAChildOf (juce::File (base));
+}
+
+void Wavetable::setNames (const juce::StringArray& newNames)
+{
+    const juce::ScopedLock sl (textLock);
+    names = newNames;
+}
+
+juce::StringArray Wavetable::getNames() const
+{
+    const juce::ScopedLock sl (textLock);
+    return names;
+}
+
+juce::String Wavetable::getDisplayName() const
+{
+    const juce::ScopedLock sl (textLock);
+    return displayName;
+}
+
+void Wavetable::setDisplayName (const juce::String& newName)
+{
+    const juce::ScopedLock sl (textLock);
+    displayName = newName;
+}
+
+void Wavetable::suspendOwner (bool shouldBeSuspended)
+{
+    if (owner != nullptr)
+        owner->suspendProcessing (shouldBeSuspended);
+}
+
+} // namespace calvet

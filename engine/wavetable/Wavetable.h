@@ -1,0 +1,150 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
+
+namespace calvet
+{
+
+class MultiFloatArrayParameter;
+
+/** In-place complex FFT of N points (N a power of two), unscaled, kernel e^(-2 pi i jk / N).
+    The inverse used by the wavetables applies the same forward transform to a spectrum
+    and reads the result backwards (sample k = Y[N - 1 - k]). */
+void performComplexFFT (int N, double* real, double* imaginary) noexcept;
+
+/** True for 1, 2, 4, 8, ... */
+inline bool isPowerOfTwoLength (int n) noexcept { return n > 0 && (n & (n - 1)) == 0; }
+
+/** A single-cycle wave: a float table with an ID, a display name, the file it came from
+    (relative to the wave's folder, as it is saved in the plug-in state) and listeners.
+
+    The virtual interface is shared with the multi-frame wavetable, so the plug-in state
+    registers, finds, saves and loads every wave through this type. Loads run on the
+    calling thread; the audio thread only ever reads the sample storage through pointers
+    that the oscillators cached. */
+class Wavetable
+{
+public:
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void wavetableChanged (Wavetable*) = 0;
+        /** Sent after a frame was removed from a multi-frame wavetable. */
+        virtual void wavetableFramesChanged (Wavetable*) {}
+    };
+
+    Wavetable();
+    explicit Wavetable (int length);
+    Wavetable (const juce::String& id, int length);
+    virtual ~Wavetable();
+
+    //==============================================================================
+    virtual void copyFrom (const Wavetable& other);
+    /** Loads folder / name + ".wav" (a multi-frame table: folder / name + ".wt"). A single-cycle
+        wave always loads synchronously; async only matters for multi-frame tables. */
+    virtual void loadByName (const juce::String& name, bool async = false);
+    /** Loads a single-cycle ".wav" file (a multi-frame table: a ".wt" folder of such files).
+        Ignored while the wave is edited. A file outside the wave's folder, once the folder
+        is set, is treated as missing. */
+    virtual void loadFromFile (const juce::File& file, bool async = false);
+    /** Copies count samples; the plain wave reallocates when count differs from its length. */
+    virtual void setData (const float* samples, int count);
+    virtual Wavetable* getFrame (int index);
+    virtual int getNumFrames() const;
+    virtual Wavetable* addFrame();
+    /** FFT resampling between power-of-two lengths (positive frequencies only, the mean
+        kept); does nothing for other lengths. A longer destination keeps the source's
+        harmonics and leaves the bins above them empty. */
+    virtual void resample (float* destination, int destinationLength, const float* source, int sourceLength);
+    virtual void setNumFrames (int);
+    virtual void clearFrames();
+    virtual void setFromWaves (MultiFloatArrayParameter&, bool async);
+    virtual void removeFrame (int);
+
+    //==============================================================================
+    void addListener (Listener*);
+    void removeListener (Listener*);
+    /** Calls wavetableChanged on every listener, the last registered first, on this thread. */
+    void sendChangeMessage();
+
+    /** The base folder for loads by name and for the stored path. */
+    void setFolder (const juce::String& newFolder);
+    juce::String getFolder() const;
+
+    /** Stores path without its first (folder length + 1) characters and returns it. The stored
+        form uses "\" as separator, so saved states stay interchangeable between systems. */
+    juce::String setRelativePath (const juce::String& path);
+    juce::String getRelativePath() const;
+
+    /** Resolves a stored path (separators "\" or "/") inside the wave's folder. Returns an
+        empty File when the path could leave the folder: an absolute path, a drive letter,
+        or a ".." component. */
+    juce::File resolveStoredPath (const juce::String& storedPath) const;
+
+    /** True when file lies inside the folder (always true while no folder is set). */
+    bool isInsideFolder (const juce::File& file) const;
+
+    void setOwner (juce::AudioProcessor* processor) noexcept { owner = processor; }
+    juce::AudioProcessor* getOwner() const noexcept { return owner; }
+
+    void setNames (const juce::StringArray& newNames);
+    juce::StringArray getNames() const;
+
+    juce::String getDisplayName() const;
+    void setDisplayName (const juce::String& newName);
+
+    const juce::String& getId() const noexcept { return id; }
+    int getLength() const noexcept { return length; }
+    bool isMultiFrame() const noexcept { return multiFrame; }
+
+    /** The sample storage (for a band-limited wave: its tables). */
+    float* getData() noexcept { return data; }
+    const float* getData() const noexcept { return data; }
+
+    float getProgress() const noexcept { return progress.load(); }
+    bool isBusy() const noexcept { return busy.load(); }
+    bool isMissing() const noexcept { return missing.load(); }
+    bool isEdited() const noexcept { return edited.load(); }
+    void setEdited (bool shouldBeEdited) noexcept { edited.store (shouldBeEdited); }
+
+    /** The 2048-sample square wave that replaces frames that cannot be read. */
+    static void fillFallbackSquare (float* samples2048) noexcept;
+    static constexpr int fallbackLength = 2048;
+
+protected:
+    /** Reads the first channel of a ".wav" file of a power-of-two length from 1024 to 4096.
+        Returns false (and leaves samples empty) for an unreadable file or another length. */
+    static bool readCycleFile (const juce::File& file, juce::HeapBlock<float>& samples, int& count);
+
+    /** Suspends and resumes the owner's audio callback around a load (no-op without owner). */
+    void suspendOwner (bool shouldBeSuspended);
+
+    void allocateStorage (size_t numFloats);
+
+    juce::String id;
+    std::atomic<float> progress { 1.0f };
+    std::atomic<bool> busy { false };
+    juce::AudioProcessor* owner = nullptr;
+    std::atomic<bool> missing { false };
+    std::atomic<bool> edited { false };
+    int frameCount = 0;
+    bool multiFrame = false;
+
+    mutable juce::CriticalSection textLock; // guards the strings below against concurrent loads
+    juce::StringArray names;
+    juce::String folder;
+    juce::String displayName;
+    juce::String relativePath;
+
+    juce::CriticalSection listenerLock; // listeners are told on the loading thread
+    juce::Array<Listener*> listeners;
+    juce::HeapBlock<float> storage;
+    float* data = nullptr;
+    int length = 256;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (Wavetable)
+};
+
+} // namespace calvet

@@ -1,0 +1,4 @@
+#include "gui/frame/VardexLookAndFeel.h"
+
+VardexLookAndFeel::VardexLookAndFeel() = default;
+VardexLookAndFeel::~VardexLookAndFeel() = default;

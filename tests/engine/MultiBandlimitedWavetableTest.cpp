@@ -1,0 +1,306 @@
+// Multi-frame wavetables: synchronous and background folder loads, their order, progress,
+// cancellation and fallbacks, and the rebuild from edited frame arrays.
+#include <gtest/gtest.h>
+#include "engine/wavetable/MultiBandlimitedWavetable.h"
+#include "support/TestEnvironment.h"
+#include "WaveFileFixtures.h"
+#include <atomic>
+#include <thread>
+
+using namespace calvet;
+
+namespace
+{
+struct RecordingListener : Wavetable::Listener
+{
+    void wavetableChanged (Wavetable*) override
+    {
+        ++changes;
+        onMessageThreadOrHeld = juce::MessageManager::getInstance()->currentThreadHasLockedMessageManager();
+    }
+    void wavetableFramesChanged (Wavetable*) override { ++frameChanges; }
+    std::atomic<int> changes { 0 }, frameChanges { 0 };
+    std::atomic<bool> onMessageThreadOrHeld { false };
+};
+
+/** The loudest harmonic of a frame's lowest table: the tests write frame i as harmonic i. */
+int loudestHarmonic (Wavetable* frame)
+{
+    const auto magnitudes = vardextest::harmonicMagnitudes (frame->getData(), 4096);
+    return (int) (std::max_element (magnitudes.begin() + 1, magnitudes.end()) - magnitudes.begin());
+}
+
+/** Pumps the message loop until the table's background work is done. */
+bool waitForLoad (MultiBandlimitedWavetable& table, int timeoutMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (table.isLoading())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+}
+
+class MultiWavetableTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        expansions = vardextest::makeTemporaryFolder ("Expansions");
+        table.setFolder (expansions.getFullPathName());
+        table.addListener (&listener);
+    }
+
+    /** A ".wt" folder whose frame "<h>.wav" is a sine at harmonic h. */
+    juce::File makeTable (const juce::String& name, std::initializer_list<int> harmonics)
+    {
+        auto folder = expansions.getChildFile ("Pack/Wavetables/" + name + ".wt");
+        folder.createDirectory();
+        for (int h : harmonics)
+            vardextest::writeWave (folder.getChildFile (juce::String (h) + ".wav"), vardextest::sineCycle (2048, h));
+        return folder;
+    }
+
+    std::vector<int> frameHarmonics()
+    {
+        std::vector<int> result;
+        for (int i = 0; i < table.getNumFrames(); ++i)
+            result.push_back (loudestHarmonic (table.getFrame (i)));
+        return result;
+    }
+
+    juce::File expansions;
+    MultiBandlimitedWavetable table { "o1Tab" };
+    RecordingListener listener;
+};
+
+TEST_F (MultiWavetableTest, FramesLoadInNaturalOrderSynchronouslyAndInTheBackground)
+{
+    const auto foo = makeTable ("Foo", { 10, 1, 2 });
+    const auto bar = makeTable ("Bar", { 3, 20, 4 });
+
+    table.loadFromFile (foo, false);
+    EXPECT_EQ (frameHarmonics(), (std::vector<int> { 1, 2, 10 }));
+    EXPECT_EQ (table.getNames(), juce::StringArray ({ "1", "2", "10" }));
+    EXPECT_EQ (table.getDisplayName(), "Foo");
+    EXPECT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Foo.wt");
+    EXPECT_EQ (listener.changes, 1);
+
+    table.loadFromFile (bar, true);
+    EXPECT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Foo.wt") << "the stored path waits for the new frames";
+    ASSERT_TRUE (waitForLoad (table));
+    EXPECT_EQ (frameHarmonics(), (std::vector<int> { 3, 4, 20 }));
+    EXPECT_EQ (table.getNames(), juce::StringArray ({ "3", "4", "20" }));
+    EXPECT_EQ (table.getDisplayName(), "Bar");
+    EXPECT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Bar.wt");
+    EXPECT_EQ (table.getProgress(), 1.0f);
+    EXPECT_FALSE (table.isBusy());
+    EXPECT_EQ (listener.changes, 2);
+    EXPECT_TRUE (listener.onMessageThreadOrHeld) << "listeners run while the message thread is held";
+
+    // By name, relative to the table's folder.
+    table.setFolder (expansions.getChildFile ("Pack/Wavetables").getFullPathName());
+    table.loadByName ("Foo", false);
+    EXPECT_EQ (table.getDisplayName(), "Foo");
+    EXPECT_EQ (table.getRelativePath(), "Foo.wt");
+}
+
+TEST_F (MultiWavetableTest, TheTableShownIsNotReloadedButAMissingOneIs)
+{
+    const auto foo = makeTable ("Foo", { 1, 2 });
+    table.loadFromFile (foo, false);
+    listener.changes = 0;
+
+    table.loadFromFile (foo, false);
+    table.loadFromFile (foo, true);
+    EXPECT_FALSE (table.isLoading());
+    EXPECT_EQ (listener.changes, 0);
+
+    table.setDisplayName ("Foo-MISSING");
+    table.loadFromFile (foo, false);
+    EXPECT_EQ (table.getDisplayName(), "Foo");
+    EXPECT_EQ (listener.changes, 1);
+}
+
+TEST_F (MultiWavetableTest, MissingEmptyAndOutsideFoldersKeepTheFrames)
+{
+    const auto foo = makeTable ("Foo", { 1, 2 });
+    table.loadFromFile (foo, false);
+
+    auto empty = expansions.getChildFile ("Pack/Wavetables/Empty.wt");
+    empty.createDirectory();
+    empty.getChildFile ("notes.txt").replaceWithText ("no frames here");
+    auto outside = expansions.getParentDirectory().getChildFile ("Elsewhere.wt");
+    outside.createDirectory();
+    vardextest::writeWave (outside.getChildFile ("1.wav"), vardextest::sineCycle (2048, 7));
+    auto notATable = expansions.getChildFile ("Pack/Wavetables/Plain");
+    notATable.createDirectory();
+    vardextest::writeWave (notATable.getChildFile ("1.wav"), vardextest::sineCycle (2048, 7));
+
+    struct Case { juce::File folder; bool async; juce::String expectedName; };
+    const Case cases[] = {
+        { expansions.getChildFile ("Pack/Wavetables/Gone.wt"), false, "Gone-MISSING" },
+        { expansions.getChildFile ("Pack/Wavetables/Gone.wt"), true, "Gone-MISSING" },
+        { empty, false, "Empty-MISSING" },
+        { empty, true, "Empty-MISSING" },
+        { outside, false, "Elsewhere-MISSING" },
+        { outside, true, "Elsewhere-MISSING" },
+        { notATable, false, "Plain-MISSING" },
+    };
+
+    for (const auto& c : cases)
+    {
+        table.setDisplayName ("Foo");
+        listener.changes = 0;
+        table.loadFromFile (c.folder, c.async);
+        ASSERT_TRUE (waitForLoad (table));
+        EXPECT_EQ (table.getDisplayName(), c.expectedName) << c.async;
+        EXPECT_TRUE (table.isMissing()) << c.expectedName;
+        EXPECT_EQ (frameHarmonics(), (std::vector<int> { 1, 2 })) << c.expectedName << " async " << c.async;
+        EXPECT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Foo.wt") << c.expectedName;
+        EXPECT_EQ (table.getNames().strings.getLast(), "Empty") << c.expectedName;
+        EXPECT_EQ (table.getProgress(), 1.0f);
+        EXPECT_EQ (listener.changes, 1) << c.expectedName << " async " << c.async;
+    }
+}
+
+TEST_F (MultiWavetableTest, UnreadableFramesPlayTheSquareWaveInTheirPlace)
+{
+    auto folder = makeTable ("Broken", { 1, 3 });
+    folder.getChildFile ("2.wav").replaceWithText ("not audio");
+
+    BandlimitedWavetable square (4096);
+    float samples[2048];
+    Wavetable::fillFallbackSquare (samples);
+    square.setData (samples, 2048);
+
+    for (bool async : { false, true })
+    {
+        table.setDisplayName ({});
+        table.loadFromFile (folder, async);
+        ASSERT_TRUE (waitForLoad (table));
+        ASSERT_EQ (table.getNumFrames(), 3);
+        EXPECT_EQ (loudestHarmonic (table.getFrame (0)), 1);
+        EXPECT_TRUE (std::equal (square.getData(), square.getData() + 4097, table.getFrame (1)->getData())) << async;
+        EXPECT_EQ (loudestHarmonic (table.getFrame (2)), 3);
+    }
+}
+
+TEST_F (MultiWavetableTest, TheNewestRequestWinsAndCancellingKeepsTheTable)
+{
+    // Enough frames that the first load is still running when the next request arrives.
+    auto big = expansions.getChildFile ("Pack/Wavetables/Big.wt");
+    for (int i = 1; i <= 40; ++i)
+        vardextest::writeWave (big.getChildFile (juce::String (i) + ".wav"), vardextest::sineCycle (2048, 5));
+    const auto small = makeTable ("Small", { 2, 3 });
+    const auto other = makeTable ("Other", { 6 });
+
+    table.loadFromFile (big, true);
+    table.loadFromFile (other, true);
+    table.loadFromFile (small, true);
+    ASSERT_TRUE (waitForLoad (table));
+    EXPECT_EQ (table.getDisplayName(), "Small");
+    EXPECT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Small.wt");
+    EXPECT_EQ (frameHarmonics(), (std::vector<int> { 2, 3 }));
+
+    table.loadFromFile (big, true);
+    table.cancelBackgroundLoad();
+    ASSERT_TRUE (waitForLoad (table));
+    EXPECT_EQ (table.getDisplayName(), "Small");
+    EXPECT_EQ (table.getNumFrames(), 2);
+    EXPECT_EQ (table.getProgress(), 1.0f);
+    EXPECT_FALSE (table.isBusy());
+
+    // Progress rises while the big table loads in the background.
+    float lastProgress = 0.0f;
+    bool sawPartialProgress = false;
+    table.loadFromFile (big, true);
+    while (table.isLoading())
+    {
+        const float p = table.getProgress();
+        sawPartialProgress |= (p > 0.0f && p < 1.0f);
+        EXPECT_GE (p + 1e-6f, lastProgress < 1.0f ? lastProgress : 0.0f);
+        lastProgress = p;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+    EXPECT_TRUE (sawPartialProgress);
+    EXPECT_EQ (table.getNumFrames(), 40);
+
+    // A synchronous load replaces whatever waits in the background.
+    table.loadFromFile (small, true);
+    table.loadFromFile (other, false);
+    ASSERT_TRUE (waitForLoad (table));
+    EXPECT_EQ (table.getDisplayName(), "Other");
+}
+
+TEST_F (MultiWavetableTest, ABandLimitedMarkerFolderIsNotLoadedInTheBackground)
+{
+    const auto foo = makeTable ("Foo", { 1 });
+    table.loadFromFile (foo, false);
+    auto marked = makeTable ("Marked", { 4 });
+    marked.getChildFile ("BandLimited").createDirectory();
+
+    table.loadFromFile (marked, true);
+    ASSERT_TRUE (waitForLoad (table));
+    EXPECT_EQ (table.getDisplayName(), "Foo");
+    EXPECT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Foo.wt");
+    EXPECT_EQ (frameHarmonics(), (std::vector<int> { 1 }));
+}
+
+TEST (MultiBandlimitedWavetable, DestroyingTheTableStopsARunningLoad)
+{
+    auto expansions = vardextest::makeTemporaryFolder ("Expansions");
+    auto big = expansions.getChildFile ("Big.wt");
+    for (int i = 1; i <= 60; ++i)
+        vardextest::writeWave (big.getChildFile (juce::String (i) + ".wav"), vardextest::sineCycle (2048, 2));
+
+    const auto start = juce::Time::getMillisecondCounter();
+    {
+        MultiBandlimitedWavetable table ("o2Tab");
+        table.setFolder (expansions.getFullPathName());
+        table.loadFromFile (big, true);
+        juce::Thread::sleep (20);
+    }
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000u);
+}
+
+TEST_F (MultiWavetableTest, FrameArraysRebuildTheTable)
+{
+    std::vector<std::vector<float>> arrays;
+    for (int i = 1; i <= 8; ++i)
+        arrays.push_back (vardextest::sineCycle (2048, i));
+
+    table.setDisplayName ("Foo");
+    for (bool async : { true, false })
+    {
+        listener.changes = 0;
+        table.setFromFrameArrays (arrays, async);
+        ASSERT_TRUE (waitForLoad (table));
+        EXPECT_EQ (frameHarmonics(), (std::vector<int> { 1, 2, 3, 4, 5, 6, 7, 8 })) << async;
+        EXPECT_EQ (table.getNames(), juce::StringArray ({ "z1000", "z1001", "z1002", "z1003", "z1004", "z1005", "z1006", "z1007" }));
+        EXPECT_EQ (table.getProgress(), 1.0f);
+        EXPECT_EQ (listener.changes, 1);
+    }
+    EXPECT_EQ (table.getDisplayName(), "");
+
+    table.setFromFrameArrays ({}, false);
+    EXPECT_EQ (table.getNumFrames(), 8) << "an empty edit never leaves the table without frames";
+
+    listener.frameChanges = 0;
+    table.removeFrame (3);
+    table.removeFrame (99);
+    table.removeFrame (-1);
+    EXPECT_EQ (frameHarmonics(), (std::vector<int> { 1, 2, 3, 5, 6, 7, 8 }));
+    EXPECT_EQ (table.getNames().size(), 7);
+    EXPECT_EQ (listener.frameChanges, 1);
+
+    table.setNumFrames (9);
+    EXPECT_EQ (table.getNumFrames(), 9);
+    EXPECT_EQ (table.getNames()[8], "z1001");
+    table.setNumFrames (2);
+    EXPECT_EQ (frameHarmonics(), (std::vector<int> { 1, 2 }));
+    EXPECT_EQ (table.getNames().size(), 2);
+}
