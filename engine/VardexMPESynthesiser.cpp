@@ -21,10 +21,16 @@ VardexMPESynthesiser::VardexMPESynthesiser()
 {
     adsr1.isUsed = true;
     adsr2.isUsed = true;
+
+    // Polls for rebuild requests made off the message thread.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        pendingRebuildTimer.startTimer (25);
 }
 
 VardexMPESynthesiser::~VardexMPESynthesiser()
 {
+    pendingRebuildTimer.stopTimer();
+
     if (pluginState != nullptr)
         pluginState->getModulationMatrixState().removeListener (this);
 
@@ -155,6 +161,28 @@ void VardexMPESynthesiser::connectParameters (PluginState& state)
     }
 
     matrixReloaded (true);
+}
+
+void VardexMPESynthesiser::requestVoiceCount (int count)
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    {
+        pendingVoiceCount = -1;
+        if (rebuildVoices)
+            rebuildVoices (count);
+        return;
+    }
+
+    // Lock-free and allocation-free: the message thread's timer picks it up.
+    pendingVoiceCount = std::max (0, count);
+}
+
+void VardexMPESynthesiser::handlePendingVoiceCount()
+{
+    const int count = pendingVoiceCount.exchange (-1);
+    if (count >= 0 && rebuildVoices)
+        rebuildVoices (count);
 }
 
 void VardexMPESynthesiser::addVoice (VardexVoice* voice)

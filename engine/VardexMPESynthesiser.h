@@ -2,6 +2,8 @@
 
 #include "engine/QuixMPESynthesiser.h"
 #include "engine/VardexVoice.h"
+#include <juce_events/juce_events.h>
+#include <functional>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -27,6 +29,17 @@ public:
     void connectToState (calvet::PluginState& state);
     void connectParameters (calvet::PluginState& state);
     void addVoice (VardexVoice* voice);
+
+    /** Asks for the voices to be rebuilt with count voices. On the message thread the
+        rebuild runs at once. Elsewhere (host automation on the audio thread, a
+        MIDI-learned controller) only the request is stored, because a rebuild allocates
+        and frees megabytes and waits for locks: the message thread carries it out. */
+    void requestVoiceCount (int count);
+    /** Carries out a stored request; message thread. */
+    void handlePendingVoiceCount();
+    /** Runs the rebuild (set by the processor). */
+    std::function<void (int)> rebuildVoices;
+    int getPendingVoiceCount() const noexcept { return pendingVoiceCount.load(); }
 
     void setMainScreenFlag (const bool* flag) noexcept { mainScreenFlag = flag; }
     void setBuses (float* const* busPointers) noexcept;
@@ -69,6 +82,15 @@ protected:
 
 private:
     void setLfoRate (int k, float hz);
+
+    struct PendingRebuildTimer : juce::Timer
+    {
+        explicit PendingRebuildTimer (VardexMPESynthesiser& s) : owner (s) {}
+        void timerCallback() override { owner.handlePendingVoiceCount(); }
+        VardexMPESynthesiser& owner;
+    };
+    std::atomic<int> pendingVoiceCount { -1 };
+    PendingRebuildTimer pendingRebuildTimer { *this };
 
     std::array<std::array<float, bufferSize>, numRows> rows {};
     calvet::ExpressionSource expressions[8];
