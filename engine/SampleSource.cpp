@@ -1,8 +1,384 @@
 #include "engine/SampleSource.h"
+#include "content/CalvetAudioFormat.h"
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <cmath>
 
+//==============================================================================
+class SampleLoadJob : public juce::ThreadPoolJob
+{
+public:
+    SampleLoadJob (SampleSource& target, juce::String fileToLoad, juce::uint32 requestNumber)
+        : juce::ThreadPoolJob ("SampleLoad"), source (target), file (std::move (fileToLoad)), generation (requestNumber) {}
+
+    JobStatus runJob() override
+    {
+        auto stop = [this] { return shouldExit(); };
+        source.loading = true;
+        auto decoded = SampleSource::decode (file, stop);
+        if (shouldExit())
+            return jobHasFinished; // whoever stopped this job carries on from here
+
+        source.applyWhileCallbackIsOut ([this, &decoded]
+        {
+            if (generation != source.requestGeneration.load())
+                return;
+
+            if (decoded.buffer != nullptr)
+            {
+                source.sample = std::move (decoded.buffer);
+                source.sampleRate = decoded.sampleRate;
+                source.length = decoded.length;
+                source.loopStart = decoded.loopStart;
+                source.loopEnd = decoded.loopEnd;
+                source.multiSample = false;
+            }
+
+            // A file that cannot be read leaves the previous content playing.
+            source.finishRequest (generation);
+        }, stop);
+
+        return jobHasFinished;
+    }
+
+private:
+    SampleSource& source;
+    const juce::String file;
+    const juce::uint32 generation;
+};
+
+//==============================================================================
+class MultiSampleLoadJob : public juce::ThreadPoolJob
+{
+public:
+    MultiSampleLoadJob (SampleSource& target, juce::uint32 requestNumber)
+        : juce::ThreadPoolJob ("MultiSampleLoader"), source (target), generation (requestNumber),
+          folder (target.path), lowestNote (target.lowestNote), notesPerZone (target.notesPerZone) {}
+
+    JobStatus runJob() override
+    {
+        source.loading = true;
+        auto stop = [this] { return shouldExit(); };
+
+        juce::OwnedArray<SampleSource> newZones;
+        juce::Array<int> numbers;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File (folder), false, "*.calvetx;*.calvet",
+                                                                juce::File::findFiles))
+        {
+            if (shouldExit())
+            {
+                source.progress = 1.0f;
+                return jobHasFinished;
+            }
+
+            auto zone = std::make_unique<SampleSource>();
+            zone->multiSample = true;
+            zone->loadSample (entry.getFile().getFullPathName(), false);
+
+            const int n = SampleSource::zoneNumberOf (entry.getFile());
+            zone->rootNote = n >= 2 ? lowestNote + (n - 1) * notesPerZone : lowestNote;
+
+            // Zones sorted by file number; equal numbers keep their discovery order.
+            int low = 0, high = numbers.size();
+            while (low < high)
+            {
+                const int mid = (low + high) / 2;
+                if (numbers.getUnchecked (mid) <= n)
+                    low = mid + 1;
+                else
+                    high = mid;
+            }
+            numbers.insert (low, n);
+            newZones.insert (low, zone.release());
+
+            source.progress = entry.getEstimatedProgress();
+        }
+
+        source.applyWhileCallbackIsOut ([this, &newZones]
+        {
+            if (generation != source.requestGeneration.load())
+                return;
+
+            if (! newZones.isEmpty())
+            {
+                source.zones.swapWith (newZones);
+                source.sample.reset();
+                source.multiSample = true;
+                source.loading = false;
+            }
+
+            source.progress = 1.0f;
+            source.finishRequest (generation);
+        }, stop);
+
+        return jobHasFinished; // the old zones go with newZones, outside the lock
+    }
+
+private:
+    SampleSource& source;
+    const juce::uint32 generation;
+    const juce::String folder;
+    const int lowestNote, notesPerZone;
+};
+
+//==============================================================================
 SampleSource::SampleSource() = default;
-SampleSource::~SampleSource() = default;
+
+SampleSource::~SampleSource()
+{
+    pool.reset();
+}
+
+juce::ThreadPool& SampleSource::getPool()
+{
+    if (pool == nullptr)
+        pool = std::make_unique<juce::ThreadPool> (juce::jmax (1, juce::SystemStats::getNumCpus()));
+    return *pool;
+}
+
+void SampleSource::requestSuspension()
+{
+    if (processor != nullptr)
+    {
+        suspendedForLoad = true;
+        processor->suspendProcessing (true);
+    }
+}
+
+void SampleSource::finishRequest (juce::uint32 generation)
+{
+    // Called with the callback lock held (or without an owner).
+    if (generation != requestGeneration.load())
+        return;
+
+    loading = false;
+    if (processor != nullptr && suspendedForLoad.exchange (false))
+        processor->suspendProcessing (false);
+}
+
+bool SampleSource::applyWhileCallbackIsOut (const std::function<void()>& change, const std::function<bool()>& shouldStop)
+{
+    if (processor == nullptr)
+    {
+        const juce::ScopedLock sl (lock);
+        change();
+        return true;
+    }
+
+    // The thread that restores a state may hold the callback lock while it waits for
+    // this job to stop, so the job never blocks on it.
+    auto& callbackLock = processor->getCallbackLock();
+    for (;;)
+    {
+        if (callbackLock.tryEnter())
+        {
+            change();
+            callbackLock.exit();
+            return true;
+        }
+
+        if (shouldStop())
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+}
+
+void SampleSource::loadSample (const juce::String& newPath, bool async)
+{
+    path = newPath;
+    if (newPath.isEmpty() || ! juce::File (newPath).exists())
+        return;
+
+    if (! async)
+    {
+        loadInline (newPath);
+        return;
+    }
+
+    const auto generation = ++requestGeneration;
+    requestSuspension();
+
+    auto& jobs = getPool();
+    jobs.removeAllJobs (true, 0);
+    jobs.addJob (new SampleLoadJob (*this, newPath, generation), true);
+}
+
+void SampleSource::loadInline (const juce::String& file)
+{
+    // A newer request supersedes whatever a background job is still doing.
+    const auto generation = ++requestGeneration;
+    loading = true;
+    auto decoded = decode (file, [] { return false; });
+
+    applyWhileCallbackIsOut ([&]
+    {
+        if (decoded.buffer != nullptr)
+        {
+            sample = std::move (decoded.buffer);
+            sampleRate = decoded.sampleRate;
+            length = decoded.length;
+            loopStart = decoded.loopStart;
+            loopEnd = decoded.loopEnd;
+            multiSample = false;
+        }
+
+        finishRequest (generation);
+    }, [] { return false; });
+}
+
+void SampleSource::loadMultiSample (const juce::String& folder, SampleZoneLayout layout)
+{
+    if (folder.isEmpty() || ! juce::File (folder).exists())
+        return;
+
+    const auto generation = ++requestGeneration;
+    requestSuspension();
+
+    std::unique_ptr<juce::AudioBuffer<float>> oldSample;
+    {
+        const juce::ScopedLock sl (processor != nullptr ? processor->getCallbackLock() : lock);
+        oldSample = std::move (sample);
+        multiSample = false;
+        lowestNote = layout.lowestNote;
+        // An instrument without a range would divide by zero at every note.
+        notesPerZone = juce::jmax (1, layout.notesPerZone);
+        path = folder;
+    }
+
+    auto& jobs = getPool();
+    jobs.removeAllJobs (true, 0);
+    jobs.addJob (new MultiSampleLoadJob (*this, generation), true);
+}
+
+SampleSource* SampleSource::getZone (int note) const noexcept
+{
+    const int count = zones.size();
+    if (count == 0)
+        return nullptr;
+
+    const int offset = note - lowestNote;
+    const int index = (offset <= 0 ? 0 : offset) / juce::jmax (1, notesPerZone);
+    return zones.getUnchecked (juce::jlimit (0, count - 1, index));
+}
 
 void SampleSource::clear()
 {
+    std::unique_ptr<juce::ThreadPool> oldPool;
+    std::unique_ptr<juce::AudioBuffer<float>> oldSample;
+    juce::OwnedArray<SampleSource> oldZones;
+
+    {
+        const juce::ScopedLock sl (lock);
+        ++requestGeneration;
+        const juce::ScopedLock callback (processor != nullptr ? processor->getCallbackLock() : lock);
+        oldPool = std::move (pool);
+        oldSample = std::move (sample);
+        oldZones.swapWith (zones);
+        loading = false;
+        progress = 1.0f;
+    }
+
+    // Destroying the pool waits for a running job; that happens outside the locks.
+    oldPool.reset();
+
+    if (processor != nullptr && suspendedForLoad.exchange (false))
+        processor->suspendProcessing (false);
+}
+
+bool SampleSource::waitForLoads (int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (pool != nullptr && pool->getNumJobs() > 0)
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::Thread::sleep (2);
+    }
+    return true;
+}
+
+double SampleSource::getRateFactor() const noexcept
+{
+    return sampleRate / (std::pow (2.0, (rootNote - 69.0) / 12.0) * 880.0);
+}
+
+juce::Range<int> SampleSource::clampLoop (int sampleLength, int start, int end, bool hasStart, bool hasEnd) noexcept
+{
+    const int last = juce::jmax (0, sampleLength - 1);
+    const int s = hasStart ? start : 0;
+    const int e = hasEnd ? end : last;
+
+    if (s < 0 || s >= last || e <= s)
+        return { 0, last };
+
+    return { s, juce::jmin (e, last) };
+}
+
+int SampleSource::zoneNumberOf (const juce::File& file)
+{
+    const auto name = file.getFileNameWithoutExtension();
+    const auto digits = name.initialSectionContainingOnly ("0123456789");
+    return digits.isEmpty() ? 0 : juce::jmin (digits.substring (0, 9).getIntValue(), 1 << 20);
+}
+
+SampleSource::Decoded SampleSource::decode (const juce::String& filePath, const std::function<bool()>& shouldStop)
+{
+    Decoded result;
+    const juce::File file (filePath);
+    const auto extension = file.getFileExtension();
+
+    std::unique_ptr<juce::AudioFormat> format;
+    if (extension == ".wav" || extension == ".calvet")
+        format = std::make_unique<juce::WavAudioFormat>();
+    else if (extension == ".calvetx")
+        format = std::make_unique<CalvetAudioFormat>();
+    else if (extension == ".aiff")
+        format = std::make_unique<juce::AiffAudioFormat>();
+    else
+        return result;
+
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return result;
+
+    std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
+    if (reader == nullptr || reader->sampleRate <= 0 || reader->numChannels == 0)
+        return result;
+
+    const auto maximumFrames = (juce::int64) (reader->sampleRate * maximumSeconds);
+    const int frames = (int) juce::jmin (reader->lengthInSamples, maximumFrames, (juce::int64) std::numeric_limits<int>::max());
+    if (frames <= 0)
+        return result;
+
+    auto buffer = std::make_unique<juce::AudioBuffer<float>> (2, frames);
+    const bool stereo = reader->numChannels > 1;
+    constexpr int chunk = 1 << 16;
+
+    for (int start = 0; start < frames; start += chunk)
+    {
+        if (shouldStop())
+            return result;
+
+        const int num = juce::jmin (chunk, frames - start);
+        if (! reader->read (buffer.get(), start, num, start, true, stereo))
+            return result;
+    }
+
+    if (! stereo)
+        buffer->copyFrom (1, 0, *buffer, 0, 0, frames);
+
+    const auto& metadata = reader->metadataValues;
+    const auto loop = clampLoop (frames,
+                                 metadata.getValue ("Loop0Start", "0").getIntValue(),
+                                 metadata.getValue ("Loop0End", "0").getIntValue(),
+                                 metadata.containsKey ("Loop0Start"),
+                                 metadata.containsKey ("Loop0End"));
+
+    result.buffer = std::move (buffer);
+    result.sampleRate = reader->sampleRate;
+    result.length = frames;
+    result.loopStart = loop.getStart();
+    result.loopEnd = loop.getEnd();
+    return result;
 }

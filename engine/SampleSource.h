@@ -1,21 +1,107 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
+#include <memory>
 
-class VardexAudioProcessor;
+/** How a multi-sample instrument spreads its zones over the keyboard. */
+struct SampleZoneLayout
+{
+    int lowestNote = 24;
+    int notesPerZone = 3;
+    int unused = 0;
+};
 
-/** The sample or multi-sample instrument that the voices' sample oscillator plays. */
+/** The one sample or multi-sample instrument that the voices' sample players read.
+
+    Loads run on a thread pool that the source creates on first use. A load decodes
+    into new buffers and swaps them in only when it succeeds, while holding the owner's
+    callback lock (the lock the host's audio callback runs under), so a voice never
+    reads a buffer that is being replaced. A background load suspends the owner's
+    processing when it is requested and the newest request resumes it when it ends,
+    whatever the outcome. Only the newest request is carried out. */
 class SampleSource
 {
 public:
     SampleSource();
     ~SampleSource();
 
-    void setProcessor (VardexAudioProcessor* owner) noexcept { processor = owner; }
+    /** The processor whose processing is suspended during background loads. */
+    void setProcessor (juce::AudioProcessor* owner) noexcept { processor = owner; }
+
+    /** Loads one audio file (".wav", ".calvet", ".aiff", ".calvetx"); async runs it on
+        the pool, otherwise on the calling thread. A path where nothing exists does nothing. */
+    void loadSample (const juce::String& path, bool async);
+    /** Loads every numbered ".calvetx"/".calvet" file of a folder as an instrument, in the background. */
+    void loadMultiSample (const juce::String& folder, SampleZoneLayout layout);
+
+    /** The zone that plays a note, or null when there are none. */
+    SampleSource* getZone (int note) const noexcept;
+
+    /** Stops the loads and frees the sample and the zones; the pool is destroyed after
+        the owner's callback lock is released, so a running job never waits on it. */
     void clear();
 
+    /** Waits until no load is queued or running (tests and shut-down). */
+    bool waitForLoads (int timeoutMs);
+
+    /** Root-note-relative playback factor: sample rate / frequency of the root note x 440 x 2. */
+    double getRateFactor() const noexcept;
+
+    // The record the voices read; replaced only under the owner's callback lock.
+    std::unique_ptr<juce::AudioBuffer<float>> sample;
+    double sampleRate = 44100.0;
+    double rootNote = 60.0;
+    int length = 0;
+    int lowestNote = 24;
+    int notesPerZone = 3;
+    juce::String path;
+    std::atomic<bool> multiSample { false };
+    std::atomic<bool> loading { false };
+    std::atomic<float> progress { 1.0f };
+    int loopStart = 0;
+    int loopEnd = 0;
+    juce::OwnedArray<SampleSource> zones;
+
+    /** Longest stretch of a file that plays. */
+    static constexpr double maximumSeconds = 60.0;
+
+    /** Loop points from a file's metadata, clamped into a sample of the given length;
+        missing or unusable points loop over the whole sample. */
+    static juce::Range<int> clampLoop (int length, int start, int end, bool hasStart, bool hasEnd) noexcept;
+
+    /** The file number that places a zone: the integer at the start of the name, 0 without one. */
+    static int zoneNumberOf (const juce::File& file);
+
 private:
-    VardexAudioProcessor* processor = nullptr;
+    friend class SampleLoadJob;
+    friend class MultiSampleLoadJob;
+
+    struct Decoded
+    {
+        std::unique_ptr<juce::AudioBuffer<float>> buffer;
+        double sampleRate = 44100.0;
+        int length = 0;
+        int loopStart = 0, loopEnd = 0;
+    };
+
+    /** Decodes a file into new buffers; null buffer on failure. Stops early when asked to. */
+    static Decoded decode (const juce::String& path, const std::function<bool()>& shouldStop);
+
+    void loadInline (const juce::String& path);
+    juce::ThreadPool& getPool();
+    void requestSuspension();
+    /** Runs a change of the record while the audio callback cannot run; false when
+        the job was told to stop before it could. */
+    bool applyWhileCallbackIsOut (const std::function<void()>& change, const std::function<bool()>& shouldStop);
+    void finishRequest (juce::uint32 generation);
+
+    juce::AudioProcessor* processor = nullptr;
+    juce::CriticalSection lock;
+    std::unique_ptr<juce::ThreadPool> pool;
+    std::atomic<juce::uint32> requestGeneration { 0 };
+    std::atomic<bool> suspendedForLoad { false };
 
     JUCE_DECLARE_NON_COPYABLE (SampleSource)
 };

@@ -1,0 +1,227 @@
+#include "engine/SampleSource.h"
+#include "support/AudioFixtures.h"
+#include "support/TestEnvironment.h"
+#include <gtest/gtest.h>
+
+using vardextest::fixtureValue;
+using vardextest::writeSampleFile;
+
+namespace
+{
+juce::StringPairArray loopMetadata (int start, int end)
+{
+    juce::StringPairArray m;
+    m.set ("NumSampleLoops", "1");
+    m.set ("Loop0Type", "0");
+    m.set ("Loop0Start", juce::String (start));
+    m.set ("Loop0End", juce::String (end));
+    return m;
+}
+} // namespace
+
+TEST (SampleSource, LoadsEveryFormatIntoTwoChannels)
+{
+    auto folder = vardextest::makeTemporaryFolder ("formats");
+    struct Case { const char* name; int channels; double rate; };
+    const Case cases[] = {
+        { "mono.wav", 1, 44100.0 },
+        { "stereo.calvet", 2, 48000.0 },
+        { "stereo.aiff", 2, 22050.0 },
+        { "mono.calvetx", 1, 32000.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto file = folder.getChildFile (c.name);
+        ASSERT_TRUE (writeSampleFile (file, c.channels, 3000, c.rate)) << c.name;
+
+        SampleSource source;
+        source.loadSample (file.getFullPathName(), false);
+        ASSERT_NE (source.sample, nullptr) << c.name;
+        EXPECT_EQ (source.sample->getNumChannels(), 2);
+        EXPECT_EQ (source.length, 3000) << c.name;
+        EXPECT_DOUBLE_EQ (source.sampleRate, c.rate);
+        EXPECT_EQ (source.loopStart, 0);
+        EXPECT_EQ (source.loopEnd, 2999);
+        EXPECT_FALSE (source.loading.load());
+        for (int f : { 0, 1, 1234, 2999 })
+        {
+            EXPECT_FLOAT_EQ (source.sample->getSample (0, f), fixtureValue (0, f)) << c.name << " " << f;
+            EXPECT_FLOAT_EQ (source.sample->getSample (1, f), fixtureValue (c.channels == 1 ? 0 : 1, f)) << c.name;
+        }
+    }
+}
+
+TEST (SampleSource, LoopPointsFromMetadataAreClampedIntoTheSample)
+{
+    auto folder = vardextest::makeTemporaryFolder ("loops");
+    struct Case { int start, end, expectedStart, expectedEnd; };
+    const Case cases[] = {
+        { 1000, 5000, 1000, 5000 },
+        { 1000, 999999, 1000, 7999 },  // end past the data: clamped
+        { 6000, 100, 0, 7999 },        // reversed: the whole sample
+        { 9000, 9500, 0, 7999 },       // outside the sample: the whole sample
+        { 3000, 3000, 0, 7999 },       // empty loop: the whole sample
+    };
+
+    for (const auto& c : cases)
+    {
+        auto file = folder.getChildFile ("loop.wav");
+        ASSERT_TRUE (writeSampleFile (file, 1, 8000, 44100.0, loopMetadata (c.start, c.end)));
+        SampleSource source;
+        source.loadSample (file.getFullPathName(), false);
+        EXPECT_EQ (source.loopStart, c.expectedStart) << c.start << ".." << c.end;
+        EXPECT_EQ (source.loopEnd, c.expectedEnd) << c.start << ".." << c.end;
+    }
+
+    EXPECT_EQ (SampleSource::clampLoop (100, -5, 50, true, true), juce::Range<int> (0, 99));
+    EXPECT_EQ (SampleSource::clampLoop (100, 10, 0, true, false), juce::Range<int> (10, 99));
+}
+
+TEST (SampleSource, PlaysAtMostSixtySeconds)
+{
+    auto file = vardextest::makeTemporaryFolder ("long").getChildFile ("long.wav");
+    ASSERT_TRUE (writeSampleFile (file, 1, 8000 * 61, 8000.0));
+    SampleSource source;
+    source.loadSample (file.getFullPathName(), false);
+    EXPECT_EQ (source.length, 8000 * 60);
+    EXPECT_EQ (source.loopEnd, 8000 * 60 - 1);
+}
+
+TEST (SampleSource, BackgroundLoadsSuspendAndAlwaysResume)
+{
+    auto folder = vardextest::makeTemporaryFolder ("background");
+    auto good = folder.getChildFile ("good.wav");
+    auto other = folder.getChildFile ("other.aiff");
+    auto corrupt = folder.getChildFile ("corrupt.wav");
+    auto unknown = folder.getChildFile ("text.mp3");
+    ASSERT_TRUE (writeSampleFile (good, 1, 500, 44100.0));
+    ASSERT_TRUE (writeSampleFile (other, 2, 700, 44100.0));
+    corrupt.replaceWithText ("RIFF not really a wave file");
+    unknown.replaceWithText ("ID3");
+
+    vardextest::StubProcessor processor;
+    SampleSource source;
+    source.setProcessor (&processor);
+
+    source.loadSample (good.getFullPathName(), true);
+    EXPECT_TRUE (processor.isSuspended());
+    ASSERT_TRUE (source.waitForLoads (5000));
+    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_EQ (source.length, 500);
+
+    // Unreadable files keep the previous sample, clear the flag and resume.
+    for (auto bad : { corrupt, unknown })
+    {
+        source.loadSample (bad.getFullPathName(), true);
+        ASSERT_TRUE (source.waitForLoads (5000));
+        EXPECT_FALSE (processor.isSuspended()) << bad.getFileName();
+        EXPECT_FALSE (source.loading.load());
+        ASSERT_NE (source.sample, nullptr);
+        EXPECT_EQ (source.length, 500);
+    }
+
+    // A missing path changes nothing and does not suspend.
+    source.loadSample (folder.getChildFile ("missing.wav").getFullPathName(), true);
+    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_EQ (source.length, 500);
+
+    // Requests in quick succession: the newest one is what plays.
+    for (int i = 0; i < 5; ++i)
+    {
+        source.loadSample (good.getFullPathName(), true);
+        source.loadSample (other.getFullPathName(), true);
+    }
+    ASSERT_TRUE (source.waitForLoads (5000));
+    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_EQ (source.length, 700);
+    EXPECT_EQ (source.path, other.getFullPathName());
+}
+
+TEST (SampleSource, ClearFreesEverythingAndNeverWaitsOnTheCallbackLock)
+{
+    auto folder = vardextest::makeTemporaryFolder ("clear");
+    auto big = folder.getChildFile ("big.calvetx");
+    ASSERT_TRUE (writeSampleFile (big, 2, 44100 * 20, 44100.0));
+
+    vardextest::StubProcessor processor;
+    SampleSource source;
+    source.setProcessor (&processor);
+
+    // A state restore holds the callback lock while it clears a running load.
+    source.loadSample (big.getFullPathName(), true);
+    juce::Thread::sleep (5);
+    {
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        const auto start = juce::Time::getMillisecondCounter();
+        source.clear();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000u);
+    }
+
+    EXPECT_EQ (source.sample, nullptr);
+    EXPECT_TRUE (source.zones.isEmpty());
+    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_FALSE (source.loading.load());
+
+    // A later load works again on a new pool.
+    source.loadSample (big.getFullPathName(), true);
+    ASSERT_TRUE (source.waitForLoads (10000));
+    EXPECT_EQ (source.length, 44100 * 20);
+    EXPECT_FALSE (processor.isSuspended());
+}
+
+TEST (SampleSource, InstrumentZonesFollowNumberedFileNames)
+{
+    auto folder = vardextest::makeTemporaryFolder ("instrument");
+    // Written out of order, with a name without a number and an ignored format.
+    const char* names[] = { "3 High.calvetx", "1 Low.calvetx", "2 Mid.calvet", "notes.wav" };
+    int frames = 100;
+    for (auto* name : names)
+        ASSERT_TRUE (writeSampleFile (folder.getChildFile (name), 1, frames += 100, 44100.0));
+
+    vardextest::StubProcessor processor;
+    SampleSource source;
+    source.setProcessor (&processor);
+    source.loadMultiSample (folder.getFullPathName(), { 36, 12, 0 });
+    ASSERT_TRUE (source.waitForLoads (5000));
+    EXPECT_FALSE (processor.isSuspended());
+    ASSERT_TRUE (source.multiSample.load());
+    ASSERT_EQ (source.zones.size(), 3);
+    EXPECT_EQ (source.sample, nullptr);
+    EXPECT_FLOAT_EQ (source.progress.load(), 1.0f);
+
+    const double roots[] = { 36, 48, 60 };
+    const int lengths[] = { 300, 400, 200 };
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_DOUBLE_EQ (source.zones[i]->rootNote, roots[i]);
+        EXPECT_EQ (source.zones[i]->length, lengths[i]);
+    }
+
+    struct Pick { int note, zone; };
+    for (auto pick : { Pick { 30, 0 }, Pick { 47, 0 }, Pick { 55, 1 }, Pick { 60, 2 }, Pick { 100, 2 } })
+        EXPECT_EQ (source.getZone (pick.note), source.zones[pick.zone]) << pick.note;
+
+    // An instrument without a range still maps every note, one key per zone.
+    source.loadMultiSample (folder.getFullPathName(), { 60, 0, 0 });
+    ASSERT_TRUE (source.waitForLoads (5000));
+    EXPECT_EQ (source.notesPerZone, 1);
+    EXPECT_EQ (source.getZone (61), source.zones[1]);
+    EXPECT_EQ (source.getZone (10), source.zones[0]);
+
+    // A folder without instrument files leaves the source silent and processing running.
+    auto empty = vardextest::makeTemporaryFolder ("emptyInstrument");
+    source.loadMultiSample (empty.getFullPathName(), { 36, 12, 0 });
+    ASSERT_TRUE (source.waitForLoads (5000));
+    EXPECT_FALSE (source.multiSample.load());
+    EXPECT_EQ (source.sample, nullptr);
+    EXPECT_FALSE (processor.isSuspended());
+}
+
+TEST (SampleSource, ZoneNumbers)
+{
+    struct Case { const char* name; int number; };
+    for (auto c : { Case { "12 Piano.calvetx", 12 }, Case { "Piano.calvetx", 0 }, Case { "007.calvet", 7 },
+                     Case { "99999999999999.calvet", 1 << 20 } })
+        EXPECT_EQ (SampleSource::zoneNumberOf (juce::File ("/tmp").getChildFile (c.name)), c.number) << c.name;
+}

@@ -1,0 +1,35 @@
+#include "support/AudioFixtures.h"
+#include "content/CalvetAudioFormat.h"
+
+namespace vardextest
+{
+bool writeSampleFile (const juce::File& file, int channels, int frames, double rate, const juce::StringPairArray& metadata)
+{
+    std::unique_ptr<juce::AudioFormat> format;
+    const auto extension = file.getFileExtension();
+    if (extension == ".aiff")
+        format = std::make_unique<juce::AiffAudioFormat>();
+    else if (extension == ".calvetx")
+        format = std::make_unique<CalvetAudioFormat>();
+    else
+        format = std::make_unique<juce::WavAudioFormat>();
+
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return false;
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format->createWriterFor (stream.get(), rate, (unsigned) channels, 16, metadata, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+
+    juce::AudioBuffer<float> buffer (channels, frames);
+    for (int c = 0; c < channels; ++c)
+        for (int f = 0; f < frames; ++f)
+            buffer.setSample (c, f, fixtureValue (c, f));
+
+    return writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+}
+} // namespace vardextest

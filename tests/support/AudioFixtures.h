@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <functional>
+
+namespace vardextest
+{
+/** Value of test audio at a channel and frame: distinct, exactly representable in 16 bits. */
+inline float fixtureValue (int channel, int frame)
+{
+    return (float) (((frame % 200) - 100) * (channel == 0 ? 1 : -1)) / 256.0f;
+}
+
+/** Writes a sample file in the format its extension names (".wav"/".calvet" WAV,
+    ".aiff" AIFF, ".calvetx" the compressed format), filled with fixtureValue. */
+bool writeSampleFile (const juce::File& file, int channels, int frames, double rate,
+                      const juce::StringPairArray& metadata = {});
+
+/** A minimal processor whose suspension the sample source can switch. */
+class StubProcessor : public juce::AudioProcessor
+{
+public:
+    const juce::String getName() const override { return "Stub"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+} // namespace vardextest
