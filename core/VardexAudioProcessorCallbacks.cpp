@@ -77,7 +77,7 @@ void VardexAudioProcessor::registerParameterCallbacks()
                  if (auto* rate = pluginState.getParameter (rateId))
                  {
                      if (v != 0.0f)
-                         rate->setParameterType (new BeatFractionParameterType (1, &pluginState.getTempo(), -1.0f));
+                         rate->setParameterType (new BeatFractionParameterType (1, &pluginState.tempo, -1.0f));
                      else
                          rate->setParameterType (new FrequencyParameterType (-1.0f, 0.04f, 120.0f));
                  }
@@ -94,7 +94,7 @@ void VardexAudioProcessor::registerParameterCallbacks()
                  if (auto* speed = pluginState.getParameter (speedId))
                  {
                      if (v != 0.0f)
-                         speed->setParameterType (new BeatFractionParameterType (0, &pluginState.getTempo(), -1.0f));
+                         speed->setParameterType (new BeatFractionParameterType (0, &pluginState.tempo, -1.0f));
                      else
                          speed->setParameterType (new FrequencyParameterType (-1.0f, 0.5f, 60.0f));
                  }

@@ -9,10 +9,7 @@ namespace
 {
 constexpr int lfoLevelBase = 50;   // "LFO 1 Level" is 51
 constexpr int lfoSpeedBase = 54;   // "LFO 1 Speed" is 55
-constexpr int firstGlobalDestination = 59;
-constexpr int masterPitchDestination = 60;
 
-enum { adsrIdle = 0, adsrAttack = 1, adsrRelease = 5 };
 
 int nearest (float x) { return (int) std::nearbyint (x); }
 }
@@ -44,9 +41,9 @@ void VardexMPESynthesiser::setBuses (float* const* busPointers) noexcept
         buses[i] = busPointers[i];
 }
 
-void VardexMPESynthesiser::prepare (double sampleRate, int)
+void VardexMPESynthesiser::prepare (double rate, int)
 {
-    setCurrentPlaybackSampleRate (sampleRate);
+    setCurrentPlaybackSampleRate (rate);
 }
 
 const float* VardexMPESynthesiser::getDestinationBuffer (int destination) const noexcept
@@ -71,7 +68,7 @@ void VardexMPESynthesiser::connectToState (PluginState& state)
         sourceBuffers[10 + j] = rows[(size_t) (17 + j)].data();
     for (int m = 0; m < 3; ++m)
         sourceBuffers[18 + m] = rows[(size_t) (10 + m)].data();
-    router->sourceBuffers = sourceBuffers;
+    router->setSourceBuffers (sourceBuffers);
 
     static const char* const expressionShapes[] = { "ex1Sh", "ex2Sh", "ex3Sh", "ex4Sh", "ex5Sh", "ex6Sh", "ex7Sh", "ex8Sh" };
     for (int j = 0; j < 8; ++j)
@@ -88,8 +85,8 @@ void VardexMPESynthesiser::connectToState (PluginState& state)
     static const char* const modulationShapes[] = { "mEn1", "mEn2", "mEn3" };
     for (int j = 0; j < 3; ++j)
     {
-        modulationEnvelopes[j] = std::make_unique<ModulationEnvelope> (&state.getTempo());
-        modulationEnvelopes[j]->model = state.getEnvelopeStages (modulationShapes[j]);
+        modulationEnvelopes[j] = std::make_unique<ModulationEnvelope> (&state.tempo);
+        modulationEnvelopes[j]->setModel (state.getEnvelopeStages (modulationShapes[j]));
         modulationEnvelopes[j]->setSampleRate (currentRate);
     }
 
@@ -127,7 +124,7 @@ void VardexMPESynthesiser::connectParameters (PluginState& state)
         {
             lfoPhaseOffset[k] = x;
             lfoOscillator.phases[k] = x;
-            lfoStartPhase[k] = x;
+            lfoOscillator.startPhases[k] = x;
         };
         auto bipolar = [this, k] (float x) { lfoOscillator.bipolar[k] = x; };
 
@@ -215,7 +212,7 @@ void VardexMPESynthesiser::setCurrentPlaybackSampleRate (double rate)
         return;
 
     currentRate = rate;
-    lfoOscillator.setSampleRate ((float) rate);
+    lfoOscillator.setSampleRate (rate);
     adsr1.setSampleRate (rate);
     adsr2.setSampleRate (rate);
     for (auto& envelope : modulationEnvelopes)
@@ -239,13 +236,12 @@ void VardexMPESynthesiser::noteOn (int heldKeyCount)
 {
     for (int k = 0; k < 4; ++k)
         if (lfoRetrigger[k])
-            lfoOscillator.phases[k] = lfoStartPhase[k];
+            lfoOscillator.phases[k] = lfoOscillator.startPhases[k];
 
     for (auto* envelope : { &adsr1, &adsr2 })
     {
-        envelope->state = adsrAttack;
-        envelope->previousState = adsrIdle;
-        envelope->output = 0.0f;
+        envelope->resetOutput();
+        envelope->noteOn();
     }
 
     for (int j = 0; j < 3; ++j)
@@ -255,13 +251,10 @@ void VardexMPESynthesiser::noteOn (int heldKeyCount)
             continue;
 
         if (heldKeyCount == 1)
-        {
-            envelope->triggerRequested = true;
-            envelope->releaseRequested = false;
-        }
+            envelope->requestTrigger();
 
         if (modulationEnvelopeTrigger[j] == 1)
-            envelope->restart();
+            envelope->restartFromCurrentOutput();
     }
 }
 
@@ -274,13 +267,11 @@ void VardexMPESynthesiser::noteOff (int heldKeyCount)
     {
         if (envelope == nullptr)
             continue;
-        envelope->triggerRequested = false;
-        envelope->releaseRequested = true;
+        envelope->requestRelease();
     }
 
     for (auto* envelope : { &adsr1, &adsr2 })
-        if (envelope->state != adsrIdle)
-            envelope->state = adsrRelease;
+        envelope->noteOff();
 }
 
 //==============================================================================
@@ -300,11 +291,11 @@ void VardexMPESynthesiser::handleController (int, int number, int value)
     if (pluginState == nullptr)
         return;
 
-    auto request = pluginState->takeMidiLearnRequest();
+    auto& request = pluginState->midiLearnRequest;
 
-    if (request.learn)
+    if (request.learn.load())
     {
-        if (auto* parameter = request.parameter)
+        if (auto* parameter = request.parameter.exchange (nullptr))
         {
             bool present = false;
             for (int i = 0; i < numLearnedParameters; ++i)
@@ -313,19 +304,23 @@ void VardexMPESynthesiser::handleController (int, int number, int value)
                 learnedParameters[(size_t) numLearnedParameters++] = parameter;
             parameter->learnedController = number;
         }
+        request.learn = false;
         return;
     }
 
-    if (request.unlearn && request.parameter != nullptr)
+    if (request.unlearn.load())
     {
-        auto* parameter = request.parameter;
-        int kept = 0;
-        for (int i = 0; i < numLearnedParameters; ++i)
-            if (learnedParameters[(size_t) i] != parameter)
-                learnedParameters[(size_t) kept++] = learnedParameters[(size_t) i];
-        numLearnedParameters = kept;
-        parameter->learnedController = -1;
-        return;
+        if (auto* parameter = request.parameter.exchange (nullptr))
+        {
+            int kept = 0;
+            for (int i = 0; i < numLearnedParameters; ++i)
+                if (learnedParameters[(size_t) i] != parameter)
+                    learnedParameters[(size_t) kept++] = learnedParameters[(size_t) i];
+            numLearnedParameters = kept;
+            parameter->learnedController = -1;
+            request.unlearn = false;
+            return;
+        }
     }
 
     for (int i = 0; i < numLearnedParameters; ++i)
@@ -415,16 +410,8 @@ void VardexMPESynthesiser::renderNextSubBlock (juce::AudioBuffer<float>& output,
 
     if (router != nullptr && end > start)
     {
-        auto& matrix = pluginState->getModulationMatrixState();
-        const int count = end - start;
 
-        for (int d = firstGlobalDestination; d < ModulationMatrixState::maxDestinations; ++d)
-            if (d != masterPitchDestination)
-                if (float* buffer = router->getDestinationBuffer (d))
-                {
-                    std::fill (buffer + start, buffer + end, 0.0f);
-                    matrix.setCurrentValue (d, 0.0f);
-                }
+        router->clearGlobalDestinations (end, start);
 
         if (hostPosition != nullptr && hostPosition->isPlaying)
         {
@@ -439,16 +426,11 @@ void VardexMPESynthesiser::renderNextSubBlock (juce::AudioBuffer<float>& output,
                 if (phase > 1.0f)
                     phase -= 1.0f;
                 lfoOscillator.phases[k] = phase;
-                lfoStartPhase[k] = phase;
+                lfoOscillator.startPhases[k] = phase;
             }
         }
 
-        for (int d = lfoLevelBase + 1; d < firstGlobalDestination; ++d)
-            if (float* buffer = router->getDestinationBuffer (d))
-            {
-                std::fill (buffer + start, buffer + end, 0.0f);
-                matrix.setCurrentValue (d, 0.0f);
-            }
+        router->clearLfoDestinations (end, start);
 
         for (int r = 1; r <= 9; ++r)
             std::fill (rows[(size_t) r].begin() + start, rows[(size_t) r].begin() + end, 0.0f);
@@ -500,7 +482,6 @@ void VardexMPESynthesiser::renderNextSubBlock (juce::AudioBuffer<float>& output,
         }
 
         router->applyGlobalRoutes (end, start);
-        juce::ignoreUnused (count);
     }
 
     juce::MPESynthesiser::renderNextSubBlock (output, startSample, numSamples);

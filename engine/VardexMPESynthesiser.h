@@ -111,7 +111,6 @@ private:
     float lfoOctave[4] {};
     bool lfoOscMode[4] {};
     float lfoRatePitch[4] { 2.0f, 2.0f, 2.0f, 2.0f };
-    float lfoStartPhase[4] {};
 
     calvet::LinearRamp macros[3];
     calvet::ADSR adsr1, adsr2;

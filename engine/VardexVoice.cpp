@@ -45,8 +45,8 @@ VardexVoice::VardexVoice (PluginState& state, SampleSource& samples)
     static const char* const modulationShapes[] = { "mEn1", "mEn2", "mEn3" };
     for (int j = 0; j < 3; ++j)
     {
-        modulationEnvelopes[j] = std::make_unique<ModulationEnvelope> (&state.getTempo());
-        modulationEnvelopes[j]->model = state.getEnvelopeStages (modulationShapes[j]);
+        modulationEnvelopes[j] = std::make_unique<ModulationEnvelope> (&state.tempo);
+        modulationEnvelopes[j]->setModel (state.getEnvelopeStages (modulationShapes[j]));
     }
 
     matrix.addListener (this);
@@ -59,8 +59,8 @@ VardexVoice::VardexVoice (PluginState& state, SampleSource& samples)
         float* arrays[6] {};
         for (int a = 0; a < 6; ++a)
             if (auto* array = state.getFloatArrayParameter (arrayIds[o][a]))
-                arrays[a] = array->getValues();
-        oscillators[o].bindArrays (arrays[0], arrays[1], arrays[2], arrays[3], arrays[4], arrays[5]);
+                arrays[a] = array->values;
+        oscillators[o].setUnisonArrays (arrays[0], arrays[1], arrays[2], arrays[3], arrays[4], arrays[5]);
     }
 
     samplePlayer.setSource (&sampleSource);
@@ -72,12 +72,12 @@ VardexVoice::VardexVoice (PluginState& state, SampleSource& samples)
     voiceSourceBuffers[1] = adsrBuffers[0];
     voiceSourceBuffers[2] = adsrBuffers[1];
     for (int j = 0; j < 3; ++j)
-        voiceSourceBuffers[3 + j] = modulationEnvelopes[j]->outputBuffer;
+        voiceSourceBuffers[3 + j] = modulationEnvelopes[j]->getBuffer();
     for (int i = 0; i < 4; ++i)
         voiceSourceBuffers[6 + i] = lfoBuffers[i];
     for (int j = 0; j < numExpressionSources; ++j)
-        voiceSourceBuffers[10 + j] = expressions[j].buffer;
-    router->sourceBuffers = voiceSourceBuffers;
+        voiceSourceBuffers[10 + j] = expressions[j].getBuffer();
+    router->setSourceBuffers (voiceSourceBuffers);
 
     matrixReloaded (true);
 }
@@ -114,8 +114,8 @@ void VardexVoice::noteStarted()
     samplePlayer.noteOn (getCurrentlyPlayingNote().initialNote, isMonoMode() && ! hardStopped);
 
     for (auto& envelope : modulationEnvelopes)
-        if (envelope->model != nullptr)
-            envelope->model->startFromPointLevel = hardStopped;
+        if (auto* model = envelope->getModel())
+            model->startFromPointLevel = hardStopped;
 
     if (hardStopped)
     {
@@ -124,10 +124,7 @@ void VardexVoice::noteStarted()
         samplePlayer.startFromBeginning();
 
         for (auto* envelope : { &adsr[0], &adsr[1], &filterEnvelope[0], &filterEnvelope[1] })
-        {
-            envelope->output = 0.0f;
-            envelope->previousState = 0;
-        }
+            envelope->resetOutput();
 
         sub.phase = 0.0f;
         if (oscARetrigger)
@@ -136,28 +133,23 @@ void VardexVoice::noteStarted()
             oscillators[1].resetPhases();
         for (int i = 0; i < 4; ++i)
             if (lfoRetrigger[i])
-                lfoBlock.phases[i] = lfoStartPhase[i];
+                lfoBlock.phases[i] = lfoBlock.startPhases[i];
     }
 
-    amplitudeEnvelope.triggerRequested = true;
+    amplitudeEnvelope.requestTrigger();
     amplitudeEnvelope.gate = true;
-    amplitudeEnvelope.releaseRequested = false;
     amplitudeEnvelope.attackModulation = 0.0f;
     amplitudeEnvelope.decayModulation = 0.0f;
     amplitudeEnvelope.sustainModulation = 0.0f;
     amplitudeEnvelope.releaseModulation = 0.0f;
 
     for (auto* envelope : { &adsr[0], &adsr[1], &filterEnvelope[0], &filterEnvelope[1] })
-    {
-        envelope->state = adsrAttack;
-        envelope->stateChanged = true;
-    }
+        envelope->noteOn();
 
     for (auto& envelope : modulationEnvelopes)
     {
-        envelope->triggerRequested = true;
+        envelope->requestTrigger();
         envelope->gate = true;
-        envelope->releaseRequested = false;
     }
 }
 
@@ -169,7 +161,7 @@ void VardexVoice::initExpressionSources()
     {
         auto& source = expressions[j];
         auto* twin = shared.expressionTwins[j];
-        const int type = source.getSourceType();
+        const int type = source.getInputType();
         float value = 0.0f;
         bool smooth = false;
 
@@ -203,25 +195,22 @@ void VardexVoice::noteStopped (bool allowTailOff)
     const float lift = (float) getCurrentlyPlayingNote().noteOffVelocity.as14BitInt() / 16383.0f;
     for (int j = 0; j < numExpressionSources; ++j)
     {
-        if (expressions[j].getSourceType() != 7)
+        if (expressions[j].getInputType() != 7)
             continue;
         expressions[j].setInput (lift, false);
         if (auto* twin = shared.expressionTwins[j])
             twin->setInput (lift, true);
     }
 
-    amplitudeEnvelope.releaseRequested = true;
-    amplitudeEnvelope.triggerRequested = false;
+    amplitudeEnvelope.requestRelease();
     amplitudeEnvelope.gate = false;
 
     for (auto* envelope : { &adsr[0], &adsr[1], &filterEnvelope[0], &filterEnvelope[1] })
-        if (envelope->state != adsrIdle)
-            envelope->state = adsrRelease;
+        envelope->noteOff();
 
     for (auto& envelope : modulationEnvelopes)
     {
-        envelope->releaseRequested = true;
-        envelope->triggerRequested = false;
+        envelope->requestRelease();
         envelope->gate = false;
     }
 }
@@ -234,15 +223,8 @@ void VardexVoice::hardStop()
     pluginState.getModulationMatrixState().clearCurrentValues();
 
     for (auto& envelope : modulationEnvelopes)
-    {
-        envelope->stage = -1;
-        if (envelope->model != nullptr)
-            envelope->model->currentStage = -1;
-    }
-
-    amplitudeEnvelope.stage = -1;
-    if (amplitudeShape != nullptr)
-        amplitudeShape->currentStage = -1;
+        envelope->markStopped();
+    amplitudeEnvelope.markStopped();
 
     samplePlayer.reset();
 
@@ -257,7 +239,7 @@ void VardexVoice::notePressureChanged()
     const float value = (float) getCurrentlyPlayingNote().pressure.as14BitInt() / 16383.0f;
     for (int j = 0; j < numExpressionSources; ++j)
     {
-        const int type = expressions[j].getSourceType();
+        const int type = expressions[j].getInputType();
         if (type != 2 && type != 9)
             continue;
         expressions[j].setInput (value, true);
@@ -271,7 +253,7 @@ void VardexVoice::noteTimbreChanged()
     const float value = (float) getCurrentlyPlayingNote().timbre.as14BitInt() / 16383.0f;
     for (int j = 0; j < numExpressionSources; ++j)
     {
-        if (expressions[j].getSourceType() != 5)
+        if (expressions[j].getInputType() != 5)
             continue;
         expressions[j].setInput (value, true);
         if (auto* twin = shared.expressionTwins[j])
@@ -284,7 +266,7 @@ void VardexVoice::notePitchbendChanged()
     const float value = (float) getCurrentlyPlayingNote().pitchbend.as14BitInt() / 16383.0f;
     for (int j = 0; j < numExpressionSources; ++j)
     {
-        if (expressions[j].getSourceType() != 6)
+        if (expressions[j].getInputType() != 6)
             continue;
         expressions[j].setInput (value, true);
         if (auto* twin = shared.expressionTwins[j])
@@ -297,7 +279,7 @@ void VardexVoice::setModWheel (float value)
     modWheelValue = value;
     for (int j = 0; j < numExpressionSources; ++j)
     {
-        if (expressions[j].getSourceType() != 3)
+        if (expressions[j].getInputType() != 3)
             continue;
         expressions[j].setInput (value, true);
         if (auto* twin = shared.expressionTwins[j])
@@ -327,7 +309,7 @@ void VardexVoice::setCurrentSampleRate (double newRate)
         source.setSampleRate (newRate);
 
     for (auto& oscillator : oscillators)
-        oscillator.setSampleRate ((float) newRate);
+        oscillator.setSampleRate (newRate);
 
     amplitudeEnvelope.setSampleRate (newRate);
     for (auto* envelope : { &adsr[0], &adsr[1], &filterEnvelope[0], &filterEnvelope[1] })
@@ -340,7 +322,7 @@ void VardexVoice::setCurrentSampleRate (double newRate)
     for (auto& filter : ladder)
         filter.prepareForVoice (newRate);
 
-    lfoBlock.setSampleRate ((float) newRate);
+    lfoBlock.setSampleRate (newRate);
     sub.rate = newRate;
     sub.updatePhaseIncrement();
 
@@ -358,22 +340,6 @@ void VardexVoice::setCurrentSampleRate (double newRate)
     for (auto& drive : filterDrive)
         drive.setSampleRate (newRate);
     subDrive.setSampleRate (newRate);
-
-    // Times were converted to samples with the previous rate: convert them again.
-    for (int f = 0; f < 2; ++f)
-    {
-        auto& settings = filters[f];
-        filterEnvelope[f].setAttack (settings.attack);
-        filterEnvelope[f].holdLength = settings.hold * (float) newRate;
-        filterEnvelope[f].setDecay (settings.decay);
-        filterEnvelope[f].setRelease (settings.release);
-    }
-    for (int e = 0; e < 2; ++e)
-    {
-        adsr[e].setAttack (adsrTimes[e][0]);
-        adsr[e].setDecay (adsrTimes[e][1]);
-        adsr[e].setRelease (adsrTimes[e][2]);
-    }
 }
 
 //==============================================================================
@@ -470,8 +436,11 @@ void VardexVoice::renderNextBlock (juce::AudioBuffer<float>&, int startSample, i
     for (int n = start; n < end; ++n)
         notePitchBuffer[n] = getNextPitch();
     for (auto& source : expressions)
+    {
+        float* buffer = source.getBuffer();
         for (int n = start; n < end; ++n)
-            source.buffer[n] = source.getNextValue();
+            buffer[n] = source.getNextValue();
+    }
 
     const int count = end - start;
     for (auto& buffer : filterInput)
@@ -489,9 +458,9 @@ void VardexVoice::renderNextBlock (juce::AudioBuffer<float>&, int startSample, i
             envelope.renderIntoBuffer (end, start);
         else if (shared.modulationEnvelopeBuffers[j] != nullptr)
             std::copy (shared.modulationEnvelopeBuffers[j] + start, shared.modulationEnvelopeBuffers[j] + end,
-                       envelope.outputBuffer + start);
+                       envelope.getBuffer() + start);
         else
-            std::fill (envelope.outputBuffer + start, envelope.outputBuffer + end, 0.0f);
+            std::fill (envelope.getBuffer() + start, envelope.getBuffer() + end, 0.0f);
     }
 
     for (int e = 0; e < 2; ++e)
@@ -580,7 +549,7 @@ void VardexVoice::renderNextBlock (juce::AudioBuffer<float>&, int startSample, i
     if (! (sampleEnabled && samplePerVoice))
         takeover = false;
 
-    if (amplitudeEnvelope.finished)
+    if (amplitudeEnvelope.isFinished())
         noteStopped (false);
 }
 
@@ -688,11 +657,12 @@ void VardexVoice::renderOscillator (int which, int start, int end)
     osc.levelModulation = 0.0f;
     osc.wavePositionModulation = 0.0f;
 
-    if (osc.isBusy())
+    if (osc.getWavetable() == nullptr || osc.getWavetable()->isBusy())
         return;
 
-    const int voiceCount = osc.voiceCount;
-    const float gain = osc.unisonGain[juce::jlimit (1, 16, voiceCount) - 1];
+    const int voiceCount = osc.getVoiceCount();
+    const float gain = MultiWaveTableOscillator::getUnisonGain (voiceCount);
+    const float lastFrame = (float) (osc.getFrameCount() - 1);
 
     for (int n = start; n < end; ++n)
     {
@@ -717,7 +687,7 @@ void VardexVoice::renderOscillator (int which, int start, int end)
         osc.baseNote = notePitchBuffer[n] + (pitchModulation != nullptr ? pitchModulation[n] : 0.0f);
         osc.keepIncrements = 0;
         if (waveModulation != nullptr)
-            osc.wavePositionModulation = waveModulation[n] * osc.lastFrame;
+            osc.wavePositionModulation = waveModulation[n] * lastFrame;
         if (levelModulation != nullptr)
             osc.levelModulation = levelModulation[n];
 
@@ -755,7 +725,7 @@ float VardexVoice::filterEnvelopeSample (int f)
     auto& settings = filters[f];
     const int offset = f * filterDestinationStride;
 
-    if (envelope.stateChanged)
+    if (envelope.hasStateChanged())
     {
         auto value = [this, offset] (int destination, float& out)
         {
@@ -768,7 +738,7 @@ float VardexVoice::filterEnvelopeSample (int f)
         };
 
         float v = 0.0f;
-        switch (envelope.state)
+        switch (envelope.getState())
         {
             case adsrAttack:
                 if (value (filter1Attack, v))
@@ -776,7 +746,7 @@ float VardexVoice::filterEnvelopeSample (int f)
                 break;
             case adsrHold:
                 if (value (filter1Hold, v))
-                    envelope.holdLength = (8.0f * v + settings.hold) * (float) sampleRate;
+                    envelope.setHold (8.0f * v + settings.hold);
                 break;
             case adsrDecay:
                 if (value (filter1Sustain, v))

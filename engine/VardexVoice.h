@@ -4,11 +4,15 @@
 #include "engine/StereoTptFilter.h"
 #include "engine/VAStateVariableFilter.h"
 #include "engine/VoiceLadderFilter.h"
-#include "engine/modulation/ModulationMatrixState.h"
-#include "engine/modulation/ModulationMatrix.h"
-#include "engine/modulation/EnvelopeGenerators.h"
+#include "engine/modulation/ADSR.h"
 #include "engine/modulation/ExpressionSource.h"
-#include "engine/wavetable/WavetableOscillators.h"
+#include "engine/modulation/FastSineLFO.h"
+#include "engine/modulation/ModulationEnvelope.h"
+#include "engine/modulation/ModulationMatrix.h"
+#include "engine/modulation/ModulationMatrixState.h"
+#include "engine/modulation/MultiStageEnvelope.h"
+#include "engine/wavetable/MultiWaveTableOscillator.h"
+#include "engine/wavetable/SSEBandlimitedWavetableOsc.h"
 #include "effects/Overdrive.h"
 #include "engine/SamplePlayer.h"
 #include <array>
@@ -110,12 +114,11 @@ public:
     float lfoOctave[4] {};
     float lfoSpeedNote[4] {};
     bool lfoRetrigger[4] {};
-    float lfoStartPhase[4] {};
 
     float noteNumber = 0.0f, noteKeyValue = 0.0f, modWheelValue = 0.0f;
 
     // Read by tests and the synthesiser.
-    const StereoTptFilter& getStateVariableStage (int filter) const noexcept { return stateVariable[filter]; }
+    const calvet::StereoTptFilter& getStateVariableStage (int filter) const noexcept { return stateVariable[filter]; }
     const calvet::VoiceLadderFilter& getLadder (int filter) const noexcept { return ladder[filter]; }
     MultiWaveTableOscillator& getOscillator (int which) noexcept { return oscillators[which]; }
     const float* getAmplitudeBuffer() const noexcept { return amplitudeBuffer; }
@@ -156,7 +159,7 @@ private:
     bool lfoLevelModulated[4] {};
 
     Overdrive filterDrive[2];
-    StereoTptFilter stateVariable[2];
+    calvet::StereoTptFilter stateVariable[2];
     calvet::VAStateVariableFilter colourFilter;
     calvet::VoiceLadderFilter ladder[2];
     Overdrive subDrive;
@@ -175,7 +178,6 @@ private:
     double sampleRate = 44100.0;
     float ladderResonanceTarget[2] {};
     int currentFilterSample = 0;
-    float adsrTimes[2][3] {}; // attack, decay, release in seconds, to convert again at a new rate
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VardexVoice)
 };

@@ -1,5 +1,6 @@
 #include "engine/VardexVoice.h"
 #include "core/PluginState.h"
+#include <algorithm>
 #include <cmath>
 
 using namespace calvet;
@@ -42,14 +43,15 @@ void VardexVoice::connectParameters (PluginState& state)
         const auto* ids = oscillatorIds[o];
         // The per-unison arrays keep their saved values until the user moves the knob,
         // so these writers are not called at registration.
-        add (ids[0], false, [&osc] (float x) { osc.fillWavePositions (x); });
+        add (ids[0], false, [&osc] (float x) { std::fill (osc.wavePositionArray, osc.wavePositionArray + 16, x); });
         add (ids[1], true, [&osc] (float x) { osc.setNumVoices (nearest (x)); });
         add (ids[2], false, [&osc] (float x) { osc.setDetune ((double) x); });
         add (ids[3], false, [&osc] (float x) { osc.setStereoSpread (x); });
         add (ids[4], true, [this, o] (float x) { (o == 0 ? oscARetrigger : oscBRetrigger) = x != 0.0f; });
-        add (ids[5], false, [&osc] (float x) { osc.fillNoteOffsets (x); });
+        add (ids[5], false, [&osc] (float x) { std::fill (osc.noteOffsetArray, osc.noteOffsetArray + 16, x); });
         add (ids[6], true, [&osc] (float x) { osc.panSetting = x; });
-        add (ids[7], false, [&osc] (float x) { osc.fillLevels (x > -46.0f ? decibels (x) : 0.0f); });
+        add (ids[7], false, [&osc] (float x)
+             { std::fill (osc.levelArray, osc.levelArray + 16, x > -46.0f ? decibels (x) : 0.0f); });
         add (ids[8], true, [this, o] (float x) { (o == 0 ? oscAInverted : oscBInverted) = x != 0.0f; });
         add (ids[9], true, [this, o] (float x)
              {
@@ -93,10 +95,10 @@ void VardexVoice::connectParameters (PluginState& state)
     {
         auto& envelope = adsr[e];
         const juce::String prefix = e == 0 ? "e1" : "e2";
-        add ((prefix + "At").toRawUTF8(), true, [this, e, &envelope] (float x) { adsrTimes[e][0] = x; envelope.setAttack (x); });
-        add ((prefix + "De").toRawUTF8(), true, [this, e, &envelope] (float x) { adsrTimes[e][1] = x; envelope.setDecay (x); });
+        add ((prefix + "At").toRawUTF8(), true, [&envelope] (float x) { envelope.setAttack (x); });
+        add ((prefix + "De").toRawUTF8(), true, [&envelope] (float x) { envelope.setDecay (x); });
         add ((prefix + "Su").toRawUTF8(), true, [&envelope] (float x) { envelope.setSustainLevel (x); });
-        add ((prefix + "Re").toRawUTF8(), true, [this, e, &envelope] (float x) { adsrTimes[e][2] = x; envelope.setRelease (x); });
+        add ((prefix + "Re").toRawUTF8(), true, [&envelope] (float x) { envelope.setRelease (x); });
     }
 
     for (int k = 0; k < 4; ++k)
@@ -110,7 +112,7 @@ void VardexVoice::connectParameters (PluginState& state)
         add ((l + "Ga").toRawUTF8(), true, [this, k] (float x) { lfoBlock.levels[k] = x; });
         add ((l + "Re").toRawUTF8(), true, [this, k] (float x) { lfoRetrigger[k] = x != 0.0f; });
 
-        auto phase = [this, k] (float x) { lfoBlock.phases[k] = x; lfoStartPhase[k] = x; };
+        auto phase = [this, k] (float x) { lfoBlock.phases[k] = x; lfoBlock.startPhases[k] = x; };
         auto bipolar = [this, k] (float x) { lfoBlock.bipolar[k] = x; };
         if (bipolarFirst)
         {
@@ -159,8 +161,7 @@ void VardexVoice::connectParameters (PluginState& state)
         add (ids[5], true, [this, f] (float x) { setFilterType (f, x); });
         add (ids[6], true, [&settings] (float x) { settings.envelopeAmount = x; });
         add (ids[7], true, [&settings, &envelope] (float x) { settings.attack = x; envelope.setAttack (x); });
-        add (ids[8], true, [this, &settings, &envelope] (float x)
-             { settings.hold = x; envelope.holdLength = x * (float) sampleRate; });
+        add (ids[8], true, [&settings, &envelope] (float x) { settings.hold = x; envelope.setHold (x); });
         add (ids[9], true, [&settings, &envelope] (float x) { settings.decay = x; envelope.setDecay (x); });
         add (ids[10], true, [&settings, &envelope] (float x) { settings.sustain = x; envelope.setSustainLevel (x); });
         add (ids[11], true, [&settings, &envelope] (float x) { settings.release = x; envelope.setRelease (x); });
