@@ -83,6 +83,7 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
             o.params.add (v);
         }
         else if (a == "--list-params") o.listParams = true;
+        else if (a == "--input-impulse") o.inputImpulse = true;
         else if (a == "--json") o.json = true;
         else
         {
@@ -108,7 +109,13 @@ namespace
 juce::MemoryBlock getPluginStateBlob (juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock hostState;
-    plugin.getStateInformation (hostState);
+   #if JUCE_PLUGINHOST_VST
+    // A VST2-format host saves the plug-in's chunk inside a bank file: take the chunk itself.
+    if (plugin.getPluginDescription().pluginFormatName == "VST")
+        juce::VSTPluginFormat::getChunkData (&plugin, hostState, false);
+    else
+   #endif
+        plugin.getStateInformation (hostState);
 
     juce::MemoryBlock blob (hostState);
     if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
@@ -143,6 +150,13 @@ void setPluginStateBlob (juce::AudioPluginInstance& plugin, const juce::MemoryBl
         plugin.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
         return;
     }
+   #if JUCE_PLUGINHOST_VST
+    if (plugin.getPluginDescription().pluginFormatName == "VST")
+    {
+        juce::VSTPluginFormat::setChunkData (&plugin, blob.getData(), (int) blob.getSize(), false);
+        return;
+    }
+   #endif
     plugin.setStateInformation (blob.getData(), (int) blob.getSize());
 }
 
@@ -362,6 +376,11 @@ int runHost (const Options& o, juce::String& error)
             const int n = (int) juce::jmin ((juce::int64) o.blockSize, totalSamples - pos);
             block.setSize (2, n, false, false, true);
             block.clear();
+            if (o.inputImpulse && pos == 0)
+            {
+                block.setSample (0, 0, 1.0f);
+                block.setSample (1, 0, 1.0f);
+            }
             midi.clear();
             while (nextEvent < sequence.getNumEvents())
             {

@@ -17,6 +17,7 @@ struct Options
     juce::StringArray params; // KEY=VALUE
     bool listParams = false;
     bool json = false;
+    bool inputImpulse = false; // a unit impulse at the first input sample (for effect plug-ins)
 };
 
 /** Parses the command line; returns false with a one-line error. */
