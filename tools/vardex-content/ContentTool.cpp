@@ -1,4 +1,5 @@
 #include "tools/vardex-content/ContentTool.h"
+#include "tools/vardex-content/FactoryPresets.h"
 #include <iostream>
 
 namespace vardexcontent
@@ -69,7 +70,17 @@ int run (const juce::StringArray& args, juce::String& error)
         return 0;
     }
 
-    error = "usage: vardex-content demo-midi FILE.mid";
+    if (args.size() == 2 && args[0] == "factory-presets")
+    {
+        juce::StringArray written;
+        if (writeFactoryPresets (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]), written, error) != 0)
+            return 1;
+        for (auto& path : written)
+            std::cout << path << std::endl;
+        return 0;
+    }
+
+    error = "usage: vardex-content demo-midi FILE.mid | factory-presets FOLDER";
     return 2;
 }
 

@@ -1,5 +1,6 @@
 // vardex-content: writes content that this project makes itself.
 //   vardex-content demo-midi FILE.mid       the demo phrase that the main job renders
+//   vardex-content factory-presets FOLDER   the factory presets, by category
 #include "tools/vardex-content/ContentTool.h"
 #include <iostream>
 
