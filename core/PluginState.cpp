@@ -131,6 +131,7 @@ std::unique_ptr<juce::XmlElement> PluginState::createXml() const
     if (bankName.isNotEmpty())
         xml->setAttribute ("bank", bankName);
     xml->setAttribute ("PresetVersion", presetVersionToWrite);
+    writeParameterValues (*xml);
 
     for (auto& record : stringParameters)
         xml->setAttribute (record->id, record->value);
@@ -158,6 +159,8 @@ void PluginState::loadFromXml (const juce::XmlElement& xml)
         for (int i = record->listeners.size(); --i >= 0;)
             record->listeners.getUnchecked (i)->stringParameterChanged (record->id, record->value);
     }
+
+    loadParameterValues (xml);
 
     notifyListeners (&Listener::stateLoaded);
 

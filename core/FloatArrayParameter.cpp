@@ -1,0 +1,104 @@
+#include "core/FloatArrayParameter.h"
+#include <cstdio>
+
+namespace calvet
+{
+
+FloatArrayParameter::FloatArrayParameter (const juce::String& arrayId, int numValues, float initialValue, bool full)
+    : id (arrayId), fullPrecision (full), length (juce::jmax (0, numValues))
+{
+    buffer.allocate ((size_t) length + 4, false);
+    for (int i = 0; i < length + 4; ++i)
+        buffer[i] = initialValue;
+
+    auto address = reinterpret_cast<juce::pointer_sized_uint> (buffer.get());
+    values = buffer.get() + ((16 - (address & 15)) & 15) / sizeof (float);
+}
+
+void FloatArrayParameter::addListener (Listener* l)
+{
+    if (l != nullptr)
+        listeners.addIfNotAlreadyThere (l);
+}
+
+void FloatArrayParameter::removeListener (Listener* l)
+{
+    listeners.removeFirstMatchingValue (l);
+}
+
+void FloatArrayParameter::notifyListeners()
+{
+    for (int i = listeners.size(); --i >= 0;)
+        if (i < listeners.size())
+            listeners.getUnchecked (i)->floatArrayChanged (this);
+}
+
+void FloatArrayParameter::setValueAt (int index, float value)
+{
+    const juce::ScopedLock sl (lock);
+    if (! juce::isPositiveAndBelow (index, length))
+        return;
+    values[index] = value;
+    notifyListeners();
+}
+
+juce::String FloatArrayParameter::toString() const
+{
+    juce::String text;
+    text.preallocateBytes ((size_t) length * (fullPrecision ? 12 : 4));
+
+    for (int i = 0; i < length; ++i)
+    {
+        if (i > 0)
+            text << ',';
+
+        if (fullPrecision)
+        {
+            char number[32];
+            std::snprintf (number, sizeof (number), "%g", (double) values[i]);
+            text << number;
+        }
+        else
+        {
+            // Single-precision product, cut towards zero: 0.71 gives 71.
+            text << (int) (values[i] * 100.0f);
+        }
+    }
+    return text;
+}
+
+void FloatArrayParameter::setFromString (const juce::String& text)
+{
+    if (text.isEmpty())
+        return;
+
+    int index = 0;
+    auto p = text.getCharPointer();
+
+    while (index < length)
+    {
+        auto end = p;
+        while (! end.isEmpty() && *end != ',')
+            ++end;
+
+        const juce::String piece (p, end);
+        if (fullPrecision)
+        {
+            const auto number = piece.trimStart().initialSectionContainingOnly ("+-0123456789.eE");
+            values[index] = number.containsAnyOf ("0123456789") ? number.getFloatValue() : 0.0f;
+        }
+        else
+        {
+            values[index] = (float) piece.getIntValue() * 0.01f;
+        }
+        ++index;
+
+        if (end.isEmpty())
+            break;
+        p = end + 1;
+    }
+
+    notifyListeners();
+}
+
+} // namespace calvet

@@ -1,0 +1,157 @@
+// The parameter registry of the plug-in state: host parameters with their value
+// callbacks, control binding, parameter listeners, MIDI-learn requests, and the float
+// arrays saved beside the parameters.
+
+#include "core/PluginState.h"
+#include "core/QuixAudioProcessor.h"
+
+namespace calvet
+{
+
+void PluginState::addParameter (QuixAudioParameter* parameter)
+{
+    if (parameter == nullptr)
+        return;
+
+    if (owner != nullptr)
+        owner->addParameter (parameter);
+
+    parameters.add (parameter);
+    parameter->addListener (this);
+}
+
+QuixAudioParameter* PluginState::getParameter (const juce::String& id) const
+{
+    for (auto* p : parameters)
+        if (p->getID() == id)
+            return p;
+    return nullptr;
+}
+
+int PluginState::addParameterCallback (const juce::String& id, QuixAudioParameter::ValueCallback callback, bool callNow)
+{
+    auto* parameter = getParameter (id);
+    if (parameter == nullptr || ! callback)
+        return -1;
+
+    const int index = parameter->addValueCallback (callback);
+    if (callNow)
+        callback (parameter->getRealValue());
+    return index;
+}
+
+void PluginState::clearParameterCallbacks (const juce::String& id)
+{
+    if (auto* parameter = getParameter (id))
+        parameter->clearValueCallbacks();
+}
+
+void PluginState::attachSlider (const juce::String& id, juce::Slider* slider)
+{
+    if (auto* parameter = getParameter (id))
+        parameter->attachSlider (slider);
+}
+
+void PluginState::attachButton (const juce::String& id, juce::Button* button)
+{
+    if (auto* parameter = getParameter (id))
+        parameter->attachButton (button);
+}
+
+void PluginState::attachComboBox (const juce::String& id, juce::ComboBox* comboBox)
+{
+    if (auto* parameter = getParameter (id))
+        parameter->attachComboBox (comboBox, true);
+}
+
+void PluginState::addParameterListener (const juce::String& id, QuixAudioParameter::Listener* l)
+{
+    if (auto* parameter = getParameter (id))
+        parameter->addListener (l);
+}
+
+void PluginState::removeParameterListener (const juce::String& id, QuixAudioParameter::Listener* l)
+{
+    if (auto* parameter = getParameter (id))
+        parameter->removeListener (l);
+}
+
+void PluginState::addListenerToAllParameters (QuixAudioParameter::Listener* l)
+{
+    for (auto* parameter : parameters)
+        parameter->addListener (l);
+}
+
+void PluginState::parameterMenuItemSelected (QuixAudioParameter* parameter, int item)
+{
+    if (item != QuixAudioParameter::midiLearnItem && item != QuixAudioParameter::midiUnlearnItem)
+        return;
+
+    midiLearnRequest.learn.store (item == QuixAudioParameter::midiLearnItem);
+    midiLearnRequest.unlearn.store (item == QuixAudioParameter::midiUnlearnItem);
+    midiLearnRequest.parameter.store (parameter, std::memory_order_release);
+}
+
+//==============================================================================
+FloatArrayParameter* PluginState::addFloatArrayParameter (std::unique_ptr<FloatArrayParameter> array)
+{
+    if (array == nullptr)
+        return nullptr;
+    floatArrays.push_back (std::move (array));
+    return floatArrays.back().get();
+}
+
+FloatArrayParameter* PluginState::getFloatArrayParameter (const juce::String& id) const
+{
+    for (auto& a : floatArrays)
+        if (a->id == id)
+            return a.get();
+    return nullptr;
+}
+
+MultiFloatArrayParameter* PluginState::addMultiFloatArrayParameter (std::unique_ptr<MultiFloatArrayParameter> array)
+{
+    if (array == nullptr)
+        return nullptr;
+    multiFloatArrays.push_back (std::move (array));
+    return multiFloatArrays.back().get();
+}
+
+MultiFloatArrayParameter* PluginState::getMultiFloatArrayParameter (const juce::String& id) const
+{
+    for (auto& a : multiFloatArrays)
+        if (a->id == id)
+            return a.get();
+    return nullptr;
+}
+
+} // namespace calvet
+
+namespace calvet
+{
+
+void PluginState::writeParameterValues (juce::XmlElement& xml) const
+{
+    for (auto* parameter : parameters)
+        xml.setAttribute (parameter->getID(), (double) parameter->getValue());
+}
+
+void PluginState::loadParameterValues (const juce::XmlElement& xml)
+{
+    for (auto* parameter : parameters)
+    {
+        const auto& id = parameter->getID();
+        float value = xml.hasAttribute (id) ? (float) xml.getDoubleAttribute (id) : parameter->getDefaultValue();
+
+        // A damaged attribute must not reach the DSP as a non-number.
+        if (! std::isfinite (value))
+            value = parameter->getDefaultValue();
+
+        if (presetVersionRead == 0 && owner != nullptr)
+            value = owner->updateLegacyParameterValue (id, value);
+
+        parameter->setValue (value);
+    }
+}
+
+} // namespace calvet

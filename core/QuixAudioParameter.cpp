@@ -1,0 +1,532 @@
+#include "core/QuixAudioParameter.h"
+#include "core/ParameterType.h"
+#include <cmath>
+
+namespace calvet
+{
+
+QuixAudioParameter::QuixAudioParameter (const juce::String& parameterId, const juce::String& name, float defaultReal,
+                                        float start, float end, float interval, float skew)
+    : id (parameterId), displayName (name)
+{
+    retiredTypes.ensureStorageAllocated (4);
+    setRange (start, end, interval, skew);
+    setDefaultValue (range.convertTo0to1 (juce::jlimit (range.start, range.end, defaultReal)));
+}
+
+QuixAudioParameter::QuixAudioParameter (const juce::String& parameterId, const juce::String& name, ParameterType* newType)
+    : id (parameterId), displayName (name)
+{
+    retiredTypes.ensureStorageAllocated (4);
+    setParameterType (newType);
+    setDefaultValue (newType != nullptr ? newType->defaultValue : 0.0f);
+}
+
+QuixAudioParameter::~QuixAudioParameter()
+{
+    cancelPendingUpdate();
+    valueBubble.reset();
+
+    // The tempo record is gone by now, so types are deleted without detach().
+    delete type.exchange (nullptr);
+    for (auto* t : retiredTypes)
+        delete t;
+
+    delete callbacks.exchange (nullptr);
+}
+
+//==============================================================================
+int QuixAudioParameter::nearestInteger (double v) noexcept
+{
+    // The default rounding mode rounds halves to the even integer.
+    return (int) std::nearbyint (v);
+}
+
+double QuixAudioParameter::leadingNumber (const juce::String& text)
+{
+    auto t = text.trimStart();
+    if (t.startsWithChar ('+'))
+        t = t.substring (1);
+    const auto number = t.initialSectionContainingOnly ("-0123456789.eE");
+    if (number.isEmpty() || ! number.containsAnyOf ("0123456789"))
+        return 0.0;
+    const double v = number.getDoubleValue();
+    return std::isfinite (v) ? v : 0.0;
+}
+
+//==============================================================================
+void QuixAudioParameter::setValue (float newValue)
+{
+    if (locked.load())
+        return;
+
+    if (std::isnan (newValue))
+        return;
+
+    newValue = juce::jlimit (0.0f, 1.0f, newValue);
+    if (value.load (std::memory_order_relaxed) == newValue)
+        return;
+
+    updating.store (true);
+    value.store (newValue, std::memory_order_relaxed);
+    runCallbacks (getRealValueFor (newValue));
+
+    if (boundControl.load())
+        triggerAsyncUpdate();
+}
+
+juce::String QuixAudioParameter::getName (int) const
+{
+    return displayName;
+}
+
+juce::String QuixAudioParameter::getText (float normalisedValue, int) const
+{
+    return getTextFor (std::isnan (normalisedValue) ? getValue() : juce::jlimit (0.0f, 1.0f, normalisedValue));
+}
+
+float QuixAudioParameter::getValueForText (const juce::String& text) const
+{
+    const float v = getNormalisedForText (text);
+    return std::isnan (v) ? getDefaultValue() : juce::jlimit (0.0f, 1.0f, v);
+}
+
+float QuixAudioParameter::getRealValueFor (float normalisedValue) const
+{
+    if (auto* t = type.load (std::memory_order_acquire))
+        return t->getRealValueFor (normalisedValue);
+    return rangeToReal (normalisedValue);
+}
+
+float QuixAudioParameter::realToNormalised (float realValue) const
+{
+    if (range.end <= range.start)
+        return 0.0f;
+    return range.convertTo0to1 (juce::jlimit (range.start, range.end, realValue));
+}
+
+juce::String QuixAudioParameter::getTextFor (float v) const
+{
+    if (slider != nullptr && ! slider->isEnabled())
+        return "Disabled";
+
+    if (auto* t = type.load (std::memory_order_acquire))
+        return t->getTextFor (v);
+
+    if (comboBox != nullptr)
+    {
+        const int itemId = nearestInteger (rangeToReal (v));
+        for (int i = 0; i < comboBox->getNumItems(); ++i)
+            if (comboBox->getItemId (i) == itemId)
+                return comboBox->getItemText (i);
+        return {};
+    }
+
+    return juce::String (rangeToReal (v), 2);
+}
+
+float QuixAudioParameter::getNormalisedForText (const juce::String& text) const
+{
+    if (auto* t = type.load (std::memory_order_acquire))
+        return t->getNormalisedForText (text);
+    return realToNormalised ((float) leadingNumber (text));
+}
+
+juce::String QuixAudioParameter::getPopupText() const
+{
+    if (comboBox != nullptr)
+        return displayName + ": " + comboBox->getText();
+    return displayName + ": " + getCurrentText();
+}
+
+//==============================================================================
+void QuixAudioParameter::setDefaultValue (float normalisedDefault)
+{
+    if (std::isnan (normalisedDefault))
+        normalisedDefault = 0.0f;
+    defaultValue = juce::jlimit (0.0f, 1.0f, normalisedDefault);
+    value.store (defaultValue);
+}
+
+void QuixAudioParameter::setRange (float start, float end, float interval, float skew)
+{
+    // Only the four numbers are written: the value itself is not rescaled, so the real
+    // value becomes the new range's mapping of the same normalised value.
+    range.start = start;
+    range.end = end;
+    range.interval = interval;
+    range.skew = skew;
+    range.symmetricSkew = false;
+
+    if (slider != nullptr)
+    {
+        slider->setRange (start, end, interval);
+        slider->setValue (rangeToReal (getValue()), juce::dontSendNotification);
+        runCallbacks (getRealValue());
+    }
+}
+
+void QuixAudioParameter::setParameterType (ParameterType* newType)
+{
+    if (newType == nullptr)
+        return;
+
+    newType->owner = this;
+    range.start = newType->range.start;
+    range.end = newType->range.end;
+    range.interval = newType->range.interval;
+    range.skew = newType->range.skew;
+    range.symmetricSkew = newType->range.symmetricSkew;
+
+    if (auto* previous = type.exchange (newType, std::memory_order_acq_rel))
+    {
+        // A value callback may swap types on the audio thread while another thread is
+        // still reading the previous one: retire it, and let the message thread detach
+        // and delete it later.
+        {
+            const juce::SpinLock::ScopedLockType sl (retiredTypesLock);
+            retiredTypes.add (previous);
+        }
+        triggerAsyncUpdate();
+    }
+}
+
+void QuixAudioParameter::retireTypes()
+{
+    juce::Array<ParameterType*> toDelete;
+    {
+        const juce::SpinLock::ScopedLockType sl (retiredTypesLock);
+        toDelete.swapWith (retiredTypes);
+        retiredTypes.ensureStorageAllocated (4);
+    }
+
+    for (auto* t : toDelete)
+    {
+        t->detach();
+        delete t;
+    }
+}
+
+void QuixAudioParameter::setModulationDestination (ModulationMatrixState* state, int index)
+{
+    modulationState = state;
+    destinationIndex = index;
+}
+
+//==============================================================================
+int QuixAudioParameter::addValueCallback (ValueCallback callback)
+{
+    const juce::ScopedLock sl (callbackLock);
+
+    auto* current = callbacks.load();
+    auto fresh = std::make_unique<CallbackList>();
+    fresh->reserve (juce::jmax ((size_t) 32, (current != nullptr ? current->size() : 0) + 1));
+    if (current != nullptr)
+        *fresh = *current;
+    const int index = (int) fresh->size();
+    fresh->push_back (std::move (callback));
+
+    auto* previous = callbacks.exchange (fresh.release());
+    if (previous != nullptr)
+        retiredCallbackLists.emplace_back (previous);
+
+    // Once no thread is running callbacks, no thread can still hold a replaced list:
+    // any later reader loads the current one.
+    if (callbackReaders.load() == 0)
+        retiredCallbackLists.clear();
+
+    return index;
+}
+
+void QuixAudioParameter::clearValueCallbacks()
+{
+    const juce::ScopedLock sl (callbackLock);
+
+    if (auto* previous = callbacks.exchange (nullptr))
+        retiredCallbackLists.emplace_back (previous);
+
+    if (callbackReaders.load() == 0)
+        retiredCallbackLists.clear();
+}
+
+int QuixAudioParameter::getNumValueCallbacks() const
+{
+    const juce::ScopedLock sl (callbackLock);
+    auto* current = callbacks.load();
+    return current != nullptr ? (int) current->size() : 0;
+}
+
+void QuixAudioParameter::runCallbacks (float realValue) const
+{
+    callbackReaders.fetch_add (1);
+    if (auto* list = callbacks.load())
+        for (auto& callback : *list)
+            if (callback)
+                callback (realValue);
+    callbackReaders.fetch_sub (1);
+}
+
+void QuixAudioParameter::sendValueToCallbacks()
+{
+    const juce::ScopedLock sl (callbackLock);
+    runCallbacks (getRealValue());
+}
+
+//==============================================================================
+void QuixAudioParameter::addListener (Listener* l)
+{
+    if (l == nullptr)
+        return;
+    listeners.addIfNotAlreadyThere (l);
+    l->parameterChanged (this);
+}
+
+void QuixAudioParameter::removeListener (Listener* l)
+{
+    listeners.removeFirstMatchingValue (l);
+}
+
+void QuixAudioParameter::handleAsyncUpdate()
+{
+    retireTypes();
+
+    updating.store (true);
+
+    // A listener may remove itself during the call.
+    for (int i = listeners.size(); --i >= 0;)
+        if (i < listeners.size())
+            listeners.getUnchecked (i)->parameterChanged (this);
+
+    if (slider != nullptr)
+        slider->setValue (rangeToReal (getValue()), juce::dontSendNotification);
+    else if (button != nullptr)
+        button->setToggleState (getRealValue() != 0.0f, juce::sendNotification);
+    else if (comboBox != nullptr)
+        selectComboItem (comboBox, juce::sendNotification);
+
+    if (secondComboBox != nullptr)
+        selectComboItem (secondComboBox, juce::sendNotification);
+
+    updating.store (false);
+}
+
+void QuixAudioParameter::selectComboItem (juce::ComboBox* box, juce::NotificationType notification)
+{
+    box->setSelectedId (nearestInteger (rangeToReal (getValue())), notification);
+}
+
+//==============================================================================
+void QuixAudioParameter::attachSlider (juce::Slider* s)
+{
+    if (s == nullptr)
+        return;
+
+    boundControl.store (true);
+    slider = s;
+    slider->addListener (this);
+    slider->setName (displayName);
+    slider->addMouseListener (this, false);
+    slider->setNormalisableRange ({ (double) range.start, (double) range.end, (double) range.interval, (double) range.skew, false });
+    slider->setValue (rangeToReal (getValue()), juce::dontSendNotification);
+}
+
+void QuixAudioParameter::attachComboBox (juce::ComboBox* box, bool withMenu)
+{
+    if (box == nullptr)
+        return;
+
+    comboBox = box;
+    boundControl.store (withMenu);
+    comboBox->setName (displayName);
+    if (withMenu)
+    {
+        comboBox->addMouseListener (this, false);
+        selectComboItem (comboBox, juce::sendNotification);
+    }
+    comboBox->addListener (this);
+}
+
+void QuixAudioParameter::attachSecondComboBox (juce::ComboBox* box)
+{
+    if (box == nullptr)
+        return;
+
+    secondComboBox = box;
+    secondComboBox->setName (displayName);
+    secondComboBox->addMouseListener (this, false);
+    selectComboItem (secondComboBox, juce::sendNotification);
+    secondComboBox->addListener (this);
+}
+
+void QuixAudioParameter::attachButton (juce::Button* b)
+{
+    if (b == nullptr)
+        return;
+
+    boundControl.store (true);
+    button = b;
+    button->setName (displayName);
+    button->addMouseListener (this, false);
+    button->setToggleState (getValue() != 0.0f, juce::sendNotification);
+    button->addListener (this);
+}
+
+void QuixAudioParameter::updateAttachedControls()
+{
+    if (slider != nullptr)
+        slider->setValue (rangeToReal (getValue()), juce::dontSendNotification);
+    if (button != nullptr)
+        button->setToggleState (getValue() != 0.0f, juce::sendNotification);
+    if (comboBox != nullptr)
+        selectComboItem (comboBox, juce::sendNotification);
+    if (secondComboBox != nullptr)
+        selectComboItem (secondComboBox, juce::sendNotification);
+}
+
+void QuixAudioParameter::detachControls()
+{
+    if (slider != nullptr)
+    {
+        slider->removeListener (this);
+        slider->removeMouseListener (this);
+        slider = nullptr;
+    }
+    if (button != nullptr)
+    {
+        button->removeListener (this);
+        button->removeMouseListener (this);
+        button = nullptr;
+    }
+    for (auto** box : { &comboBox, &secondComboBox })
+    {
+        if (*box != nullptr)
+        {
+            (*box)->removeListener (this);
+            (*box)->removeMouseListener (this);
+            *box = nullptr;
+        }
+    }
+}
+
+//==============================================================================
+void QuixAudioParameter::sliderValueChanged (juce::Slider* s)
+{
+    if (! updating.load())
+    {
+        const float x = realToNormalised ((float) s->getValue());
+        setValue (x);
+        sendValueChangedMessageToListeners (x);
+    }
+    triggerAsyncUpdate();
+    updating.store (false);
+}
+
+void QuixAudioParameter::sliderDragStarted (juce::Slider*)
+{
+    if (getParameterIndex() >= 0)
+        beginChangeGesture();
+}
+
+void QuixAudioParameter::sliderDragEnded (juce::Slider*)
+{
+    if (getParameterIndex() >= 0)
+        endChangeGesture();
+}
+
+void QuixAudioParameter::buttonClicked (juce::Button* b)
+{
+    if (! updating.load())
+    {
+        const bool attached = getParameterIndex() >= 0;
+        if (attached)
+            beginChangeGesture();
+        const float x = realToNormalised (b->getToggleState() ? 1.0f : 0.0f);
+        setValue (x);
+        sendValueChangedMessageToListeners (x);
+        if (attached)
+            endChangeGesture();
+    }
+    updating.store (false);
+}
+
+void QuixAudioParameter::comboBoxChanged (juce::ComboBox* box)
+{
+    if (! updating.load())
+    {
+        const bool attached = getParameterIndex() >= 0;
+        if (attached)
+            beginChangeGesture();
+        const float x = realToNormalised ((float) box->getSelectedId());
+        setValue (x);
+        sendValueChangedMessageToListeners (x);
+        if (attached)
+            endChangeGesture();
+    }
+    updating.store (false);
+}
+
+void QuixAudioParameter::mouseEnter (const juce::MouseEvent&)
+{
+    // The value bubble is drawn by the editor's widget set; getPopupText() is its text.
+}
+
+void QuixAudioParameter::mouseExit (const juce::MouseEvent&)
+{
+    if (slider != nullptr)
+        valueBubble.reset();
+}
+
+void QuixAudioParameter::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+    {
+        showContextMenu (e.eventComponent);
+        if (slider != nullptr)
+            valueBubble.reset();
+    }
+    else if (e.getNumberOfClicks() == 2 && slider != nullptr)
+    {
+        slider->setValue (rangeToReal (defaultValue), juce::sendNotificationAsync);
+    }
+}
+
+//==============================================================================
+juce::PopupMenu QuixAudioParameter::buildContextMenu()
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Options");
+    menu.addItem (midiLearnItem, "Midi Learn", true);
+    menu.addItem (midiUnlearnItem, "Midi Unlearn", learnedController.load() >= 0);
+
+    menuRows.clear();
+    firstAddItem = firstRemoveItem = removeAllItem = 0;
+    return menu;
+}
+
+int QuixAudioParameter::applyContextMenuChoice (int item)
+{
+    if (item == midiLearnItem || item == midiUnlearnItem)
+        return item;
+    return 0;
+}
+
+void QuixAudioParameter::showContextMenu (juce::Component* target)
+{
+    auto menu = buildContextMenu();
+    if (target != nullptr)
+        menu.setLookAndFeel (&target->getLookAndFeel());
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target),
+                        [this] (int chosen) { notifyMenuItemSelected (applyContextMenuChoice (chosen)); });
+}
+
+void QuixAudioParameter::notifyMenuItemSelected (int item)
+{
+    if (item <= 0)
+        return;
+    for (int i = listeners.size(); --i >= 0;)
+        if (i < listeners.size())
+            listeners.getUnchecked (i)->parameterMenuItemSelected (this, item);
+}
+
+} // namespace calvet

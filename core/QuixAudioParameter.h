@@ -1,0 +1,215 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace calvet
+{
+
+class ParameterType;
+class ModulationMatrixState;
+
+/** A host-visible parameter of the instrument.
+
+    It holds the value normalised to 0..1 (what the host, the saved state and the
+    controls see) and maps it to the real value in parameter units (Hz, dB, ms, an item
+    number) through its range, or through an owned ParameterType when one is set.
+
+    Whenever the value changes, every value callback registered for the parameter runs
+    synchronously on the calling thread with the real value; that thread may be the
+    audio thread, so setValue() never allocates or locks. Bound editor controls and
+    parameter listeners are refreshed afterwards by an asynchronous update on the
+    message thread.
+
+    The host addresses the parameter by its index, so this derives from the plain
+    juce::AudioProcessorParameter. Host text is in the parameter's own units both ways:
+    getText() formats the value the host asks about and getValueForText() maps typed
+    text back through the range or type.
+*/
+class QuixAudioParameter : public juce::AudioProcessorParameter,
+                           public juce::Slider::Listener,
+                           public juce::Button::Listener,
+                           public juce::ComboBox::Listener,
+                           public juce::MouseListener,
+                           private juce::AsyncUpdater
+{
+public:
+    using ValueCallback = std::function<void (float)>;
+
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        /** Message thread, after a value change (asynchronous) and on registration. */
+        virtual void parameterChanged (QuixAudioParameter*) = 0;
+        /** Message thread: the item chosen in the parameter's context menu. */
+        virtual void parameterMenuItemSelected (QuixAudioParameter*, int /*item*/) {}
+    };
+
+    QuixAudioParameter (const juce::String& id, const juce::String& name, float defaultValue,
+                        float start, float end, float interval, float skew);
+    QuixAudioParameter (const juce::String& id, const juce::String& name, ParameterType* type);
+    ~QuixAudioParameter() override;
+
+    //==============================================================================
+    float getValue() const override { return value.load (std::memory_order_relaxed); }
+    void setValue (float newValue) override;
+    float getDefaultValue() const override { return defaultValue; }
+    juce::String getName (int maximumStringLength) const override;
+    juce::String getLabel() const override { return {}; }
+    bool isDiscrete() const override { return false; }
+    bool isBoolean() const override { return false; }
+    juce::String getText (float normalisedValue, int maximumStringLength) const override;
+    float getValueForText (const juce::String& text) const override;
+    bool isOrientationInverted() const override { return false; }
+    bool isAutomatable() const override { return true; }
+    bool isMetaParameter() const override { return false; }
+
+    /** The current value in parameter units. */
+    virtual float getRealValue() const { return getRealValueFor (getValue()); }
+    /** The real value that the normalised value v stands for. */
+    virtual float getRealValueFor (float normalisedValue) const;
+    /** The text of the current value. */
+    juce::String getCurrentText() const { return getTextFor (getValue()); }
+
+    //==============================================================================
+    const juce::String& getID() const noexcept { return id; }
+    void setName (const juce::String& newName) { displayName = newName; }
+    juce::String getPopupText() const;
+
+    void setDefaultValue (float normalisedDefault);
+    void setRange (float start, float end, float interval, float skew);
+    const juce::NormalisableRange<float>& getRange() const noexcept { return range; }
+
+    /** Takes ownership of the type and uses its range, text and real value from now on.
+        Safe to call from a value callback on any thread: the switch is atomic, and the
+        previous type stays alive until the message thread retires it, so a reader that
+        still holds it never touches freed memory. The value does not change. */
+    void setParameterType (ParameterType* newType);
+    ParameterType* getParameterType() const noexcept { return type.load (std::memory_order_acquire); }
+
+    void setModulationDestination (ModulationMatrixState* state, int destinationIndex);
+    ModulationMatrixState* getModulationState() const noexcept { return modulationState; }
+    int getDestinationIndex() const noexcept { return destinationIndex; }
+
+    /** While locked (during a state load) setValue() does nothing. */
+    void setLocked (bool shouldBeLocked) noexcept { locked.store (shouldBeLocked); }
+    bool isLocked() const noexcept { return locked.load(); }
+
+    //==============================================================================
+    // Value callbacks. The list is replaced, never edited in place: a thread running
+    // the callbacks keeps reading the list it started with while the message thread
+    // adds or clears, and a replaced list is freed only once no thread reads any list.
+    int addValueCallback (ValueCallback callback);
+    void clearValueCallbacks();
+    int getNumValueCallbacks() const;
+    /** Calls every callback with the real value, under the callback lock (message thread):
+        used when the real value changed although the normalised value did not. */
+    void sendValueToCallbacks();
+
+    //==============================================================================
+    // MIDI learn: the controller number assigned to this parameter, -1 for none.
+    std::atomic<int> learnedController { -1 };
+
+    //==============================================================================
+    // Controls (message thread)
+    void attachSlider (juce::Slider*);
+    virtual void attachComboBox (juce::ComboBox*, bool withMenu);
+    virtual void attachSecondComboBox (juce::ComboBox*);
+    void attachButton (juce::Button*);
+    void updateAttachedControls();
+    void detachControls();
+    juce::Slider* getSlider() const noexcept { return slider; }
+    juce::Button* getButton() const noexcept { return button; }
+    juce::ComboBox* getComboBox() const noexcept { return comboBox; }
+
+    void addListener (Listener*);
+    void removeListener (Listener*);
+
+    //==============================================================================
+    // Context menu. Building and applying are separate so the choice can be applied
+    // without a screen; showContextMenu() shows the built menu and applies the choice.
+    enum MenuItems { midiLearnItem = 1, midiUnlearnItem = 2 };
+    juce::PopupMenu buildContextMenu();
+    /** Acts on an item of the menu last built; returns the item, or 0 when nothing was
+        done (dismissed, or no free matrix row for a new source). */
+    int applyContextMenuChoice (int item);
+    void showContextMenu (juce::Component* target);
+    /** Tells the listeners about a chosen item (last added first) when it is above 0. */
+    void notifyMenuItemSelected (int item);
+
+    /** Delivers a pending asynchronous update now (message thread). */
+    void flushPendingUpdate() { handleUpdateNowIfNeeded(); }
+
+    //==============================================================================
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+    void buttonClicked (juce::Button*) override;
+    void buttonStateChanged (juce::Button*) override {}
+    void comboBoxChanged (juce::ComboBox*) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    /** Nearest integer with ties to the even integer (2.5 -> 2, 3.5 -> 4). */
+    static int nearestInteger (double v) noexcept;
+    /** The decimal number the text begins with, leading spaces skipped; 0 when none. */
+    static double leadingNumber (const juce::String& text);
+
+protected:
+    /** The text that the normalised value v stands for; typed parameters replace it. */
+    virtual juce::String getTextFor (float normalisedValue) const;
+    /** The normalised value for text in display units (not clamped). */
+    virtual float getNormalisedForText (const juce::String& text) const;
+
+    float rangeToReal (float normalisedValue) const { return range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalisedValue)); }
+    float realToNormalised (float realValue) const;
+    void selectComboItem (juce::ComboBox*, juce::NotificationType);
+
+    juce::String id;
+    juce::String displayName;
+
+private:
+    void handleAsyncUpdate() override;
+    void runCallbacks (float realValue) const;
+    void retireTypes();
+    void refreshOneControl (juce::ComboBox*);
+
+    using CallbackList = std::vector<ValueCallback>;
+
+    ModulationMatrixState* modulationState = nullptr;
+    int destinationIndex = 0;
+    juce::Slider* slider = nullptr;
+    juce::Button* button = nullptr;
+    juce::ComboBox* comboBox = nullptr;
+    juce::ComboBox* secondComboBox = nullptr;
+    std::unique_ptr<juce::Component> valueBubble;
+    std::atomic<bool> locked { false };
+    std::atomic<ParameterType*> type { nullptr };
+    std::atomic<bool> updating { false };
+    std::atomic<bool> boundControl { true };
+    float defaultValue = 0.0f;
+    std::atomic<float> value { 0.0f };
+    juce::CriticalSection callbackLock;
+    juce::NormalisableRange<float> range;
+    juce::Array<Listener*> listeners;
+
+    std::atomic<CallbackList*> callbacks { nullptr };
+    mutable std::atomic<int> callbackReaders { 0 };
+    std::vector<std::unique_ptr<CallbackList>> retiredCallbackLists;
+
+    juce::SpinLock retiredTypesLock;
+    juce::Array<ParameterType*> retiredTypes;
+
+    // Layout of the menu last built, for applying the choice.
+    juce::Array<int> menuRows;
+    int firstAddItem = 0, firstRemoveItem = 0, removeAllItem = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuixAudioParameter)
+};
+
+} // namespace calvet

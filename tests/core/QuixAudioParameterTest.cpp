@@ -1,0 +1,385 @@
+#include "core/TypedParameters.h"
+#include "core/ParameterType.h"
+#include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+
+using namespace calvet;
+
+namespace
+{
+std::unique_ptr<QuixAudioParameter> plain (float def, float start, float end, float interval = 0.0f, float skew = 1.0f)
+{
+    return std::make_unique<QuixAudioParameter> ("p", "P", def, start, end, interval, skew);
+}
+} // namespace
+
+TEST (QuixAudioParameter, SetValueClampsIgnoresRepeatsAndRespectsTheLock)
+{
+    auto p = plain (0.0f, -10.0f, 10.0f);
+    std::vector<float> seen;
+    p->addValueCallback ([&] (float v) { seen.push_back (v); });
+
+    struct Step { float set; bool lock; float storedAfter; size_t callsAfter; };
+    const Step steps[] = {
+        { 0.75f, false, 0.75f, 1 },
+        { 0.75f, false, 0.75f, 1 },      // same value: no callback
+        { 1.5f, false, 1.0f, 2 },        // clamped to 1
+        { -0.2f, false, 0.0f, 3 },       // clamped to 0
+        { 0.5f, true, 0.0f, 3 },         // locked: nothing at all
+        { std::nanf (""), false, 0.0f, 3 },
+    };
+    for (auto& s : steps)
+    {
+        p->setLocked (s.lock);
+        p->setValue (s.set);
+        EXPECT_FLOAT_EQ (p->getValue(), s.storedAfter);
+        EXPECT_EQ (seen.size(), s.callsAfter);
+    }
+    // Callbacks receive real units.
+    EXPECT_FLOAT_EQ (seen[0], 5.0f);
+    EXPECT_FLOAT_EQ (seen[1], 10.0f);
+    EXPECT_FLOAT_EQ (seen[2], -10.0f);
+}
+
+TEST (QuixAudioParameter, TextDescribesTheValueAskedAboutNotTheCurrentOne)
+{
+    auto p = plain (0.0f, 0.0f, 100.0f);
+    p->setValue (0.0f);
+    EXPECT_EQ (p->getText (0.25f, 100), "25.00");
+    EXPECT_EQ (p->getText (1.0f, 100), "100.00");
+    EXPECT_EQ (p->getCurrentText(), "0.00");
+
+    OnOffParameter sw ("s", "S", false);
+    EXPECT_EQ (sw.getText (1.0f, 100), "On");
+    EXPECT_EQ (sw.getCurrentText(), "Off");
+}
+
+TEST (QuixAudioParameter, NearestIntegerTiesGoToEven)
+{
+    const std::pair<double, int> cases[] = { { 2.5, 2 }, { 3.5, 4 }, { -2.5, -2 }, { 0.5, 0 }, { 1.5, 2 }, { 2.4999, 2 }, { 2.5001, 3 } };
+    for (auto& [v, expected] : cases)
+        EXPECT_EQ (QuixAudioParameter::nearestInteger (v), expected) << v;
+}
+
+namespace
+{
+struct TextCase
+{
+    const char* what;
+    std::function<std::unique_ptr<QuixAudioParameter>()> make;
+    bool realValue; // value below is real (through the range) or normalised
+    float value;
+    const char* text;
+};
+
+float normalisedOf (QuixAudioParameter& p, const TextCase& c)
+{
+    return c.realValue ? p.getRange().convertTo0to1 (c.value) : c.value;
+}
+} // namespace
+
+TEST (TypedParameters, TextsInTheirOwnUnits)
+{
+    const juce::StringArray reverbTypes { "Plate", "Room", "Convolution" };
+    const TextCase cases[] = {
+        { "mix half", [] { return std::make_unique<MixParameter> ("m", "M", 0.0f); }, false, 0.5f, "50/50" },
+        { "mix tie to even", [] { return std::make_unique<MixParameter> ("m", "M", 0.0f); }, false, 0.125f, "88/12" },
+        { "mix quarter", [] { return std::make_unique<MixParameter> ("m", "M", 0.0f); }, false, 0.25f, "75/25" },
+        { "mix dry", [] { return std::make_unique<MixParameter> ("m", "M", 0.0f); }, false, 0.0f, "100/0" },
+        { "frequency min", [] { return std::make_unique<FrequencyParameter> ("f", "F", 50.0f, 30.0f, 21000.0f); }, false, 0.0f, "30.00 hz" },
+        { "frequency max", [] { return std::make_unique<FrequencyParameter> ("f", "F", 50.0f, 30.0f, 21000.0f); }, false, 1.0f, "21000.00 hz" },
+        { "dB floor", [] { return std::make_unique<DecibelsParameter> ("d", "D", -3.0f, -46.0f, 0.0f); }, true, -46.0f, "-INF dB" },
+        { "dB above floor", [] { return std::make_unique<DecibelsParameter> ("d", "D", -3.0f, -46.0f, 0.0f); }, true, -45.5f, "-45.50 dB" },
+        { "dB zero", [] { return std::make_unique<DecibelsParameter> ("d", "D", -3.0f, -46.0f, 0.0f); }, true, 0.0f, "+0.00 dB" },
+        { "dB high floor", [] { return std::make_unique<DecibelsParameter> ("d", "D", 1.0f, -24.0f, 24.0f); }, true, -24.0f, "-24.00 dB" },
+        { "on", [] { return std::make_unique<OnOffParameter> ("o", "O", false); }, false, 0.3f, "On" },
+        { "off", [] { return std::make_unique<OnOffParameter> ("o", "O", true); }, false, 0.0f, "Off" },
+        { "list first", [=] { return std::make_unique<StringListParameter> ("l", "L", 1.0f, reverbTypes, 10); }, true, 1.0f, "Plate" },
+        { "list third", [=] { return std::make_unique<StringListParameter> ("l", "L", 1.0f, reverbTypes, 10); }, true, 3.0f, "Convolution" },
+        { "list zero", [=] { return std::make_unique<StringListParameter> ("l", "L", 1.0f, reverbTypes, 10); }, true, 0.0f, "" },
+        { "list beyond", [=] { return std::make_unique<StringListParameter> ("l", "L", 1.0f, reverbTypes, 10); }, true, 4.0f, "" },
+        { "list two items max -1 top", [] { return std::make_unique<StringListParameter> ("l", "L", 1.0f, juce::StringArray { "Soft", "Hard" }, -1); }, false, 1.0f, "Soft" },
+        { "list two items max -1 bottom", [] { return std::make_unique<StringListParameter> ("l", "L", 1.0f, juce::StringArray { "Soft", "Hard" }, -1); }, false, 0.0f, "" },
+        { "percent of position", [] { return std::make_unique<PercentParameter> ("p", "P", 0.1f, 0.001f, 0.99f, 0.001f); }, true, 0.1f, "10.0%" },
+        { "percent half", [] { return std::make_unique<PercentParameter> ("p", "P", 0.5f); }, false, 0.5f, "50.0%" },
+        { "seconds just below 1", [] { return std::make_unique<SecondsParameter> ("s", "S", 0.0f, 0.0f, 8.0f); }, true, 0.9996f, "1000 ms" },
+        { "seconds 1.25", [] { return std::make_unique<SecondsParameter> ("s", "S", 0.0f, 0.0f, 8.0f); }, true, 1.25f, "1.25 sec" },
+        { "seconds half", [] { return std::make_unique<SecondsParameter> ("s", "S", 0.0f, 0.0f, 8.0f); }, true, 0.5f, "500 ms" },
+        { "ms just below 1000", [] { return std::make_unique<MilliSecondsParameter> ("t", "T", 0.0f, 0.0f, 2000.0f); }, true, 999.96f, "1000.0 ms" },
+        { "ms 1500", [] { return std::make_unique<MilliSecondsParameter> ("t", "T", 0.0f, 0.0f, 2000.0f); }, true, 1500.0f, "1.50 sec" },
+        { "ms 8", [] { return std::make_unique<MilliSecondsParameter> ("t", "T", 0.0f, 0.0f, 2000.0f); }, true, 8.0f, "8.0 ms" },
+    };
+
+    for (auto& c : cases)
+    {
+        auto p = c.make();
+        EXPECT_EQ (p->getText (normalisedOf (*p, c), 100), juce::String (c.text)) << c.what;
+    }
+}
+
+TEST (TypedParameters, HostTextMapsBackThroughTheRange)
+{
+    const juce::StringArray reverbTypes { "Plate", "Room", "Convolution" };
+    struct Case { const char* what; std::function<std::unique_ptr<QuixAudioParameter>()> make; const char* text; float real; };
+    const Case cases[] = {
+        { "plain real units", [] { return std::make_unique<QuixAudioParameter> ("p", "P", 0.0f, -48.0f, 48.0f, 1.0f, 1.0f); }, "12", 12.0f },
+        { "plain clamps", [] { return std::make_unique<QuixAudioParameter> ("p", "P", 0.0f, -48.0f, 48.0f, 1.0f, 1.0f); }, "400", 48.0f },
+        { "plain no number", [] { return std::make_unique<QuixAudioParameter> ("p", "P", 0.0f, -48.0f, 48.0f, 1.0f, 1.0f); }, "abc", 0.0f },
+        { "dB", [] { return std::make_unique<DecibelsParameter> ("d", "D", -3.0f, -46.0f, 0.0f); }, "-6.00 dB", -6.0f },
+        { "dB -INF", [] { return std::make_unique<DecibelsParameter> ("d", "D", -3.0f, -46.0f, 0.0f); }, "-INF dB", -46.0f },
+        { "dB plus", [] { return std::make_unique<DecibelsParameter> ("d", "D", 1.0f, -24.0f, 24.0f); }, "+1.00 dB", 1.0f },
+        { "hz", [] { return std::make_unique<FrequencyParameter> ("f", "F", 50.0f, 30.0f, 21000.0f); }, "440.00 hz", 440.0f },
+        { "seconds in ms", [] { return std::make_unique<SecondsParameter> ("s", "S", 0.0f, 0.0f, 8.0f); }, "500 ms", 0.5f },
+        { "seconds in sec", [] { return std::make_unique<SecondsParameter> ("s", "S", 0.0f, 0.0f, 8.0f); }, "1.25 sec", 1.25f },
+        { "ms in sec", [] { return std::make_unique<MilliSecondsParameter> ("t", "T", 0.0f, 0.0f, 2000.0f); }, "1.50 sec", 1500.0f },
+        { "ms in ms", [] { return std::make_unique<MilliSecondsParameter> ("t", "T", 0.0f, 0.0f, 2000.0f); }, "8.0 ms", 8.0f },
+        { "list by name", [=] { return std::make_unique<StringListParameter> ("l", "L", 1.0f, reverbTypes, 10); }, "Room", 2.0f },
+        { "list by number", [=] { return std::make_unique<StringListParameter> ("l", "L", 1.0f, reverbTypes, 10); }, "3", 3.0f },
+        { "on", [] { return std::make_unique<OnOffParameter> ("o", "O", false); }, "On", 1.0f },
+        { "off", [] { return std::make_unique<OnOffParameter> ("o", "O", true); }, "Off", 0.0f },
+    };
+    for (auto& c : cases)
+    {
+        auto p = c.make();
+        const float v = p->getValueForText (c.text);
+        EXPECT_GE (v, 0.0f) << c.what;
+        EXPECT_LE (v, 1.0f) << c.what;
+        EXPECT_NEAR (p->getRealValueFor (v), c.real, std::abs (c.real) * 1.0e-4f + 1.0e-4f) << c.what;
+    }
+
+    // Percent and mix texts describe the normalised position.
+    PercentParameter percent ("p", "P", 1.0f, 1.0f, 4.0f);
+    EXPECT_NEAR (percent.getValueForText ("50.0%"), 0.5f, 1.0e-6f);
+    MixParameter mix ("m", "M", 0.0f);
+    EXPECT_NEAR (mix.getValueForText ("75/25"), 0.25f, 1.0e-6f);
+}
+
+TEST (TypedParameters, FrequencyDefaultIsOnTheLogScale)
+{
+    FrequencyParameter f ("f", "F", 50.0f, 30.0f, 21000.0f);
+    const double expected = (std::log10 (50.0) - std::log10 (30.0)) / (std::log10 (21000.0) - std::log10 (30.0));
+    EXPECT_NEAR (f.getDefaultValue(), expected, 1.0e-5);
+    EXPECT_EQ (f.getCurrentText(), "50.00 hz");
+}
+
+//==============================================================================
+TEST (ParameterTypes, RangeAndFrequencyTypes)
+{
+    auto* range = new RangeParameterType (-2.0f, 2.0f, 0.01f, 1.0f);
+    QuixAudioParameter wheel ("w", "W", range);
+    EXPECT_FLOAT_EQ (wheel.getDefaultValue(), 1.0f);
+    const std::pair<float, float> rangeCases[] = { { 0.5f, 0.0f }, { 1.0f, 2.0f }, { 0.0f, -2.0f }, { 0.50126f, 0.01f } };
+    for (auto& [v, real] : rangeCases)
+        EXPECT_NEAR (wheel.getRealValueFor (v), real, 1.0e-5f) << v;
+    EXPECT_EQ (wheel.getText (0.75f, 100), "1.00");
+
+    QuixAudioParameter speed ("d", "D", new FrequencyParameterType (4.0f, 0.25f, 60.0f));
+    EXPECT_NEAR (speed.getDefaultValue(), std::log (16.0) / std::log (240.0), 1.0e-5);
+    EXPECT_EQ (speed.getCurrentText(), "4.00 hz");
+    EXPECT_NEAR (speed.getRealValueFor (speed.getValueForText ("10.00 hz")), 10.0f, 1.0e-3f);
+
+    QuixAudioParameter noDefault ("n", "N", new FrequencyParameterType (-1.0f, 0.25f, 60.0f));
+    EXPECT_EQ (noDefault.getDefaultValue(), 0.0f);
+}
+
+TEST (ParameterTypes, BeatFractionsNamesRatesAndModes)
+{
+    BPMAndTimeSignature tempo;
+    struct Case { int mode; float v; const char* name; float hzAt120; };
+    const Case cases[] = {
+        { 1, 0.0f, "8/1D", (float) (1.0 / (0.5 * 4.0 * 12.0)) },
+        { 1, 1.0f, "1/256", (float) (1.0 / (0.5 * 4.0 * 0.00390625)) },
+        { 1, 0.4f, "1/2", 1.0f },
+        { 0, 0.0f, "1/1D", (float) (1.0 / (0.5 * 4.0 * 1.5)) },
+        { 0, 1.0f, "1/64", 32.0f },
+        { 0, 0.4f, "1/4", 2.0f },
+        { 0, 0.42f, "1/4", 2.0f },
+        { 2, 0.4f, "", 0.0f },
+    };
+    for (auto& c : cases)
+    {
+        QuixAudioParameter p ("b", "B", new BeatFractionParameterType (c.mode, &tempo, 0.0f));
+        EXPECT_EQ (p.getText (c.v, 100), juce::String (c.name)) << c.mode << " " << c.v;
+        EXPECT_NEAR (p.getRealValueFor (c.v), c.hzAt120, 1.0e-4f) << c.mode << " " << c.v;
+        if (c.mode != 2)
+            EXPECT_EQ (p.getText (p.getValueForText (c.name), 100), juce::String (c.name));
+    }
+}
+
+TEST (ParameterTypes, TempoChangeResendsTheRateOnce)
+{
+    BPMAndTimeSignature tempo;
+    QuixAudioParameter rate ("r", "R", new BeatFractionParameterType (0, &tempo, 0.4f));
+    std::vector<float> seen;
+    rate.addValueCallback ([&] (float hz) { seen.push_back (hz); });
+
+    EXPECT_TRUE (tempo.updateFromHost (60.0, 4, 4));
+    tempo.announcePendingChange();
+    ASSERT_EQ (seen.size(), 1u);
+    EXPECT_NEAR (seen[0], 1.0f, 1.0e-5f); // "1/4" at 60 BPM
+    EXPECT_FLOAT_EQ (rate.getValue(), 0.4f);
+}
+
+TEST (ParameterTypes, ReplacedTypeIsRetiredAndStopsFollowingTheTempo)
+{
+    BPMAndTimeSignature tempo;
+    QuixAudioParameter rate ("r", "R", new BeatFractionParameterType (1, &tempo, 0.4f));
+    int calls = 0;
+    rate.addValueCallback ([&] (float) { ++calls; });
+
+    rate.setParameterType (new FrequencyParameterType (2.0f, 0.04f, 120.0f));
+    EXPECT_EQ (rate.getText (0.0f, 100), "0.04 hz");
+    rate.flushPendingUpdate(); // the message thread retires the old type
+
+    tempo.updateFromHost (90.0, 4, 4);
+    tempo.announcePendingChange();
+    EXPECT_EQ (calls, 0);
+
+    // Switching back and forth from another thread while this one reads stays sound.
+    std::atomic<bool> stop { false };
+    std::thread reader ([&] {
+        while (! stop.load())
+            (void) rate.getText (0.5f, 100).length();
+    });
+    for (int i = 0; i < 2000; ++i)
+    {
+        if (i % 2 == 0)
+            rate.setParameterType (new BeatFractionParameterType (1, nullptr, 0.4f));
+        else
+            rate.setParameterType (new FrequencyParameterType (2.0f, 0.04f, 120.0f));
+        if (i % 64 == 0)
+        {
+            stop.store (true);
+            reader.join();
+            rate.flushPendingUpdate();
+            stop.store (false);
+            reader = std::thread ([&] {
+                while (! stop.load())
+                    (void) rate.getText (0.5f, 100).length();
+            });
+        }
+    }
+    stop.store (true);
+    reader.join();
+    rate.flushPendingUpdate();
+}
+
+TEST (QuixAudioParameter, CallbackListCanChangeWhileAnotherThreadRunsIt)
+{
+    QuixAudioParameter p ("p", "P", 0.0f, 0.0f, 1.0f, 0.0f, 1.0f);
+    std::atomic<int> calls { 0 };
+    std::atomic<bool> stop { false };
+
+    std::thread automation ([&] {
+        float v = 0.0f;
+        while (! stop.load())
+        {
+            v = v > 0.5f ? 0.1f : 0.9f;
+            p.setValue (v);
+        }
+    });
+
+    for (int round = 0; round < 300; ++round)
+    {
+        for (int i = 0; i < 8; ++i)
+            p.addValueCallback ([&] (float) { calls.fetch_add (1); });
+        p.clearValueCallbacks();
+    }
+    stop.store (true);
+    automation.join();
+
+    EXPECT_EQ (p.getNumValueCallbacks(), 0);
+    const int before = calls.load();
+    p.setValue (0.3f);
+    EXPECT_EQ (calls.load(), before);
+}
+
+TEST (QuixAudioParameter, ListenersAndAsynchronousUpdate)
+{
+    struct Recorder : QuixAudioParameter::Listener
+    {
+        int changes = 0;
+        std::vector<int> items;
+        void parameterChanged (QuixAudioParameter*) override { ++changes; }
+        void parameterMenuItemSelected (QuixAudioParameter*, int item) override { items.push_back (item); }
+    } listener;
+
+    QuixAudioParameter p ("p", "P", 0.0f, 0.0f, 1.0f, 0.0f, 1.0f);
+    p.addListener (&listener);
+    p.addListener (&listener); // already there: told again, not added twice
+    EXPECT_EQ (listener.changes, 2);
+
+    p.setValue (0.2f);
+    p.setValue (0.4f);
+    p.flushPendingUpdate();
+    EXPECT_EQ (listener.changes, 3); // one update for both changes
+
+    // The menu: Unlearn is greyed until a controller is learned.
+    auto enabledOf = [] (const juce::PopupMenu& menu, int id)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().itemID == id)
+                return it.getItem().isEnabled;
+        return false;
+    };
+    EXPECT_TRUE (enabledOf (p.buildContextMenu(), QuixAudioParameter::midiLearnItem));
+    EXPECT_FALSE (enabledOf (p.buildContextMenu(), QuixAudioParameter::midiUnlearnItem));
+    p.learnedController = 7;
+    EXPECT_TRUE (enabledOf (p.buildContextMenu(), QuixAudioParameter::midiUnlearnItem));
+
+    for (int chosen : { 0, 1, 2 })
+        p.notifyMenuItemSelected (p.applyContextMenuChoice (chosen));
+    EXPECT_EQ (listener.items, (std::vector<int> { 1, 2 }));
+
+    p.removeListener (&listener);
+    p.setValue (0.9f);
+    p.flushPendingUpdate();
+    EXPECT_EQ (listener.changes, 3);
+}
+
+TEST (QuixAudioParameter, BoundControlsFollowAndDriveTheValue)
+{
+    const juce::StringArray items { "Off", "Lowpass", "Highpass" };
+    StringListParameter type ("t", "Type", 2.0f, items, 24);
+    juce::ComboBox box;
+    type.attachComboBox (&box, true);
+    EXPECT_EQ (box.getNumItems(), 3);
+    EXPECT_EQ (box.getSelectedId(), 2);
+
+    type.setValue (type.getRange().convertTo0to1 (3.0f));
+    type.flushPendingUpdate();
+    EXPECT_EQ (box.getSelectedId(), 3);
+
+    box.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (type.getRealValue(), 1.0f);
+
+    QuixAudioParameter level ("l", "Level", 0.0f, -10.0f, 10.0f, 0.0f, 1.0f);
+    juce::Slider slider;
+    level.attachSlider (&slider);
+    EXPECT_DOUBLE_EQ (slider.getValue(), 0.0);
+    slider.setValue (5.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (level.getRealValue(), 5.0f);
+
+    slider.setEnabled (false);
+    EXPECT_EQ (level.getCurrentText(), "Disabled");
+    level.detachControls();
+    EXPECT_EQ (level.getCurrentText(), "5.00");
+}
+
+TEST (QuixAudioParameter, SetRangeRemapsWithoutCallbacksUnlessASliderIsBound)
+{
+    QuixAudioParameter amount ("a", "A", 1.0f, -1.0f, 1.0f, 0.0f, 1.0f);
+    int calls = 0;
+    amount.addValueCallback ([&] (float) { ++calls; });
+    amount.setRange (-4.0f, 4.0f, 0.0f, 1.0f);
+    EXPECT_FLOAT_EQ (amount.getRealValue(), 4.0f);
+    EXPECT_EQ (calls, 0);
+
+    juce::Slider slider;
+    amount.attachSlider (&slider);
+    amount.setRange (-2.0f, 2.0f, 0.0f, 1.0f);
+    EXPECT_EQ (calls, 1);
+    EXPECT_DOUBLE_EQ (slider.getValue(), 2.0);
+    amount.detachControls();
+}
