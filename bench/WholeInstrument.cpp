@@ -91,11 +91,15 @@ void runScenario (benchmark::State& state)
     for (int i = 0; i < (scenario == 4 ? 16 : 8); ++i)
         notes.add (juce::String (keys[i]));
 
-    juce::StringArray args { "taskset", "-c", "0", VARDEX_RENDER_PATH, "--plugin", VARDEX_VST3_PATH,
-                             "--state-in", stateFile.getFullPathName(), "--notes", notes.joinIntoString (","),
-                             "--seconds", "20", "--sample-rate", "48000", "--block", "256", "--json" };
-    if (! juce::File ("/usr/bin/taskset").existsAsFile())
-        args.removeRange (0, 3);
+    juce::StringArray args;
+    if (juce::File ("/usr/bin/taskset").existsAsFile())
+        args.addArray (juce::StringArray { "taskset", "-c", "0" });
+    args.add (VARDEX_RENDER_PATH);
+    args.addArray (juce::StringArray { "--plugin", VARDEX_VST3_PATH, "--state-in" });
+    args.add (stateFile.getFullPathName());
+    args.add ("--notes");
+    args.add (notes.joinIntoString (","));
+    args.addArray (juce::StringArray { "--seconds", "20", "--sample-rate", "48000", "--block", "256", "--json" });
 
     for (auto _ : state)
     {
