@@ -95,7 +95,9 @@ void runScenario (benchmark::State& state)
     if (juce::File ("/usr/bin/taskset").existsAsFile())
         args.addArray (juce::StringArray { "taskset", "-c", "0" });
     args.add (VARDEX_RENDER_PATH);
-    args.addArray (juce::StringArray { "--plugin", VARDEX_VST3_PATH, "--state-in" });
+    args.add ("--plugin");
+    args.add (VARDEX_VST3_PATH);
+    args.add ("--state-in");
     args.add (stateFile.getFullPathName());
     args.add ("--notes");
     args.add (notes.joinIntoString (","));
