@@ -1,0 +1,79 @@
+#include "engine/modulation/ExpressionSource.h"
+
+#include <cmath>
+
+namespace calvet
+{
+
+int ExpressionSource::getInputType() const noexcept
+{
+    return curve != nullptr ? curve->source.load (std::memory_order_relaxed) : off;
+}
+
+void ExpressionSource::setSampleRate (double newSampleRate) noexcept
+{
+    if (! (newSampleRate > 0.0))
+        return;
+
+    sampleRate = newSampleRate;
+    rampLength = (int) std::floor (newSampleRate * rampSeconds);
+    current = target;
+    remaining = 0;
+}
+
+void ExpressionSource::setInput (float input, bool smooth) noexcept
+{
+    // The input indexes the table: keep it inside, whatever a controller sends.
+    const float x = std::isfinite (input) ? juce::jlimit (0.0f, 1.0f, input) : 0.0f;
+    smoothing = smooth;
+
+    if (curve == nullptr)
+        return;
+
+    curve->playheadPosition = x;
+    const float y = curve->getLookupValue ((int) (x * 255.0f));
+    curve->currentValue = y;
+
+    if (y == target)
+        return;
+
+    target = y;
+
+    if (rampLength > 0)
+    {
+        remaining = rampLength;
+        step = (y - current) / (float) rampLength;
+    }
+    else
+    {
+        current = y;
+        remaining = 0;
+    }
+}
+
+float ExpressionSource::getNextValue() noexcept
+{
+    if (getInputType() == off)
+        return 0.0f;
+
+    float value = target;
+
+    if (smoothing && remaining > 0)
+    {
+        if (--remaining > 0)
+            current += step;
+        else
+            current = target;
+
+        value = current;
+    }
+
+    switch (curve->polarity.load (std::memory_order_relaxed))
+    {
+        case EnvelopeStages::negative: return value - 1.0f;
+        case EnvelopeStages::bipolar:  return 2.0f * value - 1.0f;
+        default:                       return value;
+    }
+}
+
+} // namespace calvet

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/modulation/EnvelopeStages.h"
+
+namespace calvet
+{
+
+/** Turns one performance input (velocity, pressure, mod wheel, key position or an MPE
+    dimension, 0..1) into a modulation signal through an expression curve's 256-entry
+    lookup table, optionally ramping to each new value over 20 ms, and maps the result
+    by the curve's polarity. A curve whose source type is 0 (off) gives 0. */
+class ExpressionSource
+{
+public:
+    static constexpr int bufferSize = 4096;
+    static constexpr double rampSeconds = 0.02;
+
+    enum InputType
+    {
+        off = 0, velocity = 1, pressure = 2, modWheel = 3, keyTracking = 4,
+        mpeSlide = 5, mpeGlide = 6, mpeLift = 7, mpeStrike = 8, mpePress = 9
+    };
+
+    void setCurve (EnvelopeStages* newCurve) noexcept { curve = newCurve; }
+    EnvelopeStages* getCurve() const noexcept { return curve; }
+    /** The input type the curve carries (0 without a curve). */
+    int getInputType() const noexcept;
+
+    /** Stores the rate and sets the ramp length to 20 ms; a running ramp jumps to its target. */
+    void setSampleRate (double newSampleRate) noexcept;
+
+    /** Looks the input (clamped to 0..1) up in the curve and starts a ramp towards it. */
+    void setInput (float input, bool smooth) noexcept;
+    float getNextValue() noexcept;
+
+    float* getBuffer() noexcept { return buffer; }
+    const float* getBuffer() const noexcept { return buffer; }
+
+    float current = 0.0f;
+    float target = 0.0f;
+    int remaining = 0;
+    float step = 0.0f;
+    int rampLength = 0;
+    bool smoothing = false;
+    double sampleRate = 44100.0;
+
+private:
+    float buffer[bufferSize] {};
+    EnvelopeStages* curve = nullptr;
+};
+
+} // namespace calvet

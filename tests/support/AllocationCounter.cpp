@@ -1,0 +1,75 @@
+#include "support/AllocationCounter.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+// The test program replaces the global allocation functions and forwards them to
+// glibc's own, counting the calls of a thread while a counter is active on it.
+
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void __libc_free (void*);
+    void* __libc_memalign (size_t, size_t);
+}
+
+namespace
+{
+    thread_local int activeCounters = 0;
+    thread_local int allocations = 0;
+
+    inline void noteAllocation() noexcept
+    {
+        if (activeCounters > 0)
+            ++allocations;
+    }
+
+    void* allocateOrThrow (std::size_t size)
+    {
+        noteAllocation();
+        if (auto* p = __libc_malloc (size == 0 ? 1 : size))
+            return p;
+        throw std::bad_alloc();
+    }
+
+    void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
+    {
+        noteAllocation();
+        if (auto* p = __libc_memalign ((size_t) alignment, size == 0 ? 1 : size))
+            return p;
+        throw std::bad_alloc();
+    }
+}
+
+extern "C"
+{
+    void* malloc (size_t size)            { noteAllocation(); return __libc_malloc (size); }
+    void* calloc (size_t n, size_t size)  { noteAllocation(); return __libc_calloc (n, size); }
+    void* realloc (void* p, size_t size)  { noteAllocation(); return __libc_realloc (p, size); }
+    void free (void* p)                   { __libc_free (p); }
+}
+
+void* operator new (std::size_t size)                                   { return allocateOrThrow (size); }
+void* operator new[] (std::size_t size)                                 { return allocateOrThrow (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept   { noteAllocation(); return __libc_malloc (size == 0 ? 1 : size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return __libc_malloc (size == 0 ? 1 : size); }
+void* operator new (std::size_t size, std::align_val_t a)               { return allocateAlignedOrThrow (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a)             { return allocateAlignedOrThrow (size, a); }
+void operator delete (void* p) noexcept                                 { __libc_free (p); }
+void operator delete[] (void* p) noexcept                               { __libc_free (p); }
+void operator delete (void* p, std::size_t) noexcept                    { __libc_free (p); }
+void operator delete[] (void* p, std::size_t) noexcept                  { __libc_free (p); }
+void operator delete (void* p, std::align_val_t) noexcept               { __libc_free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept             { __libc_free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept  { __libc_free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
+
+namespace vardextest
+{
+AllocationCounter::AllocationCounter() : startCount (allocations) { ++activeCounters; }
+AllocationCounter::~AllocationCounter() { --activeCounters; }
+int AllocationCounter::count() const noexcept { return allocations - startCount; }
+}
