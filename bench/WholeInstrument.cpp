@@ -27,7 +27,7 @@ void setReal (VardexAudioProcessor& p, const juce::String& id, float real)
 
 void route (VardexAudioProcessor& p, int row, int source, int destination, float amount)
 {
-    auto& matrix = p.getPluginState().getModulationMatrixState();
+    auto& matrix = *p.getPluginState().getModulationMatrixState();
     matrix.setRow (row, source, destination, matrix.getSourceNames()[source], matrix.getDestinationNames()[destination]);
     matrix.setRowEnabled (row, true);
     setReal (p, "r" + juce::String (row + 1) + "Am", amount);

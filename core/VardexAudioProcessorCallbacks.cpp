@@ -186,7 +186,7 @@ void VardexAudioProcessor::registerVoiceCallbacks()
 
 void VardexAudioProcessor::updateLfoSpeedModRanges (int lfo, float value)
 {
-    auto& matrix = pluginState.getModulationMatrixState();
+    auto& matrix = *pluginState.getModulationMatrixState();
     const auto rows = matrix.getRowsForDestination (55 + lfo);
 
     for (auto* row : rows)

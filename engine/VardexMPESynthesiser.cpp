@@ -29,7 +29,7 @@ VardexMPESynthesiser::~VardexMPESynthesiser()
     pendingRebuildTimer.stopTimer();
 
     if (pluginState != nullptr)
-        pluginState->getModulationMatrixState().removeListener (this);
+        pluginState->getModulationMatrixState()->removeListener (this);
 
     // The voices refer to this synthesiser's rows and expression sources.
     clearVoices();
@@ -55,7 +55,7 @@ const float* VardexMPESynthesiser::getDestinationBuffer (int destination) const 
 void VardexMPESynthesiser::connectToState (PluginState& state)
 {
     pluginState = &state;
-    auto& matrix = state.getModulationMatrixState();
+    auto& matrix = *state.getModulationMatrixState();
 
     router = std::make_unique<ModulationMatrix> (matrix);
     sourceBuffers[1] = rows[8].data();
@@ -368,7 +368,7 @@ void VardexMPESynthesiser::matrixReloaded (bool rebuild)
     if (! rebuild || pluginState == nullptr || router == nullptr)
         return;
 
-    auto& matrix = pluginState->getModulationMatrixState();
+    auto& matrix = *pluginState->getModulationMatrixState();
     bool used[6] {};
     for (int r = 0; r < matrix.getRowCount(); ++r)
         if (auto* row = matrix.getRow (r))
@@ -391,7 +391,7 @@ void VardexMPESynthesiser::matrixRowUpdated (ModulationMatrixState::Row*)
     if (pluginState == nullptr)
         return;
 
-    auto& matrix = pluginState->getModulationMatrixState();
+    auto& matrix = *pluginState->getModulationMatrixState();
     for (int k = 0; k < 4; ++k)
     {
         bool modulated = false;

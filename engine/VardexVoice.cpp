@@ -39,7 +39,7 @@ int nearestInt (float x) { return (int) std::nearbyint (x); }
 VardexVoice::VardexVoice (PluginState& state, SampleSource& samples)
     : pluginState (state), sampleSource (samples)
 {
-    auto& matrix = state.getModulationMatrixState();
+    auto& matrix = *state.getModulationMatrixState();
     router = std::make_unique<ModulationMatrix> (matrix);
 
     static const char* const modulationShapes[] = { "mEn1", "mEn2", "mEn3" };
@@ -84,7 +84,7 @@ VardexVoice::VardexVoice (PluginState& state, SampleSource& samples)
 
 VardexVoice::~VardexVoice()
 {
-    auto& matrix = pluginState.getModulationMatrixState();
+    auto& matrix = *pluginState.getModulationMatrixState();
     matrix.removeListener (this);
     matrix.clearCurrentValues();
     router.reset();
@@ -220,7 +220,7 @@ void VardexVoice::hardStop()
     hardStopped = true;
     clearCurrentNote();
     takeover = false;
-    pluginState.getModulationMatrixState().clearCurrentValues();
+    pluginState.getModulationMatrixState()->clearCurrentValues();
 
     for (auto& envelope : modulationEnvelopes)
         envelope->markStopped();
@@ -358,7 +358,7 @@ void VardexVoice::matrixReloaded (bool rebuild)
     if (! rebuild)
         return;
 
-    auto& matrix = pluginState.getModulationMatrixState();
+    auto& matrix = *pluginState.getModulationMatrixState();
     bool used[6] {};
     for (int r = 0; r < matrix.getRowCount(); ++r)
         if (auto* row = matrix.getRow (r))
@@ -377,7 +377,7 @@ void VardexVoice::matrixReloaded (bool rebuild)
 
 void VardexVoice::matrixRowUpdated (ModulationMatrixState::Row*)
 {
-    auto& matrix = pluginState.getModulationMatrixState();
+    auto& matrix = *pluginState.getModulationMatrixState();
     for (int k = 0; k < 4; ++k)
     {
         bool modulated = false;

@@ -106,7 +106,7 @@ int writeFactoryPresets (const juce::File& presetsFolder, juce::StringArray& wri
                 return 1;
             }
 
-        auto& matrix = processor.getPluginState().getModulationMatrixState();
+        auto& matrix = *processor.getPluginState().getModulationMatrixState();
         int row = matrix.findFreeRow (36, 47);
         for (const auto& r : preset.routes)
         {
