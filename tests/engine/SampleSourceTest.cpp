@@ -104,8 +104,14 @@ TEST (SampleSource, BackgroundLoadsSuspendAndAlwaysResume)
     SampleSource source;
     source.setProcessor (&processor);
 
-    source.loadSample (good.getFullPathName(), true);
-    EXPECT_TRUE (processor.isSuspended());
+    {
+        // While the audio callback runs, the job cannot swap its sample in.
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        source.loadSample (good.getFullPathName(), true);
+        juce::Thread::sleep (20);
+        EXPECT_TRUE (processor.isSuspended());
+        EXPECT_EQ (source.sample, nullptr);
+    }
     ASSERT_TRUE (source.waitForLoads (5000));
     EXPECT_FALSE (processor.isSuspended());
     EXPECT_EQ (source.length, 500);

@@ -5,7 +5,9 @@
 #include "core/BPMAndTimeSignature.h"
 #include "support/AllocationCounter.h"
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using calvet::ADSR;
 using calvet::EnvelopeStages;
@@ -53,7 +55,9 @@ TEST (ADSR, StagesLastTheirTimeAtEveryRate)
             const float out = adsr.getNextSample();
             ++n;
             if (adsr.getState() == ADSR::attack)
+            {
                 ASSERT_NEAR (out, 1.3 * (1.0 - std::pow (c, n)), 1e-4) << rate << " " << n;
+            }
         }
         EXPECT_NEAR (n, attackLength, 1.0) << rate;
         EXPECT_EQ (adsr.getOutput(), 1.0f);
@@ -321,7 +325,9 @@ TEST (ModulationEnvelope, LoopRampsOncePerWholeNote)
             {
                 const float out = f.next();
                 if (i % 1000 == 0)
+                {
                     ASSERT_NEAR (out, 1.0 - (double) i / unit, 1e-4) << rate << " " << i;
+                }
             }
             EXPECT_EQ (f.next(), 1.0f) << "the loop restarts at the loop start's level";
             EXPECT_FALSE (f.envelope.isFinished());
@@ -497,4 +503,56 @@ TEST (EnvelopeGenerators, RenderingAllocatesNothing)
     }
     EXPECT_EQ (counter.count(), 0);
     EXPECT_TRUE (std::isfinite (sum));
+}
+
+TEST (EnvelopeGenerators, PlayersSurviveEditsFromAnotherThread)
+{
+    // The editor inserts, removes and loads points while voices play the same model.
+    EnvelopeStages mainModel ("maEn", EnvelopeStages::mainEnvelopeShape, false);
+    EnvelopeStages modModel ("mEn1", EnvelopeStages::modulationEnvelopeShape, false);
+    modModel.setMode (EnvelopeStages::loop);
+    auto saved = modModel.createXml();
+
+    std::atomic<bool> done { false };
+    std::thread editor ([&]
+    {
+        for (int round = 0; round < 300; ++round)
+        {
+            for (auto* model : { &mainModel, &modModel })
+            {
+                model->insertPoint (1, 0.0001f, 0.5f);
+                model->insertPoint (model->getNumPoints(), 0.0002f, 0.1f);
+                while (model->getNumPoints() > 1)
+                    model->removePoint (0);
+            }
+            modModel.loadFromXml (*saved);
+            mainModel.clearPoints();
+            mainModel.setDefaultShape (EnvelopeStages::mainEnvelopeShape);
+        }
+        done = true;
+    });
+
+    MultiStageEnvelope main;
+    main.setModel (&mainModel);
+    ModulationEnvelope modulation;
+    modulation.setModel (&modModel);
+    int samples = 0;
+    bool finite = true;
+    while (! done || samples < 1000)
+    {
+        if (samples % 500 == 0)
+        {
+            main.requestTrigger();
+            modulation.requestTrigger();
+        }
+        else if (samples % 500 == 250)
+        {
+            main.requestRelease();
+            modulation.requestRelease();
+        }
+        finite = finite && std::isfinite (main.getNextSample()) && std::isfinite (modulation.getNextSample());
+        ++samples;
+    }
+    editor.join();
+    EXPECT_TRUE (finite);
 }
