@@ -15,6 +15,14 @@ void setReal (VardexAudioProcessor& p, const juce::String& id, float real)
     auto* parameter = p.getPluginState().getParameter (id);
     if (parameter == nullptr)
         return;
+    // The ends exactly, so switches read exactly 0 or 1.
+    for (float end : { 0.0f, 1.0f })
+        if (parameter->getRealValueFor (end) == real)
+        {
+            parameter->setValue (end);
+            return;
+        }
+
     float lo = 0.0f, hi = 1.0f;
     const bool rising = parameter->getRealValueFor (1.0f) >= parameter->getRealValueFor (0.0f);
     for (int i = 0; i < 40; ++i)

@@ -2,6 +2,7 @@
 #include "core/VardexAudioProcessor.h"
 #include "core/QuixAudioParameter.h"
 #include "engine/StereoTptFilter.h"
+#include "engine/wavetable/MultiBandlimitedWavetable.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <thread>
@@ -17,6 +18,14 @@ void setReal (VardexAudioProcessor& p, const juce::String& id, float real)
 {
     auto* parameter = p.getPluginState().getParameter (id);
     ASSERT_NE (parameter, nullptr) << id;
+    // The ends exactly, so switches read exactly 0 or 1.
+    for (float end : { 0.0f, 1.0f })
+        if (parameter->getRealValueFor (end) == real)
+        {
+            parameter->setValue (end);
+            return;
+        }
+
     float lo = 0.0f, hi = 1.0f;
     const bool rising = parameter->getRealValueFor (1.0f) >= parameter->getRealValueFor (0.0f);
     for (int i = 0; i < 40; ++i)
@@ -28,12 +37,28 @@ void setReal (VardexAudioProcessor& p, const juce::String& id, float real)
     parameter->setValue (0.5f * (lo + hi));
 }
 
+/** Gives oscillator A's wavetable one saw frame, as an edited wavetable does, so the
+    tests do not depend on the content folder. */
+void loadSawFrame (VardexAudioProcessor& processor)
+{
+    auto* table = dynamic_cast<calvet::MultiBandlimitedWavetable*> (processor.getPluginState().getWavetable ("o1Tab"));
+    ASSERT_NE (table, nullptr);
+    std::vector<float> saw (2048);
+    for (size_t i = 0; i < saw.size(); ++i)
+        saw[i] = 1.0f - 2.0f * (float) i / (float) saw.size();
+    table->setFromFrameArrays ({ saw }, false);
+}
+
 struct Instrument
 {
     VardexAudioProcessor processor;
     std::vector<float> left, right;
 
-    Instrument() { processor.prepareToPlay (rate, block); }
+    Instrument()
+    {
+        loadSawFrame (processor);
+        processor.prepareToPlay (rate, block);
+    }
 
     /** Renders seconds of audio; events are (sample offset, message) from the start of this call. */
     void render (double seconds, std::vector<std::pair<int, juce::MidiMessage>> events = {})
@@ -308,6 +333,7 @@ TEST (VardexSynthesiser, ReleaseTimeDoesNotDependOnTheSampleRate)
     for (int r = 0; r < 2; ++r)
     {
         VardexAudioProcessor processor;
+        loadSawFrame (processor);
         processor.prepareToPlay (rates[r], block);
         juce::AudioBuffer<float> buffer (2, block);
         juce::MidiBuffer midi;

@@ -32,6 +32,14 @@ bool setReal (VardexAudioProcessor& processor, const juce::String& id, float rea
     if (parameter == nullptr)
         return false;
 
+    // The ends exactly, so switches read exactly 0 or 1.
+    for (float end : { 0.0f, 1.0f })
+        if (parameter->getRealValueFor (end) == real)
+        {
+            parameter->setValue (end);
+            return true;
+        }
+
     float lo = 0.0f, hi = 1.0f;
     const bool rising = parameter->getRealValueFor (1.0f) >= parameter->getRealValueFor (0.0f);
     for (int i = 0; i < 40; ++i)
