@@ -1,5 +1,6 @@
 #include "core/PluginState.h"
 #include "core/QuixAudioProcessor.h"
+#include "effects/EffectRackOrder.h"
 #include "effects/LevelMeter.h"
 #include "gui/frame/CalvetDefaultLookAndFeel.h"
 
@@ -21,6 +22,7 @@ PluginState::~PluginState()
 {
     // Owned objects go first; the tempo record and keyboard state are members and
     // go last. Parameters and listeners are not ours.
+    effectRackOrders.clear();
     stringParameters.clear();
     levelMeters.clear();
     lookAndFeel.reset();
@@ -99,6 +101,21 @@ juce::var PluginState::getProperty (const juce::String& name) const
 }
 
 //==============================================================================
+EffectRackOrder* PluginState::addEffectRackOrder (const juce::String& rackId)
+{
+    effectRackOrders.push_back (std::make_unique<EffectRackOrder> (rackId));
+    return effectRackOrders.back().get();
+}
+
+EffectRackOrder* PluginState::getEffectRackOrder (const juce::String& rackId) const
+{
+    for (auto& order : effectRackOrders)
+        if (order->getId() == rackId)
+            return order.get();
+    return nullptr;
+}
+
+//==============================================================================
 LevelMeter* PluginState::addLevelMeter (std::unique_ptr<LevelMeter> meter)
 {
     if (meter == nullptr)
@@ -136,6 +153,13 @@ std::unique_ptr<juce::XmlElement> PluginState::createXml() const
     for (auto& record : stringParameters)
         xml->setAttribute (record->id, record->value);
 
+    for (auto& order : effectRackOrders)
+        xml->setAttribute (order->getId(), order->toString());
+
+    // Saving reads the grid under its own lock and changes nothing.
+    if (auto grid = const_cast<SequencerSteps&> (noteGrid).createXml())
+        xml->addChildElement (grid.release());
+
     return xml;
 }
 
@@ -160,7 +184,14 @@ void PluginState::loadFromXml (const juce::XmlElement& xml)
             record->listeners.getUnchecked (i)->stringParameterChanged (record->id, record->value);
     }
 
+    for (auto& order : effectRackOrders)
+        order->setFromString (xml.getStringAttribute (order->getId()));
+
     loadParameterValues (xml);
+
+    if (! noteGridLock)
+        if (auto* grid = findChild (xml, "SeqPreset"))
+            noteGrid.loadFromXml (grid);
 
     notifyListeners (&Listener::stateLoaded);
 
@@ -206,6 +237,15 @@ std::unique_ptr<juce::XmlElement> PluginState::parseXmlFile (const juce::File& f
     if (! file.existsAsFile())
         return nullptr;
     return juce::parseXML (file.loadFileAsString());
+}
+
+const juce::XmlElement* PluginState::findChild (const juce::XmlElement& xml, const juce::String& tag)
+{
+    // Tag names of the saved state are compared without regard to case.
+    for (auto* child : xml.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (tag))
+            return child;
+    return nullptr;
 }
 
 bool PluginState::writeXmlFile (const juce::XmlElement& xml, const juce::File& file)

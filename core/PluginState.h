@@ -5,6 +5,7 @@
 #include "core/QuixAudioParameter.h"
 #include "core/FloatArrayParameter.h"
 #include "core/MultiFloatArrayParameter.h"
+#include "engine/SequencerSteps.h"
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace calvet
 
 class QuixAudioProcessor;
 class CalvetDefaultLookAndFeel;
+class EffectRackOrder;
 
 /** A saved string value of the plug-in state, found by its ID. */
 struct StringParameter
@@ -117,6 +119,11 @@ public:
     juce::var getProperty (const juce::String& name) const;
 
     //==============================================================================
+    // Effect orders (owned): the state creates each order itself, 0..8.
+    EffectRackOrder* addEffectRackOrder (const juce::String& rackId);
+    EffectRackOrder* getEffectRackOrder (const juce::String& rackId) const;
+
+    //==============================================================================
     // Level meters (owned)
     LevelMeter* addLevelMeter (std::unique_ptr<LevelMeter> meter);
     LevelMeter* getLevelMeter (const juce::String& name) const;
@@ -184,6 +191,8 @@ public:
     std::atomic<int> sequencerStep { 0 };
     /** The current trance-gate step, written by the racks' trance gates. */
     int currentGateStep = 0;
+    /** The step sequencer's note grid, saved as "SeqPreset". */
+    SequencerSteps noteGrid;
     /** While set, a state load leaves the note grid unchanged. */
     bool noteGridLock = false;
     int presetVersionToWrite = 0;
@@ -192,6 +201,7 @@ public:
 private:
     static std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
     static bool writeXmlFile (const juce::XmlElement& xml, const juce::File& file);
+    static const juce::XmlElement* findChild (const juce::XmlElement& xml, const juce::String& tag);
     void notifyListeners (void (Listener::*callback)());
 
     std::unique_ptr<CalvetDefaultLookAndFeel> lookAndFeel;
@@ -209,6 +219,7 @@ private:
     juce::File presetFolder;
     QuixAudioProcessor* owner;
     std::vector<std::unique_ptr<StringParameter>> stringParameters;
+    std::vector<std::unique_ptr<EffectRackOrder>> effectRackOrders;
     bool presetLoadingEnabled = false;
 
     juce::Array<QuixAudioParameter*> parameters;

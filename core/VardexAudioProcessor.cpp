@@ -1,6 +1,7 @@
 #include "core/VardexAudioProcessor.h"
 #include "gui/frame/VardexAudioProcessorEditor.h"
 #include "gui/frame/VardexLookAndFeel.h"
+#include "effects/EffectRackOrder.h"
 #include <cmath>
 
 VardexAudioProcessor::VardexAudioProcessor()
@@ -36,7 +37,9 @@ VardexAudioProcessor::VardexAudioProcessor()
     createGlobalParameters();
     registerParameterCallbacks();
 
+    effectRack1.order = pluginState.getEffectRackOrder ("efRa");
     effectRack1.connectParameters (pluginState, "efRa");
+    effectRack2.order = pluginState.getEffectRackOrder ("efRa2");
     effectRack2.connectParameters (pluginState, "efRa2");
 
     pluginState.setProperty ("upage", "all");

@@ -81,14 +81,18 @@ public:
     LevelMeter* getLevelMeter() const noexcept { return levelMeter; }
     float* getSynthesiserBus (int index) noexcept { return buses[index]; }
 
+    /** The last two stages of every block, in this order: the peak limiter (instant
+        attack, threshold 1, the envelope carried across blocks) and the master
+        overdrive with its per-sample "Master Drive" modulation. */
+    void applyOutputLimiter (float* left, float* right, int numSamples) noexcept;
+    void applyMasterOverdrive (float* left, float* right, int numSamples) noexcept;
+
 private:
     /** Renders one run of at most busSize samples into the output channels. */
     void renderChunk (float* outLeft, float* outRight, int numSamples, juce::MidiBuffer& midi,
                       const juce::AudioPlayHead::CurrentPositionInfo* position);
     void runRack (VardexEffectRack& rack, int busPair, float* outLeft, float* outRight, int numSamples, bool notesHeld);
     void feedLevelMeter (const float* left, const float* right, int numSamples) noexcept;
-    void applyOutputLimiter (float* left, float* right, int numSamples) noexcept;
-    void applyMasterOverdrive (float* left, float* right, int numSamples) noexcept;
 
 public:
     // Members in construction order (destruction runs the other way).
@@ -123,7 +127,7 @@ public:
     juce::StringArray modulationAmountIds;
 
 private:
-    StepSequencer stepSequencer { nullptr };
+    StepSequencer stepSequencer { &pluginState.noteGrid };
     Overdrive masterOverdrive;
     HalvernLimiter outputLimiter;
 

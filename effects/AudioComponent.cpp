@@ -5,7 +5,7 @@ namespace calvet
 
 void AudioComponent::process (juce::AudioBuffer<float>& buffer)
 {
-    if (buffer.getNumChannels() >= 2)
+    if (buffer.getNumChannels() == 2)
         processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples());
     else if (buffer.getNumChannels() == 1)
         processMono (buffer.getWritePointer (0), buffer.getNumSamples());
@@ -13,8 +13,11 @@ void AudioComponent::process (juce::AudioBuffer<float>& buffer)
 
 void AudioComponent::processStereo (float* left, float* right, int numSamples)
 {
-    processMono (left, numSamples);
-    processMono (right, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = processSample (left[i]);
+        right[i] = processSample (right[i]);
+    }
 }
 
 void AudioComponent::processMono (float* samples, int numSamples)
@@ -26,8 +29,8 @@ void AudioComponent::processMono (float* samples, int numSamples)
 void AudioComponent::prepare (double newSampleRate, int newBlockSize, int newNumChannels)
 {
     setSampleRate (newSampleRate);
-    blockSize = newBlockSize;
     numChannels = newNumChannels;
+    blockSize = newBlockSize;
 }
 
 } // namespace calvet

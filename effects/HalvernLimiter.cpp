@@ -3,7 +3,8 @@
 
 HalvernLimiter::HalvernLimiter() : calvet::AudioComponent ("Limiter")
 {
-    setReleaseTime (releaseTimeMs);
+    setEnabled (true);
+    setReleaseTime (1000.0);
 }
 
 void HalvernLimiter::prepare (float newSampleRate)
@@ -14,17 +15,26 @@ void HalvernLimiter::prepare (float newSampleRate)
 
 void HalvernLimiter::setReleaseTime (double milliseconds)
 {
-    releaseTimeMs = milliseconds;
     releaseCoefficient = std::exp (-500.0 / (milliseconds * sampleRate));
 }
 
-void HalvernLimiter::reset()
+void HalvernLimiter::processStereo (float* left, float* right, int numSamples)
 {
-    envelope = 0.0;
-}
-
-void HalvernLimiter::resetGainRamp()
-{
-    threshold = 1.0;
-    envelope = 0.0;
+    double env = envelope;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double peak = juce::jmax (std::abs ((double) left[i]), std::abs ((double) right[i]));
+        // A non-finite sample would poison the envelope for good: treat it as silence.
+        if (! std::isfinite (peak))
+        {
+            left[i] = right[i] = 0.0f;
+            peak = 0.0;
+        }
+        peak = juce::jmax (peak, threshold);
+        env = peak > env ? peak : (env - peak) * releaseCoefficient + peak;
+        const double gain = threshold / env;
+        left[i] = (float) (left[i] * gain);
+        right[i] = (float) (right[i] * gain);
+    }
+    envelope = env;
 }

@@ -2,8 +2,8 @@
 
 LevelMeter::LevelMeter (const juce::String& meterName) : name (meterName)
 {
+    displayBuffer.clear();
     captureBuffer.clear();
-    readBuffer.clear();
     startTimer (40);
 }
 
@@ -25,21 +25,25 @@ void LevelMeter::removeListener (Listener* l)
 
 void LevelMeter::pushSamples (const float* left, const float* right, int numSamples) noexcept
 {
+    float* captureLeft = captureBuffer.getWritePointer (0);
+    float* captureRight = captureBuffer.getWritePointer (1);
+
     for (int i = 0; i < numSamples; ++i)
     {
-        captureBuffer.setSample (0, writePosition, left[i]);
-        captureBuffer.setSample (1, writePosition, right[i]);
-
-        if (++writePosition == captureBlockSize)
+        if (writePosition >= blockLength)
         {
-            writePosition = 0;
             if (! blockReady.load (std::memory_order_acquire))
             {
-                readBuffer.copyFrom (0, 0, captureBuffer, 0, 0, captureBlockSize);
-                readBuffer.copyFrom (1, 0, captureBuffer, 1, 0, captureBlockSize);
+                displayBuffer.copyFrom (0, 0, captureBuffer, 0, 0, blockLength);
+                displayBuffer.copyFrom (1, 0, captureBuffer, 1, 0, blockLength);
                 blockReady.store (true, std::memory_order_release);
             }
+            writePosition = 0;
         }
+
+        captureLeft[writePosition] = std::abs (left[i]);
+        captureRight[writePosition] = std::abs (right[i]);
+        ++writePosition;
     }
 }
 
@@ -48,11 +52,13 @@ void LevelMeter::timerCallback()
     if (! blockReady.load (std::memory_order_acquire))
         return;
 
-    const float left = readBuffer.getRMSLevel (0, 0, captureBlockSize);
-    const float right = readBuffer.getRMSLevel (1, 0, captureBlockSize);
-    blockReady.store (false, std::memory_order_release);
+    const float rightLevel = displayBuffer.getMagnitude (1, 0, blockLength);
+    const float leftLevel = displayBuffer.getMagnitude (0, 0, blockLength);
 
     for (int i = listeners.size(); --i >= 0;)
-        if (auto* l = listeners[i])
-            l->levelsChanged (*this, left, right);
+        if (i < listeners.size())
+            if (auto* l = listeners[i])
+                l->levelsChanged (leftLevel, rightLevel);
+
+    blockReady.store (false, std::memory_order_release);
 }

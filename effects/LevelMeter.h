@@ -4,37 +4,40 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <atomic>
 
-/** Output level meter: the audio thread copies 128-sample blocks into a capture
-    buffer and hands each full block over; a 40 ms timer on the message thread
-    measures the handed-over block and tells its listeners. */
+/** Output level meter: the audio thread copies the magnitudes of the output into
+    128-sample capture blocks and hands each completed block over (when the previous one
+    has been read); a 40 ms timer on the message thread reduces it to one linear peak
+    per channel and tells its listeners, last registered first. */
 class LevelMeter : private juce::Timer
 {
 public:
-    static constexpr int captureBlockSize = 128;
-
-    explicit LevelMeter (const juce::String& meterName);
-    ~LevelMeter() override;
+    static constexpr int blockLength = 128;
 
     struct Listener
     {
         virtual ~Listener() = default;
-        virtual void levelsChanged (LevelMeter&, float left, float right) = 0;
+        virtual void levelsChanged (float leftLevel, float rightLevel) = 0;
     };
+
+    explicit LevelMeter (const juce::String& meterName);
+    ~LevelMeter() override;
 
     void addListener (Listener*);
     void removeListener (Listener*);
 
-    /** Audio thread: appends samples to the capture buffer. */
+    /** Audio thread: appends |samples| to the capture block; never allocates or locks. */
     void pushSamples (const float* left, const float* right, int numSamples) noexcept;
 
     const juce::String& getName() const noexcept { return name; }
 
-private:
+    /** The timer's step, callable directly (tests, or an owner without a timer). */
     void timerCallback() override;
 
+private:
     juce::String name;
-    juce::AudioBuffer<float> captureBuffer { 2, captureBlockSize }, readBuffer { 2, captureBlockSize };
+    juce::Array<Listener*> listeners;
+    juce::AudioBuffer<float> displayBuffer { 2, blockLength }, captureBuffer { 2, blockLength };
     int writePosition = 0;
     std::atomic<bool> blockReady { false };
-    juce::Array<Listener*> listeners;
 };
+

@@ -1,59 +1,33 @@
 #include "effects/Overdrive.h"
 #include <cmath>
 
-void Overdrive::Ramp::setTarget (float newTarget) noexcept
+Overdrive::Overdrive()
 {
-    if (newTarget == target)
-        return;
-
-    target = newTarget;
-
-    if (length <= 0)
-    {
-        current = target;
-        remaining = 0;
-        step = 0.0f;
-        return;
-    }
-
-    remaining = length;
-    step = (target - current) / (float) length;
+    driveRamp.setCurrentAndTarget (1.0f);
+    calvet::setRampLength (driveRamp, 1323);
 }
 
-float Overdrive::Ramp::next() noexcept
-{
-    if (remaining > 0)
-    {
-        current += step;
-        if (--remaining == 0)
-            current = target;
-    }
-    return current;
-}
-
-Overdrive::Overdrive() = default;
-
-void Overdrive::setDrive (float newDrive)
+void Overdrive::setDrive (float newDrive) noexcept
 {
     drive = newDrive;
-    ramp.setTarget (newDrive);
+    driveRamp.setTarget (newDrive);
 }
 
 float Overdrive::processSample (float x)
 {
-    const float g = drive + driveModulation;
-    return g > 1.0f ? std::tanh (g * x) : x;
+    const float a = drive + driveOffset;
+    return a > 1.0f ? std::tanh (a * x) : x;
 }
 
 void Overdrive::processStereo (float* left, float* right, int numSamples)
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        const float g = ramp.next() + driveModulation;
-        if (g > 1.0f)
+        const float b = driveRamp.getNextValue() + driveOffset;
+        if (b > 1.0f)
         {
-            left[i] = std::tanh (g * left[i]);
-            right[i] = std::tanh (g * right[i]);
+            left[i] = std::tanh (b * left[i]);
+            right[i] = std::tanh (b * right[i]);
         }
     }
 }

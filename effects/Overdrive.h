@@ -1,8 +1,10 @@
 #pragma once
 
 #include "effects/AudioComponent.h"
+#include "effects/blocks/LinearRamp.h"
 
-/** tanh waveshaper. Drive at or below 1 passes the signal through unchanged. */
+/** tanh drive stage. A drive (plus offset) at or below 1 passes the signal unchanged.
+    processSample uses drive directly; processStereo follows a ramp towards it. */
 class Overdrive : public calvet::AudioComponent
 {
 public:
@@ -11,19 +13,12 @@ public:
     float processSample (float x) override;
     void processStereo (float* left, float* right, int numSamples) override;
 
-    void setDrive (float newDrive);
-    void setDriveModulation (float modulation) noexcept { driveModulation = modulation; }
-    void setRampLength (int samples) noexcept { ramp.length = samples; }
+    void setDrive (float newDrive) noexcept;
+    void setRampLength (int samples) noexcept { calvet::setRampLength (driveRamp, samples); }
 
     float drive = 1.0f;
-    float driveModulation = 0.0f;
-
-    struct Ramp
-    {
-        float current = 1.0f, target = 1.0f, step = 0.0f;
-        int remaining = 0, length = 1323;
-
-        void setTarget (float newTarget) noexcept;
-        float next() noexcept;
-    } ramp;
+    float driveOffset = 0.0f;
+    /** The processor's name for driveOffset: the "Master Drive" modulation. */
+    float& driveModulation = driveOffset;
+    calvet::LinearRamp driveRamp;
 };

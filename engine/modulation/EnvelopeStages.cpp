@@ -52,6 +52,11 @@ void EnvelopeStages::addListener (Listener* listener)
         listeners.addIfNotAlreadyThere (listener);
 }
 
+void EnvelopeStages::removeListener (Listener* listener)
+{
+    listeners.removeFirstMatchingValue (listener);
+}
+
 void EnvelopeStages::sendChangeMessage()
 {
     for (int i = listeners.size(); --i >= 0;)

@@ -53,6 +53,9 @@ public:
     //==============================================================================
     /** Null and already registered listeners are ignored. */
     void addListener (Listener*);
+    /** Editor panels come and go while the model lives on: a panel removes itself
+        before it is destroyed. An absent listener is ignored. */
+    void removeListener (Listener*);
     /** Tells every listener, last registered first, on the calling thread. */
     void sendChangeMessage();
 

@@ -1,5 +1,7 @@
 #include "engine/modulation/ModulationMatrixState.h"
 
+#include <cmath>
+
 namespace calvet
 {
 
@@ -238,7 +240,13 @@ void ModulationMatrixState::loadFromXml (const juce::XmlElement* element)
             read ("dest",       [&] (const juce::String& n) { row.destinationIndex = element->getIntAttribute (n); });
             read ("destName",   [&] (const juce::String& n) { row.destinationName = element->getStringAttribute (n); });
             read ("enabled",    [&] (const juce::String& n) { row.enabled.store (element->getBoolAttribute (n), relaxed); });
-            read ("modAmt",     [&] (const juce::String& n) { row.setAmount ((float) element->getDoubleAttribute (n)); });
+            read ("modAmt",     [&] (const juce::String& n)
+            {
+                // An amount that is not a number would turn every voice's output into one.
+                const auto amount = (float) element->getDoubleAttribute (n);
+                if (std::isfinite (amount))
+                    row.setAmount (amount);
+            });
 
             // The routers index their tables with these numbers: a preset from elsewhere
             // must not carry one outside the lists.

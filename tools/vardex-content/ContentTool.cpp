@@ -1,5 +1,7 @@
 #include "tools/vardex-content/ContentTool.h"
 #include "tools/vardex-content/FactoryPresets.h"
+#include "tools/vardex-content/FactoryPack.h"
+#include "tools/vardex-content/ImpulseResponseGenerator.h"
 #include <iostream>
 
 namespace vardexcontent
@@ -80,7 +82,24 @@ int run (const juce::StringArray& args, juce::String& error)
         return 0;
     }
 
-    error = "usage: vardex-content demo-midi FILE.mid | factory-presets FOLDER";
+    if (args.size() == 2 && args[0] == "factory-pack")
+    {
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
+        int written = 0, kept = 0;
+        if (! writeFactoryPack (folder, error, written, kept))
+            return 1;
+        std::cout << folder.getChildFile ("Expansions/Factory").getFullPathName() << ": " << written
+                  << " files written, " << kept << " existing files kept" << std::endl;
+        return 0;
+    }
+
+    if (args.size() == 2 && args[0] == "impulse-response")
+    {
+        const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
+        return writeBuiltInImpulseResponse (target, error) ? 0 : 1;
+    }
+
+    error = "usage: vardex-content demo-midi FILE.mid | impulse-response FILE.wav | factory-pack CONTENT-FOLDER";
     return 2;
 }
 

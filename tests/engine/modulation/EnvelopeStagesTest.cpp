@@ -130,6 +130,17 @@ TEST (EnvelopeStages, ListenersAreCalledLastRegisteredFirstWithoutDuplicates)
     e.sendChangeMessage();
     EXPECT_EQ (log, (std::vector<int> { 2, 1 }));
     EXPECT_EQ (first.lastId, "ex3Sh");
+
+    // A closed editor panel is no longer called.
+    log.clear();
+    {
+        RecordingListener panel (log, 3);
+        e.addListener (&panel);
+        e.removeListener (&panel);
+    }
+    e.removeListener (&second);
+    e.sendChangeMessage();
+    EXPECT_EQ (log, (std::vector<int> { 1 }));
 }
 
 TEST (EnvelopeStages, XmlRoundTrip)

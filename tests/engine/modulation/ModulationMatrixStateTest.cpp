@@ -311,3 +311,18 @@ TEST (ModulationMatrixState, PublishedValues)
     state->clearCurrentValues();
     EXPECT_EQ (state->getCurrentValue (61), 0.0f);
 }
+
+TEST (ModulationMatrixState, UnreadableAmountsKeepTheRowsAmount)
+{
+    for (const char* text : { "nan", "inf", "-inf", "1e999" })
+    {
+        auto state = makeState();
+        state->getRow (3)->setAmount (0.4f);
+        juce::XmlElement xml ("Matrix");
+        xml.setAttribute ("Row3modAmt", text);
+        xml.setAttribute ("Row4modAmt", "-0.5");
+        state->loadFromXml (&xml);
+        EXPECT_EQ (state->getRow (3)->getAmount(), 0.4f) << text;
+        EXPECT_EQ (state->getRow (4)->getAmount(), -0.5f);
+    }
+}

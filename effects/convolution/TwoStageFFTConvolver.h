@@ -1,0 +1,69 @@
+#pragma once
+
+#include "effects/convolution/PartitionedConvolution.h"
+#include <vector>
+
+namespace calvet
+{
+
+/** Zero-latency convolution of a mono signal with a long impulse response.
+    init (headBlockSize, tailBlockSize, ...) raises both sizes to powers of two, H and T.
+    The first 2T samples of the response run on the calling thread: partitions of H
+    (each call recomputes the current, partly filled block, so nothing is delayed) up
+    to 8H samples, then partitions of 8H fed a whole block at a time. The rest of the
+    response runs as one stage of partitions of T that a subclass may move to a
+    background thread through the two hooks: waitForBackgroundProcessing() is called
+    before a tail result is used, startBackgroundProcessing() after the next tail input
+    has been handed over, and doBackgroundProcessing() does the work. By default the
+    tail runs synchronously inside startBackgroundProcessing(). */
+class TwoStageFFTConvolver
+{
+public:
+    TwoStageFFTConvolver() = default;
+    virtual ~TwoStageFFTConvolver() = default;
+
+    /** Sizes every buffer (allocates); returns false for an empty response, which
+        leaves the convolver silent. Not for the audio thread. */
+    bool init (int headBlockSize, int tailBlockSize, const float* impulseResponse, size_t impulseLength);
+
+    /** Forgets the response and the history; the output is silence until the next init. */
+    void reset();
+
+    /** Convolves n samples; input and output may be the same buffer. */
+    void process (const float* input, float* output, int n) noexcept;
+
+    bool hasImpulseResponse() const noexcept { return active; }
+    bool hasBackgroundTail() const noexcept { return tailActive; }
+
+protected:
+    virtual void startBackgroundProcessing() { doBackgroundProcessing(); }
+    virtual void waitForBackgroundProcessing() {}
+
+    /** The tail's work for one handed-over block of T input samples. */
+    void doBackgroundProcessing() noexcept;
+
+private:
+    void processHeadChunk (const float* input, float* output, int n) noexcept;
+
+    bool active = false, tailActive = false;
+    int headSize = 0, midSize = 0, tailSize = 0;
+
+    PartitionedConvolution head, mid, tail;
+
+    // head stage: current partial input block and the rest-of-partitions output
+    std::vector<float> headInput, headRest;
+    int headFill = 0;
+
+    // middle stage: input collected per block, output played over the next block
+    std::vector<float> midInput, midOutput;
+    int midFill = 0;
+
+    // tail stage: input handed to the background, its result played over the next block
+    std::vector<float> tailInput, tailBackgroundInput, tailOutput, tailBackgroundOutput;
+    int tailFill = 0;
+    bool tailPending = false;
+
+    std::vector<float> scratch;
+};
+
+} // namespace calvet

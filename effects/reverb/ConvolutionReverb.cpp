@@ -1,0 +1,327 @@
+#include "effects/reverb/ConvolutionReverb.h"
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <cmath>
+
+#if VARDEX_HAS_BINARY_DATA
+ #include "VardexBinaryData.h"
+#endif
+
+namespace calvet
+{
+
+ConvolutionReverb::ConvolutionReverb()
+{
+    bandwidthFilter.coefficient = 0.99f;
+    highPassFilter.coefficient = 0.95f;
+    outputAllpass.coefficient = 0.5f;
+    ConvolutionReverb::setSampleRate (44100.0);
+}
+
+ConvolutionReverb::~ConvolutionReverb() = default;
+
+const void* ConvolutionReverb::getBuiltInImpulseResponse (size_t& sizeInBytes) noexcept
+{
+#if VARDEX_HAS_BINARY_DATA
+    sizeInBytes = (size_t) VardexBinaryData::BuiltInImpulseResponse_wavSize;
+    return VardexBinaryData::BuiltInImpulseResponse_wav;
+#else
+    sizeInBytes = 0;
+    return nullptr;
+#endif
+}
+
+void ConvolutionReverb::prepare (double rate, int newBlockSize, int newNumChannels)
+{
+    setSampleRate (rate);
+    blockSize = newBlockSize;
+    numChannels = newNumChannels;
+    setRampLength (wetRamp, (int) std::floor (rate * 0.03));
+}
+
+void ConvolutionReverb::setSampleRate (double rate)
+{
+    ReverbBase::setSampleRate (rate);
+    plateStage.setSampleRate (rate);
+
+    preDelay.setSampleRate (rate);
+    preDelay.setMaximumDelay (500.0);
+    outputDelay.setSampleRate (rate);
+    outputDelay.setMaximumDelay (6241.0 / 44.1);
+    outputAllpass.setSampleRate (rate);
+    outputAllpass.setMaximumDelay (158.0 / 44.1);
+
+    outputDelay.setDelay (outputScale * 6241.0 / 44.1);
+    outputAllpass.setDelay (158.0 / 44.1);
+    preDelay.updateDelay();
+    clear();
+
+    // A response loaded at another rate would play at the wrong speed and level:
+    // prepare it again from the raw samples (this runs while audio is stopped).
+    if (rawLength > 0 && preparedForRate != rate && preparedForRate > 0.0)
+        if (prepareImpulseResponse (impulseResponseRate))
+            installPrepared();
+}
+
+void ConvolutionReverb::setPreDelay (float milliseconds)
+{
+    preDelayRamp.setTarget (milliseconds);
+    preDelay.setDelay (milliseconds);
+    plateStage.setPreDelay (milliseconds);
+}
+
+void ConvolutionReverb::setHighCut (float value)
+{
+    highCutValue = value;
+    bandwidthFilter.coefficient = value;
+    plateStage.setHighCut (value);
+}
+
+void ConvolutionReverb::setDamping (float value)
+{
+    dampingRamp.setTarget (value * value);
+    plateStage.setDamping (value);
+}
+
+void ConvolutionReverb::setMix (float value)
+{
+    mixValue = value;
+    const float m = juce::jlimit (0.0f, 1.0f, value);
+    wetGain = 2.0f * juce::jmin (m, 0.5f);
+    dryGain = 2.0f * juce::jmin (1.0f - m, 0.5f);
+    wetQuarter = wetGain;
+    dryHalf = dryGain;
+    dryRamp.setTarget (dryGain);
+    wetRamp.setTarget (wetGain);
+}
+
+void ConvolutionReverb::setWidth (float value)
+{
+    widthValue = value;
+    directWetRamp.setTarget (value);
+    crossWetRamp.setTarget (1.0f - value);
+}
+
+void ConvolutionReverb::setModulation (double amount)
+{
+    plateStageAmount = (float) amount;
+    plateStage.setSize (0.8f * (float) amount);
+    plateStage.setMix (0.5f * (float) amount);
+}
+
+void ConvolutionReverb::clear()
+{
+    bandwidthFilter.state = 0.0f;
+    preDelay.clear();
+    outputAllpass.clear();
+    outputDelay.clear();
+}
+
+void ConvolutionReverb::processStereo (float* left, float* right, int numSamples)
+{
+    // The work buffers hold maximumBlockSize samples: longer runs go in pieces.
+    for (int start = 0; start < numSamples; start += maximumBlockSize)
+        processChunk (left + start, right + start, juce::jmin (maximumBlockSize, numSamples - start));
+}
+
+void ConvolutionReverb::processChunk (float* left, float* right, int n) noexcept
+{
+    const float* preDelayMod = getModulation (preDelayDestination);
+    const float* highCutMod = getModulation (highCutDestination);
+    const float* mixMod = getModulation (mixDestination);
+    const float* widthMod = getModulation (widthDestination);
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (preDelayMod != nullptr)
+            preDelay.setDelay (juce::jlimit (0.0, 499.0, (double) (preDelayRamp.getNextValue() + preDelayMod[i] * 499.0f)));
+        if (highCutMod != nullptr)
+            bandwidthFilter.coefficient = juce::jlimit (0.0f, 0.99f, highCutMod[i] + highCutValue);
+
+        const float x = preDelay.processSample ((left[i] + right[i]) * 0.5f);
+        const float b = bandwidthFilter.process (x);
+        leftWork[i] = 5.0f * (b - highPassFilter.process (b));
+        rightWork[i] = 0.0f;
+    }
+
+    if (plateStageAmount > 0.0f)
+        plateStage.processStereo (leftWork, rightWork, n);
+
+    convolver.process (leftWork, leftWork, n);
+
+    const float tapLeft = 2954.0f / 44100.0f * (float) sampleRate;
+    const float tapRight = 394.0f / 44100.0f * (float) sampleRate;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float c = leftWork[i];
+
+        if (mixMod != nullptr)
+        {
+            const float mm = juce::jlimit (0.0f, 1.0f, mixMod[i] + mixValue);
+            wetGain = 2.0f * juce::jmin (mm, 0.5f);
+            dryGain = 2.0f * juce::jmin (1.0f - mm, 0.5f);
+            dryRamp.setTarget (dryGain);
+            wetRamp.setTarget (wetGain);
+        }
+        if (widthMod != nullptr)
+        {
+            const float w = juce::jlimit (0.0f, 1.0f, widthMod[i] + widthValue);
+            directWetRamp.setTarget (w);
+            crossWetRamp.setTarget (1.0f - w);
+        }
+
+        const float dry = dryRamp.getNextValue();
+        const float a = directWetRamp.getNextValue();
+        const float k = crossWetRamp.getNextValue();
+        const float g = wetRamp.getNextValue();
+
+        outputDelay.processSample (outputAllpass.processSample (c));
+        const float tL = outputDelay.readTap (tapLeft);
+        const float tR = outputDelay.readTap (tapRight);
+
+        left[i] = g * (a * tL + k * c) + dry * left[i];
+        right[i] = g * (a * tR + k * c) + dry * right[i];
+    }
+
+    if (! std::isfinite (highPassFilter.state))
+        highPassFilter.state = 0.0f;
+}
+
+bool ConvolutionReverb::readImpulseResponse (std::unique_ptr<juce::InputStream> stream)
+{
+    if (stream == nullptr)
+        return false;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
+    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->sampleRate <= 0.0)
+        return false;
+
+    // A response longer than a few minutes is not an impulse response: refuse it
+    // rather than allocate without bound.
+    constexpr juce::int64 longest = 192000 * 60 * 2;
+    if (reader->lengthInSamples > longest)
+        return false;
+
+    const int length = (int) reader->lengthInSamples;
+    juce::AudioBuffer<float> fresh (1, length);
+    fresh.clear();
+    if (! reader->read (&fresh, 0, length, 0, true, true))
+        return false;
+
+    raw = std::move (fresh);
+    rawLength = length;
+    impulseResponseRate = reader->sampleRate;
+    return true;
+}
+
+bool ConvolutionReverb::prepareImpulseResponse (double fileRate)
+{
+    if (rawLength <= 0)
+        return false;
+
+    const float* data = raw.getReadPointer (0);
+    constexpr float quiet = 9.999998e-5f;
+    int first = -1, last = -1;
+    for (int i = 0; i < rawLength; ++i)
+        if (data[i] > quiet || data[i] < -quiet)
+        {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+
+    // Nothing audible: keep whatever response is in use.
+    if (first < 0)
+        return false;
+
+    const int count = last - first + 1;
+    const double ratio = fileRate / sampleRate;
+    int length = count;
+
+    if (fileRate != sampleRate)
+    {
+        length = juce::jmax (1, juce::roundToInt (count / ratio));
+        candidate.setSize (2, length, false, true, false);
+        candidate.clear();
+
+        juce::AudioBuffer<float> source (1, count);
+        source.copyFrom (0, 0, raw, 0, first, count);
+        juce::MemoryAudioSource memorySource (source, false, false);
+        juce::ResamplingAudioSource resampler (&memorySource, false, 1);
+        resampler.setResamplingRatio (ratio);
+        resampler.prepareToPlay (length, fileRate);
+        float* channels[] = { candidate.getWritePointer (0) };
+        juce::AudioBuffer<float> one (channels, 1, length);
+        juce::AudioSourceChannelInfo info (&one, 0, length);
+        resampler.getNextAudioBlock (info);
+    }
+    else
+    {
+        candidate.setSize (2, length, false, true, false);
+        candidate.clear();
+        candidate.copyFrom (0, 0, raw, 0, first, count);
+    }
+
+    float* channel = candidate.getWritePointer (0);
+    double energy = 0.0;
+    for (int i = 0; i < length; ++i)
+        energy += (double) channel[i] * channel[i];
+
+    if (! (energy > 0.0) || ! std::isfinite (energy))
+        return false;
+
+    const float scale = (float) (0.125 / std::sqrt (energy) * ratio);
+    for (int i = 0; i < length; ++i)
+        channel[i] *= scale;
+    candidate.copyFrom (1, 0, candidate, 0, 0, length);
+
+    std::swap (prepared, candidate);
+    preparedForRate = sampleRate;
+    return true;
+}
+
+bool ConvolutionReverb::installPrepared()
+{
+    convolver.reset();
+    return convolver.init (headBlockSize, tailBlockSize, prepared.getReadPointer (0), (size_t) prepared.getNumSamples());
+}
+
+bool ConvolutionReverb::loadImpulseResponse (const juce::String& path)
+{
+    std::unique_ptr<juce::InputStream> stream;
+    const juce::File file = path.isNotEmpty() && juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+
+    if (file != juce::File() && file.existsAsFile())
+    {
+        stream = std::make_unique<juce::FileInputStream> (file);
+        if (! static_cast<juce::FileInputStream*> (stream.get())->openedOk())
+            return false;
+    }
+    else
+    {
+        size_t size = 0;
+        const void* data = getBuiltInImpulseResponse (size);
+        if (data == nullptr || size == 0)
+            return false;
+        stream = std::make_unique<juce::MemoryInputStream> (data, size, false);
+    }
+
+    // Read into spare buffers so that a failure leaves the response in use untouched.
+    auto previousRaw = raw;
+    const int previousLength = rawLength;
+    const double previousRate = impulseResponseRate;
+
+    if (! readImpulseResponse (std::move (stream)) || ! prepareImpulseResponse (impulseResponseRate))
+    {
+        raw = std::move (previousRaw);
+        rawLength = previousLength;
+        impulseResponseRate = previousRate;
+        return false;
+    }
+
+    return installPrepared();
+}
+
+} // namespace calvet

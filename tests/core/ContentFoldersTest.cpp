@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+#include "core/PluginState.h"
+#include "support/TestEnvironment.h"
+#include <cstdlib>
+
+using calvet::PluginState;
+
+namespace
+{
+/** Points HOME (and so the application-data folder) at a fresh folder for one test. */
+struct ContentFolders : ::testing::Test
+{
+    juce::File home = vardextest::makeTemporaryFolder ("home");
+    juce::String previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    juce::File appFolder;
+
+    ContentFolders()
+    {
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        appFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("CalvetVST");
+        appFolder.createDirectory();
+    }
+
+    ~ContentFolders() override { setenv ("HOME", previousHome.toRawUTF8(), 1); }
+
+    void writeRedirection (const juce::String& text)
+    {
+        appFolder.getChildFile ("Vardex Data Location.txt").replaceWithText (text);
+    }
+
+    static juce::String redirectionTo (const juce::File& folder, const juce::String& tag = "Data")
+    {
+        juce::XmlElement xml (tag);
+        xml.setAttribute ("Location", folder.getFullPathName());
+        return xml.toString();
+    }
+};
+}
+
+TEST_F (ContentFolders, TheApplicationFolderLivesInTheUsersApplicationData)
+{
+    PluginState state (nullptr);
+    EXPECT_EQ (state.getApplicationFolder(), home.getChildFile (".config").getChildFile ("CalvetVST"));
+    EXPECT_EQ (state.getDataFolder(), state.getApplicationFolder());
+}
+
+TEST_F (ContentFolders, DataFolderDiscovery)
+{
+    const auto defaultFolder = appFolder.getChildFile ("Vardex");
+    const auto elsewhere = home.getChildFile ("Elsewhere");
+    const auto aFile = home.getChildFile ("a file.txt");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    aFile.replaceWithText ("x");
+
+    struct Case
+    {
+        const char* name;
+        bool settingsAtDefault;
+        juce::String redirection; // empty: no redirection file
+        juce::File expectedFolder;
+        bool expectedMissing;
+    };
+
+    const Case cases[] = {
+        { "settings at the default place win over a redirection", true, redirectionTo (elsewhere), defaultFolder, false },
+        { "a redirection to an existing folder needs no settings there", false, redirectionTo (elsewhere), elsewhere, false },
+        { "the root tag is compared without regard to case", false, redirectionTo (elsewhere, "data"), elsewhere, false },
+        { "a redirection to a file is refused", false, redirectionTo (aFile), defaultFolder, true },
+        { "a redirection to a missing folder is refused", false, redirectionTo (home.getChildFile ("gone")), defaultFolder, true },
+        { "another root tag is refused", false, redirectionTo (elsewhere, "Location"), defaultFolder, true },
+        { "an unparsable redirection is refused", false, "<Data Location=\"" + elsewhere.getFullPathName() + "></Data>", defaultFolder, true },
+        { "an empty location is refused", false, "<Data Location=\"\"/>", defaultFolder, true },
+        { "a relative location is refused", false, "<Data Location=\"Elsewhere\"/>", defaultFolder, true },
+        { "nothing at all", false, {}, defaultFolder, true },
+    };
+
+    for (auto& c : cases)
+    {
+        defaultFolder.deleteRecursively();
+        appFolder.getChildFile ("Vardex Data Location.txt").deleteFile();
+        if (c.settingsAtDefault)
+            defaultFolder.getChildFile ("Settings.txt").create();
+        if (c.redirection.isNotEmpty())
+            writeRedirection (c.redirection);
+
+        PluginState state (nullptr);
+        state.setProductName ("Vardex");
+        EXPECT_EQ (state.getDataFolder(), c.expectedFolder) << c.name;
+        EXPECT_EQ (state.isDataFolderMissing(), c.expectedMissing) << c.name;
+        EXPECT_EQ (state.getProductName(), "Vardex");
+    }
+}
+
+TEST_F (ContentFolders, OtherProductsAreFoundWithSettingsXmlToo)
+{
+    PluginState state (nullptr);
+    const auto other = appFolder.getChildFile ("Glowmere");
+    other.getChildFile ("Settings.xml").create();
+
+    EXPECT_EQ (state.findDataFolderOf ("Glowmere"), other);
+    EXPECT_EQ (state.findDataFolderOf ("Nothing"), juce::File());
+
+    // The product's own discovery only accepts "Settings.txt".
+    state.setProductName ("Glowmere");
+    EXPECT_TRUE (state.isDataFolderMissing());
+}
+
+TEST_F (ContentFolders, WaveAndWavetableNamesComeFromTheFolderListing)
+{
+    const auto expansions = appFolder.getChildFile ("Vardex").getChildFile ("Expansions");
+    expansions.getChildFile ("Basic Analog.wt").createDirectory();
+    expansions.getChildFile ("Digital.wt").createDirectory();
+    expansions.getChildFile ("CLEAN-SINE.wav").create();
+    expansions.getChildFile ("Notes.txt").create();
+    expansions.getChildFile ("Sub").getChildFile ("Deep.wav").create(); // not searched
+
+    PluginState state (nullptr);
+    state.setWavetableFolder (expansions, "*.wt");
+    state.setWaveFolder (expansions, "*.wav");
+
+    auto sorted = [] (juce::StringArray names) { names.sort (false); return names; };
+    EXPECT_EQ (sorted (state.getWavetableNames()), juce::StringArray ({ "Basic Analog", "Digital" }));
+    EXPECT_EQ (state.getWaveNames(), juce::StringArray ({ "CLEAN-SINE" }));
+    EXPECT_EQ (state.getWaveFolder(), expansions);
+
+    state.setWaveFolder (expansions, "*.wav"); // appends
+    EXPECT_EQ (state.getWaveNames().size(), 2);
+
+    state.setWaveFolder (expansions.getChildFile ("missing"), "*.wav");
+    EXPECT_EQ (state.getWaveNames().size(), 2);
+}
+
+TEST_F (ContentFolders, SettingsFileRoundTrip)
+{
+    const auto data = appFolder.getChildFile ("Vardex");
+    PluginState state (nullptr);
+    state.setProductName ("Vardex");
+
+    // No data folder yet: nothing to read.
+    EXPECT_EQ (state.loadSettings(), nullptr);
+
+    ASSERT_TRUE (data.createDirectory());
+    EXPECT_EQ (state.loadSettings(), nullptr); // no file
+
+    juce::XmlElement settings ("Settings");
+    settings.setAttribute ("SkinName", "Dark Skin");
+    settings.setAttribute ("SkinPath", "FACTORY/Skins/Dark Skin/HD");
+    settings.setAttribute ("Rainbow", 1);
+    settings.setAttribute ("DisableTooltips", 0);
+    settings.setAttribute ("DisableAnimations", 1);
+    state.saveSettings (settings);
+
+    const auto file = data.getChildFile ("Settings.txt");
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")) << text;
+
+    auto loaded = state.loadSettings();
+    ASSERT_NE (loaded, nullptr);
+    EXPECT_TRUE (loaded->isEquivalentTo (&settings, false));
+    EXPECT_EQ (state.getSkinName(), "Dark Skin");
+
+    // Saving again replaces the file rather than appending to it.
+    settings.setAttribute ("Rainbow", 0);
+    state.saveSettings (settings);
+    EXPECT_EQ (state.loadSettings()->getIntAttribute ("Rainbow", -1), 0);
+    EXPECT_EQ (file.loadFileAsString().indexOf ("<Settings"), file.loadFileAsString().lastIndexOf ("<Settings"));
+
+    // Without "SkinName" the element still comes back and the skin name stays.
+    file.replaceWithText ("<Settings Rainbow=\"1\"/>");
+    EXPECT_NE (state.loadSettings(), nullptr);
+    EXPECT_EQ (state.getSkinName(), "Dark Skin");
+
+    file.replaceWithText ("<Settings SkinName=\"x></Settings>");
+    EXPECT_EQ (state.loadSettings(), nullptr);
+}
