@@ -163,7 +163,9 @@ void VardexMPESynthesiser::connectParameters (PluginState& state)
 void VardexMPESynthesiser::requestVoiceCount (int count)
 {
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    const bool onMessageThread = messageManager != nullptr && messageManager->isThisTheMessageThread();
+
+    if (onMessageThread || juce::Thread::getCurrentThreadId() != audioThread.load())
     {
         pendingVoiceCount = -1;
         if (rebuildVoices)
@@ -275,6 +277,12 @@ void VardexMPESynthesiser::noteOff (int heldKeyCount)
 }
 
 //==============================================================================
+void VardexMPESynthesiser::handleMidiEvent (const juce::MidiMessage& message)
+{
+    audioThread = juce::Thread::getCurrentThreadId();
+    QuixMPESynthesiser::handleMidiEvent (message);
+}
+
 void VardexMPESynthesiser::handleController (int, int number, int value)
 {
     const juce::ScopedLock sl (controllerLock);
@@ -405,6 +413,8 @@ void VardexMPESynthesiser::matrixRowUpdated (ModulationMatrixState::Row*)
 //==============================================================================
 void VardexMPESynthesiser::renderNextSubBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
+    audioThread = juce::Thread::getCurrentThreadId();
+
     const int start = juce::jlimit (0, bufferSize, startSample);
     const int end = juce::jlimit (start, bufferSize, startSample + numSamples);
 

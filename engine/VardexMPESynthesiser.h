@@ -30,10 +30,11 @@ public:
     void connectParameters (calvet::PluginState& state);
     void addVoice (VardexVoice* voice);
 
-    /** Asks for the voices to be rebuilt with count voices. On the message thread the
-        rebuild runs at once. Elsewhere (host automation on the audio thread, a
-        MIDI-learned controller) only the request is stored, because a rebuild allocates
-        and frees megabytes and waits for locks: the message thread carries it out. */
+    /** Asks for the voices to be rebuilt with count voices. On the audio thread (host
+        automation delivered with a block, a MIDI-learned controller) only the request is
+        stored, because a rebuild allocates and frees megabytes and waits for locks: the
+        message thread carries it out. On the message thread, or any thread that is not
+        running the audio callback (a host's loader thread), the rebuild runs at once. */
     void requestVoiceCount (int count);
     /** Carries out a stored request; message thread. */
     void handlePendingVoiceCount();
@@ -56,6 +57,7 @@ public:
 
     //==============================================================================
     void setCurrentPlaybackSampleRate (double rate) override;
+    void handleMidiEvent (const juce::MidiMessage&) override;
     void handleController (int channel, int number, int value) override;
     void handlePitchWheel (int value) override;
     void noteOn (int heldKeyCount) override;
@@ -90,6 +92,8 @@ private:
         VardexMPESynthesiser& owner;
     };
     std::atomic<int> pendingVoiceCount { -1 };
+    // The thread that last ran the audio callback.
+    std::atomic<juce::Thread::ThreadID> audioThread { nullptr };
     PendingRebuildTimer pendingRebuildTimer { *this };
 
     std::array<std::array<float, bufferSize>, numRows> rows {};

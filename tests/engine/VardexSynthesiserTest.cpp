@@ -303,24 +303,35 @@ TEST (VardexSynthesiser, MidiLearnAssignsAControllerToAParameter)
     EXPECT_FLOAT_EQ (cutoff->getValue(), 1.0f);
 }
 
-TEST (VardexSynthesiser, PolyphonyChangeOffTheMessageThreadIsOnlyRecorded)
+TEST (VardexSynthesiser, PolyphonyChangeOnTheAudioThreadIsOnlyRecorded)
 {
     Instrument instrument;
     auto& synth = instrument.processor.getSynthesiser();
+    auto& state = instrument.processor.getPluginState();
     const int before = synth.getNumVoices();
 
-    std::thread automation ([&] { setReal (instrument.processor, "nuVo", 9.0f); });
-    automation.join();
+    // "Polyphony" learned to controller 7 and moved from inside the audio callback,
+    // which runs on its own thread as in a host.
+    state.parameterMenuItemSelected (state.getParameter ("nuVo"), calvet::QuixAudioParameter::midiLearnItem);
+    std::thread audio ([&]
+    {
+        instrument.render (0.01, { { 0, juce::MidiMessage::controllerEvent (1, 7, 0) } });
+        instrument.render (0.01, { { 0, juce::MidiMessage::controllerEvent (1, 7, 127) } });
+    });
+    audio.join();
     EXPECT_EQ (synth.getNumVoices(), before);
-    EXPECT_EQ (synth.getPendingVoiceCount(), 9);
+    EXPECT_EQ (synth.getPendingVoiceCount(), 24);
 
     synth.handlePendingVoiceCount(); // the message thread's turn
-    EXPECT_EQ (synth.getNumVoices(), 9);
+    EXPECT_EQ (synth.getNumVoices(), 24);
     EXPECT_EQ (synth.getPendingVoiceCount(), -1);
+
+    // The message thread rebuilds at once.
+    setReal (instrument.processor, "nuVo", 9.0f);
+    EXPECT_EQ (synth.getNumVoices(), 9);
 
     // Each voice registers exactly one callback per voice parameter; the synthesiser adds
     // its own on the IDs it shares, and the processor its "LFO Osc Mode" ones.
-    auto& state = instrument.processor.getPluginState();
     EXPECT_EQ (state.getParameter ("cut")->getNumValueCallbacks(), 9);
     EXPECT_EQ (state.getParameter ("l1Sp")->getNumValueCallbacks(), 10);
     EXPECT_EQ (state.getParameter ("l1Os")->getNumValueCallbacks(), 11);
