@@ -113,7 +113,7 @@ BENCHMARK (FourLaneLfo);
 
 static void BandLimitOneFrame (benchmark::State& state)
 {
-    calvet::BandlimitedWavetable frame (4096);
+    calvet::BandlimitedWavetable frame (4096, calvet::BandlimitedWavetable::numBandlimitedTables);
     const auto cycle = morphFrames (2)[1];
     for (auto _ : state)
         frame.setData (cycle.data(), 2048);

@@ -51,7 +51,13 @@ public:
     void loadImpulseResponse (const juce::String& rackId, const juce::File& file, bool store);
     void loadSample (const juce::String& path, bool store);
     void loadInstrumentPreset (const juce::File& preset, bool store);
+    void storeSampleLocation (const juce::String& path, bool otherProduct);
     void restoreSample();
+    /** The key that scrambles the folder names in instrument presets: the "InstrumentKey"
+        setting of "Settings.txt" (six upper-case letters), else a placeholder. */
+    juce::String getInstrumentScrambleKey();
+    /** The impulse-response folder of the selected sound pack (empty when "exp" is unusable). */
+    juce::File getImpulseResponseFolder() const;
 
     //==============================================================================
     // Parameter registration (VardexAudioProcessorParameters.cpp)

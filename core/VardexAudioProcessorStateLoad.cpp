@@ -1,16 +1,108 @@
 #include "core/VardexAudioProcessor.h"
+#include "core/ParameterIDs.h"
+#include "content/SampleLocation.h"
+#include "effects/reverb/ReverbBase.h"
+#include <cmath>
 
-float VardexAudioProcessor::updateLegacyParameterValue (const juce::String&, float value)
+namespace
 {
+// Stand-in until the user sets the key in "Settings.txt": the real key of the other
+// product's files is not part of this program.
+const char* const placeholderInstrumentKey = "QWZKXJ";
+
+const char* const sequencerParameterIds[] = { "sqArp", "sqSt", "sqOn", "sqSp", "spa6" };
+const char* const rackIds[] = { "efRa", "efRa2" };
+
+bool isEditedText (const juce::String& value)
+{
+    return value.isNotEmpty() && value != "0";
+}
+
+juce::File otherProductPresets (calvet::PluginState& state)
+{
+    const auto folder = state.findDataFolderOf ("Glowmere3");
+    return folder == juce::File() ? juce::File() : folder.getChildFile ("Presets").getChildFile ("ALL");
+}
+
+void writeDebugText (const juce::File& contentFolder, const juce::String& name, const juce::String& text)
+{
+    if (contentFolder.isDirectory())
+        contentFolder.getChildFile (name).replaceWithText (text);
+}
+} // namespace
+
+//==============================================================================
+float VardexAudioProcessor::updateLegacyParameterValue (const juce::String& id, float value)
+{
+    if (id == ParameterIDs::o1Vo || id == "o2Vo")
+    {
+        // Old presets stored 1..8 unison voices over the range; now it is 1..16.
+        const float k = value * 7.0f - 0.499f;
+        const int n = juce::roundToInt (k);
+        return (float) (n * (1.0 / 15.0));
+    }
+
     return value;
 }
 
 void VardexAudioProcessor::stateAboutToLoad()
 {
+    synthesiser.turnOffAllVoices (false);
+
+    const juce::ScopedLock sl (getCallbackLock());
+    effectRack1.reset();
+    effectRack2.reset();
+    for (auto& bus : buses)
+        std::fill (bus, bus + busSize, 0.0f);
+
+    for (auto* id : sequencerParameterIds)
+        if (auto* parameter = pluginState.getParameter (id))
+            parameter->setLocked (sequencerLock);
 }
 
 void VardexAudioProcessor::stateLoaded()
 {
+    restoreEditedWaves();
+
+    auto* mono = pluginState.getParameter (ParameterIDs::moPo);
+    auto* polyphony = pluginState.getParameter (ParameterIDs::nuVo);
+    if (mono != nullptr && polyphony != nullptr)
+        setNumVoices (mono->getValue() != 0.0f ? 1 : juce::roundToInt (polyphony->getRealValue()));
+
+    stepSequencer.clearHeldNotes();
+    restoreSample();
+
+    for (auto* rack : rackIds)
+        for (int band = 1; band <= 4; ++band)
+            if (auto* width = pluginState.getParameter (juce::String (rack) + "eqB" + juce::String (band) + "BW"))
+                width->sendValueToCallbacks();
+
+    for (auto* rack : rackIds)
+        for (int band = 1; band <= 4; ++band)
+            if (auto* type = pluginState.getParameter (juce::String (rack) + "eqB" + juce::String (band) + "Ty"))
+                type->updateAttachedControls();
+
+    const auto impulseFolder = getImpulseResponseFolder();
+    for (auto* rack : rackIds)
+    {
+        const auto name = pluginState.getStringParameter (juce::String (rack) + ParameterIDs::vIRNa);
+        const auto file = name.isEmpty() ? juce::File() : SampleLocation::resolveInside (impulseFolder, name + ".wav");
+        loadImpulseResponse (rack, file, false);
+    }
+
+    for (auto* id : sequencerParameterIds)
+        if (auto* parameter = pluginState.getParameter (id))
+            parameter->setLocked (false);
+
+    if (auto* editor = getActiveEditor())
+    {
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
+            && juce::MessageManager::getInstance()->isThisTheMessageThread())
+            editor->repaint();
+        else
+            juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Component> (editor)]
+                                             { if (safe != nullptr) safe->repaint(); });
+    }
 }
 
 void VardexAudioProcessor::stringParameterChanged (const juce::String&, const juce::String&)
@@ -21,18 +113,207 @@ void VardexAudioProcessor::restoreEditedWaves()
 {
 }
 
-void VardexAudioProcessor::loadImpulseResponse (const juce::String&, const juce::File&, bool)
+juce::File VardexAudioProcessor::getImpulseResponseFolder() const
 {
+    const auto pack = pluginState.getStringParameter (ParameterIDs::exp);
+    if (pack.isEmpty())
+        return {};
+
+    const auto packFolder = SampleLocation::resolveInside (pluginState.getPresetFolder(), pack);
+    return packFolder == juce::File() ? juce::File() : packFolder.getChildFile ("Impulse Responses");
 }
 
-void VardexAudioProcessor::loadSample (const juce::String&, bool)
+void VardexAudioProcessor::loadImpulseResponse (const juce::String& rackId, const juce::File& file, bool store)
 {
+    suspendProcessing (true);
+    if (rackId == "efRa" || rackId == "efRa2")
+    {
+        auto& rack = rackId == "efRa" ? effectRack1 : effectRack2;
+        for (int i = 0; i < rack.getNumEffects(); ++i)
+        {
+            auto* effect = rack.getEffect (i);
+            if (effect != nullptr && effect->getName() == "Reverb")
+            {
+                // A file that does not exist gives the built-in response.
+                if (auto* reverb = dynamic_cast<calvet::ReverbBase*> (effect))
+                    reverb->loadImpulseResponse (file.existsAsFile() ? file.getFullPathName() : juce::String());
+                break;
+            }
+        }
+    }
+    suspendProcessing (false);
+
+    if (! store)
+        return;
+
+    const auto folder = getImpulseResponseFolder();
+    const auto folderPath = folder.getFullPathName();
+    const auto filePath = file.getFullPathName();
+    pluginState.setStringParameter (rackId + ParameterIDs::vIRLo,
+                                    filePath.length() > folderPath.length() ? filePath.substring (folderPath.length()) : juce::String());
+    pluginState.setStringParameter (rackId + ParameterIDs::vIRNa, file.getFileNameWithoutExtension());
 }
 
-void VardexAudioProcessor::loadInstrumentPreset (const juce::File&, bool)
+//==============================================================================
+juce::String VardexAudioProcessor::getInstrumentScrambleKey()
 {
+    if (auto settings = pluginState.loadSettings())
+    {
+        const auto key = settings->getStringAttribute ("InstrumentKey");
+        if (key.length() == 6 && key.containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+            return key;
+    }
+
+    return placeholderInstrumentKey;
+}
+
+void VardexAudioProcessor::loadSample (const juce::String& path, bool store)
+{
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+        return;
+
+    sampleSource.loadSample (path, true);
+
+    if (store)
+    {
+        storeSampleLocation (path, false);
+        if (auto* glowmere = pluginState.getParameter (ParameterIDs::smGlowmere))
+            glowmere->setValueNotifyingHost (0.0f);
+    }
+}
+
+void VardexAudioProcessor::storeSampleLocation (const juce::String& path, bool otherProduct)
+{
+    const auto base = otherProduct ? otherProductPresets (pluginState)
+                                   : pluginState.getDataFolder().getChildFile ("Expansions");
+    const juce::File file (juce::File::isAbsolutePath (path) ? path : juce::String());
+
+    // Only a file inside the base folder has a location that a later restore can find.
+    pluginState.setStringParameter (ParameterIDs::sampLoc, SampleLocation::relativeLocation (base, file));
+    pluginState.setStringParameter (ParameterIDs::samNa, file.getFileNameWithoutExtension());
+}
+
+void VardexAudioProcessor::loadInstrumentPreset (const juce::File& preset, bool store)
+{
+    if (! preset.existsAsFile())
+        return;
+
+    const auto contentFolder = pluginState.getDataFolder();
+    auto root = contentFolder.getChildFile ("Expansions").getChildFile ("Factory")
+                    .getChildFile ("Multisamples").getChildFile ("instruments");
+    bool otherProduct = false;
+
+    if (preset.getFileExtension() == ".glowmerePreset")
+    {
+        const auto otherFolder = pluginState.findDataFolderOf ("Glowmere2");
+        const auto settingsFile = otherFolder.getChildFile ("Settings.xml");
+        juce::XmlDocument settingsDocument (otherFolder == juce::File() ? juce::String() : settingsFile.loadFileAsString());
+
+        if (auto settings = settingsDocument.getDocumentElement())
+        {
+            const auto userFolder = settings->getStringAttribute ("InstrumentDir");
+            if (settings->getBoolAttribute ("UserInstrDir", false))
+                root = juce::File::isAbsolutePath (userFolder) ? juce::File (userFolder) : juce::File();
+            else
+                root = otherFolder.getChildFile ("instruments");
+            otherProduct = true;
+        }
+        else
+        {
+            writeDebugText (contentFolder, "Glowmere 2 Settings Debug.txt", settingsDocument.getLastParseError());
+        }
+    }
+
+    juce::XmlDocument document (preset.loadFileAsString());
+    auto xml = document.getDocumentElement();
+    if (xml == nullptr)
+    {
+        writeDebugText (contentFolder, "Glowmere 2 Preset Debug.txt", document.getLastParseError());
+        return;
+    }
+
+    // Values from a file: kept to what a keyboard can use before they become notes.
+    const double startValue = xml->getDoubleAttribute ("stno", 0.0);
+    const double rangeValue = xml->getDoubleAttribute ("sran", 0.0);
+    const int start = (int) (juce::jlimit (0.0, 127.0, startValue * 60.0) + 0.499);
+    const int range = (int) (juce::jlimit (0.0, 127.0, rangeValue * 12.0) + 0.499);
+
+    const auto name = SampleLocation::descrambleText (xml->getStringAttribute ("intr"), getInstrumentScrambleKey());
+    const auto folder = SampleLocation::resolveInside (root, name);
+    if (folder != juce::File())
+        sampleSource.loadMultiSample (folder.getFullPathName(), { start, range, 0 });
+
+    if (store)
+    {
+        storeSampleLocation (preset.getFullPathName(), otherProduct);
+        auto set = [this] (const char* id, double value)
+        {
+            if (auto* parameter = pluginState.getParameter (id))
+                parameter->setValueNotifyingHost ((float) juce::jlimit (0.0, 1.0, value));
+        };
+        set (ParameterIDs::smGlowmere, otherProduct ? 1.0 : 0.0);
+        set (ParameterIDs::smStar, startValue);
+        set (ParameterIDs::smRan, rangeValue);
+    }
 }
 
 void VardexAudioProcessor::restoreSample()
 {
+    if (pluginState.getStringParameter (ParameterIDs::samNa) == "---")
+    {
+        sampleSource.clear(); // takes the callback lock itself, and waits for its jobs outside it
+        return;
+    }
+
+    const auto location = pluginState.getStringParameter (ParameterIDs::sampLoc).replaceCharacter ('/', '\\');
+
+    auto* glowmere = pluginState.getParameter (ParameterIDs::smGlowmere);
+    if (glowmere != nullptr && glowmere->getValue() != 0.0f)
+    {
+        const auto preset = SampleLocation::resolveInside (otherProductPresets (pluginState), location);
+        if (preset != juce::File())
+            loadInstrumentPreset (preset, false);
+        return;
+    }
+
+    const auto expansions = pluginState.getDataFolder().getChildFile ("Expansions");
+    const auto file = SampleLocation::resolveInside (expansions, location);
+    const bool isInstrument = file.getFileExtension() == ".multipreset";
+    const bool missing = file == juce::File() || ! file.existsAsFile();
+
+    // The part of the location from a folder name on, looked up in the factory pack.
+    auto factoryCopy = [&] (const juce::String& folderName)
+    {
+        const int at = location.indexOfIgnoreCase (folderName);
+        return SampleLocation::resolveInside (expansions.getChildFile ("Factory"),
+                                              at < 0 ? juce::String() : location.substring (at));
+    };
+
+    if (isInstrument)
+    {
+        if (! missing)
+            loadInstrumentPreset (file, false);
+        else if (const auto fallback = factoryCopy ("Multisamples"); fallback != juce::File())
+            loadInstrumentPreset (fallback, true);
+        return;
+    }
+
+    if (! missing)
+    {
+        loadSample (file.getFullPathName(), false);
+        return;
+    }
+
+    if (file != juce::File())
+    {
+        const auto compressed = file.getSiblingFile (file.getFileNameWithoutExtension() + ".calvetx");
+        if (compressed.existsAsFile())
+        {
+            loadSample (compressed.getFullPathName(), false);
+            return;
+        }
+    }
+
+    if (const auto fallback = factoryCopy ("Samples"); fallback != juce::File())
+        loadSample (fallback.getFullPathName(), true);
 }

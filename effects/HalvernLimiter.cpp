@@ -23,13 +23,12 @@ void HalvernLimiter::processStereo (float* left, float* right, int numSamples)
     double env = envelope;
     for (int i = 0; i < numSamples; ++i)
     {
-        double peak = juce::jmax (std::abs ((double) left[i]), std::abs ((double) right[i]));
         // A non-finite sample would poison the envelope for good: treat it as silence.
-        if (! std::isfinite (peak))
-        {
-            left[i] = right[i] = 0.0f;
-            peak = 0.0;
-        }
+        if (! std::isfinite (left[i]))
+            left[i] = 0.0f;
+        if (! std::isfinite (right[i]))
+            right[i] = 0.0f;
+        double peak = juce::jmax (std::abs ((double) left[i]), std::abs ((double) right[i]));
         peak = juce::jmax (peak, threshold);
         env = peak > env ? peak : (env - peak) * releaseCoefficient + peak;
         const double gain = threshold / env;

@@ -133,9 +133,9 @@ void VardexEffectRack::connectParameters (ParameterHost& host, const juce::Strin
                 setParameter (suffix, v);
                 host.suspendProcessing (false);
             }
-            else if (locked && host.getCallbackLock() != nullptr)
+            else if (const auto* lock = locked ? host.getCallbackLock() : nullptr)
             {
-                const juce::ScopedLock sl (*host.getCallbackLock());
+                const juce::ScopedLock sl (*lock);
                 setParameter (suffix, v);
             }
             else

@@ -208,3 +208,17 @@ void SamplePlayer::getNextSample (float pitch, float& left, float& right) noexce
 
     position += increment;
 }
+
+void SamplePlayer::renderBlock (float pitch, float* left, float* right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        getNextSample (pitch, left[i], right[i]);
+}
+
+void SamplePlayer::sharedNoteOn (int note, bool keysWereDown) noexcept
+{
+    const bool restart = ! keysWereDown || isFinished();
+    noteOn (note, ! restart);
+    if (restart)
+        startFromBeginning();
+}

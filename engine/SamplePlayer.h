@@ -37,6 +37,14 @@ public:
     /** True once a one-shot has played out (or before any note). */
     bool isFinished() const noexcept;
 
+    /** Renders a run at one pitch: the synthesiser's shared, free-running playback that
+        voices read when "Retrig every note" is off. */
+    void renderBlock (float pitch, float* left, float* right, int numSamples) noexcept;
+
+    /** A note for the shared playback: it restarts only for the first key of a phrase
+        or when the sample has played out, and otherwise runs on at the new pitch. */
+    void sharedNoteOn (int note, bool keysWereDown) noexcept;
+
     bool keyTracking = true;
     bool loop = false;
     /** Semitones added to the pitch ("samplePitch"). */

@@ -1,6 +1,7 @@
 #include "effects/reverb/MultiReverb.h"
 #include "effects/reverb/AlgorithmicReverb.h"
 #include "effects/reverb/ConvolutionReverb.h"
+#include "effects/units/HostPosition.h"
 
 namespace calvet
 {
@@ -54,7 +55,7 @@ bool MultiReverb::loadImpulseResponse (const juce::String& path)
 
 void MultiReverb::selectAlgorithm (float v) noexcept
 {
-    selected.exchange (juce::jlimit (0, algorithms.size() - 1, juce::roundToIntAccurate ((double) v - 1.0)));
+    selected.exchange (juce::jlimit (0, algorithms.size() - 1, roundHalfToEven ((double) v - 1.0)));
 }
 
 void MultiReverb::setModulationBuffers (float* const* table) noexcept

@@ -24,8 +24,10 @@ public:
     static constexpr int numBandlimitedTables = (noteLimit - lowestNote) / 2; // 48
     static constexpr int lfoTableCount = 54;
 
-    explicit BandlimitedWavetable (int length, int tableCount = numBandlimitedTables);
-    BandlimitedWavetable (const juce::String& id, int length, int tableCount = numBandlimitedTables);
+    /** A single-cycle wave (an LFO shape) keeps 54 tables unless told otherwise; the frames
+        of a multi-frame wavetable ask for the 48 that oscillators read. */
+    explicit BandlimitedWavetable (int length, int tableCount = lfoTableCount);
+    BandlimitedWavetable (const juce::String& id, int length, int tableCount = lfoTableCount);
 
     void copyFrom (const Wavetable& other) override;
 

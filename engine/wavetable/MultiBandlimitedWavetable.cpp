@@ -1,4 +1,5 @@
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
+#include "core/MultiFloatArrayParameter.h"
 
 namespace calvet
 {
@@ -80,7 +81,7 @@ MultiBandlimitedWavetable::~MultiBandlimitedWavetable()
 
 std::unique_ptr<BandlimitedWavetable> MultiBandlimitedWavetable::makeFrame() const
 {
-    auto frame = std::make_unique<BandlimitedWavetable> (id, length);
+    auto frame = std::make_unique<BandlimitedWavetable> (id, length, BandlimitedWavetable::numBandlimitedTables);
     frame->setFolder (getFolder());
     return frame;
 }
@@ -125,7 +126,7 @@ void MultiBandlimitedWavetable::loadByName (const juce::String& name, bool async
         }
         else
         {
-            markMissing (path);
+            markMissing (path.getFileNameWithoutExtension());
         }
         return;
     }
@@ -135,9 +136,9 @@ void MultiBandlimitedWavetable::loadByName (const juce::String& name, bool async
     suspendOwner (false);
 }
 
-void MultiBandlimitedWavetable::markMissing (const juce::File& path)
+void MultiBandlimitedWavetable::markMissing (const juce::String& name)
 {
-    setDisplayName (path.getFileNameWithoutExtension() + "-MISSING");
+    setDisplayName (name + "-MISSING");
     {
         const juce::ScopedLock sl (textLock);
         names.add ("Empty");
@@ -154,7 +155,7 @@ void MultiBandlimitedWavetable::loadFromFile (const juce::File& folderToLoad, bo
 
     if (! isWavetableFolder (folderToLoad) || ! isInsideFolder (folderToLoad))
     {
-        markMissing (folderToLoad);
+        markMissing (folderToLoad.getFileNameWithoutExtension());
         return;
     }
 
@@ -180,7 +181,7 @@ void MultiBandlimitedWavetable::loadFromFile (const juce::File& folderToLoad, bo
     if (newFrames.isEmpty())
     {
         suspendOwner (false);
-        markMissing (folderToLoad);
+        markMissing (folderToLoad.getFileNameWithoutExtension());
         return;
     }
 
@@ -314,7 +315,7 @@ void MultiBandlimitedWavetable::loadFolderInBackground (const juce::File& folder
     {
         MessageThreadHold hold (job);
         if (hold.held())
-            markMissing (folderToLoad);
+            markMissing (folderToLoad.getFileNameWithoutExtension());
         return;
     }
 
@@ -338,7 +339,7 @@ void MultiBandlimitedWavetable::loadFolderInBackground (const juce::File& folder
 
     if (newFrames.isEmpty())
     {
-        markMissing (folderToLoad);
+        markMissing (folderToLoad.getFileNameWithoutExtension());
         finishCancelledLoad();
         return;
     }
@@ -355,6 +356,18 @@ void MultiBandlimitedWavetable::loadFolderInBackground (const juce::File& folder
 }
 
 //==============================================================================
+void MultiBandlimitedWavetable::setFromWaves (MultiFloatArrayParameter& arrays, bool async)
+{
+    std::vector<std::vector<float>> copies;
+    {
+        const juce::ScopedLock sl (arrays.lock);
+        for (int i = 0; i < arrays.getNumFrames(); ++i)
+            if (auto* frame = arrays.getFrame (i); frame != nullptr && frame->values != nullptr)
+                copies.emplace_back (frame->values, frame->values + frame->length);
+    }
+    setFromFrameArrays (std::move (copies), async);
+}
+
 void MultiBandlimitedWavetable::setFromFrameArrays (std::vector<std::vector<float>> arrays, bool async)
 {
     if (arrays.empty())

@@ -42,6 +42,16 @@ public:
     void clearFrames() override;
     void removeFrame (int index) override;
 
+    /** Rebuilds the frames from the user's edited frame arrays (see setFromFrameArrays). The
+        arrays are copied on the calling thread, so a background rebuild never reads them
+        while a state load rewrites them. */
+    void setFromWaves (MultiFloatArrayParameter& arrays, bool async) override;
+
+protected:
+    void markMissing (const juce::String& name) override;
+
+public:
+
     /** Rebuilds the frames from edited frame arrays (each of 2048 values), named z1000, z1001, ...
         The display name becomes empty. An empty list changes nothing. */
     void setFromFrameArrays (std::vector<std::vector<float>> arrays, bool async);
@@ -89,7 +99,6 @@ private:
     void finishCancelledLoad();
     bool buildFramesFromFolder (const juce::File& folder, FrameList& newFrames, juce::StringArray& newNames,
                                 const std::function<bool()>& shouldStop);
-    void markMissing (const juce::File& path);
     void swapIn (FrameList& newFrames, juce::StringArray& newNames);
     std::unique_ptr<BandlimitedWavetable> makeFrame() const;
 

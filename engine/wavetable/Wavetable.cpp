@@ -163,11 +163,37 @@ void Wavetable::loadFromFile (const juce::File& file, bool)
     }
 
     if (file.getFileNameWithoutExtension().isNotEmpty() && ! file.isDirectory())
+        markMissing (file.getFileNameWithoutExtension());
+}
+
+void Wavetable::markMissing (const juce::String& name)
+{
+    setDisplayName (name + "-MISSING");
+    missing.store (true);
+    sendChangeMessage();
+}
+
+void Wavetable::loadFromStoredPath (const juce::String& storedPath, bool async)
+{
+    if (edited.load())
+        return;
+
+    if (storedPath.trim().isEmpty())
     {
-        setDisplayName (file.getFileNameWithoutExtension() + "-MISSING");
-        missing.store (true);
-        sendChangeMessage();
+        if (getFolder().isNotEmpty())
+            loadFromFile (juce::File (getFolder()), async);
+        return;
     }
+
+    const auto file = resolveStoredPath (storedPath);
+    if (file == juce::File())
+    {
+        const auto name = storedPath.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
+        markMissing (name.upToLastOccurrenceOf (".", false, false).isNotEmpty() ? name.upToLastOccurrenceOf (".", false, false) : name);
+        return;
+    }
+
+    loadFromFile (file, async);
 }
 
 void Wavetable::setData (const float* samples, int count)

@@ -50,6 +50,13 @@ public:
     virtual void loadFromFile (const juce::File& file, bool async = false);
     /** Copies count samples; the plain wave reallocates when count differs from its length. */
     virtual void setData (const float* samples, int count);
+
+    /** Loads the path stored in a saved state or preset (separators "\" or "/", relative to
+        the folder). A path that could leave the folder (absolute, a drive, "..") loads nothing
+        and marks the wave "-MISSING"; an empty path loads the folder itself, as a path with
+        no name does. Ignored while the wave is edited. */
+    void loadFromStoredPath (const juce::String& storedPath, bool async);
+
     virtual Wavetable* getFrame (int index);
     virtual int getNumFrames() const;
     virtual Wavetable* addFrame();
@@ -113,6 +120,9 @@ public:
     static constexpr int fallbackLength = 2048;
 
 protected:
+    /** Names the wave name + "-MISSING" and tells the listeners; the samples stay. */
+    virtual void markMissing (const juce::String& name);
+
     /** Reads the first channel of a ".wav" file of a power-of-two length from 1024 to 4096.
         Returns false (and leaves samples empty) for an unreadable file or another length. */
     static bool readCycleFile (const juce::File& file, juce::HeapBlock<float>& samples, int& count);

@@ -241,3 +241,29 @@ TEST (SamplePlayer, InstrumentNotesPickZonesAndLegatoKeepsThem)
     player.getNextSample (55.0f, l, r);
     EXPECT_FLOAT_EQ (l, 0.001f); // the position did not move while loading
 }
+
+TEST (SamplePlayer, SharedPlaybackRunsOnAcrossNotesOfAPhrase)
+{
+    RampSample ramp (2000);
+    SampleSource source;
+    useSample (source, ramp);
+
+    SamplePlayer shared;
+    shared.setSource (&source);
+    shared.keyTracking = false;
+    std::vector<float> left (100), right (100);
+
+    shared.sharedNoteOn (60, false);
+    shared.renderBlock (60.0f, left.data(), right.data(), 100);
+    EXPECT_FLOAT_EQ (left[0], 0.0f);
+    EXPECT_FLOAT_EQ (left[99], 0.099f);
+
+    shared.sharedNoteOn (64, true); // a second key: the playback runs on
+    shared.renderBlock (64.0f, left.data(), right.data(), 100);
+    EXPECT_FLOAT_EQ (left[0], 0.100f);
+    EXPECT_FLOAT_EQ (right[0], -0.100f);
+
+    shared.sharedNoteOn (67, false); // a new phrase starts again
+    shared.renderBlock (67.0f, left.data(), right.data(), 1);
+    EXPECT_FLOAT_EQ (left[0], 0.0f);
+}

@@ -2,6 +2,7 @@
 // cancellation and fallbacks, and the rebuild from edited frame arrays.
 #include <gtest/gtest.h>
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
+#include "core/MultiFloatArrayParameter.h"
 #include "support/TestEnvironment.h"
 #include "WaveFileFixtures.h"
 #include <atomic>
@@ -167,6 +168,35 @@ TEST_F (MultiWavetableTest, MissingEmptyAndOutsideFoldersKeepTheFrames)
     }
 }
 
+TEST_F (MultiWavetableTest, StoredPathsFromPresetsLoadOnlyInsideTheFolder)
+{
+    makeTable ("Foo", { 1 });
+    auto outside = expansions.getParentDirectory().getChildFile ("Secret.wt");
+    vardextest::writeWave (outside.getChildFile ("1.wav"), vardextest::sineCycle (2048, 5));
+
+    table.loadFromStoredPath ("Pack\\Wavetables\\Foo.wt", true);
+    ASSERT_TRUE (waitForLoad (table));
+    EXPECT_EQ (table.getDisplayName(), "Foo");
+    EXPECT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Foo.wt");
+
+    struct Case { juce::String stored, expectedName; };
+    const Case cases[] = {
+        { "..\\Secret.wt", "Secret-MISSING" },
+        { "Pack/../../Secret.wt", "Secret-MISSING" },
+        { outside.getFullPathName(), "Secret-MISSING" },
+        { "C:\\Vardex\\Secret.wt", "Secret-MISSING" },
+        { "Pack\\Wavetables\\Nothing.wt", "Nothing-MISSING" },
+    };
+    for (const auto& c : cases)
+    {
+        table.loadFromStoredPath (c.stored, true);
+        ASSERT_TRUE (waitForLoad (table));
+        EXPECT_EQ (table.getDisplayName(), c.expectedName) << c.stored;
+        EXPECT_EQ (frameHarmonics(), (std::vector<int> { 1 })) << c.stored;
+        EXPECT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Foo.wt") << c.stored;
+    }
+}
+
 TEST_F (MultiWavetableTest, UnreadableFramesPlayTheSquareWaveInTheirPlace)
 {
     auto folder = makeTable ("Broken", { 1, 3 });
@@ -285,9 +315,24 @@ TEST_F (MultiWavetableTest, FrameArraysRebuildTheTable)
         EXPECT_EQ (listener.changes, 1);
     }
     EXPECT_EQ (table.getDisplayName(), "");
+    EXPECT_EQ (table.getStorageBytes(), 8 * (48u * 4097u + 4u) * sizeof (float)) << "frames keep only the 48 tables read";
 
     table.setFromFrameArrays ({}, false);
     EXPECT_EQ (table.getNumFrames(), 8) << "an empty edit never leaves the table without frames";
+
+    // The user's edited frame arrays, through the shared wave interface.
+    MultiFloatArrayParameter edited ("o1Ew");
+    for (int h : { 4, 9, 2 })
+    {
+        auto* frame = edited.addFrame();
+        const auto cycle = vardextest::sineCycle (2048, h);
+        std::copy (cycle.begin(), cycle.end(), frame->values);
+    }
+    Wavetable& wave = table;
+    wave.setFromWaves (edited, true);
+    ASSERT_TRUE (waitForLoad (table));
+    EXPECT_EQ (frameHarmonics(), (std::vector<int> { 4, 9, 2 }));
+    table.setFromFrameArrays (arrays, false);
 
     listener.frameChanges = 0;
     table.removeFrame (3);

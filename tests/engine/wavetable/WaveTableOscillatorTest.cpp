@@ -415,7 +415,7 @@ TEST (SSEBandlimitedWavetableOsc, NeverReadsPastAWave)
 {
     // Oscillator frames keep only 48 tables; plain waves only their cycle. Pitched past the
     // tables an LFO on such waves must stay inside them.
-    BandlimitedWavetable frame (4096);
+    BandlimitedWavetable frame (4096, BandlimitedWavetable::numBandlimitedTables);
     Wavetable plain (4096);
     SSEBandlimitedWavetableOsc lfo;
     lfo.attachWave1 (&frame);

@@ -86,7 +86,7 @@ TEST (BandlimitedWavetable, EveryTableStaysBelowNyquistOfItsNote)
 
 TEST (BandlimitedWavetable, ShortCyclesFillTheWholeTableAndOddLengthsAreIgnored)
 {
-    BandlimitedWavetable wave (4096);
+    BandlimitedWavetable wave (4096, BandlimitedWavetable::numBandlimitedTables);
     const auto sine1024 = vardextest::sineCycle (1024, 3);
     wave.setData (sine1024.data(), 1024);
 
@@ -106,7 +106,7 @@ TEST (BandlimitedWavetable, ShortCyclesFillTheWholeTableAndOddLengthsAreIgnored)
     wave.setData (saw.data(), 2048);
     EXPECT_EQ (storage, wave.getData());
     EXPECT_EQ (wave.getStorageBytes(), (48u * 4097u + 4u) * sizeof (float));
-    EXPECT_EQ (BandlimitedWavetable (4096, BandlimitedWavetable::lfoTableCount).getStorageBytes(),
+    EXPECT_EQ (BandlimitedWavetable (4096).getStorageBytes(),
                (54u * 4097u + 4u) * sizeof (float));
 }
 

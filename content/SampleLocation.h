@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <memory>
+
+/** Finding samples, instruments and wavetables in the content folder, and the
+    scrambling of instrument folder names in instrument presets. */
+namespace SampleLocation
+{
+/** XORs the UTF-8 bytes of text with the key repeated; the same call scrambles and
+    descrambles. An empty key leaves the text as it is. */
+juce::String descrambleText (const juce::String& text, const juce::String& key);
+
+/** A path read from a preset, an instrument file or the saved state, resolved inside
+    base: either separator is accepted, and a path that is absolute or climbs out of
+    base with ".." gives an empty File (the caller treats it as missing). An empty path
+    is base itself. */
+juce::File resolveInside (const juce::File& base, const juce::String& relativePath);
+
+/** The location of file relative to base with backslash separators, as it is saved;
+    empty when the file is not inside base. */
+juce::String relativeLocation (const juce::File& base, const juce::File& file);
+
+/** Fills result with the sub-folders of folder (hidden ones included, in file-system
+    order) when folder exists; otherwise leaves result untouched. */
+void listSubFolders (const juce::File& folder, juce::Array<juce::File>& result);
+
+/** Every wavetable folder ("*.wt") of every sound pack under the expansions folder:
+    <pack>/Wavetables/<name>.wt and <pack>/Wavetables/<category>/<name>.wt, in discovery order. */
+std::unique_ptr<juce::Array<juce::File>> findExpansionWavetables (const juce::File& expansionsFolder);
+} // namespace SampleLocation

@@ -1,0 +1,84 @@
+#include "content/SampleLocation.h"
+#include "support/TestEnvironment.h"
+#include <gtest/gtest.h>
+
+using namespace SampleLocation;
+
+TEST (SampleLocation, ScramblingIsItsOwnInverse)
+{
+    for (auto* name : { "Grand Piano", "a", "", "Strings ensemble with a long folder name", "Chør" })
+    {
+        const auto text = juce::String::fromUTF8 (name);
+        const auto scrambled = descrambleText (text, "KEYABC");
+        if (text.isNotEmpty())
+            EXPECT_NE (scrambled, text);
+        EXPECT_EQ (descrambleText (scrambled, "KEYABC"), text);
+    }
+
+    // Each byte is XORed with the key byte at its position, the key repeating.
+    EXPECT_EQ (descrambleText ("abcdefgh", "ABCDEF"), "      &*");
+    EXPECT_EQ (descrambleText ("text", ""), "text");
+}
+
+TEST (SampleLocation, PathsFromFilesStayInsideTheirBase)
+{
+    const auto base = vardextest::makeTemporaryFolder ("base").getChildFile ("Expansions");
+    struct Case { const char* path; const char* expected; };
+    const Case cases[] = {
+        { "Factory\\Samples\\Kick.wav", "Factory/Samples/Kick.wav" },
+        { "Factory/Samples/Kick.wav", "Factory/Samples/Kick.wav" },
+        { "Pack\\\\Samples\\.\\Snare.wav", "Pack/Samples/Snare.wav" },
+        { "", "" },
+        { "..\\..\\secret.wav", nullptr },
+        { "Factory\\..\\..\\secret.wav", nullptr },
+        { "/etc/passwd", nullptr },
+        { "\\\\server\\share\\x.wav", nullptr },
+        { "C:\\Users\\x.wav", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto resolved = resolveInside (base, c.path);
+        if (c.expected == nullptr)
+            EXPECT_EQ (resolved, juce::File()) << c.path;
+        else
+            EXPECT_EQ (resolved, juce::String (c.expected).isEmpty() ? base : base.getChildFile (c.expected)) << c.path;
+    }
+
+    EXPECT_EQ (resolveInside (juce::File(), "Factory"), juce::File());
+}
+
+TEST (SampleLocation, StoredLocationsOnlyForFilesInsideTheBase)
+{
+    const auto root = vardextest::makeTemporaryFolder ("locations");
+    const auto base = root.getChildFile ("Expansions");
+    EXPECT_EQ (relativeLocation (base, base.getChildFile ("Factory/Samples/Kick.wav")), "Factory\\Samples\\Kick.wav");
+    EXPECT_EQ (relativeLocation (base, root.getChildFile ("ExpansionsOther/Kick.wav")), "");
+    EXPECT_EQ (relativeLocation (base, root.getChildFile ("Kick.wav")), "");
+    EXPECT_EQ (relativeLocation (base, base), "");
+}
+
+TEST (SampleLocation, FindsWavetablesOfEveryPack)
+{
+    const auto expansions = vardextest::makeTemporaryFolder ("wavetables");
+    for (auto* folder : { "Factory/Wavetables/Basic.wt", "Factory/Wavetables/Vocal/Ah.wt", "Factory/Wavetables/Vocal/Oh.wt",
+                          "Factory/Wavetables/Vocal/Notes", "Factory/Wavetables/Empty", "Pads/Wavetables/Air.wt",
+                          "Pads/Presets", "NoTables/Samples" })
+        ASSERT_TRUE (expansions.getChildFile (folder).createDirectory());
+    expansions.getChildFile ("Factory/Wavetables/Loose.wt").deleteRecursively();
+    expansions.getChildFile ("Factory/Wavetables/file.wt").replaceWithText ("not a folder");
+
+    auto list = findExpansionWavetables (expansions);
+    juce::StringArray names;
+    for (auto& file : *list)
+        names.add (file.getRelativePathFrom (expansions));
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString (","), "Factory/Wavetables/Basic.wt,Factory/Wavetables/Vocal/Ah.wt,"
+                                           "Factory/Wavetables/Vocal/Oh.wt,Pads/Wavetables/Air.wt");
+
+    juce::Array<juce::File> folders { juce::File ("/kept") };
+    listSubFolders (expansions.getChildFile ("missing"), folders);
+    EXPECT_EQ (folders.size(), 1);
+    listSubFolders (expansions, folders);
+    EXPECT_EQ (folders.size(), 3);
+}

@@ -1,0 +1,280 @@
+#include "core/VardexAudioProcessor.h"
+#include "core/ParameterIDs.h"
+#include "content/SampleLocation.h"
+#include "support/AudioFixtures.h"
+#include "support/TestEnvironment.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+const char* const testKey = "ZQXJKW";
+
+/** A processor over a content folder of its own, with the key set in its settings. */
+struct StateLoadRig
+{
+    StateLoadRig()
+    {
+        content = vardextest::makeTemporaryFolder ("content");
+        expansions = content.getChildFile ("Expansions");
+        expansions.createDirectory();
+        content.getChildFile ("Settings.txt").replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                               "<Settings InstrumentKey=\"" + juce::String (testKey) + "\"/>");
+        auto& state = processor.getPluginState();
+        state.setDataFolder (content);
+        ensureString (ParameterIDs::sampLoc, "");
+        ensureString (ParameterIDs::samNa, "---");
+    }
+
+    /** Registers a string value unless the catalogue already has it. */
+    void ensureString (const char* id, const juce::String& value)
+    {
+        auto& state = processor.getPluginState();
+        state.setStringParameter (id, "?probe?");
+        if (state.getStringParameter (id) != "?probe?")
+            state.addStringParameter (id, value);
+        state.setStringParameter (id, value);
+    }
+
+    juce::File makeSample (const juce::String& relativePath, int frames)
+    {
+        auto file = expansions.getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        EXPECT_TRUE (vardextest::writeSampleFile (file, 1, frames, 44100.0));
+        return file;
+    }
+
+    juce::File makeInstrumentPreset (const juce::File& file, const juce::String& folderName,
+                                     const juce::String& extraAttributes, const juce::String& key = testKey)
+    {
+        file.getParentDirectory().createDirectory();
+        juce::XmlElement xml ("Instrument");
+        xml.setAttribute ("intr", SampleLocation::descrambleText (folderName, key));
+        file.replaceWithText (xml.toString().replace ("<Instrument", "<Instrument " + extraAttributes));
+        return file;
+    }
+
+    void makeInstrument (const juce::File& folder, int zones)
+    {
+        folder.createDirectory();
+        for (int i = 1; i <= zones; ++i)
+            EXPECT_TRUE (vardextest::writeSampleFile (folder.getChildFile (juce::String (i) + ".calvetx"), 1, 100 * i, 44100.0));
+    }
+
+    SampleSource& source() { return processor.getSampleSource(); }
+    juce::String stored (const char* id) { return processor.getPluginState().getStringParameter (id); }
+    void settle() { EXPECT_TRUE (source().waitForLoads (10000)); }
+
+    VardexAudioProcessor processor;
+    juce::File content, expansions;
+};
+} // namespace
+
+TEST (VardexAudioProcessorStateLoad, ChosenSampleIsStoredAndRestored)
+{
+    StateLoadRig rig;
+    const auto kick = rig.makeSample ("Factory/Samples/Kick.wav", 1234);
+
+    rig.processor.loadSample (kick.getFullPathName(), true);
+    rig.settle();
+    EXPECT_EQ (rig.stored (ParameterIDs::sampLoc), "Factory\\Samples\\Kick.wav");
+    EXPECT_EQ (rig.stored (ParameterIDs::samNa), "Kick");
+    EXPECT_EQ (rig.source().length, 1234);
+    EXPECT_FALSE (rig.processor.isSuspended());
+
+    rig.source().clear();
+    rig.processor.restoreSample();
+    rig.settle();
+    ASSERT_NE (rig.source().sample, nullptr);
+    EXPECT_EQ (rig.source().length, 1234);
+
+    // "---" empties the source.
+    rig.processor.getPluginState().setStringParameter (ParameterIDs::samNa, "---");
+    rig.processor.restoreSample();
+    EXPECT_EQ (rig.source().sample, nullptr);
+    EXPECT_FALSE (rig.processor.isSuspended());
+
+    // Folders and missing files load nothing.
+    rig.processor.loadSample (rig.expansions.getFullPathName(), true);
+    rig.processor.loadSample (rig.expansions.getChildFile ("none.wav").getFullPathName(), true);
+    rig.settle();
+    EXPECT_EQ (rig.source().sample, nullptr);
+    EXPECT_EQ (rig.stored (ParameterIDs::samNa), "---");
+}
+
+TEST (VardexAudioProcessorStateLoad, RestoreFallsBackToCompressedAndFactoryCopies)
+{
+    struct Case
+    {
+        const char* stored;      // "sampLoc"
+        const char* present;     // the file that exists
+        int expectedLength;      // 0: nothing loads
+        const char* storedAfter;
+    };
+    const Case cases[] = {
+        { "Pack\\Samples\\Snare.wav", "Pack/Samples/Snare.calvetx", 300, "Pack\\Samples\\Snare.wav" },
+        { "Gone\\Samples\\Hat.wav", "Factory/Samples/Hat.wav", 400, "Factory\\Samples\\Hat.wav" },
+        { "Gone/Drums/Samples/Hat.wav", "Factory/Samples/Hat.wav", 400, "Factory\\Samples\\Hat.wav" },
+        { "Gone\\Drums\\Hat.wav", "Factory/Hat.wav", 0, "Gone\\Drums\\Hat.wav" },
+        // Locations that leave the content folder are treated as missing.
+        { "..\\..\\outside\\Samples\\Hat.wav", "Factory/Samples/Hat.wav", 400, "Factory\\Samples\\Hat.wav" },
+        { "/tmp/elsewhere.wav", "Factory/Samples/elsewhere.wav", 0, "/tmp/elsewhere.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        StateLoadRig rig;
+        rig.makeSample (c.present, c.expectedLength > 0 ? c.expectedLength : 50);
+        auto& state = rig.processor.getPluginState();
+        state.setStringParameter (ParameterIDs::sampLoc, c.stored);
+        state.setStringParameter (ParameterIDs::samNa, "Name");
+
+        rig.processor.restoreSample();
+        rig.settle();
+        if (c.expectedLength == 0)
+            EXPECT_EQ (rig.source().sample, nullptr) << c.stored;
+        else
+            EXPECT_EQ (rig.source().length, c.expectedLength) << c.stored;
+        EXPECT_EQ (rig.stored (ParameterIDs::sampLoc), c.storedAfter) << c.stored;
+        EXPECT_FALSE (rig.processor.isSuspended());
+    }
+}
+
+TEST (VardexAudioProcessorStateLoad, StoredLocationOutsideTheContentFolderIsEmpty)
+{
+    StateLoadRig rig;
+    const auto outside = vardextest::makeTemporaryFolder ("outside").getChildFile ("Loose.wav");
+    ASSERT_TRUE (vardextest::writeSampleFile (outside, 1, 10, 44100.0));
+    rig.processor.loadSample (outside.getFullPathName(), true);
+    rig.settle();
+    EXPECT_EQ (rig.stored (ParameterIDs::sampLoc), "");
+    EXPECT_EQ (rig.stored (ParameterIDs::samNa), "Loose");
+}
+
+TEST (VardexAudioProcessorStateLoad, InstrumentPresetsMapTheirScrambledFolder)
+{
+    StateLoadRig rig;
+    const auto instruments = rig.expansions.getChildFile ("Factory/Multisamples/instruments");
+    rig.makeInstrument (instruments.getChildFile ("Soft Keys"), 3);
+    const auto presets = rig.expansions.getChildFile ("Factory/Multisamples");
+
+    struct Case { const char* attributes; int lowestNote, notesPerZone; };
+    const Case cases[] = {
+        { "stno=\"0.5\" sran=\"1\"", 30, 12 },
+        { "stno=\"0.1\" sran=\"0.25\"", 6, 3 },
+        { "stno=\"0.6\"", 36, 1 },                 // no range: one key per zone
+        { "stno=\"1e30\" sran=\"-4\"", 127, 1 },   // values from the file kept to the keyboard
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto preset = rig.makeInstrumentPreset (presets.getChildFile ("Keys.multipreset"), "Soft Keys", c.attributes);
+        rig.processor.loadInstrumentPreset (preset, true);
+        rig.settle();
+        EXPECT_TRUE (rig.source().multiSample.load()) << c.attributes;
+        EXPECT_EQ (rig.source().zones.size(), 3);
+        EXPECT_EQ (rig.source().lowestNote, c.lowestNote) << c.attributes;
+        EXPECT_EQ (rig.source().notesPerZone, c.notesPerZone) << c.attributes;
+        EXPECT_EQ (rig.stored (ParameterIDs::sampLoc), "Factory\\Multisamples\\Keys.multipreset");
+        EXPECT_EQ (rig.stored (ParameterIDs::samNa), "Keys");
+        EXPECT_FALSE (rig.processor.isSuspended());
+    }
+
+    // The stored instrument is found again after a load.
+    rig.source().clear();
+    rig.processor.restoreSample();
+    rig.settle();
+    EXPECT_EQ (rig.source().zones.size(), 3);
+}
+
+TEST (VardexAudioProcessorStateLoad, InstrumentPresetsThatMustNotLoad)
+{
+    StateLoadRig rig;
+    const auto presets = rig.expansions.getChildFile ("Factory/Multisamples");
+    rig.makeInstrument (rig.content.getChildFile ("Escaped"), 2);
+
+    // A scrambled name that climbs out of the instrument folder, one scrambled with
+    // another key, and a file that is not XML.
+    const auto climbing = rig.makeInstrumentPreset (presets.getChildFile ("Climb.multipreset"), "../../../../Escaped", "sran=\"1\"");
+    const auto otherKey = rig.makeInstrumentPreset (presets.getChildFile ("Other.multipreset"), "Escaped", "sran=\"1\"", "AAAAAA");
+    const auto broken = presets.getChildFile ("Broken.multipreset");
+    broken.replaceWithText ("not an instrument at all");
+
+    for (auto preset : { climbing, otherKey, broken })
+    {
+        rig.processor.loadInstrumentPreset (preset, true);
+        rig.settle();
+        EXPECT_TRUE (rig.source().zones.isEmpty()) << preset.getFileName();
+        EXPECT_FALSE (rig.processor.isSuspended());
+    }
+
+    EXPECT_TRUE (rig.content.getChildFile ("Glowmere 2 Preset Debug.txt").existsAsFile());
+    EXPECT_EQ (rig.stored (ParameterIDs::samNa), "Other"); // the readable ones were still recorded
+}
+
+TEST (VardexAudioProcessorStateLoad, OtherProductPresetsUseItsInstrumentFolder)
+{
+    StateLoadRig rig;
+    const auto app = rig.processor.getPluginState().getApplicationFolder();
+    const auto glowmere2 = app.getChildFile ("Glowmere2");
+    glowmere2.createDirectory();
+    rig.makeInstrument (glowmere2.getChildFile ("instruments/Bells"), 2);
+    const auto preset = rig.makeInstrumentPreset (app.getChildFile ("Glowmere3/Presets/ALL/Bells.glowmerePreset"), "Bells",
+                                                  "stno=\"0.5\" sran=\"1\"");
+
+    // Without the other product's settings the factory folder is used (nothing there).
+    rig.processor.loadInstrumentPreset (preset, false);
+    rig.settle();
+    EXPECT_TRUE (rig.source().zones.isEmpty());
+    EXPECT_TRUE (rig.content.getChildFile ("Glowmere 2 Settings Debug.txt").existsAsFile());
+
+    glowmere2.getChildFile ("Settings.xml").replaceWithText ("<Settings UserInstrDir=\"0\"/>");
+    rig.processor.loadInstrumentPreset (preset, false);
+    rig.settle();
+    EXPECT_EQ (rig.source().zones.size(), 2);
+    EXPECT_EQ (rig.source().lowestNote, 30);
+}
+
+TEST (VardexAudioProcessorStateLoad, OldPresetsConvertUnisonVoiceCounts)
+{
+    VardexAudioProcessor processor;
+    struct Case { const char* id; float value, expected; };
+    const Case cases[] = {
+        { "o1Vo", 1.0f, 7.0f / 15.0f },
+        { "o2Vo", 0.0f, 0.0f },
+        { "o1Vo", 0.5f, 3.0f / 15.0f },
+        { "o1De", 0.7f, 0.7f },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (processor.updateLegacyParameterValue (c.id, c.value), c.expected, 1.0e-6f) << c.id << " " << c.value;
+}
+
+TEST (VardexAudioProcessorStateLoad, ImpulseResponsesComeFromTheSelectedPack)
+{
+    StateLoadRig rig;
+    rig.ensureString (ParameterIDs::exp, "Factory");
+    rig.ensureString ("efRavIRNa", "");
+    rig.ensureString ("efRavIRLo", "");
+    auto& state = rig.processor.getPluginState();
+    const auto presets = state.getPresetFolder();
+
+    struct Case { const char* pack; const char* folder; };
+    for (auto c : { Case { "Pads", "Pads/Impulse Responses" }, Case { "..\\..\\etc", nullptr }, Case { "/etc", nullptr },
+                    Case { "", nullptr } })
+    {
+        state.setStringParameter (ParameterIDs::exp, c.pack);
+        const auto folder = rig.processor.getImpulseResponseFolder();
+        if (c.folder == nullptr)
+            EXPECT_EQ (folder, juce::File()) << c.pack;
+        else
+            EXPECT_EQ (folder, presets.getChildFile (c.folder)) << c.pack;
+    }
+
+    state.setStringParameter (ParameterIDs::exp, "Pads");
+    const auto hall = presets.getChildFile ("Pads/Impulse Responses/Hall.wav");
+    hall.getParentDirectory().createDirectory();
+    ASSERT_TRUE (vardextest::writeSampleFile (hall, 2, 2000, 44100.0));
+    rig.processor.loadImpulseResponse ("efRa", hall, true);
+    EXPECT_EQ (rig.stored ("efRavIRNa"), "Hall");
+    EXPECT_EQ (rig.stored ("efRavIRLo"), "/Hall.wav");
+    EXPECT_FALSE (rig.processor.isSuspended());
+}

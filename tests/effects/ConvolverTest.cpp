@@ -1,0 +1,127 @@
+#include "effects/convolution/Convolver.h"
+#include "tests/effects/EffectTestHelpers.h"
+#include "tests/support/AllocationCounter.h"
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace calvet;
+
+namespace
+{
+std::vector<float> noise (int n, unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> d (-1.0f, 1.0f);
+    std::vector<float> v ((size_t) n);
+    for (auto& x : v)
+        x = d (random);
+    return v;
+}
+
+std::vector<float> directConvolution (const std::vector<float>& x, const std::vector<float>& h)
+{
+    std::vector<float> y (x.size(), 0.0f);
+    for (size_t n = 0; n < x.size(); ++n)
+    {
+        double sum = 0.0;
+        for (size_t k = 0; k < h.size() && k <= n; ++k)
+            sum += (double) h[k] * x[n - k];
+        y[n] = (float) sum;
+    }
+    return y;
+}
+} // namespace
+
+TEST (Convolver, MatchesDirectConvolutionWithZeroLatencyForAnyBlockSize)
+{
+    // 20000 taps cover the small head partitions and the larger ones after them.
+    auto h = noise (20000, 1);
+    for (auto& v : h)
+        v *= 0.01f;
+    const auto x = noise (30000, 2);
+    const auto expected = directConvolution (x, h);
+
+    for (int blockSize : { 1, 7, 256, 1000, 1024, 4096, 8192 })
+    {
+        Convolver convolver;
+        ASSERT_TRUE (convolver.init (1024, 441000, h.data(), h.size()));
+        EXPECT_FALSE (convolver.hasBackgroundTail());
+
+        std::vector<float> y = x;
+        for (size_t start = 0; start < y.size(); start += (size_t) blockSize)
+        {
+            const int n = (int) juce::jmin ((size_t) blockSize, y.size() - start);
+            convolver.process (y.data() + start, y.data() + start, n);
+        }
+
+        double worst = 0.0;
+        for (size_t i = 0; i < y.size(); ++i)
+            worst = juce::jmax (worst, (double) std::abs (y[i] - expected[i]));
+        EXPECT_LT (worst, 2.0e-3) << "block size " << blockSize;
+    }
+}
+
+TEST (Convolver, LongResponsesRunTheirTailOnTheBackgroundThread)
+{
+    // Longer than two tail blocks (2 x 524288): the part beyond is the thread's.
+    const int length = 1048576 + 60000;
+    std::vector<float> h ((size_t) length, 0.0f);
+    const int marks[] = { 0, 3000, 524300, 1048575, 1048576, 1070000, length - 1 };
+    for (int i = 0; i < (int) std::size (marks); ++i)
+        h[(size_t) marks[i]] = 0.25f + 0.1f * (float) i;
+
+    Convolver convolver;
+    ASSERT_TRUE (convolver.init (1024, 441000, h.data(), h.size()));
+    EXPECT_TRUE (convolver.hasBackgroundTail());
+
+    std::vector<float> out ((size_t) length + 100, 0.0f);
+    out[0] = 1.0f;
+    for (size_t start = 0; start < out.size(); start += 4096)
+        convolver.process (out.data() + start, out.data() + start, (int) juce::jmin ((size_t) 4096, out.size() - start));
+
+    for (int i = 0; i < (int) std::size (marks); ++i)
+        EXPECT_NEAR (out[(size_t) marks[i]], h[(size_t) marks[i]], 1.0e-3f) << "tap at " << marks[i];
+    EXPECT_NEAR (out[(size_t) 1048577], 0.0f, 1.0e-3f);
+}
+
+TEST (Convolver, ResetAndDestructionWaitForARunningTailBlock)
+{
+    std::vector<float> h ((size_t) 1048576 + 4096, 0.001f);
+    for (int round = 0; round < 2; ++round)
+    {
+        Convolver convolver;
+        ASSERT_TRUE (convolver.init (1024, 441000, h.data(), h.size()));
+        std::vector<float> block (4096, 0.5f);
+        // One tail block is handed over after 524288 samples; stop right after it.
+        for (int i = 0; i < 524288 / 4096; ++i)
+            convolver.process (block.data(), block.data(), 4096);
+        if (round == 0)
+        {
+            convolver.reset();
+            EXPECT_FALSE (convolver.hasImpulseResponse());
+            convolver.process (block.data(), block.data(), 4096);
+            EXPECT_EQ (block[100], 0.0f);
+        }
+        // round 1: destroyed while the thread may still be working.
+    }
+}
+
+TEST (Convolver, EmptyOrSilentResponsesLeaveItSilentAndProcessingNeverAllocates)
+{
+    Convolver convolver;
+    std::vector<float> zeros (500, 0.0f);
+    EXPECT_FALSE (convolver.init (1024, 441000, zeros.data(), zeros.size()));
+    EXPECT_FALSE (convolver.init (1024, 441000, nullptr, 0));
+    std::vector<float> block (256, 1.0f);
+    convolver.process (block.data(), block.data(), 256);
+    EXPECT_EQ (block[10], 0.0f);
+
+    const auto h = noise (300000, 3);
+    ASSERT_TRUE (convolver.init (1024, 441000, h.data(), h.size()));
+    auto x = noise (256 * 188, 4);
+    vardextest::AllocationCounter counter;
+    for (size_t start = 0; start < x.size(); start += 256)
+        convolver.process (x.data() + start, x.data() + start, 256);
+    EXPECT_EQ (counter.count(), 0);
+    EXPECT_TRUE (effecttest::allFinite (x.data(), (int) x.size()));
+}
