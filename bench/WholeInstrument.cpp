@@ -1,7 +1,8 @@
 // The whole instrument as a host runs it: vardex-render loads the built VST3 and plays
 // held notes for 20 s at 48 kHz in 256-sample blocks, on one core. Each scenario's
 // patch is made here through the plug-in's own state, then handed to the host tool.
-// Reported: realTimeFactor = audio seconds per CPU second of the render loop.
+// Reported: realTimeFactor = audio seconds per CPU second of the render loop, and the
+// output peak (a silent render would measure nothing).
 #include "core/VardexAudioProcessor.h"
 #include "core/QuixAudioParameter.h"
 #include "engine/modulation/ModulationMatrixState.h"
@@ -89,6 +90,24 @@ juce::File makeScenario (int scenario)
     return file;
 }
 
+/** A content folder with the Factory pack, as an installed instrument has, made once
+    in a temporary home so the renders play the default wavetables. */
+juce::File contentHome()
+{
+    static const juce::File home = []
+    {
+        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vardex-bench-home");
+        auto content = folder.getChildFile (".config/CalvetVST/Vardex");
+        content.createDirectory();
+        content.getChildFile ("Settings.txt").create();
+        juce::ChildProcess tool;
+        if (tool.start (juce::StringArray { VARDEX_CONTENT_TOOL_PATH, "factory-pack", content.getFullPathName() }))
+            tool.waitForProcessToFinish (120000);
+        return folder;
+    }();
+    return home;
+}
+
 void runScenario (benchmark::State& state)
 {
     const int scenario = (int) state.range (0);
@@ -99,7 +118,7 @@ void runScenario (benchmark::State& state)
     for (int i = 0; i < (scenario == 4 ? 16 : 8); ++i)
         notes.add (juce::String (keys[i]));
 
-    juce::StringArray args;
+    juce::StringArray args { "env", "HOME=" + contentHome().getFullPathName() };
     if (juce::File ("/usr/bin/taskset").existsAsFile())
         args.addArray (juce::StringArray { "taskset", "-c", "0" });
     args.add (VARDEX_RENDER_PATH);
@@ -130,6 +149,7 @@ void runScenario (benchmark::State& state)
         }
         state.SetIterationTime (cpu);
         state.counters["realTimeFactor"] = 20.0 / cpu;
+        state.counters["peak"] = (double) json.getProperty ("peakLeft", 0.0);
     }
     stateFile.deleteFile();
 }

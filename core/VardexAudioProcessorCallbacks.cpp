@@ -43,6 +43,7 @@ void VardexAudioProcessor::registerParameterCallbacks()
              synthesiser.turnOffAllVoices (false);
          });
 
+    synthesiser.setSampleSource (&sampleSource);
     synthesiser.connectToState (state);
     synthesiser.rebuildVoices = [this] (int count) { setNumVoices (count); };
 

@@ -230,12 +230,17 @@ void VardexMPESynthesiser::setCurrentPlaybackSampleRate (double rate)
     for (auto& source : expressions)
         source.setSampleRate (rate);
 
+    sharedSamplePlayer.setHostSampleRate (rate);
+
     QuixMPESynthesiser::setCurrentPlaybackSampleRate (rate);
 }
 
 //==============================================================================
 void VardexMPESynthesiser::noteOn (int heldKeyCount)
 {
+    const auto& instrument = getQuixInstrument();
+    sharedSamplePlayer.sharedNoteOn ((int) instrument.currentNote, instrument.keysDown);
+
     for (int k = 0; k < 4; ++k)
         if (lfoRetrigger[k])
             lfoOscillator.phases[k] = lfoOscillator.startPhases[k];
@@ -492,6 +497,18 @@ void VardexMPESynthesiser::renderNextSubBlock (juce::AudioBuffer<float>& output,
         }
 
         router->applyGlobalRoutes (end, start);
+    }
+
+    // The shared playback runs only while the voices' sample section reads it (every
+    // voice has the same settings).
+    if (auto* first = dynamic_cast<VardexVoice*> (voices.getFirst());
+        first != nullptr && first->sampleEnabled && ! first->samplePerVoice && end > start)
+    {
+        sharedSamplePlayer.keyTracking = first->sampleKeyTracking;
+        sharedSamplePlayer.loop = first->sampleLoop;
+        sharedSamplePlayer.pitchOffset = first->samplePitch;
+        sharedSamplePlayer.renderBlock ((float) getQuixInstrument().currentNote,
+                                        sharedSampleLeft + start, sharedSampleRight + start, end - start);
     }
 
     juce::MPESynthesiser::renderNextSubBlock (output, startSample, numSamples);

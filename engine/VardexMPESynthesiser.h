@@ -43,6 +43,8 @@ public:
     int getPendingVoiceCount() const noexcept { return pendingVoiceCount.load(); }
 
     void setMainScreenFlag (const bool* flag) noexcept { mainScreenFlag = flag; }
+    /** The sample source that the shared, free-running playback reads. */
+    void setSampleSource (SampleSource* source) noexcept { sharedSamplePlayer.setSource (source); }
     void setBuses (float* const* busPointers) noexcept;
     void prepare (double sampleRate, int blockSize);
 
@@ -128,6 +130,8 @@ private:
     juce::CriticalSection controllerLock;
 
     float* buses[6] {};
+    // Plays for every voice whose sample section does not retrigger per note.
+    SamplePlayer sharedSamplePlayer;
     alignas (16) float sharedSampleLeft[bufferSize] {};
     alignas (16) float sharedSampleRight[bufferSize] {};
     double currentRate = 44100.0;
