@@ -438,18 +438,19 @@ void VardexVoice::renderNextBlock (juce::AudioBuffer<float>&, int startSample, i
     for (auto& source : expressions)
     {
         float* buffer = source.getBuffer();
-        for (int n = start; n < end; ++n)
-            buffer[n] = source.getNextValue();
+        if (source.getInputType() == ExpressionSource::off)
+            std::fill (buffer + start, buffer + end, 0.0f);
+        else
+            for (int n = start; n < end; ++n)
+                buffer[n] = source.getNextValue();
     }
 
     const int count = end - start;
     for (auto& buffer : filterInput)
         std::fill (buffer + start, buffer + end, 0.0f);
     std::fill (fmBuffer + start, fmBuffer + end, 0.0f);
-    for (auto& buffer : adsrBuffers)
-        std::fill (buffer + start, buffer + end, 0.0f);
-    for (auto& buffer : lfoBuffers)
-        std::fill (buffer + start, buffer + end, 0.0f);
+    // The ADSR and LFO buffers are written in full below whenever a row uses them, and
+    // a source that no enabled row uses is never read, so they need no clearing.
 
     for (int j = 0; j < 3; ++j)
     {
@@ -661,6 +662,7 @@ void VardexVoice::renderOscillator (int which, int start, int end)
         return;
 
     const int voiceCount = osc.getVoiceCount();
+    float lastDetune = 0.0f;
     const float gain = MultiWaveTableOscillator::getUnisonGain (voiceCount);
     const float lastFrame = (float) (osc.getFrameCount() - 1);
 
@@ -684,8 +686,12 @@ void VardexVoice::renderOscillator (int which, int start, int end)
             osc.phaseOffset = std::abs (fm + (phaseModulation != nullptr ? phaseModulation[n] : 0.0f)) * osc.keyFactor;
         }
 
-        osc.baseNote = notePitchBuffer[n] + (pitchModulation != nullptr ? pitchModulation[n] : 0.0f);
-        osc.keepIncrements = 0;
+        // The increments depend only on the pitch, the detune and the unison arrays: they
+        // are recomputed at the span's start and whenever pitch or detune moved.
+        const float base = notePitchBuffer[n] + (pitchModulation != nullptr ? pitchModulation[n] : 0.0f);
+        osc.keepIncrements = (n != start && base == osc.baseNote && osc.detuneModulation == lastDetune) ? 1 : 0;
+        osc.baseNote = base;
+        lastDetune = osc.detuneModulation;
         if (waveModulation != nullptr)
             osc.wavePositionModulation = waveModulation[n] * lastFrame;
         if (levelModulation != nullptr)
