@@ -5,6 +5,9 @@
 #include "core/QuixAudioParameter.h"
 #include "core/FloatArrayParameter.h"
 #include "core/MultiFloatArrayParameter.h"
+#include "engine/modulation/EnvelopeStages.h"
+#include "engine/modulation/ModulationMatrixState.h"
+#include "engine/wavetable/Wavetable.h"
 #include "engine/SequencerSteps.h"
 #include <memory>
 #include <vector>
@@ -106,6 +109,20 @@ public:
     MultiFloatArrayParameter* getMultiFloatArrayParameter (const juce::String& id) const;
     const std::vector<std::unique_ptr<FloatArrayParameter>>& getFloatArrayParameters() const noexcept { return floatArrays; }
     const std::vector<std::unique_ptr<MultiFloatArrayParameter>>& getMultiFloatArrayParameters() const noexcept { return multiFloatArrays; }
+
+    // Envelope shapes and waves (owned). A shape gets the tempo record; a wave gets its
+    // folder and names (multi-frame: the wavetable folder, else the wave folder) and the
+    // owner processor.
+    EnvelopeStages* addEnvelopeStages (std::unique_ptr<EnvelopeStages>);
+    EnvelopeStages* getEnvelopeStages (const juce::String& id) const;
+    const std::vector<std::unique_ptr<EnvelopeStages>>& getAllEnvelopeStages() const noexcept { return envelopeStages; }
+    Wavetable* addWavetable (std::unique_ptr<Wavetable>);
+    Wavetable* getWavetable (const juce::String& id) const;
+    const std::vector<std::unique_ptr<Wavetable>>& getWavetables() const noexcept { return wavetables; }
+
+    /** The modulation-matrix state, handed over (and then owned) by the processor. */
+    void setModulationMatrixState (std::unique_ptr<ModulationMatrixState>);
+    ModulationMatrixState* getModulationMatrixState() const noexcept { return modulationMatrixState.get(); }
 
     // String values
     void addStringParameter (const juce::String& id, const juce::String& defaultValue);
@@ -225,6 +242,9 @@ private:
     juce::Array<QuixAudioParameter*> parameters;
     std::vector<std::unique_ptr<FloatArrayParameter>> floatArrays;
     std::vector<std::unique_ptr<MultiFloatArrayParameter>> multiFloatArrays;
+    std::vector<std::unique_ptr<EnvelopeStages>> envelopeStages;
+    std::vector<std::unique_ptr<Wavetable>> wavetables;
+    std::unique_ptr<ModulationMatrixState> modulationMatrixState;
 
     JUCE_DECLARE_NON_COPYABLE (PluginState)
 };

@@ -155,3 +155,58 @@ void PluginState::loadParameterValues (const juce::XmlElement& xml)
 }
 
 } // namespace calvet
+
+namespace calvet
+{
+
+EnvelopeStages* PluginState::addEnvelopeStages (std::unique_ptr<EnvelopeStages> shape)
+{
+    if (shape == nullptr)
+        return nullptr;
+    shape->tempo = &tempo;
+    envelopeStages.push_back (std::move (shape));
+    return envelopeStages.back().get();
+}
+
+EnvelopeStages* PluginState::getEnvelopeStages (const juce::String& id) const
+{
+    for (auto& s : envelopeStages)
+        if (s->getId() == id)
+            return s.get();
+    return nullptr;
+}
+
+Wavetable* PluginState::addWavetable (std::unique_ptr<Wavetable> wave)
+{
+    if (wave == nullptr)
+        return nullptr;
+
+    if (wave->isMultiFrame())
+    {
+        wave->setFolder (getWavetableFolder().getFullPathName());
+        wave->setNames (getWavetableNames());
+    }
+    else
+    {
+        wave->setFolder (getWaveFolder().getFullPathName());
+        wave->setNames (getWaveNames());
+    }
+    wave->setOwner (owner);
+    wavetables.push_back (std::move (wave));
+    return wavetables.back().get();
+}
+
+Wavetable* PluginState::getWavetable (const juce::String& id) const
+{
+    for (auto& w : wavetables)
+        if (w->getId() == id)
+            return w.get();
+    return nullptr;
+}
+
+void PluginState::setModulationMatrixState (std::unique_ptr<ModulationMatrixState> state)
+{
+    modulationMatrixState = std::move (state);
+}
+
+} // namespace calvet

@@ -1,5 +1,6 @@
 #include "core/QuixAudioParameter.h"
 #include "core/ParameterType.h"
+#include "engine/modulation/ModulationMatrixState.h"
 #include <cmath>
 
 namespace calvet
@@ -500,13 +501,120 @@ juce::PopupMenu QuixAudioParameter::buildContextMenu()
 
     menuRows.clear();
     firstAddItem = firstRemoveItem = removeAllItem = 0;
+
+    if (modulationState == nullptr)
+        return menu;
+
+    const auto rows = modulationState->getRowsForDestination (destinationIndex);
+    for (auto* row : rows)
+        menuRows.add (row->rowIndex);
+
+    menu.addSeparator();
+    int nextItem = 3;
+
+    for (int k = 0; k < rows.size(); ++k)
+    {
+        if (k == 0)
+            menu.addSectionHeader ("Modulation Sources");
+        juce::PopupMenu pair;
+        pair.addItem (nextItem, "Enable", true, rows[k]->isEnabled());
+        pair.addItem (nextItem + 1, "Disable", true, ! rows[k]->isEnabled());
+        nextItem += 2;
+        menu.addSubMenu (rows[k]->sourceName, pair);
+    }
+    if (! rows.isEmpty())
+        menu.addSeparator();
+
+    juce::PopupMenu addSources;
+    firstAddItem = nextItem;
+    const auto& sourceNames = modulationState->getSourceNames();
+    for (int s = 1; s < sourceNames.size(); ++s)
+        addSources.addItem (nextItem++, sourceNames[s]);
+    menu.addSubMenu ("Add Modulation Source", addSources);
+
+    juce::PopupMenu removeSources;
+    firstRemoveItem = nextItem;
+    for (auto* row : rows)
+        removeSources.addItem (nextItem++, row->sourceName);
+    menu.addSubMenu ("Remove Modulation Source", removeSources, ! rows.isEmpty());
+
+    removeAllItem = nextItem;
+    menu.addItem (removeAllItem, "Remove All Modulation Sources", ! rows.isEmpty());
     return menu;
 }
+
+namespace
+{
+/** The row a new route from source s to a destination takes: the source's own block
+    of rows first (modulators 1..9 and the expression sources 10..17), then the free
+    rows 36..47; -1 when every candidate row is taken. */
+int findRowForSource (const ModulationMatrixState& state, int s)
+{
+    int row = -1;
+    if (s >= 1 && s <= 9)
+        row = state.findFreeRow (4 * (s - 1), 4 * (s - 1) + 3);
+    else if (s >= 10 && s <= 17)
+        row = state.findFreeRow (4 * s + 8, 4 * s + 11);
+    if (row < 0)
+        row = state.findFreeRow (36, 47);
+    return row;
+}
+
+void removeRoute (ModulationMatrixState& state, int row)
+{
+    // A modulator's own row keeps its source; a free row is cleared whole.
+    if (row >= 36)
+        state.setRow (row, 0, 0, "---", "---");
+    else
+        state.setRowDestination (row, 0, "---");
+}
+} // namespace
 
 int QuixAudioParameter::applyContextMenuChoice (int item)
 {
     if (item == midiLearnItem || item == midiUnlearnItem)
         return item;
+    if (modulationState == nullptr || item < 3 || firstAddItem == 0)
+        return 0;
+
+    auto& state = *modulationState;
+
+    if (item < firstAddItem)
+    {
+        const int k = (item - 3) / 2;
+        if (! juce::isPositiveAndBelow (k, menuRows.size()))
+            return 0;
+        state.setRowEnabled (menuRows[k], (item - 3) % 2 == 0);
+        return item;
+    }
+
+    if (item < firstRemoveItem)
+    {
+        const int source = item - firstAddItem + 1;
+        const int row = findRowForSource (state, source);
+        if (row < 0)
+            return 0;
+        state.setRow (row, source, destinationIndex, state.getSourceNames()[source],
+                      state.getDestinationNames()[destinationIndex]);
+        return item;
+    }
+
+    if (item < removeAllItem)
+    {
+        const int k = item - firstRemoveItem;
+        if (! juce::isPositiveAndBelow (k, menuRows.size()))
+            return 0;
+        removeRoute (state, menuRows[k]);
+        return item;
+    }
+
+    if (item == removeAllItem)
+    {
+        for (int row : menuRows)
+            removeRoute (state, row);
+        return item;
+    }
+
     return 0;
 }
 

@@ -37,6 +37,8 @@ VardexAudioProcessor::VardexAudioProcessor()
     createGlobalParameters();
     registerParameterCallbacks();
 
+    for (auto* rack : { &effectRack1, &effectRack2 })
+        rack->destinationLookup = [this] (int destination) { return synthesiser.getDestinationBuffer (destination); };
     effectRack1.order = pluginState.getEffectRackOrder ("efRa");
     effectRack1.connectParameters (pluginState, "efRa");
     effectRack2.order = pluginState.getEffectRackOrder ("efRa2");

@@ -125,6 +125,8 @@ juce::File VardexAudioProcessor::getImpulseResponseFolder() const
 
 void VardexAudioProcessor::loadImpulseResponse (const juce::String& rackId, const juce::File& file, bool store)
 {
+    // A failed load keeps the response in use, so the choice is stored only on success.
+    bool loaded = false;
     suspendProcessing (true);
     if (rackId == "efRa" || rackId == "efRa2")
     {
@@ -136,14 +138,14 @@ void VardexAudioProcessor::loadImpulseResponse (const juce::String& rackId, cons
             {
                 // A file that does not exist gives the built-in response.
                 if (auto* reverb = dynamic_cast<calvet::ReverbBase*> (effect))
-                    reverb->loadImpulseResponse (file.existsAsFile() ? file.getFullPathName() : juce::String());
+                    loaded = reverb->loadImpulseResponse (file.existsAsFile() ? file.getFullPathName() : juce::String());
                 break;
             }
         }
     }
     suspendProcessing (false);
 
-    if (! store)
+    if (! store || ! loaded)
         return;
 
     const auto folder = getImpulseResponseFolder();

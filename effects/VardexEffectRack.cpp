@@ -145,10 +145,22 @@ void VardexEffectRack::connectParameters (ParameterHost& host, const juce::Strin
         });
     }
 
-    connectModulation (modulationBuffers, rackId);
+    firstDestination = rackId == "efRa2" ? 94 : 62;
+    connectModulation (modulationBuffers != nullptr ? modulationBuffers : destinationTable.data(), rackId);
 }
 
-void VardexEffectRack::connectModulation (float* const* table, const juce::String& rackId)
+void VardexEffectRack::processStereo (float* left, float* right, int numSamples)
+{
+    // The router's buffers come and go with the matrix rows: look this rack's 32
+    // destinations up again for every block.
+    if (modulationBuffers == nullptr && destinationLookup)
+        for (int d = firstDestination; d < firstDestination + 32; ++d)
+            destinationTable[(size_t) d] = destinationLookup (d);
+
+    calvet::EffectRack::processStereo (left, right, numSamples);
+}
+
+void VardexEffectRack::connectModulation (const float* const* table, const juce::String& rackId)
 {
     int offset;
     if (rackId == "efRa")

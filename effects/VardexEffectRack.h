@@ -7,6 +7,7 @@
 #include "effects/units/TimeEffects.h"
 #include "effects/units/ToneEffects.h"
 #include <functional>
+#include <array>
 
 namespace calvet { class PluginState; }
 
@@ -54,7 +55,7 @@ public:
     /** Points every effect at the modulation matrix's destination-buffer table with the
         destination numbers of rack 1 ("efRa") or rack 2 ("efRa2"); any other ID leaves
         the effects without modulation. */
-    void connectModulation (float* const* table, const juce::String& rackId);
+    void connectModulation (const float* const* table, const juce::String& rackId);
 
     /** Clears the running state of reverb, delay, EQ, phaser, compressor and chorus
         (under the callback lock when bound); panner, gate and distortion keep theirs. */
@@ -74,7 +75,16 @@ public:
     /** This rack's trance-gate step, for the gate panel. */
     int getCurrentGateStep() const noexcept { return gateStep.load (std::memory_order_relaxed); }
 
-    float* const* modulationBuffers = nullptr;
+    /** A fixed destination-buffer table (tests); when null, the rack fills its own table
+        before every block through destinationLookup. */
+    const float* const* modulationBuffers = nullptr;
+
+    /** The synthesiser's router: the buffer of a destination for the current block, or
+        null while no matrix row targets it. Called on the audio thread; set by the owner
+        before connectParameters. */
+    std::function<const float* (int destination)> destinationLookup;
+
+    void processStereo (float* left, float* right, int numSamples) override;
 
     calvet::MultiReverb* reverb = nullptr;
     calvet::QuixCompressor* compressor = nullptr;
@@ -93,4 +103,6 @@ private:
     ParameterHost* boundHost = nullptr;
     std::unique_ptr<ParameterHost> ownedHost;
     std::atomic<int> gateStep { 0 };
+    std::array<const float*, 160> destinationTable {};
+    int firstDestination = 0;
 };

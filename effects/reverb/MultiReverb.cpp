@@ -58,7 +58,7 @@ void MultiReverb::selectAlgorithm (float v) noexcept
     selected.exchange (juce::jlimit (0, algorithms.size() - 1, roundHalfToEven ((double) v - 1.0)));
 }
 
-void MultiReverb::setModulationBuffers (float* const* table) noexcept
+void MultiReverb::setModulationBuffers (const float* const* table) noexcept
 {
     for (auto* a : algorithms)
         a->setModulationBuffers (table);

@@ -35,7 +35,7 @@ public:
     ReverbBase* getAlgorithm (int index) const noexcept { return algorithms[index]; }
     int getNumAlgorithms() const noexcept { return algorithms.size(); }
 
-    void setModulationBuffers (float* const* table) noexcept;
+    void setModulationBuffers (const float* const* table) noexcept;
     void setPreDelayDestination (int n) noexcept  { setDestinationOfAll (preDelayDestination, n); }
     void setSizeDestination (int n) noexcept      { setDestinationOfAll (sizeDestination, n); }
     void setModulationDestination (int n) noexcept { setDestinationOfAll (modulationDestination, n); }

@@ -30,12 +30,12 @@ public:
     virtual bool loadImpulseResponse (const juce::String&) { return true; }
     virtual void clear() = 0;
 
-    void setModulationBuffers (float* const* table) noexcept { modulationBuffers = table; }
+    void setModulationBuffers (const float* const* table) noexcept { modulationBuffers = table; }
     void setDestination (Destination which, int number) noexcept { destinations[which] = number; }
 
     int destinations[numDestinations];
     float mixValue = 0.0f;
-    float* const* modulationBuffers = nullptr;
+    const float* const* modulationBuffers = nullptr;
     LinearRamp preDelayRamp, sizeRamp, dampingRamp, dryRamp, directWetRamp, crossWetRamp;
     float widthValue = 0.5f, wetQuarter = 0.5f, dryHalf = 0.5f;
 

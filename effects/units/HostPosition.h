@@ -26,7 +26,7 @@ inline int roundHalfToEven (double value) noexcept
 }
 
 /** The destination's buffer in the modulation table, or null when not modulated. */
-inline const float* modulationFor (float* const* table, int destination) noexcept
+inline const float* modulationFor (const float* const* table, int destination) noexcept
 {
     return table != nullptr && destination >= 0 ? table[destination] : nullptr;
 }

@@ -27,7 +27,7 @@ public:
     void clearStages() noexcept;
 
     int destinations[numDestinations] { -1, -1, -1 };
-    float* const* modulationBuffers = nullptr;
+    const float* const* modulationBuffers = nullptr;
     float stageCoefficient[6] {}, stageState[6] {};
     float internalRate = 44100.0f, minimumSweep = 0.0f, maximumSweep = 0.0f;
     float feedback = 0.7f, angle = 0.0f, phaseIncrement = 0.0f, depth = 1.0f, lastOutput = 0.0f;
@@ -54,7 +54,7 @@ public:
 
     int destinations[numDestinations] { -1, -1 };
     const HostPosition* hostPosition = nullptr;
-    float* const* modulationBuffers = nullptr;
+    const float* const* modulationBuffers = nullptr;
     float depth = 1.0f, speed = 0.01f;
     SineLFO lfo;
 };
@@ -79,7 +79,7 @@ public:
     int destinations[numDestinations] { -1, -1, -1 };
     const HostPosition* hostPosition = nullptr;
     std::atomic<int>* stepOutput = nullptr;
-    float* const* modulationBuffers = nullptr;
+    const float* const* modulationBuffers = nullptr;
     float speed = 0.001f;
     bool noteFlagLast = false, retrigger = false;
     const float* stepLevels = nullptr;

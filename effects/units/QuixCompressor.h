@@ -46,7 +46,7 @@ public:
     double computeGainDb (double levelDb, double thresholdDb, double ratioValue) const noexcept;
 
     int destinations[numDestinations];
-    float* const* modulationBuffers = nullptr;
+    const float* const* modulationBuffers = nullptr;
     LevelDetector leftDetector, rightDetector;
     juce::AudioBuffer<float> lookaheadBuffer { 2, lookaheadCapacity };
     int lookahead = 0, writePosition = 0;

@@ -23,7 +23,7 @@ public:
     void clear() noexcept;
 
     int destinations[numDestinations] { -1, -1, -1, -1 };
-    float* const* modulationBuffers = nullptr;
+    const float* const* modulationBuffers = nullptr;
     float preDelay = 0.0f;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> depth, rate, mix;
     InterpolatedDelay leftLine, rightLine, centreLine;
@@ -51,7 +51,7 @@ public:
     int lengthForSpeed (float hz) const noexcept;
 
     int destinations[numDestinations] { -1, -1, -1, -1 };
-    float* const* modulationBuffers = nullptr;
+    const float* const* modulationBuffers = nullptr;
     OnePoleFilter leftDamping, rightDamping;
     float damping = 0.0f, speed = 2.0f, feedback = 0.5f, mix = 0.0f;
     std::vector<float> rightBuffer, leftBuffer;

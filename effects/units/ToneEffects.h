@@ -46,7 +46,7 @@ public:
 
     int destinations[numDestinations] { -1, -1 };
     float mix = 0.0f;
-    float* const* modulationBuffers = nullptr;
+    const float* const* modulationBuffers = nullptr;
     float dryGain = 0.0f, wetGain = 1.0f;
     float amount = 0.0f;
     int type = 0;

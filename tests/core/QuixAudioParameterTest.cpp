@@ -383,3 +383,89 @@ TEST (QuixAudioParameter, SetRangeRemapsWithoutCallbacksUnlessASliderIsBound)
     EXPECT_DOUBLE_EQ (slider.getValue(), 2.0);
     amount.detachControls();
 }
+
+//==============================================================================
+#include "engine/modulation/ModulationMatrixState.h"
+#include "engine/modulation/ModulationNames.h"
+
+namespace
+{
+struct MenuEntry { juce::String text; int id; bool enabled, ticked, header, separator; int depth; };
+
+void flatten (const juce::PopupMenu& menu, std::vector<MenuEntry>& out, int depth = 0)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        auto& item = it.getItem();
+        out.push_back ({ item.text, item.itemID, item.isEnabled, item.isTicked, item.isSectionHeader, item.isSeparator, depth });
+        if (item.subMenu != nullptr)
+            flatten (*item.subMenu, out, depth + 1);
+    }
+}
+
+const MenuEntry* findEntry (const std::vector<MenuEntry>& entries, const juce::String& text, int depth)
+{
+    for (auto& e : entries)
+        if (e.text == text && e.depth == depth)
+            return &e;
+    return nullptr;
+}
+} // namespace
+
+TEST (QuixAudioParameterMenu, ModulationRoutesOfTheDestination)
+{
+    ModulationMatrixState matrix (createModulationSourceNameList(), createModulationDestinationNameList());
+    QuixAudioParameter cutoff ("cut", "Cutoff", 0.5f, 0.0f, 1.0f, 0.0f, 1.0f);
+    const int destination = 23;
+    cutoff.setModulationDestination (&matrix, destination);
+    const auto& sources = matrix.getSourceNames();
+
+    // No route: the add submenu starts at 3; removing is greyed.
+    std::vector<MenuEntry> entries;
+    flatten (cutoff.buildContextMenu(), entries);
+    ASSERT_NE (findEntry (entries, "Add Modulation Source", 0), nullptr);
+    EXPECT_FALSE (findEntry (entries, "Remove Modulation Source", 0)->enabled);
+    EXPECT_FALSE (findEntry (entries, "Remove All Modulation Sources", 0)->enabled);
+    EXPECT_EQ (findEntry (entries, sources[1], 1)->id, 3);
+
+    // Add LFO 2 (source 7): its own rows 24..27 first.
+    const int lfo2 = sources.indexOf ("LFO 2");
+    ASSERT_EQ (lfo2, 7);
+    EXPECT_EQ (cutoff.applyContextMenuChoice (3 + lfo2 - 1), 3 + lfo2 - 1);
+    EXPECT_EQ (matrix.getRow (24)->destinationIndex, destination);
+
+    // Fill the rest of LFO 2's block elsewhere, then the next route goes to row 36.
+    for (int row = 25; row <= 27; ++row)
+        matrix.setRow (row, lfo2, 5, sources[lfo2], "x");
+    cutoff.buildContextMenu();
+    const int addLfo2 = 3 + 2 + lfo2 - 1; // one route now: its pair takes 3 and 4
+    EXPECT_EQ (cutoff.applyContextMenuChoice (addLfo2), addLfo2);
+    EXPECT_EQ (matrix.getRow (36)->destinationIndex, destination);
+
+    // Two routes: pairs 3/4 and 5/6, adding starts at 7.
+    entries.clear();
+    flatten (cutoff.buildContextMenu(), entries);
+    EXPECT_EQ (findEntry (entries, sources[1], 1)->id, 7);
+    EXPECT_TRUE (findEntry (entries, "Remove All Modulation Sources", 0)->enabled);
+
+    cutoff.applyContextMenuChoice (4); // disable the first route (row 24)
+    EXPECT_FALSE (matrix.getRow (24)->isEnabled());
+    cutoff.applyContextMenuChoice (3);
+    EXPECT_TRUE (matrix.getRow (24)->isEnabled());
+
+    // Remove all: a modulator's own row keeps its source, a free row is cleared.
+    entries.clear();
+    flatten (cutoff.buildContextMenu(), entries);
+    const int removeAll = findEntry (entries, "Remove All Modulation Sources", 0)->id;
+    EXPECT_EQ (cutoff.applyContextMenuChoice (removeAll), removeAll);
+    EXPECT_EQ (matrix.getRow (24)->destinationIndex, 0);
+    EXPECT_EQ (matrix.getRow (24)->sourceIndex, lfo2);
+    EXPECT_EQ (matrix.getRow (36)->destinationIndex, 0);
+    EXPECT_EQ (matrix.getRow (36)->sourceIndex, 0);
+
+    // No free row: the choice is dropped.
+    for (int row = 0; row < 48; ++row)
+        matrix.setRow (row, 1, 5, sources[1], "x");
+    cutoff.buildContextMenu();
+    EXPECT_EQ (cutoff.applyContextMenuChoice (3 + lfo2 - 1), 0);
+}

@@ -343,11 +343,14 @@ int runHost (const Options& o, juce::String& error)
     if (o.listParams)
     {
         auto& params = plugin->getParameters();
+        // A VST2 plug-in can only show the text of its current value, which on an
+        // instance whose parameters were not set is the default.
+        const bool currentTextOnly = plugin->getPluginDescription().pluginFormatName == "VST";
         for (int i = 0; i < map.count; ++i)
         {
             auto* p = params[i];
             std::cout << i << '\t' << map.ids[i] << '\t' << p->getName (1024) << '\t'
-                      << p->getText (p->getDefaultValue(), 1024) << '\n';
+                      << (currentTextOnly ? p->getCurrentValueAsText() : p->getText (p->getDefaultValue(), 1024)) << '\n';
         }
         std::cout.flush();
     }

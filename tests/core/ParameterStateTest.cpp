@@ -1,0 +1,84 @@
+#include "core/VardexAudioProcessor.h"
+#include <gtest/gtest.h>
+
+using namespace calvet;
+
+namespace
+{
+std::vector<float> valuesOf (VardexAudioProcessor& p)
+{
+    std::vector<float> values;
+    for (auto* parameter : p.getPluginState().getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+/** A distinct value per host index, away from every default. */
+float patternValue (int index)
+{
+    return (float) ((index * 37 + 11) % 97) / 96.0f;
+}
+} // namespace
+
+TEST (ParameterState, EveryParameterSurvivesSaveAndRestoreByteForByte)
+{
+    VardexAudioProcessor original;
+    auto& params = original.getPluginState().getParameters();
+    for (int i = 0; i < params.size(); ++i)
+        params[i]->setValue (patternValue (i));
+    const auto saved = valuesOf (original);
+
+    juce::MemoryBlock blob;
+    original.getStateInformation (blob);
+
+    VardexAudioProcessor restored;
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    const auto loaded = valuesOf (restored);
+    ASSERT_EQ (loaded.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i)
+        EXPECT_EQ (loaded[i], saved[i]) << i << " " << params[(int) i]->getID();
+
+    juce::MemoryBlock again;
+    restored.getStateInformation (again);
+    EXPECT_TRUE (again == blob);
+}
+
+TEST (ParameterState, DamagedBlobsLeaveEveryParameterAsItWas)
+{
+    VardexAudioProcessor processor;
+    auto& params = processor.getPluginState().getParameters();
+    for (int i = 0; i < params.size(); ++i)
+        params[i]->setValue (patternValue (i));
+    const auto before = valuesOf (processor);
+
+    juce::MemoryBlock good;
+    processor.getStateInformation (good);
+
+    juce::Random random (1234);
+    juce::MemoryBlock noise (4096);
+    for (size_t i = 0; i < noise.getSize(); ++i)
+        noise[i] = (char) random.nextInt (256);
+
+    juce::MemoryBlock truncated (good.getData(), good.getSize() / 2);
+    juce::MemoryBlock wrongRoot;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SomethingElse"), wrongRoot);
+    const char plainText[] = "<PluginState vol=\"0\"/>";
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "random bytes", noise },
+        { "truncated", truncated },
+        { "other root", wrongRoot },
+        { "not binary XML", juce::MemoryBlock (plainText, sizeof (plainText)) },
+        { "eight bytes", juce::MemoryBlock (good.getData(), 8) },
+    };
+    for (auto& [what, data] : cases)
+    {
+        processor.setStateInformation (data.getData(), (int) data.getSize());
+        EXPECT_EQ (valuesOf (processor), before) << what;
+    }
+
+    // The instance still works: a good blob loads.
+    params[0]->setValue (params[0]->getValue() > 0.5f ? 0.0f : 1.0f);
+    processor.setStateInformation (good.getData(), (int) good.getSize());
+    EXPECT_EQ (valuesOf (processor), before);
+}
