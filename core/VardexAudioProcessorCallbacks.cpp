@@ -97,7 +97,8 @@ void VardexAudioProcessor::registerParameterCallbacks()
                      if (v != 0.0f)
                          speed->setParameterType (new BeatFractionParameterType (0, &pluginState.tempo, -1.0f));
                      else
-                         speed->setParameterType (new FrequencyParameterType (-1.0f, 0.5f, 60.0f));
+                         // The catalogue's range: a saved speed keeps its meaning across a sync switch.
+                         speed->setParameterType (new FrequencyParameterType (-1.0f, 0.25f, 60.0f));
                  }
              });
     }
@@ -130,7 +131,7 @@ void VardexAudioProcessor::applyPitchRange (float v)
 
     if (auto* wheel = pluginState.getParameter ("pWheel"))
     {
-        wheel->setParameterType (new RangeParameterType (-v, v, 0.01f, 0.5f));
+        wheel->setParameterType (new RangeParameterType (-v, v, 0.01f, 1.0f));
         wheel->setValue (0.5f);
     }
 

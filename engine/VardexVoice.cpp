@@ -561,7 +561,7 @@ void VardexVoice::renderSub (int start, int end)
     const float* driveModulation = router->getDestinationBuffer (subDriveDestination);
     const float* mixModulation = router->getDestinationBuffer (subFilterMixDestination);
 
-    subDrive.setDriveModulation (0.0f);
+    subDrive.driveModulation = 0.0f;
     for (int n = start; n < end; ++n)
     {
         float pitch = notePitchBuffer[n] + subOctaveOffset;
@@ -572,7 +572,7 @@ void VardexVoice::renderSub (int start, int end)
         sub.increment = (float) (sub.frequency / sub.rate);
 
         if (driveModulation != nullptr)
-            subDrive.setDriveModulation (driveModulation[n]);
+            subDrive.driveModulation = driveModulation[n];
         const float s = subDrive.processSample (sub.getNextSample());
 
         float level = subLevel.getNextValue();
@@ -797,7 +797,7 @@ void VardexVoice::renderStateVariableFilter (int f, int start, int end)
     float* left = filterInput[f * 2];
     float* right = filterInput[f * 2 + 1];
 
-    drive.setDriveModulation (0.0f);
+    drive.driveModulation = 0.0f;
 
     for (int n = start; n < end; ++n)
     {
@@ -812,7 +812,7 @@ void VardexVoice::renderStateVariableFilter (int f, int start, int end)
         stage.setCutoff (cutoff);
 
         if (driveModulation != nullptr)
-            drive.setDriveModulation (4.0f * driveModulation[n]);
+            drive.driveModulation = 4.0f * driveModulation[n];
 
         if (f == 1)
         {
