@@ -1,4 +1,5 @@
 #include "core/MultiFloatArrayParameter.h"
+#include "engine/wavetable/Wavetable.h"
 
 namespace calvet
 {
@@ -49,6 +50,22 @@ void MultiFloatArrayParameter::loadFromXml (const juce::XmlElement* xml)
     {
         auto* frame = addFrame();
         frame->setFromString (xml->getStringAttribute (frame->id));
+    }
+}
+
+void MultiFloatArrayParameter::setFromWavetable (Wavetable& wavetable)
+{
+    clearFrames();
+
+    if (wavetable.getData() == nullptr)
+        return;
+
+    const int count = juce::jmin (wavetable.getNumFrames(), maxFrames);
+    for (int i = 0; i < count; ++i)
+    {
+        auto* frame = addFrame();
+        if (auto* source = wavetable.getFrame (i); source != nullptr && source->getData() != nullptr)
+            wavetable.resample (frame->values, frameLength, source->getData(), source->getLength());
     }
 }
 

@@ -7,6 +7,8 @@
 namespace calvet
 {
 
+class Wavetable;
+
 /** A list of 2048-value frames (an oscillator's edited wavetable), saved as one XML
     element tagged with the ID whose attribute "size" counts the frames and whose
     attributes ID + index hold each frame. */
@@ -20,6 +22,9 @@ public:
 
     std::unique_ptr<juce::XmlElement> createXml() const;
     void loadFromXml (const juce::XmlElement*);
+    /** Replaces the frames by the wavetable's frames, each resampled to 2048 values
+        (when the editor starts editing an oscillator's wavetable). */
+    void setFromWavetable (Wavetable&);
 
     int getNumFrames() const noexcept { return (int) frames.size(); }
     FloatArrayParameter* getFrame (int index) const;

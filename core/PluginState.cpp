@@ -294,11 +294,19 @@ bool PluginState::loadPresetFile (const juce::File& file)
     juce::XmlDocument document (file.loadFileAsString());
     auto xml = document.getDocumentElement();
 
+    // A file that is no plug-in state (or no XML) loads nothing and counts as failed;
+    // the reason is kept for whoever debugs the preset.
+    juce::String failure;
     if (xml == nullptr)
+        failure = document.getLastParseError();
+    else if (! xml->getTagName().equalsIgnoreCase ("PluginState"))
+        failure = "Root element is <" + xml->getTagName() + ">, not <PluginState>";
+
+    if (failure.isNotEmpty())
     {
         const auto debugFile = dataFolder.getChildFile ("Preset Debug.txt");
         debugFile.create();
-        debugFile.replaceWithText (document.getLastParseError(), false, false, "\r\n");
+        debugFile.replaceWithText (failure, false, false, "\r\n");
         return false;
     }
 

@@ -36,6 +36,8 @@ VardexAudioProcessor::VardexAudioProcessor()
     createParameters();
     createGlobalParameters();
     registerParameterCallbacks();
+    if (auto* matrix = pluginState.getModulationMatrixState())
+        matrix->addListener (this);
 
     for (auto* rack : { &effectRack1, &effectRack2 })
         rack->destinationLookup = [this] (int destination) { return synthesiser.getDestinationBuffer (destination); };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/QuixAudioProcessor.h"
+#include "engine/modulation/ModulationMatrixState.h"
 #include "engine/VardexMPESynthesiser.h"
 #include "engine/SampleSource.h"
 #include "engine/StepSequencer.h"
@@ -21,7 +22,8 @@
     - VardexAudioProcessorCallbacks.cpp: value callbacks and the polyphony rebuild;
     - VardexAudioProcessorStateLoad.cpp: reactions to state loads and file paths. */
 class VardexAudioProcessor : public calvet::QuixAudioProcessor,
-                             public calvet::StringParameter::Listener
+                             public calvet::StringParameter::Listener,
+                             public calvet::ModulationMatrixState::Listener
 {
 public:
     /** Samples in each synthesiser bus: the longest run the callback renders at once. */
@@ -53,6 +55,9 @@ public:
     void loadInstrumentPreset (const juce::File& preset, bool store);
     void storeSampleLocation (const juce::String& path, bool otherProduct);
     void restoreSample();
+    void matrixRowChanged (calvet::ModulationMatrixState::Row* row, bool fromEdit) override;
+    void modulationSourceUsageChanged (int, bool, bool) override {}
+    void matrixReloaded (bool) override {}
     /** The key that scrambles the folder names in instrument presets: the "InstrumentKey"
         setting of "Settings.txt" (six upper-case letters), else a placeholder. */
     juce::String getInstrumentScrambleKey();

@@ -18,6 +18,13 @@ bool isEditedText (const juce::String& value)
     return value.isNotEmpty() && value != "0";
 }
 
+struct EditedWave { const char* editString; const char* array; const char* wave; };
+const EditedWave editedLfoWaves[] = {
+    { "l1WEdit", "l1Edit", "l1Wa" }, { "l2WEdit", "l2Edit", "l2Wa" },
+    { "l3WEdit", "l3Edit", "l3Wa" }, { "l4WEdit", "l4Edit", "l4Wa" },
+};
+const EditedWave editedOscillatorWaves[] = { { "o1Ed", "o1Ew", "o1Tab" }, { "o2Ed", "o2Ew", "o2Tab" } };
+
 juce::File otherProductPresets (calvet::PluginState& state)
 {
     const auto folder = state.findDataFolderOf ("Glowmere3");
@@ -69,6 +76,10 @@ void VardexAudioProcessor::stateLoaded()
     if (mono != nullptr && polyphony != nullptr)
         setNumVoices (mono->getValue() != 0.0f ? 1 : juce::roundToInt (polyphony->getRealValue()));
 
+    if (auto* matrix = pluginState.getModulationMatrixState())
+        for (int row = 0; row < 48; ++row)
+            matrixRowChanged (matrix->getRow (row), false);
+
     stepSequencer.clearHeldNotes();
     restoreSample();
 
@@ -81,6 +92,14 @@ void VardexAudioProcessor::stateLoaded()
         for (int band = 1; band <= 4; ++band)
             if (auto* type = pluginState.getParameter (juce::String (rack) + "eqB" + juce::String (band) + "Ty"))
                 type->updateAttachedControls();
+
+    // What the waves hold now is what the load and the restore above put there.
+    for (const auto& entry : editedLfoWaves)
+        if (auto* wave = pluginState.getWavetable (entry.wave))
+            wave->setEdited (false);
+    for (const auto& entry : editedOscillatorWaves)
+        if (auto* wave = pluginState.getWavetable (entry.wave))
+            wave->setEdited (false);
 
     const auto impulseFolder = getImpulseResponseFolder();
     for (auto* rack : rackIds)
@@ -105,12 +124,66 @@ void VardexAudioProcessor::stateLoaded()
     }
 }
 
-void VardexAudioProcessor::stringParameterChanged (const juce::String&, const juce::String&)
+void VardexAudioProcessor::stringParameterChanged (const juce::String& id, const juce::String& value)
 {
+    if (! isEditedText (value))
+        return;
+
+    auto mark = [&] (const EditedWave& entry)
+    {
+        if (id == entry.editString)
+            if (auto* wave = pluginState.getWavetable (entry.wave))
+                wave->setEdited (true);
+    };
+
+    for (const auto& entry : editedLfoWaves)
+        mark (entry);
+    for (const auto& entry : editedOscillatorWaves)
+        mark (entry);
 }
 
 void VardexAudioProcessor::restoreEditedWaves()
 {
+    for (const auto& entry : editedLfoWaves)
+        if (isEditedText (pluginState.getStringParameter (entry.editString)))
+            if (auto* array = pluginState.getFloatArrayParameter (entry.array))
+                if (auto* wave = pluginState.getWavetable (entry.wave))
+                    wave->setData (array->values, array->length);
+
+    for (const auto& entry : editedOscillatorWaves)
+        if (isEditedText (pluginState.getStringParameter (entry.editString)))
+            if (auto* frames = pluginState.getMultiFloatArrayParameter (entry.array))
+                if (auto* wave = pluginState.getWavetable (entry.wave))
+                    wave->setFromWaves (*frames, true);
+}
+
+void VardexAudioProcessor::matrixRowChanged (calvet::ModulationMatrixState::Row* row, bool)
+{
+    auto* matrix = pluginState.getModulationMatrixState();
+    if (row == nullptr || matrix == nullptr || ! juce::isPositiveAndBelow (row->rowIndex, 48))
+        return;
+
+    auto* amount = pluginState.getParameter (modulationAmountIds[row->rowIndex]);
+    if (amount == nullptr)
+        return;
+
+    const auto destination = matrix->getDestinationNames()[row->destinationIndex];
+
+    auto lfoInOscillatorMode = [this] (int lfo)
+    {
+        auto* mode = pluginState.getParameter ("l" + juce::String (lfo) + "Os");
+        return mode != nullptr && mode->getValue() == 1.0f;
+    };
+
+    if (destination == "Master Pitch" || destination == "Osc A Pitch" || destination == "Osc B Pitch" || destination == "Sub Pitch")
+        amount->setRange (-48.0f, 48.0f, 1.0f, 1.0f);
+    else if (destination.startsWith ("LFO ") && destination.endsWith (" Speed")
+             && lfoInOscillatorMode (destination.substring (4, 5).getIntValue()))
+        amount->setRange (-24.0f, 24.0f, 1.0f, 1.0f);
+    else
+        amount->setRange (-1.0f, 1.0f, 0.0f, 1.0f);
+
+    row->setAmount (amount->getRealValue());
 }
 
 juce::File VardexAudioProcessor::getImpulseResponseFolder() const

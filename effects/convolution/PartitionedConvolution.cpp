@@ -3,13 +3,23 @@
 namespace calvet
 {
 
+using Complex = juce::dsp::Complex<float>;
+
 bool PartitionedConvolution::init (int newBlockSize, const float* ir, int irLength, int first, int endSample)
 {
     blockSize = newBlockSize;
     numBins = blockSize + 1;
     firstPartition = first;
-    const int fftSize = 2 * blockSize;
-    fft = std::make_unique<juce::dsp::FFT> (juce::roundToInt (std::log2 ((double) fftSize)));
+    halfFft = std::make_unique<juce::dsp::FFT> (juce::roundToInt (std::log2 ((double) blockSize)));
+
+    twiddles.resize ((size_t) blockSize);
+    for (int k = 0; k < blockSize; ++k)
+    {
+        const double angle = -juce::MathConstants<double>::pi * k / blockSize;
+        twiddles[(size_t) k] = Complex ((float) std::cos (angle), (float) std::sin (angle));
+    }
+    packed.assign ((size_t) blockSize, Complex());
+    transformed.assign ((size_t) blockSize, Complex());
 
     const int end = juce::jmin (irLength, endSample);
     numPartitions = end > first * blockSize ? (end + blockSize - 1) / blockSize : 0;
@@ -19,25 +29,21 @@ bool PartitionedConvolution::init (int newBlockSize, const float* ir, int irLeng
     inputRe.assign ((size_t) (numPartitions * numBins), 0.0f);
     inputIm.assign ((size_t) (numPartitions * numBins), 0.0f);
     lastBlock.assign ((size_t) blockSize, 0.0f);
-    fftBuffer.assign ((size_t) (2 * fftSize), 0.0f);
+    segment.assign ((size_t) (2 * blockSize), 0.0f);
     accRe.assign ((size_t) numBins, 0.0f);
     accIm.assign ((size_t) numBins, 0.0f);
     ringPosition = 0;
 
+    std::vector<float> partition ((size_t) blockSize), zeros ((size_t) blockSize, 0.0f);
     for (int p = first; p < numPartitions; ++p)
     {
-        std::fill (fftBuffer.begin(), fftBuffer.end(), 0.0f);
+        std::fill (partition.begin(), partition.end(), 0.0f);
         const int start = p * blockSize;
         const int count = juce::jmin (blockSize, end - start);
-        // The filter sits in the second half so that, with overlap-save, the last
-        // B output points of each inverse transform are the valid ones.
-        std::copy (ir + start, ir + start + count, fftBuffer.begin());
-        fft->performRealOnlyForwardTransform (fftBuffer.data(), true);
-        for (int k = 0; k < numBins; ++k)
-        {
-            filterRe[(size_t) (p * numBins + k)] = fftBuffer[(size_t) (2 * k)];
-            filterIm[(size_t) (p * numBins + k)] = fftBuffer[(size_t) (2 * k + 1)];
-        }
+        std::copy (ir + start, ir + start + count, partition.begin());
+        // The filter sits in the first half so that, with overlap-save, the last B
+        // output points of each inverse transform are the valid ones.
+        forward (partition.data(), zeros.data(), filterRe.data() + p * numBins, filterIm.data() + p * numBins);
     }
 
     return isActive();
@@ -53,31 +59,48 @@ void PartitionedConvolution::reset() noexcept
 
 void PartitionedConvolution::forward (const float* previousBlock, const float* block, float* re, float* im) noexcept
 {
-    std::copy (previousBlock, previousBlock + blockSize, fftBuffer.begin());
-    std::copy (block, block + blockSize, fftBuffer.begin() + blockSize);
-    std::fill (fftBuffer.begin() + 2 * blockSize, fftBuffer.end(), 0.0f);
-    fft->performRealOnlyForwardTransform (fftBuffer.data(), true);
-    for (int k = 0; k < numBins; ++k)
+    const int b = blockSize;
+    std::copy (previousBlock, previousBlock + b, segment.begin());
+    std::copy (block, block + b, segment.begin() + b);
+
+    for (int n = 0; n < b; ++n)
+        packed[(size_t) n] = Complex (segment[(size_t) (2 * n)], segment[(size_t) (2 * n + 1)]);
+    halfFft->perform (packed.data(), transformed.data(), false);
+
+    for (int k = 0; k <= b; ++k)
     {
-        re[k] = fftBuffer[(size_t) (2 * k)];
-        im[k] = fftBuffer[(size_t) (2 * k + 1)];
+        const Complex zk = transformed[(size_t) (k % b)];
+        const Complex zc = std::conj (transformed[(size_t) ((b - k) % b)]);
+        const Complex even = (zk + zc) * 0.5f;
+        const Complex oddTimesI = (zk - zc) * 0.5f;             // i * odd
+        const Complex odd (oddTimesI.imag(), -oddTimesI.real()); // divide by i
+        const Complex w = k < b ? twiddles[(size_t) k] : Complex (-1.0f, 0.0f);
+        const Complex x = even + w * odd;
+        re[k] = x.real();
+        im[k] = x.imag();
     }
 }
 
 void PartitionedConvolution::inverseAndAdd (const float* re, const float* im, int from, int count, float* out) noexcept
 {
-    const int fftSize = 2 * blockSize;
-    for (int k = 0; k < numBins; ++k)
+    const int b = blockSize;
+    for (int k = 0; k < b; ++k)
     {
-        fftBuffer[(size_t) (2 * k)] = re[k];
-        fftBuffer[(size_t) (2 * k + 1)] = im[k];
+        const Complex xk (re[k], im[k]);
+        const Complex xc (re[b - k], -im[b - k]);
+        const Complex even = (xk + xc) * 0.5f;
+        const Complex odd = (xk - xc) * 0.5f * std::conj (twiddles[(size_t) k]);
+        packed[(size_t) k] = even + Complex (-odd.imag(), odd.real()); // even + i * odd
     }
-    std::fill (fftBuffer.begin() + 2 * numBins, fftBuffer.end(), 0.0f);
-    fft->performRealOnlyInverseTransform (fftBuffer.data());
-    juce::ignoreUnused (fftSize);
-    const float* valid = fftBuffer.data() + blockSize + from;
+    halfFft->perform (packed.data(), transformed.data(), true);
+
+    // Output samples B + from .. B + from + count - 1 of the 2B-point result.
     for (int i = 0; i < count; ++i)
-        out[i] += valid[i];
+    {
+        const int t = b + from + i;
+        const Complex z = transformed[(size_t) (t >> 1)];
+        out[i] += (t & 1) ? z.imag() : z.real();
+    }
 }
 
 void PartitionedConvolution::pushInputBlock (const float* block) noexcept

@@ -41,12 +41,16 @@ private:
     void inverseAndAdd (const float* re, const float* im, int from, int count, float* out) noexcept;
 
     int blockSize = 0, numBins = 0, numPartitions = 0, firstPartition = 0;
-    std::unique_ptr<juce::dsp::FFT> fft;
+    // Real transforms of 2B points run as complex transforms of B points on the
+    // even/odd samples, with one twiddle pass: half the work of a full complex one.
+    std::unique_ptr<juce::dsp::FFT> halfFft;
+    std::vector<juce::dsp::Complex<float>> twiddles;  // e^{-i pi k / B}, k < B
+    std::vector<juce::dsp::Complex<float>> packed, transformed;
     std::vector<float> filterRe, filterIm;   // numPartitions x numBins
     std::vector<float> inputRe, inputIm;     // ring of numPartitions spectra
     int ringPosition = 0;                    // slot of the newest pushed spectrum
     std::vector<float> lastBlock;            // previous input block (B)
-    std::vector<float> fftBuffer;            // 2 * fftSize floats
+    std::vector<float> segment;              // 2B time samples
     std::vector<float> accRe, accIm;         // accumulation spectrum
 };
 

@@ -25,11 +25,13 @@ void TwoStageFFTConvolver::reset()
 
     active = tailActive = false;
     head = {};
-    mid = {};
     tail = {};
-    headInput.clear(); headRest.clear(); midInput.clear(); midOutput.clear();
+    for (auto& stage : stages)
+        stage = {};
+    numStages = 0;
+    headInput.clear(); headRest.clear();
     tailInput.clear(); tailBackgroundInput.clear(); tailOutput.clear(); tailBackgroundOutput.clear();
-    headFill = midFill = tailFill = 0;
+    headFill = tailFill = 0;
 }
 
 bool TwoStageFFTConvolver::init (int headBlockSize, int tailBlockSize, const float* ir, size_t irLength)
@@ -44,22 +46,34 @@ bool TwoStageFFTConvolver::init (int headBlockSize, int tailBlockSize, const flo
         return false;
 
     const int length = (int) juce::jmin (irLength, (size_t) std::numeric_limits<int>::max() / 2);
-    headSize = nextPowerOfTwoAtLeast (headBlockSize, 1);
-    tailSize = nextPowerOfTwoAtLeast (juce::jmax (tailBlockSize, headSize), headSize);
-    midSize = juce::jmin (headSize * 8, tailSize);
-
+    const int requestedHead = nextPowerOfTwoAtLeast (headBlockSize, 1);
+    tailSize = nextPowerOfTwoAtLeast (juce::jmax (tailBlockSize, requestedHead), requestedHead);
     const int foregroundEnd = 2 * tailSize; // the calling thread covers [0, 2T)
-    const int headEnd = midSize > headSize ? midSize : foregroundEnd; // head: [0, 8H)
 
-    head.init (headSize, ir, length, 0, headEnd);
+    // Partition sizes along the response: H/8 up to H, H up to 8H, 8H up to 2T.
+    headSize = juce::jmax (1, requestedHead / 8);
+    int sizes[3] = { headSize, requestedHead, juce::jmin (requestedHead * 8, tailSize) };
+    int ends[3] = { requestedHead, sizes[2], foregroundEnd };
+    if (sizes[1] <= sizes[0]) { ends[0] = ends[1]; sizes[1] = sizes[0]; }
+    if (sizes[2] <= sizes[1]) { ends[1] = foregroundEnd; ends[0] = juce::jmin (ends[0], ends[1]); }
+
+    head.init (headSize, ir, length, 0, ends[0]);
     headInput.assign ((size_t) headSize, 0.0f);
     headRest.assign ((size_t) headSize, 0.0f);
 
-    if (midSize > headSize && length > headEnd)
+    numStages = 0;
+    for (int k = 1; k < 3; ++k)
     {
-        mid.init (midSize, ir, length, headEnd / midSize, foregroundEnd);
-        midInput.assign ((size_t) midSize, 0.0f);
-        midOutput.assign ((size_t) midSize, 0.0f);
+        if (sizes[k] <= sizes[k - 1] || ends[k - 1] >= ends[k] || length <= ends[k - 1])
+            continue;
+        auto& stage = stages[numStages];
+        if (stage.convolution.init (sizes[k], ir, length, ends[k - 1] / sizes[k], ends[k]))
+        {
+            stage.input.assign ((size_t) sizes[k], 0.0f);
+            stage.output.assign ((size_t) sizes[k], 0.0f);
+            stage.fill = 0;
+            ++numStages;
+        }
     }
 
     if (length > foregroundEnd)
@@ -73,7 +87,7 @@ bool TwoStageFFTConvolver::init (int headBlockSize, int tailBlockSize, const flo
     }
 
     scratch.assign ((size_t) headSize, 0.0f);
-    headFill = midFill = tailFill = 0;
+    headFill = tailFill = 0;
     active = true;
     return true;
 }
@@ -108,9 +122,12 @@ void TwoStageFFTConvolver::processHeadChunk (const float* input, float* output, 
     for (int i = 0; i < n; ++i)
         out[i] += headRest[(size_t) (headFill + i)];
 
-    if (mid.isActive())
+    for (int k = 0; k < numStages; ++k)
+    {
+        const float* stageOut = stages[k].output.data() + stages[k].fill;
         for (int i = 0; i < n; ++i)
-            out[i] += midOutput[(size_t) (midFill + i)];
+            out[i] += stageOut[i];
+    }
 
     if (tailActive)
         for (int i = 0; i < n; ++i)
@@ -118,10 +135,11 @@ void TwoStageFFTConvolver::processHeadChunk (const float* input, float* output, 
 
     const float* newInput = headInput.data() + headFill;
 
-    if (mid.isActive())
+    for (int k = 0; k < numStages; ++k)
     {
-        std::copy (newInput, newInput + n, midInput.begin() + midFill);
-        midFill += n;
+        auto& stage = stages[k];
+        std::copy (newInput, newInput + n, stage.input.begin() + stage.fill);
+        stage.fill += n;
     }
 
     if (tailActive)
@@ -142,12 +160,16 @@ void TwoStageFFTConvolver::processHeadChunk (const float* input, float* output, 
         headFill = 0;
     }
 
-    if (mid.isActive() && midFill == midSize)
+    for (int k = 0; k < numStages; ++k)
     {
-        mid.pushInputBlock (midInput.data());
-        std::fill (midOutput.begin(), midOutput.end(), 0.0f);
-        mid.computeOutputBlock (1, midOutput.data());
-        midFill = 0;
+        auto& stage = stages[k];
+        if (stage.fill == stage.convolution.getBlockSize())
+        {
+            stage.convolution.pushInputBlock (stage.input.data());
+            std::fill (stage.output.begin(), stage.output.end(), 0.0f);
+            stage.convolution.computeOutputBlock (1, stage.output.data());
+            stage.fill = 0;
+        }
     }
 
     if (tailActive && tailFill == tailSize)

@@ -8,9 +8,11 @@ namespace calvet
 
 /** Zero-latency convolution of a mono signal with a long impulse response.
     init (headBlockSize, tailBlockSize, ...) raises both sizes to powers of two, H and T.
-    The first 2T samples of the response run on the calling thread: partitions of H
-    (each call recomputes the current, partly filled block, so nothing is delayed) up
-    to 8H samples, then partitions of 8H fed a whole block at a time. The rest of the
+    The first 2T samples of the response run on the calling thread in partitions that
+    grow along the response: H/8 for the first H samples (each call recomputes the
+    current, partly filled block, so nothing is delayed), then H up to 8H, then 8H, each
+    fed a whole block at a time. Short partitions keep the per-call work small, long
+    ones keep the number of partitions small. The rest of the
     response runs as one stage of partitions of T that a subclass may move to a
     background thread through the two hooks: waitForBackgroundProcessing() is called
     before a tail result is used, startBackgroundProcessing() after the next tail input
@@ -45,18 +47,25 @@ protected:
 private:
     void processHeadChunk (const float* input, float* output, int n) noexcept;
 
-    bool active = false, tailActive = false;
-    int headSize = 0, midSize = 0, tailSize = 0;
+    /** A foreground stage after the head: input collected per block, output played
+        over the next block. */
+    struct Stage
+    {
+        PartitionedConvolution convolution;
+        std::vector<float> input, output;
+        int fill = 0;
+    };
 
-    PartitionedConvolution head, mid, tail;
+    bool active = false, tailActive = false;
+    int headSize = 0, tailSize = 0;
+
+    PartitionedConvolution head, tail;
+    Stage stages[2];
+    int numStages = 0;
 
     // head stage: current partial input block and the rest-of-partitions output
     std::vector<float> headInput, headRest;
     int headFill = 0;
-
-    // middle stage: input collected per block, output played over the next block
-    std::vector<float> midInput, midOutput;
-    int midFill = 0;
 
     // tail stage: input handed to the background, its result played over the next block
     std::vector<float> tailInput, tailBackgroundInput, tailOutput, tailBackgroundOutput;

@@ -36,6 +36,11 @@ void ConvolutionReverb::prepare (double rate, int newBlockSize, int newNumChanne
     blockSize = newBlockSize;
     numChannels = newNumChannels;
     setRampLength (wetRamp, (int) std::floor (rate * 0.03));
+
+    // No response chosen yet (a fresh instance that no saved state has reached): the
+    // built-in one applies. Preparation runs off the audio thread, so loading is safe.
+    if (rawLength == 0)
+        loadImpulseResponse ({});
 }
 
 void ConvolutionReverb::setSampleRate (double rate)

@@ -121,3 +121,25 @@ TEST (MultiFloatArrayParameter, XmlRoundTripAndDamagedElements)
     copy.loadFromXml (&huge);
     EXPECT_EQ (copy.getNumFrames(), MultiFloatArrayParameter::maxFrames);
 }
+
+#include "engine/wavetable/MultiBandlimitedWavetable.h"
+
+TEST (MultiFloatArrayParameter, TakesTheFramesOfAWavetable)
+{
+    MultiBandlimitedWavetable wave ("o1Tab");
+    std::vector<float> sine (4096);
+    for (int i = 0; i < 4096; ++i)
+        sine[(size_t) i] = (float) std::sin (juce::MathConstants<double>::twoPi * i / 4096.0);
+    ASSERT_NE (wave.getFrame (0), nullptr);
+    wave.getFrame (0)->setData (sine.data(), 4096);
+
+    MultiFloatArrayParameter frames ("o1Ew");
+    frames.addFrame();
+    frames.addFrame();
+    frames.setFromWavetable (wave);
+    ASSERT_EQ (frames.getNumFrames(), wave.getNumFrames());
+    ASSERT_GE (frames.getNumFrames(), 1);
+    EXPECT_NEAR (frames.getFrame (0)->values[512], 1.0f, 1.0e-3f);
+    EXPECT_NEAR (frames.getFrame (0)->values[1536], -1.0f, 1.0e-3f);
+    EXPECT_EQ (frames.getFrame (0)->id, "o1Ew0");
+}

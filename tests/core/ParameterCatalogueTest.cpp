@@ -139,3 +139,44 @@ TEST (ParameterCatalogue, RegistrationPlacesTheStateObjectsAndDestinations)
     for (auto* id : { "o1Tab", "o2Tab", "l1Wa", "l4Wa" })
         EXPECT_NE (state.getWavetable (id), nullptr) << id;
 }
+
+TEST (ParameterCatalogue, HostTypedTextReachesTheParameterInItsOwnUnits)
+{
+    struct Case { const char* id; const char* text; const char* shownAfter; };
+    const Case cases[] = {
+        { "vol", "-6.00 dB", "-6.00 dB" },
+        { "efRa2dSpeed", "10.00 hz", "10.00 hz" },
+        { "sqSp", "1/16", "1/16" },
+        { "fTyp", "Highpass", "Highpass" },
+        { "efRadSyn", "On", "On" },
+        { "envRel", "500 ms", "500 ms" },
+        { "efRacatta", "1.50 sec", "" }, // above the range: clamped to 300 ms
+    };
+
+    auto folder = vardextest::makeTemporaryFolder ("host-text");
+    auto stateFile = folder.getChildFile ("state.bin");
+    juce::StringArray args { VARDEX_RENDER_PATH, "--plugin", VARDEX_VST3_PATH, "--seconds", "0.01", "--state-out", stateFile.getFullPathName() };
+    for (auto& c : cases)
+        args.addArray ({ "--param", juce::String (c.id) + "=" + c.text });
+
+    juce::String output;
+    ASSERT_EQ (vardextest::runProcess (args, output), 0) << output;
+
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (stateFile.loadFileAsData (blob));
+    auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (xml, nullptr);
+
+    VardexAudioProcessor reference;
+    for (auto& c : cases)
+    {
+        auto* p = reference.getPluginState().getParameter (c.id);
+        ASSERT_NE (p, nullptr) << c.id;
+        const float hostValue = (float) xml->getDoubleAttribute (c.id, -1.0);
+        EXPECT_NEAR (hostValue, p->getValueForText (c.text), 1.0e-6f) << c.id;
+        if (juce::String (c.shownAfter).isNotEmpty())
+            EXPECT_EQ (p->getText (hostValue, 1024), juce::String (c.shownAfter)) << c.id;
+        else
+            EXPECT_EQ (hostValue, 1.0f) << c.id;
+    }
+}

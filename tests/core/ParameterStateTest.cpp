@@ -1,4 +1,5 @@
 #include "core/VardexAudioProcessor.h"
+#include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 
 using namespace calvet;
@@ -81,4 +82,37 @@ TEST (ParameterState, DamagedBlobsLeaveEveryParameterAsItWas)
     params[0]->setValue (params[0]->getValue() > 0.5f ? 0.0f : 1.0f);
     processor.setStateInformation (good.getData(), (int) good.getSize());
     EXPECT_EQ (valuesOf (processor), before);
+}
+
+TEST (ParameterState, PresetsWithTheWrongRootOrOddAttributesLoadSafely)
+{
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    auto data = vardextest::makeTemporaryFolder ("preset-data");
+    state.setDataFolder (data);
+    auto* volume = state.getParameter ("vol");
+    auto* cutoff = state.getParameter ("cut");
+    volume->setValue (0.25f);
+    cutoff->setValue (0.5f);
+    const auto presetName = state.getPresetName();
+
+    // Wrong root: nothing loads, the load fails and the reason is kept.
+    auto bank = data.getChildFile ("Bank");
+    bank.createDirectory();
+    auto wrongRoot = bank.getChildFile ("Wrong.vardexPreset");
+    wrongRoot.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Preset PresetVersion=\"1\" vol=\"1\" cut=\"0\"/>\r\n");
+    EXPECT_FALSE (state.loadPresetFile (wrongRoot));
+    EXPECT_EQ (volume->getValue(), 0.25f);
+    EXPECT_EQ (state.getPresetName(), presetName);
+    EXPECT_TRUE (data.getChildFile ("Preset Debug.txt").loadFileAsString().contains ("Preset"));
+
+    // Missing attributes give defaults, unknown ones are ignored, values are clamped.
+    auto odd = bank.getChildFile ("Odd.vardexPreset");
+    odd.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                         "<PluginState PresetVersion=\"1\" vol=\"7.5\" noSuchParameter=\"0.3\" spa9=\"1\"/>\r\n");
+    EXPECT_TRUE (state.loadPresetFile (odd));
+    EXPECT_EQ (volume->getValue(), 1.0f);
+    EXPECT_EQ (cutoff->getValue(), cutoff->getDefaultValue());
+    EXPECT_EQ (state.getPresetName(), "Odd");
+    EXPECT_EQ (state.getBankName(), "Bank");
 }

@@ -138,3 +138,30 @@ TEST (PluginStateParameters, EveryParameterSurvivesTheStateAndBadValuesFallBack)
     EXPECT_EQ (other.getParameter ("b")->getValue(), other.getParameter ("b")->getDefaultValue());
     EXPECT_EQ (other.getParameter ("c")->getValue(), 1.0f);
 }
+
+TEST (PluginStateParameters, OnlyUnversionedStatesPassThroughTheLegacyConversion)
+{
+    struct LegacyProcessor : TestProcessor
+    {
+        int conversions = 0;
+        float updateLegacyParameterValue (const juce::String&, float value) override { ++conversions; return value * 0.5f; }
+    } processor;
+
+    auto& state = processor.getPluginState();
+    state.addParameter (new QuixAudioParameter ("a", "A", 0.0f, 0.0f, 1.0f, 0.0f, 1.0f));
+
+    struct Case { const char* version; float expected; int conversions; };
+    const Case cases[] = { { "1", 0.8f, 0 }, { "0", 0.4f, 1 }, { nullptr, 0.4f, 1 } };
+    for (auto& c : cases)
+    {
+        processor.conversions = 0;
+        state.getParameter ("a")->setValue (0.0f);
+        juce::XmlElement xml ("PluginState");
+        if (c.version != nullptr)
+            xml.setAttribute ("PresetVersion", c.version);
+        xml.setAttribute ("a", 0.8);
+        state.loadFromXml (xml);
+        EXPECT_FLOAT_EQ (state.getParameter ("a")->getValue(), c.expected) << (c.version ? c.version : "none");
+        EXPECT_EQ (processor.conversions, c.conversions);
+    }
+}

@@ -469,3 +469,29 @@ TEST (QuixAudioParameterMenu, ModulationRoutesOfTheDestination)
     cutoff.buildContextMenu();
     EXPECT_EQ (cutoff.applyContextMenuChoice (3 + lfo2 - 1), 0);
 }
+
+#include "support/AllocationCounter.h"
+
+TEST (QuixAudioParameter, AudioThreadWorkAllocatesNothing)
+{
+    BPMAndTimeSignature tempo;
+    QuixAudioParameter rate ("r", "R", new FrequencyParameterType (2.0f, 0.04f, 120.0f));
+    float sink = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        rate.addValueCallback ([&sink] (float v) { sink += v; });
+    rate.setValue (0.1f);
+    rate.flushPendingUpdate();
+
+    auto* synced = new BeatFractionParameterType (1, &tempo, 0.4f);
+    {
+        vardextest::AllocationCounter counter;
+        for (int i = 0; i < 1000; ++i)
+            rate.setValue ((float) (i % 100) / 100.0f);
+        (void) rate.getRealValue();
+        rate.setParameterType (synced); // a sync switch from a value callback
+        rate.setValue (0.77f);
+        EXPECT_EQ (counter.count(), 0);
+    }
+    rate.flushPendingUpdate();
+    EXPECT_GT (sink, 0.0f);
+}

@@ -278,3 +278,90 @@ TEST (VardexAudioProcessorStateLoad, ImpulseResponsesComeFromTheSelectedPack)
     EXPECT_EQ (rig.stored ("efRavIRLo"), "/Hall.wav");
     EXPECT_FALSE (rig.processor.isSuspended());
 }
+
+TEST (VardexAudioProcessorStateLoad, SequencerLockKeepsItsSettingsAcrossLoads)
+{
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    const char* locked[] = { "sqArp", "sqSt", "sqOn", "sqSp", "spa6" };
+    for (auto* id : locked)
+        ASSERT_NE (state.getParameter (id), nullptr) << id;
+    ASSERT_NE (state.getParameter ("sqSw"), nullptr);
+
+    // The preset: every sequencer value at one end, a two-note grid.
+    for (auto* id : locked)
+        state.getParameter (id)->setValue (0.0f);
+    state.getParameter ("sqSw")->setValue (1.0f);
+    state.noteGrid.clearNotes();
+    state.noteGrid.addNote (3, 20, 0.5f, false);
+    state.noteGrid.addNote (4, 20, 0.5f, false);
+    const auto preset = state.createXml();
+
+    for (bool lock : { true, false })
+    {
+        for (auto* id : locked)
+            state.getParameter (id)->setValue (1.0f);
+        state.getParameter ("sqSw")->setValue (0.0f);
+        state.noteGrid.clearNotes();
+        state.noteGrid.addNote (0, 24, 0.5f, false);
+
+        processor.sequencerLock = lock;
+        state.noteGridLock = lock;
+        state.loadFromXml (*preset);
+
+        for (auto* id : locked)
+            EXPECT_EQ (state.getParameter (id)->getValue(), lock ? 1.0f : 0.0f) << id << " lock " << lock;
+        EXPECT_EQ (state.getParameter ("sqSw")->getValue(), 1.0f); // not one of the locked five
+        const juce::ScopedLock sl (state.noteGrid.getLock());
+        EXPECT_EQ (state.noteGrid.getNumNotes(), lock ? 1 : 2);
+
+        // After the load the parameters accept values again.
+        state.getParameter ("sqSt")->setValue (0.5f);
+        EXPECT_EQ (state.getParameter ("sqSt")->getValue(), 0.5f);
+    }
+}
+
+TEST (VardexAudioProcessorStateLoad, LoadsConvertOldPresetsAndRestoreDerivedState)
+{
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    auto* voices = state.getParameter ("o1Vo");
+    auto* amount = state.getParameter ("r6Am");
+    auto* matrix = state.getModulationMatrixState();
+    auto* wave = state.getWavetable ("l2Wa");
+    auto* drawn = state.getFloatArrayParameter ("l2Edit");
+    ASSERT_TRUE (voices != nullptr && amount != nullptr && matrix != nullptr && wave != nullptr && drawn != nullptr);
+
+    // A version-0 preset stored 8 unison voices as 1.0; now that is 8 of 16.
+    auto preset = state.createXml();
+    preset->setAttribute ("PresetVersion", 0);
+    preset->setAttribute ("o1Vo", 1.0);
+    state.loadFromXml (*preset);
+    EXPECT_NEAR (voices->getValue(), 7.0f / 15.0f, 1.0e-6f);
+    preset->setAttribute ("PresetVersion", 1);
+    state.loadFromXml (*preset);
+    EXPECT_EQ (voices->getValue(), 1.0f);
+
+    // A drawn LFO shape is put back into its wave; edited flags are clear after a load.
+    std::vector<float> before (wave->getData(), wave->getData() + 4096);
+    for (int i = 0; i < drawn->length; ++i)
+        drawn->values[i] = i < drawn->length / 2 ? 1.0f : -1.0f;
+    state.setStringParameter ("l2WEdit", "1");
+    EXPECT_TRUE (wave->isEdited());
+    processor.stateLoaded();
+    EXPECT_FALSE (wave->isEdited());
+    EXPECT_NE (std::vector<float> (wave->getData(), wave->getData() + 4096), before);
+    state.setStringParameter ("l3WEdit", "0");
+    EXPECT_FALSE (state.getWavetable ("l3Wa")->isEdited());
+
+    // A matrix row aimed at a pitch gives its amount a range in semitones, and back.
+    const int subPitch = matrix->getDestinationNames().indexOf ("Sub Pitch");
+    ASSERT_GT (subPitch, 0);
+    matrix->setRowDestination (5, subPitch, "Sub Pitch");
+    EXPECT_EQ (amount->getRange().start, -48.0f);
+    EXPECT_EQ (amount->getRange().end, 48.0f);
+    EXPECT_EQ (amount->getRange().interval, 1.0f);
+    matrix->setRowDestination (5, 0, "---");
+    EXPECT_EQ (amount->getRange().start, -1.0f);
+    EXPECT_EQ (amount->getRange().end, 1.0f);
+}
