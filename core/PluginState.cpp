@@ -185,7 +185,7 @@ void PluginState::loadFromXml (const juce::XmlElement& xml)
     }
 
     for (auto& order : effectRackOrders)
-        order->setFromString (xml.getStringAttribute (order->getId()));
+        order->setFromString (validEffectOrderText (xml.getStringAttribute (order->getId())));
 
     loadParameterValues (xml);
 

@@ -88,6 +88,9 @@ public:
     /** Sets every parameter from its attribute (its default when missing); values of
         states older than version 1 pass through the owner's legacy conversion. */
     void loadParameterValues (const juce::XmlElement&);
+    /** A saved effect order as read from a state or preset: the text when it is a
+        permutation of all nine effects, else the empty text (the default order). */
+    static juce::String validEffectOrderText (const juce::String& text);
 
     void parameterChanged (QuixAudioParameter*) override {}
     /** Menu items 1 and 2 become a MIDI learn or unlearn request for the parameter. */

@@ -210,3 +210,32 @@ void PluginState::setModulationMatrixState (std::unique_ptr<ModulationMatrixStat
 }
 
 } // namespace calvet
+
+namespace calvet
+{
+
+juce::String PluginState::validEffectOrderText (const juce::String& text)
+{
+    // Orders come from shared presets: repeated, missing or unknown entries would run
+    // an effect twice or skip one, so only a permutation of all nine is accepted.
+    constexpr int numEffects = 9;
+    juce::StringArray tokens;
+    tokens.addTokens (text, ",", "");
+    if (tokens.size() != numEffects)
+        return {};
+
+    bool seen[numEffects] = {};
+    for (auto& token : tokens)
+    {
+        const auto t = token.trim();
+        if (t.isEmpty() || ! t.containsOnly ("0123456789") || t.length() > 2)
+            return {};
+        const int index = t.getIntValue();
+        if (! juce::isPositiveAndBelow (index, numEffects) || seen[index])
+            return {};
+        seen[index] = true;
+    }
+    return text;
+}
+
+} // namespace calvet

@@ -38,6 +38,7 @@ VardexAudioProcessor::VardexAudioProcessor()
     registerParameterCallbacks();
     if (auto* matrix = pluginState.getModulationMatrixState())
         matrix->addListener (this);
+    stepSequencer.connectToState (pluginState);
 
     for (auto* rack : { &effectRack1, &effectRack2 })
         rack->destinationLookup = [this] (int destination) { return synthesiser.getDestinationBuffer (destination); };

@@ -131,14 +131,16 @@ bool SequencerSteps::saveToFile (const juce::File& file)
 
 void SequencerSteps::loadFromFile (const juce::File& file)
 {
+    // The file is read and parsed before the lock is taken, so the audio thread's
+    // try-lock fails only for the short time the notes are replaced. A shared pattern
+    // file is parsed from its text, so nothing outside it is resolved.
+    std::unique_ptr<juce::XmlElement> xml;
+    if (file != juce::File() && file.existsAsFile())
+        xml = juce::parseXML (file.loadFileAsString());
+
     const juce::ScopedLock sl (lock);
     notes.clear();
-
-    if (file == juce::File() || ! file.existsAsFile())
-        return;
-
-    // A shared pattern file is parsed from its text, so nothing outside it is resolved.
-    if (auto xml = juce::parseXML (file.loadFileAsString()))
+    if (xml != nullptr)
         loadFromXml (xml.get());
 }
 

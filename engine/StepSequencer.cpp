@@ -1,4 +1,5 @@
 #include "engine/StepSequencer.h"
+#include "core/PluginState.h"
 #include <cmath>
 
 StepSequencer::StepSequencer (calvet::SequencerSteps* noteGrid) : grid (noteGrid)
@@ -13,6 +14,15 @@ StepSequencer::~StepSequencer()
 {
     if (grid != nullptr)
         grid->removeListener (this);
+}
+
+void StepSequencer::connectToState (calvet::PluginState& state)
+{
+    state.addParameterCallback ("sqSp", [this] (float v) { setSpeed (v); }, true);
+    state.addParameterCallback ("sqSt", [this] (float v) { setNumSteps (juce::roundToInt (v)); }, true);
+    state.addParameterCallback ("sqArp", [this] (float v) { setArpMode (juce::roundToInt (v)); }, true);
+    state.addParameterCallback ("spa6", [this] (float v) { setRetrigger (v != 0.0f); }, true);
+    state.addParameterCallback ("sqSw", [this] (float v) { setHumanise (v != 0.0f); }, true);
 }
 
 void StepSequencer::setOn (bool shouldBeOn) noexcept

@@ -14,6 +14,8 @@
     sounding notes are reserved up front) and never waits: it reads the note grid only
     when it gets the grid's lock at once, and skips the grid's notes for that block
     otherwise. Settings arrive from value callbacks as atomics. */
+namespace calvet { class PluginState; }
+
 class StepSequencer : private HeldMidiNotesList::Listener,
                       private calvet::SequencerSteps::Listener
 {
@@ -32,6 +34,10 @@ public:
     void setArpMode (int mode) noexcept;
     void setHumanise (bool shouldHumanise) noexcept;
     void setRetrigger (bool shouldRetrigger) noexcept { retrigger = shouldRetrigger; }
+
+    /** Registers the value callbacks of "Speed", "Steps", "Arp Mode", "Sequencer
+        Retrigger" and "Humanize" (each called at once with its current value). */
+    void connectToState (calvet::PluginState& state);
 
     /** Empties the held-key list at the start of the next block. */
     void clearHeldNotes() noexcept { clearRequested = true; }

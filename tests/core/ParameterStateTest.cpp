@@ -116,3 +116,32 @@ TEST (ParameterState, PresetsWithTheWrongRootOrOddAttributesLoadSafely)
     EXPECT_EQ (state.getPresetName(), "Odd");
     EXPECT_EQ (state.getBankName(), "Bank");
 }
+
+TEST (ParameterState, SavedEffectOrdersMustBeAPermutationOfEveryEffect)
+{
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    auto* order = state.getEffectRackOrder ("efRa2");
+    ASSERT_NE (order, nullptr);
+
+    struct Case { const char* text; const char* loaded; };
+    const Case cases[] = {
+        { "1,0,2,3,4,5,6,8,7", "1,0,2,3,4,5,6,8,7" },
+        { "8,7,6,5,4,3,2,1,0", "8,7,6,5,4,3,2,1,0" },
+        { "8,7", "0,1,2,3,4,5,6,7,8" },                    // short
+        { "0,1,2,3,4,5,6,7,7", "0,1,2,3,4,5,6,7,8" },      // repeated
+        { "0,1,2,3,4,5,6,7,9", "0,1,2,3,4,5,6,7,8" },      // unknown effect
+        { "3,-1,0,1,2,4,5,6,7", "0,1,2,3,4,5,6,7,8" },
+        { "0,1,2,3,4,5,6,7,8,4", "0,1,2,3,4,5,6,7,8" },    // too long
+        { "x,1,2,3,4,5,6,7,8", "0,1,2,3,4,5,6,7,8" },
+    };
+    for (auto& c : cases)
+    {
+        order->setFromString ("5,4,3,2,1,0,8,7,6");
+        juce::XmlElement xml ("PluginState");
+        xml.setAttribute ("PresetVersion", 1);
+        xml.setAttribute ("efRa2", c.text);
+        state.loadFromXml (xml);
+        EXPECT_EQ (order->toString(), juce::String (c.loaded)) << c.text;
+    }
+}

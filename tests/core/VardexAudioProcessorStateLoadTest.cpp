@@ -216,6 +216,8 @@ TEST (VardexAudioProcessorStateLoad, OtherProductPresetsUseItsInstrumentFolder)
     StateLoadRig rig;
     const auto app = rig.processor.getPluginState().getApplicationFolder();
     const auto glowmere2 = app.getChildFile ("Glowmere2");
+    glowmere2.deleteRecursively();
+    app.getChildFile ("Glowmere3").deleteRecursively();
     glowmere2.createDirectory();
     rig.makeInstrument (glowmere2.getChildFile ("instruments/Bells"), 2);
     const auto preset = rig.makeInstrumentPreset (app.getChildFile ("Glowmere3/Presets/ALL/Bells.glowmerePreset"), "Bells",
@@ -232,6 +234,22 @@ TEST (VardexAudioProcessorStateLoad, OtherProductPresetsUseItsInstrumentFolder)
     rig.settle();
     EXPECT_EQ (rig.source().zones.size(), 2);
     EXPECT_EQ (rig.source().lowestNote, 30);
+
+    // Chosen with store, it is remembered relative to the other product's presets and
+    // found there again after a load.
+    app.getChildFile ("Glowmere3/Settings.xml").replaceWithText ("<Settings/>");
+    auto* glowmere = rig.processor.getPluginState().getParameter (ParameterIDs::smGlowmere);
+    ASSERT_NE (glowmere, nullptr);
+    rig.processor.loadInstrumentPreset (preset, true);
+    rig.settle();
+    EXPECT_EQ (rig.stored (ParameterIDs::sampLoc), "Bells.glowmerePreset");
+    EXPECT_EQ (glowmere->getValue(), 1.0f);
+
+    rig.source().clear();
+    rig.processor.restoreSample();
+    rig.settle();
+    EXPECT_EQ (rig.source().zones.size(), 2);
+    EXPECT_EQ (rig.source().notesPerZone, 12);
 }
 
 TEST (VardexAudioProcessorStateLoad, OldPresetsConvertUnisonVoiceCounts)
@@ -364,4 +382,27 @@ TEST (VardexAudioProcessorStateLoad, LoadsConvertOldPresetsAndRestoreDerivedStat
     matrix->setRowDestination (5, 0, "---");
     EXPECT_EQ (amount->getRange().start, -1.0f);
     EXPECT_EQ (amount->getRange().end, 1.0f);
+}
+
+TEST (VardexAudioProcessorStateLoad, SequencerFollowsItsParametersAndTheSampleRate)
+{
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    auto& sequencer = processor.getStepSequencer();
+    auto* speed = state.getParameter ("sqSp");
+    ASSERT_NE (speed, nullptr);
+
+    processor.prepareToPlay (48000.0, 512);
+    const double hz = speed->getRealValue();
+    ASSERT_GT (hz, 0.0);
+    EXPECT_EQ (sequencer.getSamplesPerStep(), (int) (48000.0 / hz * 0.25 + 0.4999));
+
+    // Only the rate changes: the step length follows it.
+    processor.prepareToPlay (96000.0, 512);
+    EXPECT_EQ (sequencer.getSamplesPerStep(), (int) (96000.0 / hz * 0.25 + 0.4999));
+
+    state.getParameter ("sqArp")->setValue (state.getParameter ("sqArp")->getRange().convertTo0to1 (3.0f));
+    EXPECT_EQ (state.noteGrid.arpMode.load(), 3);
+    state.getParameter ("sqSw")->setValue (1.0f);
+    EXPECT_TRUE (state.noteGrid.humanise.load());
 }

@@ -1,4 +1,5 @@
 #include "engine/SamplePlayer.h"
+#include "support/AllocationCounter.h"
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -266,4 +267,28 @@ TEST (SamplePlayer, SharedPlaybackRunsOnAcrossNotesOfAPhrase)
     shared.sharedNoteOn (67, false); // a new phrase starts again
     shared.renderBlock (67.0f, left.data(), right.data(), 1);
     EXPECT_FLOAT_EQ (left[0], 0.0f);
+}
+
+TEST (SamplePlayer, PlaybackNeverAllocates)
+{
+    RampSample ramp (3000);
+    SampleSource source;
+    useSample (source, ramp);
+    bool takeover = false;
+    SamplePlayer player;
+    player.setSource (&source);
+    player.setTakeoverFlag (&takeover);
+    player.loop = true;
+    player.noteOn (60, false);
+    player.startFromBeginning();
+
+    vardextest::AllocationCounter counter;
+    float l, r;
+    for (int i = 0; i < 20000; ++i)
+    {
+        if (i % 5000 == 4000)
+            takeover = true;
+        player.getNextSample (60.0f + (float) (i % 24), l, r);
+    }
+    EXPECT_EQ (counter.count(), 0);
 }

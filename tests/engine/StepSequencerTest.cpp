@@ -1,4 +1,5 @@
 #include "engine/StepSequencer.h"
+#include "support/AllocationCounter.h"
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -256,4 +257,30 @@ TEST (StepSequencer, SwitchingEmptiesTheHeldKeys)
     rig.sequencer.setOn (true);
     rig.run ({}, 32);
     EXPECT_EQ (rig.sequencer.getNumHeldNotes(), 0);
+}
+
+TEST (StepSequencer, BlocksNeverAllocate)
+{
+    Rig rig;
+    for (int step = 0; step < 16; ++step)
+        for (int row : { 24, 20, 17 })
+            rig.grid.addNote (step, row, 3.0f, false);
+
+    juce::MidiBuffer midi;
+    midi.ensureSize (8192);
+    const auto position = stopped();
+    rig.sequencer.processMidiBuffer (midi, position, 64); // settles the output buffer's storage
+
+    vardextest::AllocationCounter counter;
+    for (int block = 0; block < 50; ++block)
+    {
+        midi.clear();
+        if (block % 10 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 48 + block / 10, (juce::uint8) 100), 3);
+        if (block == 45)
+            for (int k = 0; k < 5; ++k)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 48 + k), 7);
+        rig.sequencer.processMidiBuffer (midi, position, 256);
+    }
+    EXPECT_EQ (counter.count(), 0);
 }
