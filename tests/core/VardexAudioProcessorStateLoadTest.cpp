@@ -406,3 +406,28 @@ TEST (VardexAudioProcessorStateLoad, SequencerFollowsItsParametersAndTheSampleRa
     state.getParameter ("sqSw")->setValue (1.0f);
     EXPECT_TRUE (state.noteGrid.humanise.load());
 }
+
+TEST (VardexAudioProcessorStateLoad, HostRestoreBringsBackTheSample)
+{
+    StateLoadRig first;
+    const auto kick = first.makeSample ("Factory/Samples/Kick.wav", 777);
+    first.processor.loadSample (kick.getFullPathName(), true);
+    first.settle();
+    juce::MemoryBlock blob;
+    first.processor.getStateInformation (blob);
+
+    VardexAudioProcessor restored;
+    restored.getPluginState().setDataFolder (first.content);
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    ASSERT_TRUE (restored.getSampleSource().waitForLoads (10000));
+    EXPECT_EQ (restored.getSampleSource().length, 777);
+    EXPECT_FALSE (restored.isSuspended());
+    EXPECT_EQ (restored.getPluginState().getStringParameter (ParameterIDs::samNa), "Kick");
+
+    // A state that names no sample empties the source again.
+    first.processor.getPluginState().setStringParameter (ParameterIDs::samNa, "---");
+    first.processor.getStateInformation (blob);
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (restored.getSampleSource().sample, nullptr);
+    EXPECT_FALSE (restored.isSuspended());
+}

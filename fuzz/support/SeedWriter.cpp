@@ -1,0 +1,131 @@
+#include "fuzz/support/SeedWriter.h"
+#include "fuzz/support/FuzzSupport.h"
+#include "content/CalvetAudioFormat.h"
+#include "core/VardexAudioProcessor.h"
+#include "effects/EffectRackOrder.h"
+#include "engine/SequencerSteps.h"
+#include "engine/modulation/EnvelopeStages.h"
+#include "engine/modulation/ModulationMatrixState.h"
+#include "engine/modulation/ModulationNames.h"
+#include <cmath>
+
+namespace vardexfuzz
+{
+namespace
+{
+void writeSeed (const juce::File& corpus, const char* target, const juce::String& name, const juce::MemoryBlock& data)
+{
+    auto folder = corpus.getChildFile (target);
+    folder.createDirectory();
+    folder.getChildFile ("seed-" + name).replaceWithData (data.getData(), data.getSize());
+}
+
+void writeSeed (const juce::File& corpus, const char* target, const juce::String& name, const juce::String& text)
+{
+    writeSeed (corpus, target, name, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+}
+
+juce::String xmlText (const juce::XmlElement& xml)
+{
+    return xml.toString (juce::XmlElement::TextFormat().singleLine());
+}
+
+/** An audio file in memory, written by a JUCE or project format writer. */
+juce::MemoryBlock audioFile (juce::AudioFormat& format, int channels, int frames, int bits,
+                             const juce::StringPairArray& metadata = {})
+{
+    juce::MemoryBlock block;
+    auto* stream = new juce::MemoryOutputStream (block, false);
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream, 44100.0, (unsigned) channels, bits, metadata, 0));
+    if (writer == nullptr)
+    {
+        delete stream;
+        return {};
+    }
+    juce::AudioBuffer<float> buffer (channels, frames);
+    for (int c = 0; c < channels; ++c)
+        for (int f = 0; f < frames; ++f)
+            buffer.setSample (c, f, 0.5f * std::sin (juce::MathConstants<float>::twoPi * (float) ((c + 1) * f) / (float) frames));
+    writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+    writer.reset(); // flushes the headers into the block
+    return block;
+}
+
+juce::MemoryBlock joinParts (const juce::Array<juce::MemoryBlock>& parts)
+{
+    juce::MemoryBlock joined;
+    for (int i = 0; i < parts.size(); ++i)
+    {
+        if (i > 0)
+            joined.append ("\n--8<--\n", 8);
+        joined.append (parts[i].getData(), parts[i].getSize());
+    }
+    return joined;
+}
+}
+
+void writeSeeds (const juce::File& corpus)
+{
+    initialiseOnce();
+
+    auto& processor = sharedProcessor();
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    writeSeed (corpus, "state_blob", "default", blob);
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize()))
+        writeSeed (corpus, "preset_file", "default", xml->toString());
+
+    writeSeed (corpus, "settings_file", "redirected",
+               "<Data Location=\"/tmp\"/>\n--8<--\n<Settings SkinName=\"Default\" Zoom=\"1.25\"/>");
+    writeSeed (corpus, "settings_file", "relative", "<DATA Location=\"relative/folder\"/>");
+
+    for (int shape : { 0, 4, 6 })
+    {
+        calvet::EnvelopeStages stages ("env" + juce::String (shape), shape, shape == 6);
+        stages.setDefaultShape (shape);
+        writeSeed (corpus, "envelope_xml", "shape" + juce::String (shape), xmlText (*stages.createXml()));
+    }
+
+    {
+        calvet::ModulationMatrixState matrix (calvet::createModulationSourceNameList(), calvet::createModulationDestinationNameList());
+        matrix.setRow (0, 3, 10, matrix.getSourceNames()[3], matrix.getDestinationNames()[10]);
+        matrix.setRow (5, 20, 125, matrix.getSourceNames()[20], matrix.getDestinationNames()[125]);
+        matrix.getRow (5)->setAmount (-0.5f);
+        writeSeed (corpus, "matrix_xml", "two-rows", xmlText (*matrix.createXml()));
+    }
+
+    {
+        calvet::SequencerSteps steps;
+        steps.addNote (0, 24, 0.5f, false);
+        steps.addNote (4, 12, 1.5f, true);
+        steps.addNote (15, 0, 0.25f, false);
+        steps.steps = 16;
+        steps.name = "Seed";
+        writeSeed (corpus, "sequence_pattern", "three-notes", xmlText (*steps.createXml()));
+    }
+
+    writeSeed (corpus, "effect_order", "default", "0,1,2,3,4,5,6,7,8");
+    writeSeed (corpus, "effect_order", "reordered", "8,3,1,0,2,4,5,6,7");
+
+    juce::StringPairArray loop;
+    loop.set ("NumSampleLoops", "1");
+    loop.set ("Loop0Type", "0");
+    loop.set ("Loop0Start", "100");
+    loop.set ("Loop0End", "900");
+    loop.set ("MidiUnityNote", "60");
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    CalvetAudioFormat calvet;
+    writeSeed (corpus, "sample_wav", "stereo16-loop", audioFile (wav, 2, 1000, 16, loop));
+    writeSeed (corpus, "sample_wav", "mono-float", audioFile (wav, 1, 500, 32));
+    writeSeed (corpus, "sample_aiff", "stereo16", audioFile (aiff, 2, 1000, 16, loop));
+    writeSeed (corpus, "sample_aiff", "mono24", audioFile (aiff, 1, 300, 24));
+    writeSeed (corpus, "sample_calvetx", "stereo16-loop", audioFile (calvet, 2, 1000, 16, loop));
+    writeSeed (corpus, "sample_calvetx", "mono24", audioFile (calvet, 1, 300, 24));
+
+    writeSeed (corpus, "wavetable_wave", "float2048", audioFile (wav, 1, 2048, 32));
+    writeSeed (corpus, "wavetable_wave", "pcm1024", audioFile (wav, 1, 1024, 16));
+    writeSeed (corpus, "wavetable_folder", "two-frames",
+               joinParts ({ audioFile (wav, 1, 2048, 32), audioFile (wav, 1, 1024, 16) }));
+}
+}

@@ -1,0 +1,67 @@
+// Drives the built VST3 through vardex-stress the way hosts do at their worst. Each
+// scenario checks that the output stays finite and bounded and that the state saved
+// afterwards loads into a fresh instance unchanged.
+#include <gtest/gtest.h>
+#include "support/TestEnvironment.h"
+
+namespace
+{
+struct StressCase
+{
+    const char* scenario;
+    const char* seconds;
+};
+
+void PrintTo (const StressCase& c, std::ostream* os)
+{
+    *os << c.scenario;
+}
+
+class HostStress : public ::testing::TestWithParam<StressCase>
+{
+};
+
+TEST_P (HostStress, OutputStaysFiniteAndTheSavedStateLoads)
+{
+    const auto& c = GetParam();
+    juce::StringArray args { VARDEX_STRESS_PATH, "--plugin", VARDEX_VST3_PATH, "--scenario", c.scenario,
+                             "--seconds", c.seconds, "--seed", "7",
+                             "--states", juce::String (VARDEX_SOURCE_DIR) + "/fuzz/corpus" };
+    juce::String output;
+    const int exitCode = vardextest::runProcess (args, output, 300000);
+    ASSERT_EQ (exitCode, 0) << output;
+
+    auto lines = juce::StringArray::fromLines (output.trim());
+    const auto json = juce::JSON::parse (lines[lines.size() - 1]);
+    ASSERT_TRUE (json.isObject()) << output;
+    EXPECT_EQ (json["failures"].size(), 0) << output;
+    EXPECT_EQ (json["scenario"].toString(), juce::String (c.scenario));
+}
+
+// Threads race for a fixed time; the silence case renders a minute after the notes end,
+// so reverb and delay tails have to reach exact zeros.
+INSTANTIATE_TEST_SUITE_P (Scenarios, HostStress,
+                          ::testing::Values (StressCase { "parameters", "3" },
+                                             StressCase { "state-load", "3" },
+                                             StressCase { "blocks-and-rates", "2" },
+                                             StressCase { "silence", "60" }),
+                          [] (const auto& testInfo)
+                          {
+                              return juce::String (testInfo.param.scenario).removeCharacters ("-").toStdString();
+                          });
+
+TEST (HostStress, RefusesBadArguments)
+{
+    const juce::StringArray cases[] = {
+        { VARDEX_STRESS_PATH, "--scenario", "no-such-scenario" },
+        { VARDEX_STRESS_PATH, "--scenario", "silence", "--seconds", "-1" },
+        { VARDEX_STRESS_PATH, "--scenario" },
+        { VARDEX_STRESS_PATH, "--scenario", "silence", "--plugin", "/nonexistent/Nothing.vst3" },
+    };
+    for (const auto& args : cases)
+    {
+        juce::String output;
+        EXPECT_EQ (vardextest::runProcess (args, output), 2) << args.joinIntoString (" ") << "\n" << output;
+    }
+}
+}

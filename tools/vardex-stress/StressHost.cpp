@@ -1,0 +1,535 @@
+#include "StressHost.h"
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+
+namespace vardexstress
+{
+
+bool parseArguments (const juce::StringArray& args, Options& o, juce::String& error)
+{
+   #ifdef VARDEX_DEFAULT_PLUGIN
+    o.pluginPath = VARDEX_DEFAULT_PLUGIN;
+   #endif
+    static const juce::StringArray scenarios { "parameters", "state-load", "blocks-and-rates", "silence" };
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        if (i + 1 >= args.size())
+        {
+            error = "missing value after " + a;
+            return false;
+        }
+        const auto v = args[++i];
+        auto file = [] (const juce::String& p) { return juce::File::getCurrentWorkingDirectory().getChildFile (p); };
+
+        if (a == "--plugin") o.pluginPath = file (v).getFullPathName();
+        else if (a == "--scenario") o.scenario = v;
+        else if (a == "--states") o.statesFolder = file (v);
+        else if (a == "--seconds")
+        {
+            o.seconds = v.getDoubleValue();
+            if (! v.containsOnly ("0123456789.") || o.seconds <= 0.0 || o.seconds > 3600.0)
+            {
+                error = "bad --seconds: " + v;
+                return false;
+            }
+        }
+        else if (a == "--seed")
+        {
+            if (! v.containsOnly ("0123456789") || v.isEmpty()) { error = "bad --seed: " + v; return false; }
+            o.seed = v.getLargeIntValue();
+        }
+        else
+        {
+            error = "unknown argument: " + a;
+            return false;
+        }
+    }
+
+    if (! scenarios.contains (o.scenario))
+    {
+        error = "--scenario must be one of: " + scenarios.joinIntoString (", ");
+        return false;
+    }
+    if (o.pluginPath.isEmpty())
+    {
+        error = "no plug-in given (--plugin PATH)";
+        return false;
+    }
+    return true;
+}
+
+namespace
+{
+/** Far above what the output limiter lets through: a runaway filter, feedback path
+    or uninitialised buffer still trips it. */
+constexpr float outputBound = 16.0f;
+
+/** What the audio thread saw; written only with atomics, read after it stopped. */
+struct OutputCheck
+{
+    std::atomic<juce::int64> blocks { 0 }, samples { 0 }, nonFinite { 0 }, overBound { 0 };
+    std::atomic<float> peak { 0.0f };
+
+    void scan (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+    {
+        float blockPeak = 0.0f;
+        juce::int64 bad = 0, over = 0;
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            const auto* d = buffer.getReadPointer (ch);
+            for (int i = 0; i < numSamples; ++i)
+            {
+                if (! std::isfinite (d[i])) { ++bad; continue; }
+                const float m = std::abs (d[i]);
+                blockPeak = juce::jmax (blockPeak, m);
+                if (m > outputBound)
+                    ++over;
+            }
+        }
+        blocks += 1;
+        samples += numSamples;
+        nonFinite += bad;
+        overBound += over;
+        if (blockPeak > peak.load())
+            peak = blockPeak;
+    }
+};
+
+struct Report
+{
+    juce::StringArray failures;
+    juce::DynamicObject::Ptr figures { new juce::DynamicObject() };
+
+    void fail (const juce::String& message) { failures.add (message); }
+
+    void checkOutput (const OutputCheck& check, const juce::String& what)
+    {
+        if (check.nonFinite > 0)
+            fail (what + ": " + juce::String (check.nonFinite.load()) + " non-finite output samples");
+        if (check.overBound > 0)
+            fail (what + ": " + juce::String (check.overBound.load()) + " output samples above " + juce::String (outputBound));
+        if (check.blocks == 0)
+            fail (what + ": no block was processed");
+    }
+};
+
+//==============================================================================
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormatManager& formats, const juce::String& path,
+                                                       double rate, int blockSize, juce::String& error)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+    for (auto* format : formats.getFormats())
+        if (format->fileMightContainThisPluginType (path))
+            format->findAllTypesForFile (types, path);
+    if (types.isEmpty())
+    {
+        error = "no plug-in could be loaded from " + path;
+        return nullptr;
+    }
+    auto plugin = formats.createPluginInstance (*types[0], rate, blockSize, error);
+    if (plugin != nullptr)
+    {
+        plugin->enableAllBuses();
+        plugin->setPlayConfigDetails (2, 2, rate, blockSize);
+    }
+    return plugin;
+}
+
+/** The plug-in's own state blob (a VST3 host wraps it in its own XML). */
+juce::MemoryBlock getStateBlob (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+    juce::MemoryBlock blob (hostState);
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (xml->hasTagName ("VST3PluginState"))
+        {
+            blob.reset();
+            if (auto* component = xml->getChildByName ("IComponent"))
+                blob.fromBase64Encoding (component->getAllSubText());
+        }
+
+    // The blob ends after its declared XML length; the VST3 wrapper appends its own data.
+    if (blob.getSize() > 8 && std::memcmp (blob.getData(), "VC2!", 4) == 0)
+    {
+        const auto total = 8 + (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (blob.getData(), 4)) + 1;
+        if (total < blob.getSize())
+            blob.setSize (total);
+    }
+    return blob;
+}
+
+void setStateBlob (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& blob)
+{
+    if (plugin.getPluginDescription().pluginFormatName == "VST3")
+    {
+        juce::XmlElement hostState ("VST3PluginState");
+        hostState.createNewChildElement ("IComponent")->addTextElement (blob.toBase64Encoding());
+        juce::MemoryBlock wrapped;
+        juce::AudioProcessor::copyXmlToBinary (hostState, wrapped);
+        plugin.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+        return;
+    }
+    plugin.setStateInformation (blob.getData(), (int) blob.getSize());
+}
+
+/** Every parameter a host can set (the plug-in's own and the wrapper's MIDI-controller
+    parameters), without the bypass switch: a bypassed synth renders nothing, which
+    would hide the rest. */
+juce::Array<juce::AudioProcessorParameter*> automatableParameters (juce::AudioPluginInstance& plugin)
+{
+    juce::Array<juce::AudioProcessorParameter*> result;
+    auto* bypass = plugin.getBypassParameter();
+    for (auto* p : plugin.getParameters())
+        if (p != bypass)
+            result.add (p);
+    return result;
+}
+
+/** Chords that change every quarter second, with pitch bends and pressure between. */
+class NotePlayer
+{
+public:
+    explicit NotePlayer (juce::int64 seed) : random (seed) {}
+
+    void fill (juce::MidiBuffer& midi, int numSamples, double rate, bool playing)
+    {
+        const auto period = (juce::int64) (rate * 0.25);
+        for (int i = 0; i < numSamples; ++i, ++position)
+        {
+            if (position % period != 0)
+                continue;
+            for (int note : held)
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), i);
+            held.clearQuick();
+            if (! playing)
+                continue;
+            const int root = 36 + random.nextInt (48);
+            for (int interval : { 0, 4, 7, 11 })
+            {
+                held.add (juce::jmin (127, root + interval));
+                midi.addEvent (juce::MidiMessage::noteOn (1, held.getLast(), (juce::uint8) (1 + random.nextInt (127))), i);
+            }
+            midi.addEvent (juce::MidiMessage::pitchWheel (1, random.nextInt (16384)), i);
+            midi.addEvent (juce::MidiMessage::channelPressureChange (1, random.nextInt (128)), i);
+        }
+    }
+
+    void releaseAll (juce::MidiBuffer& midi)
+    {
+        for (int note : held)
+            midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+        held.clearQuick();
+    }
+
+private:
+    juce::Random random;
+    juce::int64 position = 0;
+    juce::Array<int> held;
+};
+
+/** The host's audio thread: processes blocks with notes until told to stop, optionally
+    automating random parameters from inside the callback as a DAW's automation does. */
+class AudioThread : public juce::Thread
+{
+public:
+    AudioThread (juce::AudioPluginInstance& p, double r, int block, juce::int64 seed, bool automate)
+        : juce::Thread ("stress audio"), plugin (p), rate (r), blockSize (block),
+          random (seed), notes (seed + 1), automateParameters (automate)
+    {
+        parameters = automatableParameters (plugin);
+        buffer.setSize (2, blockSize);
+        midi.ensureSize (4096);
+    }
+
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            buffer.clear();
+            midi.clear();
+            notes.fill (midi, blockSize, rate, true);
+            if (automateParameters && ! parameters.isEmpty())
+                for (int k = 0; k < 8; ++k)
+                {
+                    parameters.getUnchecked (random.nextInt (parameters.size()))->setValue (random.nextFloat());
+                    ++parameterChanges;
+                }
+            plugin.processBlock (buffer, midi);
+            output.scan (buffer, blockSize);
+        }
+    }
+
+    OutputCheck output;
+    std::atomic<juce::int64> parameterChanges { 0 };
+
+private:
+    juce::AudioPluginInstance& plugin;
+    double rate;
+    int blockSize;
+    juce::Random random;
+    NotePlayer notes;
+    bool automateParameters;
+    juce::Array<juce::AudioProcessorParameter*> parameters;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+};
+
+/** Renders with notes on a single thread (block-size and rate changes). */
+void renderWithNotes (juce::AudioPluginInstance& plugin, NotePlayer& notes, double rate, int blockSize,
+                      juce::int64 totalSamples, OutputCheck& check)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (juce::int64 done = 0; done < totalSamples; done += blockSize)
+    {
+        buffer.clear();
+        midi.clear();
+        notes.fill (midi, blockSize, rate, true);
+        plugin.processBlock (buffer, midi);
+        check.scan (buffer, blockSize);
+    }
+}
+
+/** A state saved now loads into a fresh instance, which saves it back unchanged and
+    renders finite audio. */
+void checkSavedStateLoads (juce::AudioPluginFormatManager& formats, const Options& o,
+                           juce::AudioPluginInstance& plugin, Report& report)
+{
+    const auto saved = getStateBlob (plugin);
+    if (juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize()) == nullptr)
+    {
+        report.fail ("the state saved after the run is not a readable state blob");
+        return;
+    }
+
+    juce::String error;
+    auto fresh = loadPlugin (formats, o.pluginPath, 48000.0, 512, error);
+    if (fresh == nullptr)
+    {
+        report.fail ("cannot load a second instance: " + error);
+        return;
+    }
+    setStateBlob (*fresh, saved);
+    if (getStateBlob (*fresh) != saved)
+        report.fail ("the state saved after the run changes when loaded and saved again");
+
+    fresh->prepareToPlay (48000.0, 512);
+    NotePlayer notes (o.seed);
+    OutputCheck check;
+    renderWithNotes (*fresh, notes, 48000.0, 512, 48000, check);
+    fresh->releaseResources();
+    report.checkOutput (check, "a fresh instance with the saved state");
+}
+
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+//==============================================================================
+void runParameters (juce::AudioPluginInstance& plugin, const Options& o, Report& report)
+{
+    const double rate = 48000.0;
+    const int blockSize = 256;
+    plugin.prepareToPlay (rate, blockSize);
+    auto parameters = automatableParameters (plugin);
+    juce::Random random (o.seed);
+
+    AudioThread audio (plugin, rate, blockSize, o.seed, true);
+    audio.startThread();
+    juce::int64 messageChanges = 0;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + o.seconds * 1000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        // The editor or a control surface: gestures on random parameters.
+        for (int k = 0; k < 16 && ! parameters.isEmpty(); ++k)
+        {
+            auto* p = parameters.getUnchecked (random.nextInt (parameters.size()));
+            p->beginChangeGesture();
+            p->setValueNotifyingHost (random.nextFloat());
+            p->endChangeGesture();
+            ++messageChanges;
+        }
+        pumpMessages (1);
+    }
+    audio.stopThread (10000);
+    plugin.releaseResources();
+
+    report.checkOutput (audio.output, "parameter automation");
+    report.figures->setProperty ("audioThreadParameterChanges", audio.parameterChanges.load());
+    report.figures->setProperty ("messageThreadParameterChanges", messageChanges);
+    report.figures->setProperty ("parameters", parameters.size());
+    report.figures->setProperty ("blocks", audio.output.blocks.load());
+    report.figures->setProperty ("peak", audio.output.peak.load());
+}
+
+void runStateLoad (juce::AudioPluginInstance& plugin, const Options& o, Report& report)
+{
+    juce::Random random (o.seed);
+    juce::Array<juce::MemoryBlock> states;
+    states.add (getStateBlob (plugin));
+
+    // A patch with every parameter somewhere else.
+    for (auto* p : automatableParameters (plugin))
+        p->setValueNotifyingHost (random.nextFloat());
+    states.add (getStateBlob (plugin));
+
+    // Saved blobs and preset files (anything else that parses as XML).
+    if (o.statesFolder.isDirectory())
+        for (auto& file : o.statesFolder.findChildFiles (juce::File::findFiles, true))
+        {
+            juce::MemoryBlock data;
+            if (! file.loadFileAsData (data))
+                continue;
+            if (data.getSize() >= 8 && std::memcmp (data.getData(), "VC2!", 4) == 0)
+                states.add (data);
+            else if (auto xml = juce::parseXML (data.toString()))
+            {
+                juce::MemoryBlock blob;
+                juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+                states.add (blob);
+            }
+        }
+
+    const double rate = 44100.0;
+    const int blockSize = 128;
+    plugin.prepareToPlay (rate, blockSize);
+    AudioThread audio (plugin, rate, blockSize, o.seed, false);
+    audio.startThread();
+
+    int loads = 0, saves = 0;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + o.seconds * 1000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        const auto& state = states.getReference (random.nextInt (states.size()));
+        if (random.nextBool())
+        {
+            setStateBlob (plugin, state); // the host restoring a project
+        }
+        else
+        {
+            // A preset chosen in the host's program list.
+            plugin.setCurrentProgramStateInformation (state.getData(), (int) state.getSize());
+        }
+        ++loads;
+        if (random.nextInt (4) == 0)
+        {
+            juce::MemoryBlock saved;
+            plugin.getStateInformation (saved);
+            ++saves;
+        }
+        pumpMessages (1);
+    }
+    audio.stopThread (10000);
+    plugin.releaseResources();
+
+    report.checkOutput (audio.output, "state loads while processing");
+    report.figures->setProperty ("states", states.size());
+    report.figures->setProperty ("stateLoads", loads);
+    report.figures->setProperty ("stateSaves", saves);
+    report.figures->setProperty ("blocks", audio.output.blocks.load());
+    report.figures->setProperty ("peak", audio.output.peak.load());
+}
+
+void runBlocksAndRates (juce::AudioPluginInstance& plugin, const Options& o, Report& report)
+{
+    static const double rates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
+    static const int blockSizes[] = { 1, 7, 64, 511, 4096, 8192, 16384 };
+    constexpr int largestBlock = 16384;
+    NotePlayer notes (o.seed);
+    int runs = 0;
+
+    // The rate changes between blocks while notes are held; each rate runs every block size.
+    for (double rate : rates)
+    {
+        plugin.releaseResources();
+        plugin.setPlayConfigDetails (2, 2, rate, largestBlock);
+        plugin.prepareToPlay (rate, largestBlock);
+        for (int blockSize : blockSizes)
+        {
+            OutputCheck check;
+            const auto samples = juce::jmax ((juce::int64) blockSize * 2, (juce::int64) (rate * o.seconds / 35.0));
+            renderWithNotes (plugin, notes, rate, blockSize, samples, check);
+            report.checkOutput (check, "rate " + juce::String (rate) + ", block " + juce::String (blockSize));
+            ++runs;
+        }
+    }
+    plugin.releaseResources();
+    report.figures->setProperty ("runs", runs);
+}
+
+void runSilence (juce::AudioPluginInstance& plugin, const Options& o, Report& report)
+{
+    const double rate = 48000.0;
+    const int blockSize = 480;
+    plugin.prepareToPlay (rate, blockSize);
+    NotePlayer notes (o.seed);
+    OutputCheck playing;
+    renderWithNotes (plugin, notes, rate, blockSize, (juce::int64) rate, playing);
+    report.checkOutput (playing, "notes before the silence");
+
+    // Silence in, no notes: the tails must end in exact zeros, and stay there.
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    notes.releaseAll (midi);
+    const auto total = (juce::int64) (rate * o.seconds);
+    juce::int64 lastNonZero = -1;
+    OutputCheck silence;
+    for (juce::int64 done = 0; done < total; done += blockSize)
+    {
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+        midi.clear();
+        silence.scan (buffer, blockSize);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                if (buffer.getSample (ch, i) != 0.0f)
+                    lastNonZero = done + i;
+    }
+    plugin.releaseResources();
+    report.checkOutput (silence, "silence after the notes");
+
+    const double tailSeconds = (double) (lastNonZero + 1) / rate;
+    report.figures->setProperty ("tailSeconds", tailSeconds);
+    report.figures->setProperty ("peakWhilePlaying", playing.peak.load());
+    // The last second must be exact zeros: no denormal, DC or noise creep.
+    if (lastNonZero >= total - (juce::int64) rate)
+        report.fail ("output still not exact silence " + juce::String (o.seconds) + " s after the notes ended");
+}
+} // namespace
+
+int runScenario (const Options& o)
+{
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+    juce::String error;
+    auto plugin = loadPlugin (formats, o.pluginPath, 48000.0, 512, error);
+    if (plugin == nullptr)
+    {
+        std::cerr << "vardex-stress: plug-in failed to load: " << error << std::endl;
+        return 2;
+    }
+
+    Report report;
+    if (o.scenario == "parameters")            runParameters (*plugin, o, report);
+    else if (o.scenario == "state-load")       runStateLoad (*plugin, o, report);
+    else if (o.scenario == "blocks-and-rates") runBlocksAndRates (*plugin, o, report);
+    else                                       runSilence (*plugin, o, report);
+
+    checkSavedStateLoads (formats, o, *plugin, report);
+
+    report.figures->setProperty ("scenario", o.scenario);
+    juce::Array<juce::var> failures;
+    for (auto& f : report.failures)
+        failures.add (f);
+    report.figures->setProperty ("failures", failures);
+    std::cout << juce::JSON::toString (juce::var (report.figures.get()), true) << std::endl;
+    return report.failures.isEmpty() ? 0 : 1;
+}
+
+} // namespace vardexstress
