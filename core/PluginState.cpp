@@ -1,5 +1,6 @@
 #include "core/PluginState.h"
 #include "core/QuixAudioProcessor.h"
+#include "core/Utilities.h"
 #include "effects/EffectRackOrder.h"
 #include "effects/LevelMeter.h"
 #include "gui/frame/CalvetDefaultLookAndFeel.h"
@@ -156,9 +157,27 @@ std::unique_ptr<juce::XmlElement> PluginState::createXml() const
     for (auto& order : effectRackOrders)
         xml->setAttribute (order->getId(), order->toString());
 
+    for (auto& wave : wavetables)
+        xml->setAttribute (wave->getId(), wave->getRelativePath());
+
+    for (auto& array : floatArrays)
+        xml->setAttribute (array->id, array->toString());
+
+    for (auto& shape : envelopeStages)
+        if (auto child = shape->createXml())
+            xml->addChildElement (child.release());
+
+    if (modulationMatrixState != nullptr)
+        if (auto matrix = modulationMatrixState->createXml())
+            xml->addChildElement (matrix.release());
+
     // Saving reads the grid under its own lock and changes nothing.
     if (auto grid = const_cast<SequencerSteps&> (noteGrid).createXml())
         xml->addChildElement (grid.release());
+
+    for (auto& array : multiFloatArrays)
+        if (auto child = array->createXml())
+            xml->addChildElement (child.release());
 
     return xml;
 }
@@ -177,6 +196,15 @@ void PluginState::loadFromXml (const juce::XmlElement& xml)
     bankName = xml.getStringAttribute ("bank");
     presetVersionRead = xml.getIntAttribute ("PresetVersion", 0);
 
+    for (auto& shape : envelopeStages)
+    {
+        if (auto* child = findChild (xml, shape->getId()))
+        {
+            shape->loadFromXml (*child);
+            shape->updateLookupTable (shape->getLookupTableSize());
+        }
+    }
+
     for (auto& record : stringParameters)
     {
         record->value = xml.hasAttribute (record->id) ? xml.getStringAttribute (record->id) : record->defaultValue;
@@ -187,11 +215,27 @@ void PluginState::loadFromXml (const juce::XmlElement& xml)
     for (auto& order : effectRackOrders)
         order->setFromString (validEffectOrderText (xml.getStringAttribute (order->getId())));
 
+    // Without a "Matrix" child every row's destination is cleared.
+    if (modulationMatrixState != nullptr)
+        modulationMatrixState->loadFromXml (findChild (xml, "Matrix"));
+
     loadParameterValues (xml);
 
     if (! noteGridLock)
         if (auto* grid = findChild (xml, "SeqPreset"))
             noteGrid.loadFromXml (grid);
+
+    // A stored path names a file or folder below the wave's own folder; one that
+    // would lead out of it resolves to nothing and loads as missing.
+    for (auto& wave : wavetables)
+        wave->loadFromFile (wave->resolveStoredPath (toNativeSeparators (xml.getStringAttribute (wave->getId()))), true);
+
+    for (auto& array : floatArrays)
+        array->setFromString (xml.getStringAttribute (array->id));
+
+    for (auto& array : multiFloatArrays)
+        if (auto* child = findChild (xml, array->id))
+            array->loadFromXml (child);
 
     notifyListeners (&Listener::stateLoaded);
 

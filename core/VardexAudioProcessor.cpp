@@ -36,16 +36,42 @@ VardexAudioProcessor::VardexAudioProcessor()
     createParameters();
     createGlobalParameters();
     registerParameterCallbacks();
+
+    // The 48 host "Amount" parameters drive their matrix rows, so automating one is
+    // heard at once and the row saves the value a restore would give it.
+    for (int row = 0; row < modulationAmountIds.size(); ++row)
+    {
+        pluginState.addParameterCallback (modulationAmountIds[row], [this, row] (float amount)
+        {
+            if (auto* matrix = pluginState.getModulationMatrixState())
+                if (auto* matrixRow = matrix->getRow (row))
+                    matrixRow->setAmount (amount);
+        }, true);
+    }
     if (auto* matrix = pluginState.getModulationMatrixState())
         matrix->addListener (this);
     stepSequencer.connectToState (pluginState);
 
     for (auto* rack : { &effectRack1, &effectRack2 })
         rack->destinationLookup = [this] (int destination) { return synthesiser.getDestinationBuffer (destination); };
+    // A load sets each shape's switches from its mode; do the same now, so a fresh
+    // instance saves exactly what it restores to.
+    for (auto& shape : pluginState.getAllEnvelopeStages())
+        shape->setMode (shape->getMode());
+
     effectRack1.order = pluginState.getEffectRackOrder ("efRa");
     effectRack1.connectParameters (pluginState, "efRa");
     effectRack2.order = pluginState.getEffectRackOrder ("efRa2");
     effectRack2.connectParameters (pluginState, "efRa2");
+
+    // Default waves, loaded at once; missing content leaves each wave its fallback.
+    const auto factory = expansions.getChildFile ("Factory");
+    for (auto* id : { "o1Tab", "o2Tab" })
+        if (auto* wave = pluginState.getWavetable (id))
+            wave->loadFromFile (factory.getChildFile ("Wavetables").getChildFile ("Basic Analog.wt"), false);
+    for (auto* id : { "l1Wa", "l2Wa", "l3Wa", "l4Wa" })
+        if (auto* wave = pluginState.getWavetable (id))
+            wave->loadFromFile (factory.getChildFile ("LFOs").getChildFile ("CLEAN-SINE.wav"), false);
 
     pluginState.setProperty ("upage", "all");
     for (auto* name : { "bottomTab", "centerTab", "filterTab", "effectTab", "effect2Tab", "currentEffectRackTab" })

@@ -2,6 +2,7 @@
 #include "content/CalvetAudioFormat.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
+#include <new>
 
 //==============================================================================
 class SampleLoadJob : public juce::ThreadPoolJob
@@ -351,7 +352,17 @@ SampleSource::Decoded SampleSource::decode (const juce::String& filePath, const 
     if (frames <= 0)
         return result;
 
-    auto buffer = std::make_unique<juce::AudioBuffer<float>> (2, frames);
+    // A damaged header can claim a long file; a failed allocation is a failed load.
+    std::unique_ptr<juce::AudioBuffer<float>> buffer;
+    try
+    {
+        buffer = std::make_unique<juce::AudioBuffer<float>> (2, frames);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return result;
+    }
+
     const bool stereo = reader->numChannels > 1;
     constexpr int chunk = 1 << 16;
 

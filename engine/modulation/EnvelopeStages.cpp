@@ -346,8 +346,10 @@ std::unique_ptr<juce::XmlElement> EnvelopeStages::createXml() const
         curveList.push_back (getCurve (i));
     }
 
-    element->setAttribute ("LoopStart", loopStart.load (relaxed));
-    element->setAttribute ("LoopEnd", loopEnd.load (relaxed));
+    // The clamped indices, as a load would leave them: saving, loading and saving again
+    // gives the same text.
+    element->setAttribute ("LoopStart", getLoopStart());
+    element->setAttribute ("LoopEnd", getLoopEnd());
     element->setAttribute ("SustainOn", sustainOn.load (relaxed) ? 1 : 0);
     element->setAttribute ("Polarity", polarity.load (relaxed));
     element->setAttribute ("Mode", getMode());

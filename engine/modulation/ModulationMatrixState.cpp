@@ -21,8 +21,12 @@ ModulationMatrixState::ModulationMatrixState (juce::StringArray sources, juce::S
 {
     clearCurrentValues();
 
+    // Each row knows its own index from the start, as every setter and load leaves it.
     for (int i = 0; i < rowCount; ++i)
+    {
         rows.push_back (std::make_unique<Row>());
+        rows.back()->rowIndex = i;
+    }
 }
 
 const juce::CriticalSection& ModulationMatrixState::getLock() const noexcept

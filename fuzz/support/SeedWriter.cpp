@@ -1,6 +1,9 @@
 #include "fuzz/support/SeedWriter.h"
 #include "fuzz/support/FuzzSupport.h"
 #include "content/CalvetAudioFormat.h"
+#include "content/SampleLocation.h"
+#include "core/FloatArrayParameter.h"
+#include "core/MultiFloatArrayParameter.h"
 #include "core/VardexAudioProcessor.h"
 #include "effects/EffectRackOrder.h"
 #include "engine/SequencerSteps.h"
@@ -122,6 +125,28 @@ void writeSeeds (const juce::File& corpus)
     writeSeed (corpus, "sample_aiff", "mono24", audioFile (aiff, 1, 300, 24));
     writeSeed (corpus, "sample_calvetx", "stereo16-loop", audioFile (calvet, 2, 1000, 16, loop));
     writeSeed (corpus, "sample_calvetx", "mono24", audioFile (calvet, 1, 300, 24));
+
+    {
+        calvet::FloatArrayParameter array ("lfoShape", 16, 0.0f, true);
+        for (int i = 0; i < array.length; ++i)
+            array.setValueAt (i, (float) i / 15.0f - 0.5f);
+        writeSeed (corpus, "float_array", "ramp", array.toString());
+        calvet::MultiFloatArrayParameter frames ("osc1Edit");
+        frames.addFrame()->setValueAt (3, 0.75f);
+        frames.addFrame();
+        writeSeed (corpus, "float_array", "two-frames", xmlText (*frames.createXml()));
+    }
+
+    writeSeed (corpus, "impulse_response", "stereo16", audioFile (wav, 2, 600, 16));
+    writeSeed (corpus, "impulse_response", "mono-float", audioFile (wav, 1, 300, 32));
+
+    for (auto* attributes : { "stno=\"0.4\" sran=\"0.25\"", "stno=\"2\" sran=\"-1\"" })
+    {
+        juce::XmlElement instrument ("Instrument");
+        instrument.setAttribute ("intr", SampleLocation::descrambleText ("Seed Keys", processor.getInstrumentScrambleKey()));
+        writeSeed (corpus, "instrument_preset", juce::String (attributes).containsChar ('-') ? "out-of-range" : "seed-keys",
+                   xmlText (instrument).replace ("<Instrument", "<Instrument " + juce::String (attributes)));
+    }
 
     writeSeed (corpus, "wavetable_wave", "float2048", audioFile (wav, 1, 2048, 32));
     writeSeed (corpus, "wavetable_wave", "pcm1024", audioFile (wav, 1, 1024, 16));

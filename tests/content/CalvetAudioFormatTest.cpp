@@ -224,3 +224,38 @@ TEST (CalvetAudioFormat, RefusesWhatItCannotHandle)
     EXPECT_EQ (format.createWriterFor (nullptr, 44100.0, 2, 16, {}, 0), nullptr);
     EXPECT_EQ (format.createReaderFor (nullptr, true), nullptr);
 }
+
+TEST (CalvetAudioFormat, DamagedStreamsReadSafely)
+{
+    const auto original = encode (44100, 2, 16, 20000);
+    struct Case { const char* what; size_t keepBytes; size_t damageFrom; };
+    const Case cases[] = {
+        { "truncated in the audio", original.getSize() / 2, 0 },
+        { "truncated in the header", 30, 0 },
+        { "scrambled audio", original.getSize(), 200 },
+        { "scrambled header", original.getSize(), 9 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock data (original.getData(), c.keepBytes);
+        if (c.damageFrom > 0)
+        {
+            auto* bytes = static_cast<juce::uint8*> (data.getData());
+            juce::Random random (42);
+            for (size_t i = c.damageFrom; i < data.getSize() && i < c.damageFrom + 400; ++i)
+                bytes[i] = (juce::uint8) random.nextInt (256);
+        }
+
+        auto reader = openReader (data);
+        if (reader == nullptr)
+            continue; // refused: fine
+
+        const int frames = (int) juce::jmin ((juce::int64) 20000, reader->lengthInSamples);
+        juce::AudioBuffer<float> buffer (2, juce::jmax (1, frames));
+        EXPECT_TRUE (reader->read (&buffer, 0, frames, 0, true, true)) << c.what;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < frames; ++i)
+                ASSERT_LE (std::abs (buffer.getSample (ch, i)), 1.0f) << c.what;
+    }
+}

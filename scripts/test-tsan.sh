@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the VST3 and the stress host with ThreadSanitizer (clang) into build-tsan/ and
+# runs the concurrent host scenarios: parameter automation from the audio thread and the
+# message thread while notes play, and state restores / program loads while another
+# thread processes. Any data race, lock-order inversion or use of freed memory fails.
+#   scripts/test-tsan.sh [seconds per scenario, default 20]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${VARDEX_TSAN_BUILD_DIR:-build-tsan}
+seconds=${1:-20}
+launcher=()
+if command -v ccache >/dev/null 2>&1 && [ -z "${CI:-}" ]; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DVARDEX_SANITIZERS=thread -DVARDEX_BUILD_TESTS=OFF -DVARDEX_BUILD_BENCHMARKS=OFF "${launcher[@]}"
+cmake --build "$build" --parallel "${VARDEX_JOBS:-$(nproc)}" --target Vardex_VST3 vardex-stress
+
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0:suppressions=$(pwd)/scripts/tsan-suppressions.txt"
+stress="$build/tools/vardex-stress_artefacts/Release/vardex-stress"
+plugin="$build/Vardex_artefacts/Release/VST3/Vardex.vst3"
+status=0
+for scenario in parameters state-load; do
+    echo "== $scenario ($seconds s)"
+    "$stress" --plugin "$plugin" --scenario "$scenario" --seconds "$seconds" --states fuzz/corpus || status=1
+done
+[ $status -eq 0 ] && echo "ThreadSanitizer: 2 passed, 0 failed" || echo "ThreadSanitizer: a scenario failed"
+exit $status
