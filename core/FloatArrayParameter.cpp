@@ -1,4 +1,5 @@
 #include "core/FloatArrayParameter.h"
+#include <cmath>
 #include <cstdio>
 
 namespace calvet
@@ -85,7 +86,9 @@ void FloatArrayParameter::setFromString (const juce::String& text)
         if (fullPrecision)
         {
             const auto number = piece.trimStart().initialSectionContainingOnly ("+-0123456789.eE");
-            values[index] = number.containsAnyOf ("0123456789") ? number.getFloatValue() : 0.0f;
+            const float value = number.containsAnyOf ("0123456789") ? number.getFloatValue() : 0.0f;
+            // "1e999" reads as infinity, which the audio-thread readers would turn into NaN.
+            values[index] = std::isfinite (value) ? value : 0.0f;
         }
         else
         {

@@ -379,6 +379,14 @@ SampleSource::Decoded SampleSource::decode (const juce::String& filePath, const 
     if (! stereo)
         buffer->copyFrom (1, 0, *buffer, 0, 0, frames);
 
+    // A float file can hold NaN, infinite or absurdly large samples (interpolating between
+    // two of those overflows); any of them would silence the voice and everything after it
+    // in the signal chain for good. 60 dB above full scale keeps every plausible file intact.
+    constexpr float largestSample = 1000.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (auto* s = buffer->getWritePointer (ch), *end = s + frames; s != end; ++s)
+            *s = std::isfinite (*s) ? juce::jlimit (-largestSample, largestSample, *s) : 0.0f;
+
     const auto& metadata = reader->metadataValues;
     const auto loop = clampLoop (frames,
                                  metadata.getValue ("Loop0Start", "0").getIntValue(),

@@ -1,5 +1,6 @@
 #include "engine/wavetable/Wavetable.h"
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -129,7 +130,9 @@ bool Wavetable::readCycleFile (const juce::File& file, juce::HeapBlock<float>& s
         return false;
 
     samples.malloc ((size_t) numSamples);
-    std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + numSamples, samples.get());
+    // NaN or infinite samples of a float file would spread through every band-limited table.
+    std::transform (buffer.getReadPointer (0), buffer.getReadPointer (0) + numSamples, samples.get(),
+                    [] (float s) { return std::isfinite (s) ? s : 0.0f; });
     count = (int) numSamples;
     return true;
 }
