@@ -5,6 +5,7 @@
 #include "core/MultiFloatArrayParameter.h"
 #include "support/TestEnvironment.h"
 #include "WaveFileFixtures.h"
+#include "support/AudioFixtures.h"
 #include <atomic>
 #include <thread>
 
@@ -264,6 +265,47 @@ TEST_F (MultiWavetableTest, TheNewestRequestWinsAndCancellingKeepsTheTable)
     table.loadFromFile (other, false);
     ASSERT_TRUE (waitForLoad (table));
     EXPECT_EQ (table.getDisplayName(), "Other");
+}
+
+TEST_F (MultiWavetableTest, TheAudioCallbackIsSuspendedWhileFramesAreBuilt)
+{
+    vardextest::StubProcessor owner;
+    table.setOwner (&owner);
+    auto big = expansions.getChildFile ("Pack/Wavetables/Big.wt");
+    for (int i = 1; i <= 30; ++i)
+        vardextest::writeWave (big.getChildFile (juce::String (i) + ".wav"), vardextest::sineCycle (2048, 3));
+    const auto small = makeTable ("Small", { 2 });
+
+    bool sawSuspended = false;
+    table.loadFromFile (big, true);
+    while (table.isLoading())
+    {
+        sawSuspended |= owner.isSuspended();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+    EXPECT_TRUE (sawSuspended);
+    EXPECT_FALSE (owner.isSuspended());
+
+    for (bool cancel : { true, false })
+    {
+        table.loadFromFile (cancel ? big : small, cancel);
+        if (cancel)
+            table.cancelBackgroundLoad();
+        ASSERT_TRUE (waitForLoad (table));
+        EXPECT_FALSE (owner.isSuspended()) << cancel;
+    }
+
+    // A load inside a state load (which suspended processing itself) leaves the suspension to it.
+    owner.suspendProcessing (true);
+    for (bool async : { false, true })
+    {
+        table.setDisplayName ({});
+        table.loadFromFile (async ? big : small, async);
+        ASSERT_TRUE (waitForLoad (table));
+        EXPECT_TRUE (owner.isSuspended()) << async;
+    }
+    owner.suspendProcessing (false);
+    table.setOwner (nullptr);
 }
 
 TEST_F (MultiWavetableTest, ABandLimitedMarkerFolderIsNotLoadedInTheBackground)
