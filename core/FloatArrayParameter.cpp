@@ -61,8 +61,11 @@ juce::String FloatArrayParameter::toString() const
         }
         else
         {
-            // Single-precision product, cut towards zero: 0.71 gives 71.
-            text << (int) (values[i] * 100.0f);
+            // Single-precision product, cut towards zero: 0.71 gives 71. A value read
+            // back from "5" is 0.05f, whose product is 4.9999995: the small bias keeps
+            // it at 5, so saving a loaded state never walks the values down.
+            const float hundredths = values[i] * 100.0f;
+            text << (int) (hundredths + (hundredths < 0.0f ? -1.0e-3f : 1.0e-3f));
         }
     }
     return text;

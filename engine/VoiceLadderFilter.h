@@ -16,12 +16,19 @@ public:
     void prepareForVoice (double rate)
     {
         sampleRate = rate;
+        lastCutoff = -1.0f;
         prepare ({ rate, 4096, 2 });
     }
 
+    /** Sets the cutoff; an unchanged cutoff costs nothing (the conversion takes an exp). */
     void setClampedCutoff (float hz) noexcept
     {
-        setCutoffFrequencyHz (juce::jlimit (1.0f, (float) (maxCutoffRatio * sampleRate), hz));
+        const float clamped = juce::jlimit (1.0f, (float) (maxCutoffRatio * sampleRate), hz);
+        if (clamped != lastCutoff)
+        {
+            lastCutoff = clamped;
+            setCutoffFrequencyHz (clamped);
+        }
     }
 
     void advanceSmoothers() noexcept { updateSmoothers(); }
@@ -41,6 +48,7 @@ public:
 
 private:
     double sampleRate = 44100.0;
+    float lastCutoff = -1.0f;
     Mode currentMode = Mode::LPF12;
 };
 

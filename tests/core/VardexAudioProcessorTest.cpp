@@ -83,7 +83,8 @@ TEST (VardexAudioProcessor, ConstructionLeavesTheStateSetUp)
     EXPECT_EQ (state.getLevelMeter ("Meter"), processor.getLevelMeter());
     EXPECT_NE (processor.getLevelMeter(), nullptr);
     EXPECT_TRUE (processor.getOutputLimiter().isEnabled());
-    EXPECT_EQ (processor.rack1Source.load(), 2);
+    // The rack sources follow their parameters from construction on: "Filter 1 + 2" and "None".
+    EXPECT_EQ (processor.rack1Source.load(), 1);
     EXPECT_EQ (processor.rack2Source.load(), 1);
 
     ASSERT_EQ (processor.modulationAmountIds.size(), 48);
