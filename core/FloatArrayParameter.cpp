@@ -61,11 +61,13 @@ juce::String FloatArrayParameter::toString() const
         }
         else
         {
-            // Cut towards zero: 0.71 gives 71. A value read from "n" lies a rounding error
-            // below n hundredths, so the product is nudged up by a millionth first; without
-            // that every save and load took 0.01 off such a value ("99" saved as "98").
-            const double scaled = std::isfinite (values[i]) ? (double) values[i] * 100.0 * (1.0 + 1.0e-6) : 0.0;
-            text << (int) juce::jlimit (-2.0e9, 2.0e9, scaled);
+            // Single-precision product, cut towards zero: 0.71 gives 71. A value read
+            // back from "5" is 0.05f, whose product is 4.9999995: the small bias keeps
+            // it at 5, so saving a loaded state never walks the values down.
+            const float hundredths = values[i] * 100.0f;
+            const float biased = hundredths + (hundredths < 0.0f ? -1.0e-3f : 1.0e-3f);
+            // A damaged text can hold values whose product no int holds.
+            text << (std::isfinite (biased) ? (int) juce::jlimit (-2.0e9f, 2.0e9f, biased) : 0);
         }
     }
     return text;

@@ -228,7 +228,7 @@ void PluginState::loadFromXml (const juce::XmlElement& xml)
     // A stored path names a file or folder below the wave's own folder; one that
     // would lead out of it resolves to nothing and loads as missing.
     for (auto& wave : wavetables)
-        wave->loadFromFile (wave->resolveStoredPath (toNativeSeparators (xml.getStringAttribute (wave->getId()))), true);
+        wave->loadFromStoredPath (xml.getStringAttribute (wave->getId()), true);
 
     for (auto& array : floatArrays)
         array->setFromString (xml.getStringAttribute (array->id));

@@ -76,6 +76,11 @@ public:
     // Value callbacks and polyphony (VardexAudioProcessorCallbacks.cpp)
     void registerParameterCallbacks();
     void setNumVoices (int count);
+    void clearVoiceCallbacks();
+    void registerVoiceCallbacks();
+    void updateLfoSpeedModRanges (int lfoIndex, float oscillatorMode);
+    void applyNoteLayout (bool mpeOn);
+    void applyPitchRange (float semitones);
 
     //==============================================================================
     VardexMPESynthesiser& getSynthesiser() noexcept { return synthesiser; }

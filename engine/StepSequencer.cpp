@@ -18,6 +18,7 @@ StepSequencer::~StepSequencer()
 
 void StepSequencer::connectToState (calvet::PluginState& state)
 {
+    state.addParameterCallback ("sqOn", [this] (float v) { setOn (v != 0.0f); }, true);
     state.addParameterCallback ("sqSp", [this] (float v) { setSpeed (v); }, true);
     state.addParameterCallback ("sqSt", [this] (float v) { setNumSteps (juce::roundToInt (v)); }, true);
     state.addParameterCallback ("sqArp", [this] (float v) { setArpMode (juce::roundToInt (v)); }, true);

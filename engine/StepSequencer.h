@@ -35,7 +35,7 @@ public:
     void setHumanise (bool shouldHumanise) noexcept;
     void setRetrigger (bool shouldRetrigger) noexcept { retrigger = shouldRetrigger; }
 
-    /** Registers the value callbacks of "Speed", "Steps", "Arp Mode", "Sequencer
+    /** Registers the value callbacks of "Sequencer", "Speed", "Steps", "Arp Mode", "Sequencer
         Retrigger" and "Humanize" (each called at once with its current value). */
     void connectToState (calvet::PluginState& state);
 

@@ -16,12 +16,21 @@ public:
     void prepareForVoice (double rate)
     {
         sampleRate = rate;
+        lastCutoff = -1.0f;
         prepare ({ rate, 4096, 2 });
     }
 
+    /** Sets the cutoff. The conversion takes an exp, and the ladder smooths its cutoff
+        over 50 ms anyway, so changes below a fiftieth of a semitone are let through only
+        once they add up. */
     void setClampedCutoff (float hz) noexcept
     {
-        setCutoffFrequencyHz (juce::jlimit (1.0f, (float) (maxCutoffRatio * sampleRate), hz));
+        const float clamped = juce::jlimit (1.0f, (float) (maxCutoffRatio * sampleRate), hz);
+        if (std::abs (clamped - lastCutoff) > lastCutoff * 1.0e-3f)
+        {
+            lastCutoff = clamped;
+            setCutoffFrequencyHz (clamped);
+        }
     }
 
     void advanceSmoothers() noexcept { updateSmoothers(); }
@@ -41,6 +50,7 @@ public:
 
 private:
     double sampleRate = 44100.0;
+    float lastCutoff = -1.0f;
     Mode currentMode = Mode::LPF12;
 };
 

@@ -8,8 +8,11 @@ render=build/tools/vardex-render_artefacts/Release/vardex-render
 content=build/tools/vardex-content
 mkdir -p out
 "$content" demo-midi out/demo.mid >/dev/null
-"$render" --midi out/demo.mid --seconds 9 --out out/demo.wav --json > out/demo.json
+"$content" factory-presets out/presets >/dev/null
+preset="out/presets/PAD/Wide Unison Pad.vardexPreset"
+"$render" --preset "$preset" --midi out/demo.mid --seconds 9 --out out/demo.wav --json > out/demo.json
 echo "Rendered the demo through build/Vardex_artefacts/Release/VST3/Vardex.vst3"
+echo "  preset: $(pwd)/$preset"
 echo "  audio:  $(pwd)/out/demo.wav"
 echo "  levels: $(cat out/demo.json)"
 if grep -q '"peakLeft": 0.0,' out/demo.json && grep -q '"peakRight": 0.0,' out/demo.json; then

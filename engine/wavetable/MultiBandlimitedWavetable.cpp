@@ -131,9 +131,9 @@ void MultiBandlimitedWavetable::loadByName (const juce::String& name, bool async
         return;
     }
 
-    suspendOwner (true);
+    const bool suspended = suspendOwner();
     loadFromFile (path, false);
-    suspendOwner (false);
+    resumeOwner (suspended);
 }
 
 void MultiBandlimitedWavetable::markMissing (const juce::String& name)
@@ -172,7 +172,7 @@ void MultiBandlimitedWavetable::loadFromFile (const juce::File& folderToLoad, bo
 
     // A synchronous load wins over anything still waiting in the background.
     cancelBackgroundLoad();
-    suspendOwner (true);
+    const bool suspended = suspendOwner();
 
     FrameList newFrames;
     juce::StringArray newNames;
@@ -180,7 +180,7 @@ void MultiBandlimitedWavetable::loadFromFile (const juce::File& folderToLoad, bo
 
     if (newFrames.isEmpty())
     {
-        suspendOwner (false);
+        resumeOwner (suspended);
         markMissing (folderToLoad.getFileNameWithoutExtension());
         return;
     }
@@ -189,7 +189,7 @@ void MultiBandlimitedWavetable::loadFromFile (const juce::File& folderToLoad, bo
     setDisplayName (folderToLoad.getFileNameWithoutExtension());
     swapIn (newFrames, newNames);
     sendChangeMessage();
-    suspendOwner (false);
+    resumeOwner (suspended);
     // newFrames now holds the old frames: deleted here, after the listeners let go of them.
 }
 
@@ -299,11 +299,12 @@ void MultiBandlimitedWavetable::runNextRequest (SamplesLoader& job)
         jobScheduled = false;
 }
 
-void MultiBandlimitedWavetable::finishCancelledLoad()
+void MultiBandlimitedWavetable::finishLoad()
 {
     progress.store (1.0f);
     busy.store (false);
-    suspendOwner (false);
+    resumeOwner (suspendedByJob);
+    suspendedByJob = false;
 }
 
 void MultiBandlimitedWavetable::loadFolderInBackground (const juce::File& folderToLoad, SamplesLoader& job)
@@ -319,39 +320,39 @@ void MultiBandlimitedWavetable::loadFolderInBackground (const juce::File& folder
         return;
     }
 
-    suspendOwner (true);
+    suspendedByJob = suspendOwner();
     progress.store (0.0f);
 
     FrameList newFrames;
     juce::StringArray newNames;
     if (! buildFramesFromFolder (folderToLoad, newFrames, newNames, [&job] { return job.shouldExit(); }))
     {
-        finishCancelledLoad();
+        finishLoad();
         return;
     }
 
-    MessageThreadHold hold (job);
-    if (! hold.held())
     {
-        finishCancelledLoad();
-        return;
+        // The message thread is held only while listeners are told, never while the owner's
+        // callback lock is taken to resume processing.
+        MessageThreadHold hold (job);
+        if (hold.held())
+        {
+            if (newFrames.isEmpty())
+            {
+                markMissing (folderToLoad.getFileNameWithoutExtension());
+            }
+            else
+            {
+                busy.store (true);
+                setRelativePath (folderToLoad.getFullPathName());
+                setDisplayName (folderToLoad.getFileNameWithoutExtension());
+                swapIn (newFrames, newNames);
+                sendChangeMessage();
+            }
+        }
     }
 
-    if (newFrames.isEmpty())
-    {
-        markMissing (folderToLoad.getFileNameWithoutExtension());
-        finishCancelledLoad();
-        return;
-    }
-
-    busy.store (true);
-    setRelativePath (folderToLoad.getFullPathName());
-    setDisplayName (folderToLoad.getFileNameWithoutExtension());
-    swapIn (newFrames, newNames);
-    sendChangeMessage();
-    busy.store (false);
-    progress.store (1.0f);
-    suspendOwner (false);
+    finishLoad();
     // newFrames (the old frames) are deleted with this scope, after the listeners moved on.
 }
 
@@ -400,7 +401,7 @@ void MultiBandlimitedWavetable::setFromFrameArrays (std::vector<std::vector<floa
 void MultiBandlimitedWavetable::rebuildFromArraysInBackground (const std::vector<std::vector<float>>& arrays,
                                                                 SamplesLoader& job)
 {
-    suspendOwner (true);
+    suspendedByJob = suspendOwner();
     progress.store (0.0f);
 
     FrameList newFrames;
@@ -413,7 +414,7 @@ void MultiBandlimitedWavetable::rebuildFromArraysInBackground (const std::vector
     {
         if (job.shouldExit())
         {
-            finishCancelledLoad();
+            finishLoad();
             return;
         }
 
@@ -424,20 +425,18 @@ void MultiBandlimitedWavetable::rebuildFromArraysInBackground (const std::vector
         progress.store ((float) (i + 1) / (float) count);
     }
 
-    MessageThreadHold hold (job);
-    if (! hold.held())
     {
-        finishCancelledLoad();
-        return;
+        MessageThreadHold hold (job);
+        if (hold.held())
+        {
+            busy.store (true);
+            swapIn (newFrames, newNames);
+            setDisplayName ({});
+            sendChangeMessage();
+        }
     }
 
-    busy.store (true);
-    swapIn (newFrames, newNames);
-    setDisplayName ({});
-    sendChangeMessage();
-    busy.store (false);
-    progress.store (1.0f);
-    suspendOwner (false);
+    finishLoad();
 }
 
 //==============================================================================

@@ -96,7 +96,8 @@ private:
     void runNextRequest (SamplesLoader& job);
     void loadFolderInBackground (const juce::File& folder, SamplesLoader& job);
     void rebuildFromArraysInBackground (const std::vector<std::vector<float>>& arrays, SamplesLoader& job);
-    void finishCancelledLoad();
+    /** Back to idle: progress 1, not busy, processing resumed. */
+    void finishLoad();
     bool buildFramesFromFolder (const juce::File& folder, FrameList& newFrames, juce::StringArray& newNames,
                                 const std::function<bool()>& shouldStop);
     void swapIn (FrameList& newFrames, juce::StringArray& newNames);
@@ -111,6 +112,7 @@ private:
     bool activeJobHasRequest = false;
     bool jobScheduled = false;
     bool shuttingDown = false;
+    bool suspendedByJob = false; // touched only by the running job
 
     juce::ThreadPool pool { 1 };
 

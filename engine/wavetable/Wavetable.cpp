@@ -364,10 +364,19 @@ void Wavetable::setDisplayName (const juce::String& newName)
     displayName = newName;
 }
 
-void Wavetable::suspendOwner (bool shouldBeSuspended)
+bool Wavetable::suspendOwner()
 {
-    if (owner != nullptr)
-        owner->suspendProcessing (shouldBeSuspended);
+    if (owner == nullptr || owner->isSuspended())
+        return false;
+
+    owner->suspendProcessing (true);
+    return true;
+}
+
+void Wavetable::resumeOwner (bool suspendedHere)
+{
+    if (suspendedHere && owner != nullptr)
+        owner->suspendProcessing (false);
 }
 
 } // namespace calvet

@@ -127,8 +127,11 @@ protected:
         Returns false (and leaves samples empty) for an unreadable file or another length. */
     static bool readCycleFile (const juce::File& file, juce::HeapBlock<float>& samples, int& count);
 
-    /** Suspends and resumes the owner's audio callback around a load (no-op without owner). */
-    void suspendOwner (bool shouldBeSuspended);
+    /** Suspends the owner's audio callback for a load unless it is suspended already (by a
+        state load, say); returns whether this call suspended it. */
+    bool suspendOwner();
+    /** Resumes the owner's audio callback if suspendOwner() suspended it. */
+    void resumeOwner (bool suspendedHere);
 
     void allocateStorage (size_t numFloats);
 

@@ -40,6 +40,23 @@ TEST (FloatArrayParameter, TextFormsInHundredthsAndFullPrecision)
     EXPECT_EQ (reinterpret_cast<juce::pointer_sized_uint> (half.values) % 16, 0u);
 }
 
+TEST (FloatArrayParameter, HundredthsSurviveRepeatedSaveAndLoad)
+{
+    // Every value the text form can hold reads back and writes out unchanged, so a state
+    // saved after a load is the state that was loaded.
+    FloatArrayParameter a ("a", 201, 0.0f, false);
+    for (int k = -100; k <= 100; ++k)
+        a.values[k + 100] = (float) k * 0.0547f;
+    const auto first = a.toString();
+    for (int cycle = 0; cycle < 3; ++cycle)
+    {
+        FloatArrayParameter b ("b", 201, 0.0f, false);
+        b.setFromString (first);
+        EXPECT_EQ (b.toString(), first) << cycle;
+        a.setFromString (b.toString());
+    }
+}
+
 TEST (FloatArrayParameter, ReadingTextChangesOnlyWhatTheTextHolds)
 {
     struct Case { const char* text; int notifications; std::vector<float> expectedStart; };

@@ -145,3 +145,33 @@ TEST (ParameterState, SavedEffectOrdersMustBeAPermutationOfEveryEffect)
         EXPECT_EQ (order->toString(), juce::String (c.loaded)) << c.text;
     }
 }
+
+TEST (ParameterState, OverlongArrayTextsInAPresetStayInsideTheirArrays)
+{
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    auto data = vardextest::makeTemporaryFolder ("overlong");
+    state.setDataFolder (data);
+
+    auto* unison = state.getFloatArrayParameter ("o1Oar");
+    ASSERT_NE (unison, nullptr);
+    for (int i = 0; i < 4; ++i)
+        unison->values[unison->length + i] = 7.0f; // the spare floats behind the values
+
+    juce::StringArray pieces;
+    for (int i = 0; i < 40; ++i)
+        pieces.add ("25");
+
+    juce::XmlElement preset ("PluginState");
+    preset.setAttribute ("PresetVersion", 1);
+    preset.setAttribute ("o1Oar", pieces.joinIntoString (","));
+    auto file = data.getChildFile ("Bank").getChildFile ("Long.vardexPreset");
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (preset.writeTo (file));
+
+    EXPECT_TRUE (state.loadPresetFile (file));
+    for (int i = 0; i < unison->length; ++i)
+        EXPECT_FLOAT_EQ (unison->values[i], 0.25f) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (unison->values[unison->length + i], 7.0f);
+}

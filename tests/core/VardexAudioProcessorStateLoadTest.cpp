@@ -405,6 +405,10 @@ TEST (VardexAudioProcessorStateLoad, SequencerFollowsItsParametersAndTheSampleRa
     EXPECT_EQ (state.noteGrid.arpMode.load(), 3);
     state.getParameter ("sqSw")->setValue (1.0f);
     EXPECT_TRUE (state.noteGrid.humanise.load());
+    state.getParameter ("sqOn")->setValue (1.0f);
+    EXPECT_TRUE (sequencer.isOn());
+    state.getParameter ("sqOn")->setValue (0.0f);
+    EXPECT_FALSE (sequencer.isOn());
 }
 
 TEST (VardexAudioProcessorStateLoad, HostRestoreBringsBackTheSample)

@@ -42,12 +42,15 @@ TEST (Vst2Format, ListsTheSameParametersAsTheVst3)
     ASSERT_EQ (render (VARDEX_VST3_PATH, { "--list-params", "--seconds", "0" }, vst3), 0) << vst3;
 
     // The VST2 host logs its loading steps on stderr; compare the listed lines only.
+    // A VST2 host can only show the text of a parameter's current value, a VST3 host
+    // shows the text of its default: the two differ for "Pitch Wheel", whose default is the
+    // top of its range while its value rests at the centre, so its text is left out.
     auto listed = [] (const juce::String& text)
     {
         juce::StringArray lines;
         for (auto& line : juce::StringArray::fromLines (text))
             if (line.containsChar ('\t'))
-                lines.add (line);
+                lines.add (line.contains ("\tpWheel\t") ? line.upToLastOccurrenceOf ("\t", false, false) : line);
         return lines;
     };
     EXPECT_EQ (listed (vst2), listed (vst3));

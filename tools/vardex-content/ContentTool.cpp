@@ -1,4 +1,5 @@
 #include "tools/vardex-content/ContentTool.h"
+#include "tools/vardex-content/FactoryPresets.h"
 #include "tools/vardex-content/FactoryPack.h"
 #include "tools/vardex-content/ImpulseResponseGenerator.h"
 #include <iostream>
@@ -71,6 +72,16 @@ int run (const juce::StringArray& args, juce::String& error)
         return 0;
     }
 
+    if (args.size() == 2 && args[0] == "factory-presets")
+    {
+        juce::StringArray written;
+        if (writeFactoryPresets (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]), written, error) != 0)
+            return 1;
+        for (auto& path : written)
+            std::cout << path << std::endl;
+        return 0;
+    }
+
     if (args.size() == 2 && args[0] == "factory-pack")
     {
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
@@ -88,7 +99,7 @@ int run (const juce::StringArray& args, juce::String& error)
         return writeBuiltInImpulseResponse (target, error) ? 0 : 1;
     }
 
-    error = "usage: vardex-content demo-midi FILE.mid | impulse-response FILE.wav | factory-pack CONTENT-FOLDER";
+    error = "usage: vardex-content demo-midi FILE.mid | impulse-response FILE.wav | factory-pack CONTENT-FOLDER | factory-presets FOLDER";
     return 2;
 }
 

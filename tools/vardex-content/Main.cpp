@@ -1,5 +1,6 @@
 // vardex-content: writes content that this project makes itself.
 //   vardex-content demo-midi FILE.mid       the demo phrase that the main job renders
+//   vardex-content factory-presets FOLDER   the factory presets, by category
 //   vardex-content factory-pack FOLDER      the Factory sound pack's wavetables and LFO shapes,
 //                                           into FOLDER/Expansions/Factory (existing files kept)
 #include "tools/vardex-content/ContentTool.h"

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
 #include "core/MultiFloatArrayParameter.h"
+#include "core/PluginState.h"
 #include "support/TestEnvironment.h"
 #include "WaveFileFixtures.h"
+#include "support/AudioFixtures.h"
 #include <atomic>
 #include <thread>
 
@@ -266,6 +268,47 @@ TEST_F (MultiWavetableTest, TheNewestRequestWinsAndCancellingKeepsTheTable)
     EXPECT_EQ (table.getDisplayName(), "Other");
 }
 
+TEST_F (MultiWavetableTest, TheAudioCallbackIsSuspendedWhileFramesAreBuilt)
+{
+    vardextest::StubProcessor owner;
+    table.setOwner (&owner);
+    auto big = expansions.getChildFile ("Pack/Wavetables/Big.wt");
+    for (int i = 1; i <= 30; ++i)
+        vardextest::writeWave (big.getChildFile (juce::String (i) + ".wav"), vardextest::sineCycle (2048, 3));
+    const auto small = makeTable ("Small", { 2 });
+
+    bool sawSuspended = false;
+    table.loadFromFile (big, true);
+    while (table.isLoading())
+    {
+        sawSuspended |= owner.isSuspended();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+    EXPECT_TRUE (sawSuspended);
+    EXPECT_FALSE (owner.isSuspended());
+
+    for (bool cancel : { true, false })
+    {
+        table.loadFromFile (cancel ? big : small, cancel);
+        if (cancel)
+            table.cancelBackgroundLoad();
+        ASSERT_TRUE (waitForLoad (table));
+        EXPECT_FALSE (owner.isSuspended()) << cancel;
+    }
+
+    // A load inside a state load (which suspended processing itself) leaves the suspension to it.
+    owner.suspendProcessing (true);
+    for (bool async : { false, true })
+    {
+        table.setDisplayName ({});
+        table.loadFromFile (async ? big : small, async);
+        ASSERT_TRUE (waitForLoad (table));
+        EXPECT_TRUE (owner.isSuspended()) << async;
+    }
+    owner.suspendProcessing (false);
+    table.setOwner (nullptr);
+}
+
 TEST_F (MultiWavetableTest, ABandLimitedMarkerFolderIsNotLoadedInTheBackground)
 {
     const auto foo = makeTable ("Foo", { 1 });
@@ -348,4 +391,36 @@ TEST_F (MultiWavetableTest, FrameArraysRebuildTheTable)
     table.setNumFrames (2);
     EXPECT_EQ (frameHarmonics(), (std::vector<int> { 1, 2 }));
     EXPECT_EQ (table.getNames().size(), 2);
+}
+
+TEST (MultiBandlimitedWavetable, SavedStatesNameTheTableAndLoadOnlyInsideExpansions)
+{
+    auto expansions = vardextest::makeTemporaryFolder ("Expansions");
+    for (auto* name : { "Pack/Wavetables/Foo.wt", "Pack/Wavetables/Bar.wt" })
+        vardextest::writeWave (expansions.getChildFile (name).getChildFile ("1.wav"), vardextest::sineCycle (2048, 3));
+    vardextest::writeWave (expansions.getSiblingFile ("Secret.wt").getChildFile ("1.wav"), vardextest::sineCycle (2048, 9));
+
+    PluginState state (nullptr);
+    state.setWavetableFolder (expansions, "*.wt");
+    auto* table = dynamic_cast<MultiBandlimitedWavetable*> (state.addWavetable (std::make_unique<MultiBandlimitedWavetable> ("o1Tab")));
+    ASSERT_NE (table, nullptr);
+    table->loadFromFile (expansions.getChildFile ("Pack/Wavetables/Foo.wt"), false);
+    EXPECT_EQ (state.createXml()->getStringAttribute ("o1Tab"), "Pack\\Wavetables\\Foo.wt");
+
+    struct Case { const char* stored; const char* expectedName; };
+    const Case cases[] = {
+        { "Pack\\Wavetables\\Bar.wt", "Bar" },
+        { "Pack/Wavetables/Foo.wt", "Foo" },
+        { "..\\Secret.wt", "Secret-MISSING" },
+        { "Pack\\..\\..\\Secret.wt", "Secret-MISSING" },
+    };
+    for (const auto& c : cases)
+    {
+        juce::XmlElement xml ("PluginState");
+        xml.setAttribute ("o1Tab", c.stored);
+        state.loadFromXml (xml);
+        ASSERT_TRUE (waitForLoad (*table));
+        EXPECT_EQ (table->getDisplayName(), c.expectedName) << c.stored;
+        EXPECT_EQ (loudestHarmonic (table->getFrame (0)), 3) << c.stored;
+    }
 }

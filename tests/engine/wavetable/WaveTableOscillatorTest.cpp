@@ -5,6 +5,7 @@
 #include "engine/wavetable/MultiWaveTableOscillator.h"
 #include "engine/wavetable/SSEBandlimitedWavetableOsc.h"
 #include "WaveFileFixtures.h"
+#include "support/AllocationCounter.h"
 
 using namespace calvet;
 
@@ -329,6 +330,31 @@ TEST (MultiWaveTableOscillator, EightAndFourLaneVectorsGiveIdenticalSamples)
         ASSERT_EQ (r[0], r[1]) << i;
         ASSERT_EQ (first[0], first[1]) << i;
     }
+}
+
+TEST (MultiWaveTableOscillator, RenderingAllocatesNothing)
+{
+    auto table = makeTable ({ vardextest::sawCycle (2048), vardextest::sineCycle (2048) });
+    MultiWaveTableOscillator osc;
+    osc.attachWavetable (table.get());
+    osc.setNumVoices (16);
+    BandlimitedWavetable wave (4096);
+    SSEBandlimitedWavetableOsc lfo;
+    lfo.attachWave1 (&wave);
+
+    vardextest::AllocationCounter counter;
+    float sum = 0.0f;
+    for (int i = 0; i < 4096; ++i)
+    {
+        float l = 0.0f, r = 0.0f, a, b, c, d;
+        osc.keepIncrements = 0;
+        osc.wavePositionModulation = (float) (i % 3);
+        sum += osc.renderVoices1to8 (l, r) + osc.renderVoices9to16 (l, r);
+        lfo.render (a, b, c, d);
+        sum += l + r + a;
+    }
+    EXPECT_EQ (counter.count(), 0);
+    EXPECT_TRUE (std::isfinite (sum));
 }
 
 //==============================================================================

@@ -1,0 +1,169 @@
+// The whole instrument as a host runs it: vardex-render loads the built VST3 and plays
+// held notes for 20 s at 48 kHz in 256-sample blocks, on one core. Each scenario's
+// patch is made here through the plug-in's own state, then handed to the host tool.
+// Reported: realTimeFactor = audio seconds per CPU second of the render loop, and the
+// output peak (a silent render would measure nothing).
+#include "core/VardexAudioProcessor.h"
+#include "core/QuixAudioParameter.h"
+#include "engine/modulation/ModulationMatrixState.h"
+#include "engine/modulation/ModulationNames.h"
+#include <benchmark/benchmark.h>
+
+namespace
+{
+void setReal (VardexAudioProcessor& p, const juce::String& id, float real)
+{
+    auto* parameter = p.getPluginState().getParameter (id);
+    if (parameter == nullptr)
+        return;
+    // The ends exactly, so switches read exactly 0 or 1.
+    for (float end : { 0.0f, 1.0f })
+        if (parameter->getRealValueFor (end) == real)
+        {
+            parameter->setValue (end);
+            return;
+        }
+
+    float lo = 0.0f, hi = 1.0f;
+    const bool rising = parameter->getRealValueFor (1.0f) >= parameter->getRealValueFor (0.0f);
+    for (int i = 0; i < 40; ++i)
+    {
+        const float mid = 0.5f * (lo + hi);
+        if ((parameter->getRealValueFor (mid) < real) == rising) lo = mid; else hi = mid;
+    }
+    parameter->setValue (0.5f * (lo + hi));
+}
+
+void route (VardexAudioProcessor& p, int row, int source, int destination, float amount)
+{
+    auto& matrix = *p.getPluginState().getModulationMatrixState();
+    matrix.setRow (row, source, destination, matrix.getSourceNames()[source], matrix.getDestinationNames()[destination]);
+    matrix.setRowEnabled (row, true);
+    setReal (p, "r" + juce::String (row + 1) + "Am", amount);
+}
+
+/** Scenario 1..4 as a state file. */
+juce::File makeScenario (int scenario)
+{
+    VardexAudioProcessor p;
+    setReal (p, "nuVo", scenario == 4 ? 16.0f : 8.0f);
+    for (auto* id : { "o1On", "o2On" })
+        setReal (p, id, 1.0f);
+    for (auto* id : { "o1Vo", "o2Vo" })
+        setReal (p, id, 16.0f);
+    for (auto* id : { "o1De", "o2De" })
+        setReal (p, id, 0.2f);
+
+    if (scenario == 1)
+    {
+        setReal (p, "fTyp", 1.0f);  // Off
+        setReal (p, "fTyp2", 1.0f);
+    }
+    else
+    {
+        setReal (p, "fTyp", 2.0f);  // Lowpass
+        setReal (p, "fSl", 2.0f);   // 24 dB
+        setReal (p, "fTyp2", 6.0f); // Analog Lowpass
+        setReal (p, "fSl2", 2.0f);
+        setReal (p, "fDr", 0.5f);
+        setReal (p, "fDr2", 0.5f);
+        setReal (p, "spa2", 0.5f);
+    }
+
+    if (scenario >= 3)
+    {
+        namespace S = calvet::ModulationSource;
+        namespace D = calvet::ModulationDestination;
+        route (p, 0, S::lfo1, D::filter1Cutoff, 0.3f);
+        route (p, 1, S::lfo2, D::oscAWavetable, 0.5f);
+        route (p, 2, S::modEnvelope1, D::oscADetune, 0.2f);
+        route (p, 3, S::modEnvelope2, D::filter2Cutoff, 0.3f);
+        setReal (p, "m1Trig", 2.0f); // every note: one envelope per voice
+        setReal (p, "m2Trig", 2.0f);
+    }
+
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("vardex-bench-scenario-" + juce::String (scenario) + ".state");
+    file.replaceWithData (state.getData(), state.getSize());
+    return file;
+}
+
+/** A content folder with the Factory pack, as an installed instrument has, made once
+    in a temporary home so the renders play the default wavetables. */
+juce::File contentHome()
+{
+    static const juce::File home = []
+    {
+        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vardex-bench-home");
+        auto content = folder.getChildFile (".config/CalvetVST/Vardex");
+        content.createDirectory();
+        content.getChildFile ("Settings.txt").create();
+        juce::ChildProcess tool;
+        if (tool.start (juce::StringArray { VARDEX_CONTENT_TOOL_PATH, "factory-pack", content.getFullPathName() }))
+            tool.waitForProcessToFinish (120000);
+        return folder;
+    }();
+    return home;
+}
+
+void runScenario (benchmark::State& state)
+{
+    const int scenario = (int) state.range (0);
+    const auto stateFile = makeScenario (scenario);
+
+    juce::StringArray notes;
+    const int keys[] = { 36, 43, 48, 52, 55, 59, 60, 64, 67, 71, 72, 74, 76, 79, 83, 84 };
+    for (int i = 0; i < (scenario == 4 ? 16 : 8); ++i)
+        notes.add (juce::String (keys[i]));
+
+    juce::StringArray args { "env", "HOME=" + contentHome().getFullPathName() };
+    if (juce::File ("/usr/bin/taskset").existsAsFile())
+        args.addArray (juce::StringArray { "taskset", "-c", "0" });
+    args.add (VARDEX_RENDER_PATH);
+    args.add ("--plugin");
+    args.add (VARDEX_VST3_PATH);
+    args.add ("--state-in");
+    args.add (stateFile.getFullPathName());
+    args.add ("--notes");
+    args.add (notes.joinIntoString (","));
+    args.addArray (juce::StringArray { "--seconds", "20", "--sample-rate", "48000", "--block", "256", "--json" });
+
+    for (auto _ : state)
+    {
+        juce::ChildProcess render;
+        if (! render.start (args, juce::ChildProcess::wantStdOut))
+        {
+            state.SkipWithError ("vardex-render did not start");
+            return;
+        }
+        const auto output = render.readAllProcessOutput();
+        render.waitForProcessToFinish (600000);
+        const auto json = juce::JSON::parse (output);
+        const double cpu = json.getProperty ("cpuSeconds", 0.0);
+        if (cpu <= 0.0)
+        {
+            state.SkipWithError (("no timing from vardex-render: " + output).toRawUTF8());
+            return;
+        }
+        state.SetIterationTime (cpu);
+        state.counters["realTimeFactor"] = 20.0 / cpu;
+        state.counters["peak"] = (double) json.getProperty ("peakLeft", 0.0);
+    }
+    stateFile.deleteFile();
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::RegisterBenchmark ("WholeInstrument/1_unison_filters_off", runScenario)->Arg (1)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
+    benchmark::RegisterBenchmark ("WholeInstrument/2_both_filters_driven", runScenario)->Arg (2)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
+    benchmark::RegisterBenchmark ("WholeInstrument/3_lfos_and_envelopes_routed", runScenario)->Arg (3)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
+    benchmark::RegisterBenchmark ("WholeInstrument/4_sixteen_notes", runScenario)->Arg (4)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,935 @@
+#include "engine/VardexVoice.h"
+#include "engine/FastPow2.h"
+#include "core/PluginState.h"
+#include "engine/SampleSource.h"
+#include <algorithm>
+#include <cmath>
+
+using namespace calvet;
+
+namespace
+{
+// Matrix destinations the voice reads.
+enum Destination
+{
+    envelopeAttack = 1, envelopeDecay = 2, envelopeSustain = 3, envelopeRelease = 4,
+    oscAPitch = 5, oscAWavetable = 6, oscALevel = 7, oscAPan = 8, oscAPhase = 9, oscADetune = 10,
+    oscAStereo = 11, oscAFilterMixDestination = 12,
+    oscBPitch = 13, oscBFm = 20, oscBFilterMixDestination = 21,
+    filter1Drive = 22, filter1Cutoff = 23, filter1Res = 24, filter1Env = 26, filter1Input = 27,
+    filter1Attack = 28, filter1Hold = 29, filter1Decay = 30, filter1Sustain = 31, filter1Release = 32,
+    filter2Input = 38,
+    subPitch = 44, subLevelDestination = 45, subDriveDestination = 46, subFilterMixDestination = 47,
+    sampleColour = 48, sampleLevelDestination = 49, sampleFilterMixDestination = 50,
+    lfoLevelBase = 50, lfoSpeedBase = 54,
+    masterPitch = 60, masterVolume = 61
+};
+
+// Filter destinations are laid out alike for both filters, 11 apart.
+constexpr int filterDestinationStride = 11;
+
+// ADSR states.
+enum { adsrIdle = 0, adsrAttack = 1, adsrHold = 2, adsrDecay = 3, adsrSustain = 4, adsrRelease = 5 };
+
+float decibelsToGain (float x) { return (float) std::pow (10.0, (double) x * 0.05); }
+int nearestInt (float x) { return (int) std::nearbyint (x); }
+} // namespace
+
+//==============================================================================
+VardexVoice::VardexVoice (PluginState& state, SampleSource& samples)
+    : pluginState (state), sampleSource (samples)
+{
+    auto& matrix = *state.getModulationMatrixState();
+    router = std::make_unique<ModulationMatrix> (matrix);
+
+    static const char* const modulationShapes[] = { "mEn1", "mEn2", "mEn3" };
+    for (int j = 0; j < 3; ++j)
+    {
+        modulationEnvelopes[j] = std::make_unique<ModulationEnvelope> (&state.tempo);
+        modulationEnvelopes[j]->setModel (state.getEnvelopeStages (modulationShapes[j]));
+    }
+
+    matrix.addListener (this);
+
+    static const char* const arrayIds[2][6] = {
+        { "o1Dar", "o1Oar", "o1Par", "o1Pnar", "o1War", "o1Lar" },
+        { "o2Dar", "o2Oar", "o2Par", "o2Pnar", "o2War", "o2Lar" } };
+    for (int o = 0; o < 2; ++o)
+    {
+        float* arrays[6] {};
+        for (int a = 0; a < 6; ++a)
+            if (auto* array = state.getFloatArrayParameter (arrayIds[o][a]))
+                arrays[a] = array->values;
+        oscillators[o].setUnisonArrays (arrays[0], arrays[1], arrays[2], arrays[3], arrays[4], arrays[5]);
+    }
+
+    samplePlayer.setSource (&sampleSource);
+    samplePlayer.setTakeoverFlag (&takeover);
+
+    colourFilter.setEnabled (true);
+    connectParameters (state);
+
+    voiceSourceBuffers[1] = adsrBuffers[0];
+    voiceSourceBuffers[2] = adsrBuffers[1];
+    for (int j = 0; j < 3; ++j)
+        voiceSourceBuffers[3 + j] = modulationEnvelopes[j]->getBuffer();
+    for (int i = 0; i < 4; ++i)
+        voiceSourceBuffers[6 + i] = lfoBuffers[i];
+    for (int j = 0; j < numExpressionSources; ++j)
+        voiceSourceBuffers[10 + j] = expressions[j].getBuffer();
+    router->setSourceBuffers (voiceSourceBuffers);
+
+    matrixReloaded (true);
+}
+
+VardexVoice::~VardexVoice()
+{
+    auto& matrix = *pluginState.getModulationMatrixState();
+    matrix.removeListener (this);
+    matrix.clearCurrentValues();
+    router.reset();
+}
+
+void VardexVoice::setSharedInputs (const SharedInputs& inputs)
+{
+    shared = inputs;
+    for (int m = 0; m < 3; ++m)
+        voiceSourceBuffers[18 + m] = inputs.macroBuffers[m];
+}
+
+//==============================================================================
+void VardexVoice::noteStarted()
+{
+    prepareNoteStart();
+
+    const auto& note = getCurrentlyPlayingNote();
+    noteNumber = (float) note.initialNote;
+    noteKeyValue = noteNumber / 127.0f;
+
+    const float keyFactor = 1.0f - juce::jlimit (0.0f, 1.0f, (noteNumber - 60.0f) / 30.0f);
+    oscillators[0].keyFactor = keyFactor;
+    oscillators[1].keyFactor = keyFactor;
+
+    initExpressionSources();
+    samplePlayer.noteOn (getCurrentlyPlayingNote().initialNote, isMonoMode() && ! hardStopped);
+
+    for (auto& envelope : modulationEnvelopes)
+        if (auto* model = envelope->getModel())
+            model->startFromPointLevel = hardStopped;
+
+    if (hardStopped)
+    {
+        hardStopped = false;
+        takeover = false;
+        samplePlayer.startFromBeginning();
+
+        for (auto* envelope : { &adsr[0], &adsr[1], &filterEnvelope[0], &filterEnvelope[1] })
+            envelope->resetOutput();
+
+        sub.phase = 0.0f;
+        if (oscARetrigger)
+            oscillators[0].resetPhases();
+        if (oscBRetrigger)
+            oscillators[1].resetPhases();
+        for (int i = 0; i < 4; ++i)
+            if (lfoRetrigger[i])
+                lfoBlock.phases[i] = lfoBlock.startPhases[i];
+    }
+
+    amplitudeEnvelope.requestTrigger();
+    amplitudeEnvelope.gate = true;
+    amplitudeEnvelope.attackModulation = 0.0f;
+    amplitudeEnvelope.decayModulation = 0.0f;
+    amplitudeEnvelope.sustainModulation = 0.0f;
+    amplitudeEnvelope.releaseModulation = 0.0f;
+
+    for (auto* envelope : { &adsr[0], &adsr[1], &filterEnvelope[0], &filterEnvelope[1] })
+        envelope->noteOn();
+
+    for (auto& envelope : modulationEnvelopes)
+    {
+        envelope->requestTrigger();
+        envelope->gate = true;
+    }
+}
+
+void VardexVoice::initExpressionSources()
+{
+    const auto& note = getCurrentlyPlayingNote();
+
+    for (int j = 0; j < numExpressionSources; ++j)
+    {
+        auto& source = expressions[j];
+        auto* twin = shared.expressionTwins[j];
+        const int type = source.getInputType();
+        float value = 0.0f;
+        bool smooth = false;
+
+        switch (type)
+        {
+            case 1: case 8: value = (float) note.noteOnVelocity.as14BitInt() / 16383.0f; smooth = false; break;
+            case 2: case 9: value = (float) note.pressure.as14BitInt() / 16383.0f; smooth = true; break;
+            case 3: value = modWheelValue; smooth = true; break;
+            case 4: value = noteKeyValue; smooth = false; break;
+            case 5: value = (float) note.timbre.as14BitInt() / 16383.0f; smooth = true; break;
+            case 6: value = (float) note.pitchbend.as14BitInt() / 16383.0f; smooth = true; break;
+            default: continue;
+        }
+
+        source.setInput (value, smooth);
+        if (twin != nullptr)
+            twin->setInput (value, true);
+    }
+}
+
+void VardexVoice::noteStopped (bool allowTailOff)
+{
+    hardStopped = ! allowTailOff;
+
+    if (! allowTailOff)
+    {
+        hardStop();
+        return;
+    }
+
+    const float lift = (float) getCurrentlyPlayingNote().noteOffVelocity.as14BitInt() / 16383.0f;
+    for (int j = 0; j < numExpressionSources; ++j)
+    {
+        if (expressions[j].getInputType() != 7)
+            continue;
+        expressions[j].setInput (lift, false);
+        if (auto* twin = shared.expressionTwins[j])
+            twin->setInput (lift, true);
+    }
+
+    amplitudeEnvelope.requestRelease();
+    amplitudeEnvelope.gate = false;
+
+    for (auto* envelope : { &adsr[0], &adsr[1], &filterEnvelope[0], &filterEnvelope[1] })
+        envelope->noteOff();
+
+    for (auto& envelope : modulationEnvelopes)
+    {
+        envelope->requestRelease();
+        envelope->gate = false;
+    }
+}
+
+void VardexVoice::hardStop()
+{
+    hardStopped = true;
+    clearCurrentNote();
+    takeover = false;
+    pluginState.getModulationMatrixState()->clearCurrentValues();
+
+    for (auto& envelope : modulationEnvelopes)
+        envelope->markStopped();
+    amplitudeEnvelope.markStopped();
+
+    samplePlayer.reset();
+
+    if (oscARetrigger)
+        oscillators[0].resetPhases();
+    if (oscBRetrigger)
+        oscillators[1].resetPhases();
+}
+
+void VardexVoice::notePressureChanged()
+{
+    const float value = (float) getCurrentlyPlayingNote().pressure.as14BitInt() / 16383.0f;
+    for (int j = 0; j < numExpressionSources; ++j)
+    {
+        const int type = expressions[j].getInputType();
+        if (type != 2 && type != 9)
+            continue;
+        expressions[j].setInput (value, true);
+        if (auto* twin = shared.expressionTwins[j])
+            twin->setInput (value, true);
+    }
+}
+
+void VardexVoice::noteTimbreChanged()
+{
+    const float value = (float) getCurrentlyPlayingNote().timbre.as14BitInt() / 16383.0f;
+    for (int j = 0; j < numExpressionSources; ++j)
+    {
+        if (expressions[j].getInputType() != 5)
+            continue;
+        expressions[j].setInput (value, true);
+        if (auto* twin = shared.expressionTwins[j])
+            twin->setInput (value, true);
+    }
+}
+
+void VardexVoice::notePitchbendChanged()
+{
+    const float value = (float) getCurrentlyPlayingNote().pitchbend.as14BitInt() / 16383.0f;
+    for (int j = 0; j < numExpressionSources; ++j)
+    {
+        if (expressions[j].getInputType() != 6)
+            continue;
+        expressions[j].setInput (value, true);
+        if (auto* twin = shared.expressionTwins[j])
+            twin->setInput (value, true);
+    }
+}
+
+void VardexVoice::setModWheel (float value)
+{
+    modWheelValue = value;
+    for (int j = 0; j < numExpressionSources; ++j)
+    {
+        if (expressions[j].getInputType() != 3)
+            continue;
+        expressions[j].setInput (value, true);
+        if (auto* twin = shared.expressionTwins[j])
+            twin->setInput (value, true);
+    }
+}
+
+//==============================================================================
+void VardexVoice::setCurrentSampleRate (double newRate)
+{
+    if (newRate <= 0.0)
+        return;
+
+    QuixMPESynthesiserVoice::setCurrentSampleRate (newRate);
+    sampleRate = newRate;
+    auto samples = [newRate] (double seconds) { return (int) std::floor (newRate * seconds); };
+
+    velocityRamp.length = samples (0.01);
+    bendRamp.length = samples (0.02);
+    glideRamp.setCurrentAndTarget (glideRamp.target);
+
+    noteStopped (false);
+
+    samplePlayer.setHostSampleRate (newRate);
+
+    for (auto& source : expressions)
+        source.setSampleRate (newRate);
+
+    for (auto& oscillator : oscillators)
+        oscillator.setSampleRate (newRate);
+
+    amplitudeEnvelope.setSampleRate (newRate);
+    for (auto* envelope : { &adsr[0], &adsr[1], &filterEnvelope[0], &filterEnvelope[1] })
+        envelope->setSampleRate (newRate);
+    for (auto& envelope : modulationEnvelopes)
+        envelope->setSampleRate (newRate);
+
+    for (auto& stage : stateVariable)
+        stage.setSampleRate (newRate);
+    for (auto& filter : ladder)
+        filter.prepareForVoice (newRate);
+
+    lfoBlock.setSampleRate (newRate);
+    sub.rate = newRate;
+    sub.updatePhaseIncrement();
+
+    colourFilter.setFilterType (2);
+    colourFilter.setSampleRate (newRate);
+    colourFilter.setQ (0.8333333f);
+
+    for (auto* ramp : { &subLevel, &sampleLevel, &filters[0].cutoffNote, &filters[1].cutoffNote,
+                        &serialAmount, &parallelAmount })
+    {
+        ramp->length = samples (0.05);
+        ramp->setCurrentAndTarget (ramp->target);
+    }
+
+    for (auto& drive : filterDrive)
+        drive.setSampleRate (newRate);
+    subDrive.setSampleRate (newRate);
+}
+
+//==============================================================================
+void VardexVoice::modulationSourceUsageChanged (int sourceIndex, bool inUse, bool)
+{
+    if (sourceIndex == 1 || sourceIndex == 2)
+        adsr[sourceIndex - 1].isUsed = inUse;
+    else if (sourceIndex >= 3 && sourceIndex <= 5)
+        modulationEnvelopes[sourceIndex - 3]->isUsed = inUse;
+    else if (sourceIndex >= 6 && sourceIndex <= 9)
+        anyLfoUsed = router->isAnyLfoUsed();
+}
+
+void VardexVoice::matrixReloaded (bool rebuild)
+{
+    if (! rebuild)
+        return;
+
+    auto& matrix = *pluginState.getModulationMatrixState();
+    bool used[6] {};
+    for (int r = 0; r < matrix.getRowCount(); ++r)
+        if (auto* row = matrix.getRow (r))
+            if (row->isEnabled() && row->sourceIndex >= 1 && row->sourceIndex <= 5)
+                used[row->sourceIndex] = true;
+
+    adsr[0].isUsed = used[1];
+    adsr[1].isUsed = used[2];
+    for (int j = 0; j < 3; ++j)
+        modulationEnvelopes[j]->isUsed = used[3 + j];
+
+    anyLfoUsed = router->isAnyLfoUsed();
+    router->rebuildRoutes();
+    matrixRowUpdated (nullptr);
+}
+
+void VardexVoice::matrixRowUpdated (ModulationMatrixState::Row*)
+{
+    auto& matrix = *pluginState.getModulationMatrixState();
+    for (int k = 0; k < 4; ++k)
+    {
+        bool modulated = false;
+        for (int r = 0; r < matrix.getRowCount() && ! modulated; ++r)
+            if (auto* row = matrix.getRow (r))
+                modulated = row->isEnabled() && row->destinationIndex == lfoLevelBase + 1 + k;
+        lfoLevelModulated[k] = modulated;
+    }
+}
+
+//==============================================================================
+void VardexVoice::setFilterSlope (int f, float x)
+{
+    auto& settings = filters[f];
+    settings.slope = juce::jlimit (0, 1, nearestInt (x) - 1);
+    stateVariable[f].cascade = settings.slope;
+    stateVariable[f].setResonanceFactor (settings.resonance * (settings.slope == 1 ? 2.5 : 5.0));
+    applyLadderMode (f);
+}
+
+void VardexVoice::setFilterType (int f, float x)
+{
+    filters[f].type = juce::jlimit (0, 6, nearestInt (x) - 1);
+    stateVariable[f].mode = filters[f].type;
+    applyLadderMode (f);
+}
+
+void VardexVoice::applyLadderMode (int f)
+{
+    using Mode = juce::dsp::LadderFilterMode;
+    const bool steep = filters[f].slope == 1;
+    if (filters[f].type == 5)
+        ladder[f].switchMode (steep ? Mode::LPF24 : Mode::LPF12);
+    else if (filters[f].type == 6)
+        ladder[f].switchMode (steep ? Mode::HPF24 : Mode::HPF12);
+}
+
+void VardexVoice::setFilterResonance (int f, float x)
+{
+    const float r = 0.99f * x;
+    filters[f].resonance = r;
+    stateVariable[f].setResonanceFactor (r * (filters[f].slope == 1 ? 2.5 : 5.0));
+    ladder[f].setResonance (juce::jlimit (0.0f, 1.0f, r));
+}
+
+//==============================================================================
+void VardexVoice::renderNextBlock (juce::AudioBuffer<float>&, int startSample, int numSamples)
+{
+    const int start = juce::jlimit (0, bufferSize, startSample);
+    const int end = juce::jlimit (start, bufferSize, startSample + numSamples);
+    if (end <= start)
+        return;
+
+    router->clearDestinations (end, start);
+
+    for (int n = start; n < end; ++n)
+        notePitchBuffer[n] = getNextPitch();
+    for (auto& source : expressions)
+    {
+        float* buffer = source.getBuffer();
+        if (source.getInputType() == ExpressionSource::off)
+            std::fill (buffer + start, buffer + end, 0.0f);
+        else
+            for (int n = start; n < end; ++n)
+                buffer[n] = source.getNextValue();
+    }
+
+    const int count = end - start;
+    for (auto& buffer : filterInput)
+        std::fill (buffer + start, buffer + end, 0.0f);
+    std::fill (fmBuffer + start, fmBuffer + end, 0.0f);
+    // The ADSR and LFO buffers are written in full below whenever a row uses them, and
+    // a source that no enabled row uses is never read, so they need no clearing.
+
+    for (int j = 0; j < 3; ++j)
+    {
+        auto& envelope = *modulationEnvelopes[j];
+        if (modEnvPerVoice[j] == 1)
+            envelope.renderIntoBuffer (end, start);
+        else if (shared.modulationEnvelopeBuffers[j] != nullptr)
+            std::copy (shared.modulationEnvelopeBuffers[j] + start, shared.modulationEnvelopeBuffers[j] + end,
+                       envelope.getBuffer() + start);
+        else
+            std::fill (envelope.getBuffer() + start, envelope.getBuffer() + end, 0.0f);
+    }
+
+    for (int e = 0; e < 2; ++e)
+        if (adsr[e].isUsed)
+            for (int n = start; n < end; ++n)
+                adsrBuffers[e][n] = adsr[e].getNextSample();
+
+    if (anyLfoUsed)
+    {
+        float speed[4] {};
+        const float* speedBuffers[4];
+        const float* levelBuffers[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            speedBuffers[i] = router->getDestinationBuffer (lfoSpeedBase + 1 + i);
+            levelBuffers[i] = lfoLevelModulated[i] ? router->getDestinationBuffer (lfoLevelBase + 1 + i) : nullptr;
+        }
+
+        for (int n = start; n < end; ++n)
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                if (speedBuffers[i] != nullptr)
+                    speed[i] = speedBuffers[i][std::max (n - 1, 0)];
+                lfoBlock.notes[i] = lfoOscMode[i] ? lfoOctave[i] + notePitchBuffer[n] + speed[i]
+                                                  : (1.0f - 2.0f * speed[i]) * lfoSpeedNote[i];
+            }
+
+            lfoBlock.render (lfoBuffers[0][n], lfoBuffers[1][n], lfoBuffers[2][n], lfoBuffers[3][n]);
+            router->applyRoutesAtSample (n);
+
+            for (int i = 0; i < 4; ++i)
+                if (levelBuffers[i] != nullptr)
+                    lfoBuffers[i][n] *= levelBuffers[i][n];
+        }
+
+        // A free-running LFO is the synthesiser's, shared by every voice.
+        for (int i = 0; i < 4; ++i)
+            if (! lfoRetrigger[i] && shared.lfoBuffers[i] != nullptr)
+                std::copy (shared.lfoBuffers[i] + start, shared.lfoBuffers[i] + end, lfoBuffers[i] + start);
+    }
+
+    router->applyVoiceRoutes (end, start);
+
+    if (const float* pitch = router->getDestinationBuffer (masterPitch))
+        juce::FloatVectorOperations::add (notePitchBuffer + start, pitch + start, count);
+
+    if (subEnabled)
+        renderSub (start, end);
+    if (sampleEnabled)
+        renderSample (start, end);
+    if (oscAEnabled)
+        renderOscillator (0, start, end);
+    if (oscBEnabled)
+        renderOscillator (1, start, end);
+
+    if (const float* input = router->getDestinationBuffer (filter1Input))
+    {
+        juce::FloatVectorOperations::add (filterInput[0] + start, input + start, count);
+        juce::FloatVectorOperations::add (filterInput[1] + start, input + start, count);
+    }
+    if (const float* input = router->getDestinationBuffer (filter2Input))
+    {
+        juce::FloatVectorOperations::add (filterInput[2] + start, input + start, count);
+        juce::FloatVectorOperations::add (filterInput[3] + start, input + start, count);
+    }
+
+    if (filters[0].type >= 5)
+        renderLadderFilter (0, start, end);
+    else if (filters[0].type != 0)
+        renderStateVariableFilter (0, start, end);
+
+    if (filters[1].type != 0)
+    {
+        if (filters[1].type >= 5)
+            renderLadderFilter (1, start, end);
+        else
+            renderStateVariableFilter (1, start, end);
+    }
+
+    renderAmplifier (start, end);
+    writeBuses (start, end);
+
+    // Only the sample playback crossfades into a taken-over note; without it the
+    // takeover is over with the span, so the voice can be stolen normally again.
+    if (! (sampleEnabled && samplePerVoice))
+        takeover = false;
+
+    if (amplitudeEnvelope.isFinished())
+        noteStopped (false);
+}
+
+void VardexVoice::renderSub (int start, int end)
+{
+    const float* pitchModulation = router->getDestinationBuffer (subPitch);
+    const float* levelModulation = router->getDestinationBuffer (subLevelDestination);
+    const float* driveModulation = router->getDestinationBuffer (subDriveDestination);
+    const float* mixModulation = router->getDestinationBuffer (subFilterMixDestination);
+
+    subDrive.driveModulation = 0.0f;
+    for (int n = start; n < end; ++n)
+    {
+        float pitch = notePitchBuffer[n] + subOctaveOffset;
+        if (pitchModulation != nullptr)
+            pitch += pitchModulation[n];
+
+        sub.frequency = 440.0 * std::pow (2.0, (pitch - 69.0) / 12.0);
+        sub.increment = (float) (sub.frequency / sub.rate);
+
+        if (driveModulation != nullptr)
+            subDrive.driveModulation = driveModulation[n];
+        const float s = subDrive.processSample (sub.getNextSample());
+
+        float level = subLevel.getNextValue();
+        if (levelModulation != nullptr)
+            level += levelModulation[n];
+        const float mix = juce::jlimit (0.0f, 1.0f, subFilterMix + (mixModulation != nullptr ? mixModulation[n] : 0.0f));
+
+        const float toFilter1 = level * s * (1.0f - mix);
+        const float toFilter2 = level * s * mix;
+        filterInput[0][n] += toFilter1;
+        filterInput[1][n] += toFilter1;
+        filterInput[2][n] += toFilter2;
+        filterInput[3][n] += toFilter2;
+    }
+}
+
+void VardexVoice::renderSample (int start, int end)
+{
+    const float* colourModulation = router->getDestinationBuffer (sampleColour);
+    const float* levelModulation = router->getDestinationBuffer (sampleLevelDestination);
+    const float* mixModulation = router->getDestinationBuffer (sampleFilterMixDestination);
+
+    for (int n = start; n < end; ++n)
+    {
+        if (colourModulation != nullptr)
+            colourFilter.setCutoffNote (juce::jlimit (0.0f, 127.0f, colourModulation[n] * 120.0f + sampleColourNote));
+
+        float left = 0.0f, right = 0.0f;
+        if (! samplePerVoice)
+        {
+            if (shared.sampleLeft != nullptr)
+                left = shared.sampleLeft[n];
+            if (shared.sampleRight != nullptr)
+                right = shared.sampleRight[n];
+        }
+        else
+        {
+            samplePlayer.keyTracking = sampleKeyTracking;
+            samplePlayer.loop = sampleLoop;
+            samplePlayer.pitchOffset = samplePitch;
+            samplePlayer.getNextSample (notePitchBuffer[n], left, right);
+        }
+
+        if (sampleColourEnabled && colourFilter.isEnabled())
+        {
+            left = colourFilter.processChannel (0, left);
+            right = colourFilter.processChannel (1, right);
+        }
+
+        float level = sampleLevel.getNextValue();
+        if (levelModulation != nullptr)
+            level += levelModulation[n];
+        const float mix = juce::jlimit (0.0f, 1.0f, sampleFilterMix + (mixModulation != nullptr ? mixModulation[n] : 0.0f));
+
+        filterInput[0][n] += level * left * (1.0f - mix);
+        filterInput[1][n] += level * right * (1.0f - mix);
+        filterInput[2][n] += level * left * mix;
+        filterInput[3][n] += level * right * mix;
+    }
+}
+
+void VardexVoice::renderOscillator (int which, int start, int end)
+{
+    auto& osc = oscillators[which];
+    const int base = which == 0 ? oscAPitch : oscBPitch;
+    const float* pitchModulation = router->getDestinationBuffer (base);
+    const float* waveModulation = router->getDestinationBuffer (base + 1);
+    const float* levelModulation = router->getDestinationBuffer (base + 2);
+    const float* panModulation = router->getDestinationBuffer (base + 3);
+    const float* phaseModulation = router->getDestinationBuffer (base + 4);
+    const float* detuneModulation = router->getDestinationBuffer (base + 5);
+    const float* stereoModulation = router->getDestinationBuffer (base + 6);
+    const float* mixModulation = router->getDestinationBuffer (which == 0 ? oscAFilterMixDestination
+                                                                          : oscBFilterMixDestination);
+    const float* fmModulation = which == 1 ? router->getDestinationBuffer (oscBFm) : nullptr;
+    const bool inverted = which == 0 ? oscAInverted : oscBInverted;
+    const float mixSetting = which == 0 ? oscAFilterMix : oscBFilterMix;
+
+    osc.panModulation = 0.0f;
+    osc.phaseOffset = 0.0f;
+    osc.detuneModulation = 0.0f;
+    osc.stereoModulation = 0.0f;
+    osc.levelModulation = 0.0f;
+    osc.wavePositionModulation = 0.0f;
+
+    if (osc.getWavetable() == nullptr || osc.getWavetable()->isBusy())
+        return;
+
+    const int voiceCount = osc.getVoiceCount();
+    float lastDetune = 0.0f;
+    const float gain = MultiWaveTableOscillator::getUnisonGain (voiceCount);
+    const float lastFrame = (float) (osc.getFrameCount() - 1);
+
+    for (int n = start; n < end; ++n)
+    {
+        if (detuneModulation != nullptr)
+            osc.detuneModulation = detuneModulation[n];
+        if (stereoModulation != nullptr)
+            osc.stereoModulation = stereoModulation[n];
+        if (panModulation != nullptr)
+            osc.panModulation = panModulation[n];
+
+        if (which == 0)
+        {
+            if (phaseModulation != nullptr)
+                osc.phaseOffset = std::abs (phaseModulation[n]) * osc.keyFactor;
+        }
+        else
+        {
+            const float fm = (fmModulation != nullptr ? fmAmount + fmModulation[n] : fmAmount) * fmBuffer[n];
+            osc.phaseOffset = std::abs (fm + (phaseModulation != nullptr ? phaseModulation[n] : 0.0f)) * osc.keyFactor;
+        }
+
+        // The increments depend only on the pitch, the detune and the unison arrays: they
+        // are recomputed at the span's start and whenever pitch or detune moved.
+        const float base = notePitchBuffer[n] + (pitchModulation != nullptr ? pitchModulation[n] : 0.0f);
+        osc.keepIncrements = (n != start && base == osc.baseNote && osc.detuneModulation == lastDetune) ? 1 : 0;
+        osc.baseNote = base;
+        lastDetune = osc.detuneModulation;
+        if (waveModulation != nullptr)
+            osc.wavePositionModulation = waveModulation[n] * lastFrame;
+        if (levelModulation != nullptr)
+            osc.levelModulation = levelModulation[n];
+
+        const float p = juce::jlimit (0.0f, 1.0f, osc.panSetting + osc.panModulation);
+        const float leftGain = 2.0f * std::min (1.0f - p, 0.5f) * gain;
+        const float rightGain = 2.0f * std::min (p, 0.5f) * gain;
+
+        float left = 0.0f, right = 0.0f;
+        const float first = osc.renderVoices1to8 (left, right);
+        if (voiceCount > 8)
+            osc.renderVoices9to16 (left, right);
+        if (which == 0)
+            fmBuffer[n] = (first + 1.0f) * 0.5f;
+
+        left *= leftGain;
+        right *= rightGain;
+        if (inverted)
+        {
+            left = -left;
+            right = -right;
+        }
+
+        const float mix = juce::jlimit (0.0f, 1.0f, mixSetting + (mixModulation != nullptr ? mixModulation[n] : 0.0f));
+        filterInput[0][n] += (1.0f - mix) * left;
+        filterInput[1][n] += (1.0f - mix) * right;
+        filterInput[2][n] += mix * left;
+        filterInput[3][n] += mix * right;
+    }
+}
+
+//==============================================================================
+float VardexVoice::filterEnvelopeSample (int f)
+{
+    auto& envelope = filterEnvelope[f];
+    auto& settings = filters[f];
+    const int offset = f * filterDestinationStride;
+
+    if (envelope.hasStateChanged())
+    {
+        auto value = [this, offset] (int destination, float& out)
+        {
+            if (const float* buffer = router->getDestinationBuffer (destination + offset))
+            {
+                out = buffer[currentFilterSample];
+                return true;
+            }
+            return false;
+        };
+
+        float v = 0.0f;
+        switch (envelope.getState())
+        {
+            case adsrAttack:
+                if (value (filter1Attack, v))
+                    envelope.setAttack (std::max (8.0f * v + settings.attack, 0.000001f));
+                break;
+            case adsrHold:
+                if (value (filter1Hold, v))
+                    envelope.setHold (8.0f * v + settings.hold);
+                break;
+            case adsrDecay:
+                if (value (filter1Sustain, v))
+                    envelope.setSustainLevel (v + settings.sustain);
+                if (value (filter1Decay, v))
+                    envelope.setDecay (std::max (8.0f * v + settings.decay, 0.00001f));
+                break;
+            case adsrSustain:
+                if (value (filter1Sustain, v))
+                    envelope.setSustainLevel (v + settings.sustain);
+                break;
+            case adsrRelease:
+                if (value (filter1Release, v))
+                    envelope.setRelease (std::max (8.0f * v + settings.release, 0.00001f));
+                break;
+            default:
+                break;
+        }
+    }
+
+    float amount = settings.envelopeAmount;
+    if (const float* depth = router->getDestinationBuffer (filter1Env + offset))
+        amount *= depth[currentFilterSample];
+
+    float e = 0.0f;
+    if (amount != 0.0f)
+        e = amount * envelope.getNextSample();
+    if (const float* cutoff = router->getDestinationBuffer (filter1Cutoff + offset))
+        e += cutoff[currentFilterSample];
+    return e;
+}
+
+void VardexVoice::renderStateVariableFilter (int f, int start, int end)
+{
+    auto& settings = filters[f];
+    auto& stage = stateVariable[f];
+    auto& drive = filterDrive[f];
+    const int offset = f * filterDestinationStride;
+    const float* resonanceModulation = router->getDestinationBuffer (filter1Res + offset);
+    const float* driveModulation = router->getDestinationBuffer (filter1Drive + offset);
+    const double damping = settings.slope == 1 ? 2.5 : 5.0;
+    float* left = filterInput[f * 2];
+    float* right = filterInput[f * 2 + 1];
+
+    drive.driveModulation = 0.0f;
+
+    for (int n = start; n < end; ++n)
+    {
+        currentFilterSample = n;
+        const float e = filterEnvelopeSample (f);
+
+        if (resonanceModulation != nullptr)
+            stage.setResonanceFactor (juce::jlimit (0.001f, 1.0f, resonanceModulation[n]) * damping);
+
+        const float p = noteNumber * settings.keyTrack + settings.cutoffNote.getNextValue() + e * 130.0f;
+        const double cutoff = juce::jlimit (20.0, 20000.0, fastPow2 ((p - 69.0) / 12.0) * 440.0);
+        stage.setCutoff (cutoff);
+
+        if (driveModulation != nullptr)
+            drive.driveModulation = 4.0f * driveModulation[n];
+
+        if (f == 1)
+        {
+            const float s = serialAmount.getNextValue();
+            const float pa = parallelAmount.getNextValue();
+            float* left1 = filterInput[0];
+            float* right1 = filterInput[1];
+            left[n] = drive.processSample (pa * left[n] + s * left1[n]);
+            right[n] = drive.processSample (pa * right[n] + s * right1[n]);
+            left1[n] *= pa;
+            right1[n] *= pa;
+        }
+        else
+        {
+            left[n] = drive.processSample (left[n]);
+            right[n] = drive.processSample (right[n]);
+        }
+
+        stage.process (left[n], right[n]);
+    }
+}
+
+void VardexVoice::renderLadderFilter (int f, int start, int end)
+{
+    auto& settings = filters[f];
+    auto& filter = ladder[f];
+    const int offset = f * filterDestinationStride;
+    const float* resonanceModulation = router->getDestinationBuffer (filter1Res + offset);
+    float* left = filterInput[f * 2];
+    float* right = filterInput[f * 2 + 1];
+
+    for (int n = start; n < end; ++n)
+    {
+        currentFilterSample = n;
+        const float e = filterEnvelopeSample (f);
+
+        if (resonanceModulation != nullptr)
+        {
+            const float r = juce::jlimit (0.001f, 1.0f, resonanceModulation[n]);
+            if (r != ladderResonanceTarget[f])
+            {
+                ladderResonanceTarget[f] = r;
+                filter.setResonance (r);
+            }
+        }
+
+        const float p = noteNumber * settings.keyTrack + settings.cutoffNote.getNextValue() + e * 130.0f;
+        filter.setClampedCutoff ((float) juce::jlimit (20.0, 20000.0, fastPow2 ((p - 69.0) / 12.0) * 440.0));
+        filter.advanceSmoothers();
+
+        if (f == 1)
+        {
+            const float s = serialAmount.getNextValue();
+            const float pa = parallelAmount.getNextValue();
+            float* left1 = filterInput[0];
+            float* right1 = filterInput[1];
+            left[n] = pa * left[n] + s * left1[n];
+            right[n] = pa * right[n] + s * right1[n];
+            left1[n] *= pa;
+            right1[n] *= pa;
+        }
+
+        left[n] = filter.processChannel (left[n], 0);
+        right[n] = filter.processChannel (right[n], 1);
+    }
+}
+
+//==============================================================================
+void VardexVoice::renderAmplifier (int start, int end)
+{
+    const float* attack = router->getDestinationBuffer (envelopeAttack);
+    const float* decay = router->getDestinationBuffer (envelopeDecay);
+    const float* sustain = router->getDestinationBuffer (envelopeSustain);
+    const float* release = router->getDestinationBuffer (envelopeRelease);
+    const float* volume = router->getDestinationBuffer (masterVolume);
+
+    amplitudeEnvelope.attackModulation = 0.0f;
+    amplitudeEnvelope.decayModulation = 0.0f;
+    amplitudeEnvelope.sustainModulation = 0.0f;
+    amplitudeEnvelope.releaseModulation = 0.0f;
+
+    for (int n = start; n < end; ++n)
+    {
+        if (attack != nullptr) amplitudeEnvelope.attackModulation = attack[n];
+        if (decay != nullptr) amplitudeEnvelope.decayModulation = decay[n];
+        if (sustain != nullptr) amplitudeEnvelope.sustainModulation = sustain[n];
+        if (release != nullptr) amplitudeEnvelope.releaseModulation = release[n];
+
+        float g = volumeGain;
+        if (volume != nullptr)
+            g = juce::jlimit (0.0f, 1.0f, g + volume[n]);
+        if (velocityEnabled)
+            g *= velocityRamp.getNextValue();
+
+        amplitudeBuffer[n] = amplitudeEnvelope.getNextSample() * g;
+    }
+}
+
+void VardexVoice::writeBuses (int start, int end)
+{
+    float* const* buses = shared.buses;
+    if (buses[0] == nullptr)
+        return;
+
+    const float* l1 = filterInput[0];
+    const float* r1 = filterInput[1];
+    const float* l2 = filterInput[2];
+    const float* r2 = filterInput[3];
+
+    for (int n = start; n < end; ++n)
+    {
+        const float a = amplitudeBuffer[n];
+        buses[0][n] += a * l1[n];
+        buses[1][n] += a * r1[n];
+        buses[2][n] += a * l2[n];
+        buses[3][n] += a * r2[n];
+        buses[4][n] += a * (l1[n] + l2[n]);
+        buses[5][n] += a * (r1[n] + r2[n]);
+    }
+}

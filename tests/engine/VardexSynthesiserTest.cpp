@@ -1,0 +1,366 @@
+// The instrument through its audio callback: notes in, audio out of the six buses.
+#include "core/VardexAudioProcessor.h"
+#include "core/QuixAudioParameter.h"
+#include "engine/StereoTptFilter.h"
+#include "engine/wavetable/MultiBandlimitedWavetable.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 256;
+
+/** Sets a parameter by its real value (the normalised value found by bisection, so any
+    parameter type works). */
+void setReal (VardexAudioProcessor& p, const juce::String& id, float real)
+{
+    auto* parameter = p.getPluginState().getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+    // The ends exactly, so switches read exactly 0 or 1.
+    for (float end : { 0.0f, 1.0f })
+        if (parameter->getRealValueFor (end) == real)
+        {
+            parameter->setValue (end);
+            return;
+        }
+
+    float lo = 0.0f, hi = 1.0f;
+    const bool rising = parameter->getRealValueFor (1.0f) >= parameter->getRealValueFor (0.0f);
+    for (int i = 0; i < 40; ++i)
+    {
+        const float mid = 0.5f * (lo + hi);
+        const bool below = parameter->getRealValueFor (mid) < real;
+        if (below == rising) lo = mid; else hi = mid;
+    }
+    parameter->setValue (0.5f * (lo + hi));
+}
+
+/** Gives oscillator A's wavetable one saw frame, as an edited wavetable does, so the
+    tests do not depend on the content folder. */
+void loadSawFrame (VardexAudioProcessor& processor)
+{
+    auto* table = dynamic_cast<calvet::MultiBandlimitedWavetable*> (processor.getPluginState().getWavetable ("o1Tab"));
+    ASSERT_NE (table, nullptr);
+    std::vector<float> saw (2048);
+    for (size_t i = 0; i < saw.size(); ++i)
+        saw[i] = 1.0f - 2.0f * (float) i / (float) saw.size();
+    table->setFromFrameArrays ({ saw }, false);
+}
+
+struct Instrument
+{
+    VardexAudioProcessor processor;
+    std::vector<float> left, right;
+
+    Instrument()
+    {
+        loadSawFrame (processor);
+        processor.prepareToPlay (rate, block);
+    }
+
+    /** Renders seconds of audio; events are (sample offset, message) from the start of this call. */
+    void render (double seconds, std::vector<std::pair<int, juce::MidiMessage>> events = {})
+    {
+        const int total = (int) (seconds * rate);
+        left.assign ((size_t) total, 0.0f);
+        right.assign ((size_t) total, 0.0f);
+        juce::AudioBuffer<float> buffer (2, block);
+        for (int pos = 0; pos < total; pos += block)
+        {
+            const int n = std::min (block, total - pos);
+            buffer.setSize (2, n, false, false, true);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            for (auto& [at, message] : events)
+                if (at >= pos && at < pos + n)
+                    midi.addEvent (message, at - pos);
+            processor.processBlock (buffer, midi);
+            std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + n, left.begin() + pos);
+            std::copy (buffer.getReadPointer (1), buffer.getReadPointer (1) + n, right.begin() + pos);
+        }
+    }
+
+    int activeVoices()
+    {
+        int count = 0;
+        auto& synth = processor.getSynthesiser();
+        for (int i = 0; i < synth.getNumVoices(); ++i)
+            count += synth.getVoice (i)->isActive() ? 1 : 0;
+        return count;
+    }
+};
+
+float peak (const std::vector<float>& x, size_t from = 0, size_t to = SIZE_MAX)
+{
+    float p = 0.0f;
+    for (size_t i = from; i < std::min (to, x.size()); ++i)
+        p = std::max (p, std::abs (x[i]));
+    return p;
+}
+
+/** The fundamental in Hz: a band-pass around the expected pitch, then interpolated
+    rising zero crossings over the settled part. */
+double measurePitch (const std::vector<float>& x, double expectedHz, size_t from)
+{
+    calvet::StereoTptFilter band;
+    band.setSampleRate (rate);
+    band.mode = 3;
+    band.cascade = 1;
+    band.setResonanceFactor (2.0);
+    band.setCutoff (expectedHz);
+
+    std::vector<float> y (x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        float l = x[i], r = x[i];
+        band.process (l, r);
+        y[i] = l;
+    }
+
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (size_t i = from + 1; i < y.size(); ++i)
+        if (y[i - 1] < 0.0f && y[i] >= 0.0f)
+        {
+            const double t = (double) (i - 1) + (double) (-y[i - 1]) / (double) (y[i] - y[i - 1]);
+            if (first < 0.0) first = t;
+            last = t;
+            ++crossings;
+        }
+    if (crossings < 2)
+        return 0.0;
+    return (crossings - 1) * rate / (last - first);
+}
+
+juce::MidiMessage on (int key, int channel = 1) { return juce::MidiMessage::noteOn (channel, key, (juce::uint8) 100); }
+juce::MidiMessage off (int key, int channel = 1) { return juce::MidiMessage::noteOff (channel, key); }
+} // namespace
+
+TEST (VardexSynthesiser, DefaultPatchPlaysA4At440Hz)
+{
+    Instrument instrument;
+    instrument.render (1.5, { { 0, on (69) } });
+    EXPECT_GT (peak (instrument.left), 0.01f);
+    EXPECT_NEAR (measurePitch (instrument.left, 440.0, 24000), 440.0, 0.1);
+}
+
+TEST (VardexSynthesiser, PitchWheelAndRangeMoveEveryNote)
+{
+    struct Case { float range; int wheel; double expectedHz; };
+    const Case cases[] = {
+        { 12.0f, 16383, 880.0 },
+        { 2.0f, 0, 440.0 * std::pow (2.0, -2.0 / 12.0) },
+        { 7.0f, 16383, 440.0 * std::pow (2.0, 7.0 / 12.0) },
+    };
+    for (const auto& c : cases)
+    {
+        Instrument instrument;
+        setReal (instrument.processor, "pMax", c.range);
+        instrument.render (1.0, { { 0, on (69) }, { 0, juce::MidiMessage::pitchWheel (1, c.wheel) } });
+        EXPECT_NEAR (measurePitch (instrument.left, c.expectedHz, 12000), c.expectedHz, 0.2) << c.range;
+    }
+}
+
+TEST (VardexSynthesiser, MpeMemberChannelBendsOnlyItsNote)
+{
+    Instrument instrument;
+    setReal (instrument.processor, "spa1", 1.0f);
+    setReal (instrument.processor, "porta", 0.0f);
+    // Two notes on two member channels; the bend on channel 2 raises its note by
+    // 12 semitones of the 48-semitone per-note range.
+    const int bend12 = 8192 + (int) std::lround (8191.0 * 12.0 / 48.0);
+    instrument.render (1.0, { { 0, on (57, 2) }, { 0, on (45, 3) }, { 100, juce::MidiMessage::pitchWheel (2, bend12) } });
+
+    auto& synth = instrument.processor.getSynthesiser();
+    int checked = 0;
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+    {
+        auto* voice = synth.getQuixVoice (i);
+        if (! voice->isActive())
+            continue;
+        const int key = voice->getCurrentlyPlayingNote().initialNote;
+        EXPECT_NEAR (voice->pitchOutput, key == 57 ? 69.0f : 45.0f, 0.01f) << key;
+        ++checked;
+    }
+    EXPECT_EQ (checked, 2);
+
+    // Pressure on a member channel reaches that note only.
+    instrument.render (0.1, { { 0, juce::MidiMessage::channelPressureChange (3, 100) } });
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+    {
+        auto* voice = synth.getVoice (i);
+        if (voice->isActive())
+            EXPECT_EQ (voice->getCurrentlyPlayingNote().pressure.as7BitInt(),
+                       voice->getCurrentlyPlayingNote().initialNote == 45 ? 100 : 0);
+    }
+}
+
+TEST (VardexSynthesiser, PolyphonyStealsAndMonoPlaysOneVoice)
+{
+    Instrument instrument;
+    setReal (instrument.processor, "nuVo", 2.0f);
+    instrument.render (0.2, { { 0, on (60) }, { 10, on (64) }, { 20, on (67) } });
+    EXPECT_EQ (instrument.processor.getSynthesiser().getNumVoices(), 2);
+    EXPECT_EQ (instrument.activeVoices(), 2);
+
+    setReal (instrument.processor, "moPo", 1.0f);
+    EXPECT_EQ (instrument.processor.getSynthesiser().getNumVoices(), 1);
+    setReal (instrument.processor, "nuVo", 8.0f); // ignored while mono
+    EXPECT_EQ (instrument.processor.getSynthesiser().getNumVoices(), 1);
+    setReal (instrument.processor, "moPo", 0.0f);
+    EXPECT_EQ (instrument.processor.getSynthesiser().getNumVoices(), 8);
+}
+
+TEST (VardexSynthesiser, MonoLegatoGlidesWithoutRestartingTheEnvelope)
+{
+    Instrument instrument;
+    setReal (instrument.processor, "moPo", 1.0f);
+    setReal (instrument.processor, "porta", 0.1f);
+    instrument.render (0.5, { { 0, on (57) } });
+    instrument.render (0.05, { { 0, on (69) } });
+
+    auto* voice = instrument.processor.getSynthesiser().getQuixVoice (0);
+    // Halfway through the 100 ms glide from 57 to 69.
+    EXPECT_NEAR (voice->pitchOutput, 63.0f, 0.3f);
+    EXPECT_FALSE (voice->takeover);
+    // The amplitude kept sounding through the legato change: no drop to silence.
+    EXPECT_GT (peak (instrument.left, 0, 200), 0.01f);
+    instrument.render (0.5);
+    EXPECT_NEAR (measurePitch (instrument.left, 440.0, 4800), 440.0, 0.3);
+}
+
+TEST (VardexSynthesiser, ReleaseEndsTheNoteAndFreesTheVoice)
+{
+    Instrument instrument;
+    instrument.render (0.3, { { 0, on (60) } });
+    EXPECT_EQ (instrument.activeVoices(), 1);
+    instrument.render (1.0, { { 0, off (60) } });
+    EXPECT_EQ (instrument.activeVoices(), 0);
+    EXPECT_EQ (peak (instrument.left, 24000), 0.0f); // silent once the release is over
+}
+
+TEST (VardexSynthesiser, SixBusesFollowTheFilterMixAndSerialBlend)
+{
+    struct Case { float oscMix; float serial; bool filter1Heard; bool filter2Heard; };
+    const Case cases[] = {
+        { 0.0f, 0.0f, true, false },   // all into filter 1, parallel: filter 2 hears nothing
+        { 1.0f, 0.0f, false, true },   // all into filter 2
+        { 0.0f, 1.0f, false, true },   // fully serial: filter 1 feeds filter 2 only
+    };
+    for (const auto& c : cases)
+    {
+        Instrument instrument;
+        setReal (instrument.processor, "o1Fm", c.oscMix);
+        setReal (instrument.processor, "fTyp2", 2.0f); // filter 2 on (lowpass), so the blend applies
+        setReal (instrument.processor, "spa2", c.serial);
+        instrument.render (0.2, { { 0, on (60) } });
+
+        // The voices' own output, before the racks process any bus in place.
+        auto& processor = instrument.processor;
+        for (int b = 0; b < VardexAudioProcessor::numBuses; ++b)
+            std::fill (processor.getSynthesiserBus (b), processor.getSynthesiserBus (b) + block, 0.0f);
+        juce::AudioBuffer<float> unused (2, block);
+        processor.getSynthesiser().renderNextBlock (unused, juce::MidiBuffer(), 0, block);
+
+        auto* f1 = processor.getSynthesiserBus (VardexAudioProcessor::filter1Left);
+        auto* f2 = processor.getSynthesiserBus (VardexAudioProcessor::filter2Left);
+        auto* sum = processor.getSynthesiserBus (VardexAudioProcessor::sumLeft);
+        float p1 = 0.0f, p2 = 0.0f, sumError = 0.0f;
+        for (int i = 0; i < block; ++i)
+        {
+            p1 = std::max (p1, std::abs (f1[i]));
+            p2 = std::max (p2, std::abs (f2[i]));
+            sumError = std::max (sumError, std::abs (sum[i] - (f1[i] + f2[i])));
+        }
+        EXPECT_EQ (p1 > 1e-3f, c.filter1Heard) << c.oscMix << " " << c.serial;
+        EXPECT_EQ (p2 > 1e-3f, c.filter2Heard) << c.oscMix << " " << c.serial;
+        EXPECT_LT (sumError, 1e-5f);
+    }
+}
+
+TEST (VardexSynthesiser, MidiLearnAssignsAControllerToAParameter)
+{
+    Instrument instrument;
+    auto& state = instrument.processor.getPluginState();
+    auto* cutoff = state.getParameter ("cut");
+    ASSERT_NE (cutoff, nullptr);
+
+    state.parameterMenuItemSelected (cutoff, calvet::QuixAudioParameter::midiLearnItem);
+    instrument.render (0.01, { { 0, juce::MidiMessage::controllerEvent (1, 20, 64) } });
+    EXPECT_EQ (cutoff->learnedController.load(), 20);
+
+    instrument.render (0.01, { { 0, juce::MidiMessage::controllerEvent (1, 20, 127) } });
+    EXPECT_FLOAT_EQ (cutoff->getValue(), 1.0f);
+    instrument.render (0.01, { { 0, juce::MidiMessage::controllerEvent (1, 21, 0) } });
+    EXPECT_FLOAT_EQ (cutoff->getValue(), 1.0f); // another controller does not move it
+
+    state.parameterMenuItemSelected (cutoff, calvet::QuixAudioParameter::midiUnlearnItem);
+    instrument.render (0.01, { { 0, juce::MidiMessage::controllerEvent (1, 20, 0) } });
+    EXPECT_EQ (cutoff->learnedController.load(), -1);
+    instrument.render (0.01, { { 0, juce::MidiMessage::controllerEvent (1, 20, 0) } });
+    EXPECT_FLOAT_EQ (cutoff->getValue(), 1.0f);
+}
+
+TEST (VardexSynthesiser, PolyphonyChangeOnTheAudioThreadIsOnlyRecorded)
+{
+    Instrument instrument;
+    auto& synth = instrument.processor.getSynthesiser();
+    auto& state = instrument.processor.getPluginState();
+    const int before = synth.getNumVoices();
+
+    // "Polyphony" learned to controller 7 and moved from inside the audio callback,
+    // which runs on its own thread as in a host.
+    state.parameterMenuItemSelected (state.getParameter ("nuVo"), calvet::QuixAudioParameter::midiLearnItem);
+    std::thread audio ([&]
+    {
+        instrument.render (0.01, { { 0, juce::MidiMessage::controllerEvent (1, 7, 0) } });
+        instrument.render (0.01, { { 0, juce::MidiMessage::controllerEvent (1, 7, 127) } });
+    });
+    audio.join();
+    EXPECT_EQ (synth.getNumVoices(), before);
+    EXPECT_EQ (synth.getPendingVoiceCount(), 24);
+
+    synth.handlePendingVoiceCount(); // the message thread's turn
+    EXPECT_EQ (synth.getNumVoices(), 24);
+    EXPECT_EQ (synth.getPendingVoiceCount(), -1);
+
+    // The message thread rebuilds at once.
+    setReal (instrument.processor, "nuVo", 9.0f);
+    EXPECT_EQ (synth.getNumVoices(), 9);
+
+    // Each voice registers exactly one callback per voice parameter; the synthesiser adds
+    // its own on the IDs it shares, and the processor its "LFO Osc Mode" ones.
+    EXPECT_EQ (state.getParameter ("cut")->getNumValueCallbacks(), 9);
+    EXPECT_EQ (state.getParameter ("l1Sp")->getNumValueCallbacks(), 10);
+    EXPECT_EQ (state.getParameter ("l1Os")->getNumValueCallbacks(), 11);
+}
+
+TEST (VardexSynthesiser, ReleaseTimeDoesNotDependOnTheSampleRate)
+{
+    double releaseSeconds[2] {};
+    const double rates[] = { 44100.0, 96000.0 };
+    for (int r = 0; r < 2; ++r)
+    {
+        VardexAudioProcessor processor;
+        loadSawFrame (processor);
+        processor.prepareToPlay (rates[r], block);
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        midi.addEvent (on (60), 0);
+        for (int i = 0; i < 40; ++i) { buffer.clear(); processor.processBlock (buffer, midi); midi.clear(); }
+        midi.addEvent (off (60), 0);
+        int blocks = 0;
+        for (; blocks < 2000; ++blocks)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            midi.clear();
+            if (buffer.getMagnitude (0, 0, block) == 0.0f)
+                break;
+        }
+        releaseSeconds[r] = blocks * block / rates[r];
+    }
+    EXPECT_NEAR (releaseSeconds[0], releaseSeconds[1], 0.01);
+}
