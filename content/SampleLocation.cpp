@@ -12,9 +12,7 @@ juce::String descrambleText (const juce::String& text, const juce::String& key)
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = (char) (bytes[i] ^ keyBytes[i % keyBytes.size()]);
 
-    // XOR with a wrong key can give malformed UTF-8, which JUCE's strings must never hold
-    // (splitting such a string reads outside it): that is read as Windows-1252 instead.
-    return juce::String::createStringFromData (bytes.data(), (int) bytes.size());
+    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
 }
 
 juce::File resolveInside (const juce::File& base, const juce::String& relativePath)
