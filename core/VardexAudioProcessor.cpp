@@ -34,6 +34,8 @@ VardexAudioProcessor::VardexAudioProcessor()
     createItemLists();
 
     createParameters();
+    if (auto* matrix = pluginState.getModulationMatrixState())
+        matrix->addListener (this);
     createGlobalParameters();
     registerParameterCallbacks();
 
@@ -48,12 +50,12 @@ VardexAudioProcessor::VardexAudioProcessor()
                     matrixRow->setAmount (amount);
         }, true);
     }
-    if (auto* matrix = pluginState.getModulationMatrixState())
-        matrix->addListener (this);
+
     stepSequencer.connectToState (pluginState);
 
     for (auto* rack : { &effectRack1, &effectRack2 })
         rack->destinationLookup = [this] (int destination) { return synthesiser.getDestinationBuffer (destination); };
+
     // A load sets each shape's switches from its mode; do the same now, so a fresh
     // instance saves exactly what it restores to.
     for (auto& shape : pluginState.getAllEnvelopeStages())

@@ -3,20 +3,13 @@
 namespace calvet
 {
 
-void SineLFO::setSampleRate (double newSampleRate)
-{
-    AudioComponent::setSampleRate (newSampleRate);
-    oscillatorRate = newSampleRate;
-    updatePhaseIncrement();
-}
-
 float SineLFO::getNextSample()
 {
-    phase += phaseIncrement;
+    phase += increment;
     if (phase >= 1.0f)
         phase -= 1.0f;
 
-    const double x = (double) phase * twoPi - (double) offset;
+    const double x = (double) phase * twoPi - (double) halfTurn;
     const double x2 = x * x;
     const double numerator = x * (11511339840.0 + x2 * (-1640635920.0 + x2 * (52785432.0 - 479249.0 * x2)));
     const double denominator = 11511339840.0 + x2 * (277920720.0 + x2 * (3177720.0 + 18361.0 * x2));

@@ -3,6 +3,7 @@
 #include "effects/EffectRackOrder.h"
 #include "gui/frame/VardexLookAndFeel.h"
 #include "support/TestEnvironment.h"
+#include <cmath>
 #include <cstdlib>
 
 TEST (VardexAudioProcessor, AnswersTheHost)
@@ -154,6 +155,41 @@ TEST (VardexAudioProcessor, InitPresetIsLoadedOnceConstructionHasFinished)
     if (auto* order = state.getEffectRackOrder ("efRa"))
         EXPECT_EQ (order->toString(), "8,7,6,5,4,3,2,1,0");
     EXPECT_FALSE (processor.isSuspended());
+
+    setenv ("HOME", previousHome.toRawUTF8(), 1);
+}
+
+TEST (VardexAudioProcessor, WorksWithoutAnyContentFolder)
+{
+    const auto home = vardextest::makeTemporaryFolder ("empty-home");
+    const auto previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    {
+        VardexAudioProcessor processor;
+        auto& state = processor.getPluginState();
+        EXPECT_TRUE (state.isDataFolderMissing());
+        EXPECT_EQ (state.getPresetName(), "Init");
+
+        for (auto* id : { "o1Tab", "o2Tab", "l1Wa", "l4Wa" })
+            if (auto* wave = state.getWavetable (id))
+                EXPECT_NE (wave->getData(), nullptr) << id;
+
+        processor.prepareToPlay (44100.0, 256);
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), 0);
+        for (int block = 0; block < 8; ++block)
+        {
+            processor.processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+        }
+
+        // Nothing was written into the missing content folder.
+        EXPECT_FALSE (state.getDataFolder().exists());
+    }
 
     setenv ("HOME", previousHome.toRawUTF8(), 1);
 }

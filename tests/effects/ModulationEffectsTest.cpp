@@ -59,7 +59,7 @@ TEST (LFOPanner, DepthAndHostSync)
 
     // Depth 1 with the LFO at its peak (phase 0.75 gives +1): left silent, right unchanged.
     LFOPanner full;
-    full.lfo.phase = 0.75f - full.lfo.phaseIncrement;
+    full.lfo.phase = 0.75f - full.lfo.increment;
     float left = 0.5f, right = 0.5f;
     full.processStereo (&left, &right, 1);
     EXPECT_NEAR (left, 0.0f, 1.0e-3f);
