@@ -20,11 +20,13 @@ public:
         prepare ({ rate, 4096, 2 });
     }
 
-    /** Sets the cutoff; an unchanged cutoff costs nothing (the conversion takes an exp). */
+    /** Sets the cutoff. The conversion takes an exp, and the ladder smooths its cutoff
+        over 50 ms anyway, so changes below a fiftieth of a semitone are let through only
+        once they add up. */
     void setClampedCutoff (float hz) noexcept
     {
         const float clamped = juce::jlimit (1.0f, (float) (maxCutoffRatio * sampleRate), hz);
-        if (clamped != lastCutoff)
+        if (std::abs (clamped - lastCutoff) > lastCutoff * 1.0e-3f)
         {
             lastCutoff = clamped;
             setCutoffFrequencyHz (clamped);
