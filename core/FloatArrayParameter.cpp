@@ -65,7 +65,9 @@ juce::String FloatArrayParameter::toString() const
             // back from "5" is 0.05f, whose product is 4.9999995: the small bias keeps
             // it at 5, so saving a loaded state never walks the values down.
             const float hundredths = values[i] * 100.0f;
-            text << (int) (hundredths + (hundredths < 0.0f ? -1.0e-3f : 1.0e-3f));
+            const float biased = hundredths + (hundredths < 0.0f ? -1.0e-3f : 1.0e-3f);
+            // A damaged text can hold values whose product no int holds.
+            text << (std::isfinite (biased) ? (int) juce::jlimit (-2.0e9f, 2.0e9f, biased) : 0);
         }
     }
     return text;

@@ -246,15 +246,38 @@ void PluginState::loadFromXml (const juce::XmlElement& xml)
     }
 }
 
+namespace
+{
+    /** The XML of JUCE's chunk form: "VC2!", a little-endian text length, the text.
+        JUCE's own reader takes the text as UTF-8 unchecked, and malformed UTF-8 in a damaged
+        blob then makes string splitting read outside the text; here text that is not valid
+        UTF-8 is read as Windows-1252, as JUCE reads files. */
+    std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes)
+    {
+        constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+        if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+            return nullptr;
+
+        const auto declared = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+        if (declared <= 0)
+            return nullptr;
+
+        const auto* text = static_cast<const char*> (data) + 8;
+        auto length = juce::jmin (sizeInBytes - 8, declared);
+        for (int i = 0; i < length; ++i)
+            if (text[i] == 0)
+                length = i; // the text ends at its terminator, as a C string would
+        return juce::parseXML (juce::String::createStringFromData (text, length));
+    }
+}
+
 void PluginState::loadFromBinary (const void* data, int sizeInBytes)
 {
     std::unique_ptr<juce::XmlElement> xml;
 
     auto load = [&]
     {
-        // JUCE's chunk form: "VC2!", a little-endian text length, the UTF-8 text.
-        if (data != nullptr)
-            xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+        xml = parseStateBlob (data, sizeInBytes);
 
         if (xml != nullptr)
             loadFromXml (*xml);

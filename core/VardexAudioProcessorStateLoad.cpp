@@ -314,7 +314,10 @@ void VardexAudioProcessor::loadInstrumentPreset (const juce::File& preset, bool 
     const int range = (int) (juce::jlimit (0.0, 127.0, rangeValue * 12.0) + 0.499);
 
     const auto name = SampleLocation::descrambleText (xml->getStringAttribute ("intr"), getInstrumentScrambleKey());
-    const auto folder = SampleLocation::resolveInside (root, name);
+    // A damaged name or a wrong key descrambles into malformed UTF-8, which names no folder
+    // and must not be split into a path (splitting such a string reads outside it).
+    const bool nameIsText = juce::CharPointer_UTF8::isValidString (name.toRawUTF8(), (int) name.getNumBytesAsUTF8());
+    const auto folder = nameIsText ? SampleLocation::resolveInside (root, name) : juce::File();
     if (folder != juce::File())
         sampleSource.loadMultiSample (folder.getFullPathName(), { start, range, 0 });
 

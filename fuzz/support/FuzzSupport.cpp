@@ -42,12 +42,14 @@ void initialiseOnce()
     std::atexit ([] { temporaryRoot().deleteRecursively(); });
 
     // Never destroyed: the processor and JUCE's singletons live until the process exits.
-    new juce::ScopedJuceInitialiser_GUI();
+    static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juceInitialiser);
 }
 
 juce::String asText (const std::uint8_t* data, std::size_t size)
 {
-    return juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+    // As a file's text is read: malformed UTF-8 falls back to Windows-1252.
+    return juce::String::createStringFromData (data, (int) size);
 }
 
 juce::File scratchFolder()

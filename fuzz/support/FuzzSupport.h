@@ -20,7 +20,7 @@ std::vector<RegisteredTarget>& registeredTargets();
 /** Points HOME at a fresh temporary folder and starts JUCE, once per process. */
 void initialiseOnce();
 
-/** The input as a string (bytes as UTF-8, invalid sequences kept as JUCE reads them). */
+/** The input as a string, decoded as JUCE decodes a file's text. */
 juce::String asText (const std::uint8_t* data, std::size_t size);
 
 /** Writes the input to a file of that name in a scratch folder and returns it. */

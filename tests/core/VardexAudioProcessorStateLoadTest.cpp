@@ -435,3 +435,39 @@ TEST (VardexAudioProcessorStateLoad, HostRestoreBringsBackTheSample)
     EXPECT_EQ (restored.getSampleSource().sample, nullptr);
     EXPECT_FALSE (restored.isSuspended());
 }
+
+TEST (VardexAudioProcessorStateLoad, LoadedSampleSoundsWithAndWithoutRetrigger)
+{
+    for (bool retrigger : { true, false })
+    {
+        StateLoadRig rig;
+        auto& state = rig.processor.getPluginState();
+        const auto tone = rig.expansions.getChildFile ("Factory/Samples/Tone.wav");
+        tone.getParentDirectory().createDirectory();
+        ASSERT_TRUE (vardextest::writeSampleFile (tone, 1, 44100, 44100.0));
+
+        for (auto* id : { "o1On", "o2On" })
+            if (auto* p = state.getParameter (id))
+                p->setValue (0.0f);
+        for (auto* id : { "noOn", "smLp" })
+            state.getParameter (id)->setValue (1.0f);
+        state.getParameter ("smRt")->setValue (retrigger ? 1.0f : 0.0f);
+
+        rig.processor.prepareToPlay (44100.0, 512);
+        rig.processor.loadSample (tone.getFullPathName(), true);
+        rig.settle();
+        ASSERT_FALSE (rig.processor.isSuspended());
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110), 0);
+        double energy = 0.0;
+        for (int block = 0; block < 20; ++block)
+        {
+            rig.processor.processBlock (buffer, midi);
+            midi.clear();
+            energy += buffer.getRMSLevel (0, 0, 512);
+        }
+        EXPECT_GT (energy, 0.01) << (retrigger ? "retrigger" : "shared playback");
+    }
+}
