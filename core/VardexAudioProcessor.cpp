@@ -294,26 +294,10 @@ void VardexAudioProcessor::feedLevelMeter (const float* left, const float* right
 
 void VardexAudioProcessor::applyOutputLimiter (float* left, float* right, int numSamples) noexcept
 {
-    if (! outputLimiter.isEnabled())
-        return;
-
-    // Instant attack, release towards the threshold; the gain never exceeds 1 and
-    // the envelope carries over to the next block.
-    const double threshold = outputLimiter.threshold;
-    const double release = outputLimiter.releaseCoefficient;
-    double env = outputLimiter.envelope;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        double peak = juce::jmax (std::abs ((double) left[i]), std::abs ((double) right[i]));
-        peak = juce::jmax (peak, threshold);
-        env = peak > env ? peak : (env - peak) * release + peak;
-        const double gain = threshold / env;
-        left[i] = (float) (left[i] * gain);
-        right[i] = (float) (right[i] * gain);
-    }
-
-    outputLimiter.envelope = env;
+    // Instant attack, release towards the threshold; the envelope carries over to the
+    // next block, and a non-finite sample leaves as silence.
+    if (outputLimiter.isEnabled())
+        outputLimiter.processStereo (left, right, numSamples);
 }
 
 void VardexAudioProcessor::applyMasterOverdrive (float* left, float* right, int numSamples) noexcept

@@ -14,6 +14,13 @@ namespace
     // Detune modulation and stereo modulation spread per position within a half.
     alignas (32) constexpr float detuneSpread[8] = { -0.5f, 0.5f, -1.0f, 1.0f, -0.125f, 0.125f, -0.25f, 0.25f };
     alignas (32) constexpr float stereoSpread[8] = { -0.25f, 0.25f, -0.5f, 0.5f, -0.125f, 0.125f, -0.25f, 0.25f };
+
+    // Two neighbouring samples of each of two lanes: [first[0], first[1], second[0], second[1]].
+    inline __m128 loadPairs (const float* first, const float* second) noexcept
+    {
+        const __m128 low = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (first)));
+        return _mm_loadh_pi (low, reinterpret_cast<const __m64*> (second));
+    }
 }
 
 MultiWaveTableOscillator::MultiWaveTableOscillator()
@@ -214,10 +221,12 @@ float MultiWaveTableOscillator::renderHalf (int firstVoice, float& left, float& 
         const float* B1 = frames[f1[1]] + n[1];
         const float* B2 = frames[f1[2]] + n[2];
         const float* B3 = frames[f1[3]] + n[3];
-        const __m128 a0 = _mm_setr_ps (A0[0], A1[0], A2[0], A3[0]);
-        const __m128 a1 = _mm_setr_ps (A0[1], A1[1], A2[1], A3[1]);
-        const __m128 b0 = _mm_setr_ps (B0[0], B1[0], B2[0], B3[0]);
-        const __m128 b1 = _mm_setr_ps (B0[1], B1[1], B2[1], B3[1]);
+        const __m128 pairsA01 = loadPairs (A0, A1), pairsA23 = loadPairs (A2, A3);
+        const __m128 pairsB01 = loadPairs (B0, B1), pairsB23 = loadPairs (B2, B3);
+        const __m128 a0 = _mm_shuffle_ps (pairsA01, pairsA23, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 a1 = _mm_shuffle_ps (pairsA01, pairsA23, _MM_SHUFFLE (3, 1, 3, 1));
+        const __m128 b0 = _mm_shuffle_ps (pairsB01, pairsB23, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 b1 = _mm_shuffle_ps (pairsB01, pairsB23, _MM_SHUFFLE (3, 1, 3, 1));
 
         const __m128 oneMinusFrac = _mm_sub_ps (one, frac);
         const __m128 fromA = _mm_add_ps (_mm_mul_ps (a0, oneMinusFrac), _mm_mul_ps (a1, frac));
@@ -287,6 +296,14 @@ namespace
         return _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (x));
     }
 
+    VARDEX_AVX2 inline void deinterleavePairs8 (const float* const* p, __m256& firsts, __m256& seconds) noexcept
+    {
+        const __m256 lanes0145 = _mm256_insertf128_ps (_mm256_castps128_ps256 (loadPairs (p[0], p[1])), loadPairs (p[4], p[5]), 1);
+        const __m256 lanes2367 = _mm256_insertf128_ps (_mm256_castps128_ps256 (loadPairs (p[2], p[3])), loadPairs (p[6], p[7]), 1);
+        firsts = _mm256_shuffle_ps (lanes0145, lanes2367, _MM_SHUFFLE (2, 0, 2, 0));
+        seconds = _mm256_shuffle_ps (lanes0145, lanes2367, _MM_SHUFFLE (3, 1, 3, 1));
+    }
+
     bool cpuHasAvx2() noexcept
     {
         static const bool hasAvx2 = __builtin_cpu_supports ("avx2");
@@ -346,10 +363,11 @@ VARDEX_AVX2 float MultiWaveTableOscillator::renderHalfWide (int v, float& left, 
         A[lane] = frames[f0[lane]] + n[lane];
         B[lane] = frames[f1[lane]] + n[lane];
     }
-    const __m256 a0 = _mm256_setr_ps (A[0][0], A[1][0], A[2][0], A[3][0], A[4][0], A[5][0], A[6][0], A[7][0]);
-    const __m256 a1 = _mm256_setr_ps (A[0][1], A[1][1], A[2][1], A[3][1], A[4][1], A[5][1], A[6][1], A[7][1]);
-    const __m256 b0 = _mm256_setr_ps (B[0][0], B[1][0], B[2][0], B[3][0], B[4][0], B[5][0], B[6][0], B[7][0]);
-    const __m256 b1 = _mm256_setr_ps (B[0][1], B[1][1], B[2][1], B[3][1], B[4][1], B[5][1], B[6][1], B[7][1]);
+    // Each lane reads two neighbouring samples: one 64-bit load per lane, then split the
+    // pairs into the first and second samples (far fewer instructions than 32 scalar inserts).
+    __m256 a0, a1, b0, b1;
+    deinterleavePairs8 (A, a0, a1);
+    deinterleavePairs8 (B, b0, b1);
 
     const __m256 oneMinusFrac = _mm256_sub_ps (one, frac);
     const __m256 fromA = _mm256_add_ps (_mm256_mul_ps (a0, oneMinusFrac), _mm256_mul_ps (a1, frac));

@@ -97,11 +97,20 @@ void SSEBandlimitedWavetableOsc::render (float& lfo1, float& lfo2, float& lfo3, 
     const __m128 index = clamp4 (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (tableStride), table), sampleIndex), zero, limit);
     const __m128 nextIndex = _mm_min_ps (_mm_add_ps (index, one), limit);
 
-    alignas (16) int i0[4], i1[4];
+    // Each lane's two neighbouring samples come in one 64-bit load (the limit keeps index + 1
+    // inside the lane's storage); a lane held at its limit reads its first sample twice.
+    alignas (16) int i0[4];
     _mm_store_si128 ((__m128i*) i0, _mm_cvttps_epi32 (index));
-    _mm_store_si128 ((__m128i*) i1, _mm_cvttps_epi32 (nextIndex));
-    const __m128 w0 = _mm_setr_ps (waveData[0][i0[0]], waveData[1][i0[1]], waveData[2][i0[2]], waveData[3][i0[3]]);
-    const __m128 w1 = _mm_setr_ps (waveData[0][i1[0]], waveData[1][i1[1]], waveData[2][i1[2]], waveData[3][i1[3]]);
+    const auto pair = [this, &i0] (int lane)
+    {
+        return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (waveData[lane] + i0[lane])));
+    };
+    const __m128 pairs01 = _mm_movelh_ps (pair (0), pair (1));
+    const __m128 pairs23 = _mm_movelh_ps (pair (2), pair (3));
+    const __m128 w0 = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0));
+    const __m128 following = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1));
+    const __m128 held = _mm_cmpeq_ps (nextIndex, index);
+    const __m128 w1 = _mm_or_ps (_mm_and_ps (held, w0), _mm_andnot_ps (held, following));
     const __m128 w = _mm_add_ps (_mm_mul_ps (w0, _mm_sub_ps (one, frac)), _mm_mul_ps (w1, frac));
 
     const __m128 bipolarV = _mm_load_ps (bipolar);

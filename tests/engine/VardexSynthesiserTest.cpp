@@ -364,3 +364,38 @@ TEST (VardexSynthesiser, ReleaseTimeDoesNotDependOnTheSampleRate)
     }
     EXPECT_NEAR (releaseSeconds[0], releaseSeconds[1], 0.01);
 }
+
+TEST (VardexSynthesiser, FilterTypesShapeTheVoice)
+{
+    auto rmsWith = [] (float type, float cutoff, float slope)
+    {
+        Instrument instrument;
+        setReal (instrument.processor, "fTyp", type);
+        setReal (instrument.processor, "cut", cutoff);
+        setReal (instrument.processor, "fSl", slope);
+        setReal (instrument.processor, "fEAm", 0.0f);
+        setReal (instrument.processor, "fTra", 0.0f); // no key tracking: the cutoff is the knob
+        instrument.render (0.5, { { 0, on (69) } });
+        double sum = 0.0;
+        for (size_t i = 12000; i < instrument.left.size(); ++i)
+            sum += (double) instrument.left[i] * instrument.left[i];
+        return 10.0 * std::log10 (sum / (double) (instrument.left.size() - 12000) + 1e-20);
+    };
+
+    const double open = rmsWith (1.0f, 1000.0f, 1.0f); // "Off"
+    struct Case { float type; float cutoff; float slope; double minDb, maxDb; const char* what; };
+    const Case cases[] = {
+        { 2.0f, 100.0f, 1.0f, -60.0, -15.0, "lowpass far below the note" },
+        { 2.0f, 100.0f, 2.0f, -120.0, -30.0, "24 dB lowpass cuts deeper" },
+        { 3.0f, 60.0f, 1.0f, -3.0, 3.0, "highpass far below passes" },
+        { 6.0f, 100.0f, 2.0f, -80.0, -15.0, "analog lowpass" },
+        { 7.0f, 60.0f, 2.0f, -4.0, 3.0, "analog highpass far below passes" },
+        { 5.0f, 440.0f, 1.0f, -40.0, -1.0, "notch on the fundamental" },
+    };
+    for (const auto& c : cases)
+    {
+        const double db = rmsWith (c.type, c.cutoff, c.slope) - open;
+        EXPECT_GE (db, c.minDb) << c.what;
+        EXPECT_LE (db, c.maxDb) << c.what;
+    }
+}

@@ -64,14 +64,13 @@ TEST (EffectsRender, EveryReverbAtAnyBlockSizeAndRateGivesFiniteOutput)
 
 TEST (EffectsRender, APluckedNoteLeavesAFiniteReverbTail)
 {
+    ASSERT_TRUE (vardextest::installFactoryContent().getChildFile ("Settings.txt").existsAsFile());
     auto folder = vardextest::makeTemporaryFolder ("effects-render");
     const auto dryFile = folder.getChildFile ("dry.wav");
     juce::String output;
     // The note is released at 75 % of the render, 2.25 s in.
     ASSERT_EQ (render ({ "--seconds", "3", "--notes", "60", "--out", dryFile.getFullPathName() }, output), 0) << output;
-    const double dryNote = energyBetween (dryFile, 0.0, 2.0);
-    if (dryNote <= 0.0)
-        GTEST_SKIP() << "the instrument renders no notes yet";
+    ASSERT_GT (energyBetween (dryFile, 0.0, 2.0), 0.0) << "the note is silent";
     const double dryTail = energyBetween (dryFile, 2.7, 3.0);
 
     for (auto* algorithm : algorithms)

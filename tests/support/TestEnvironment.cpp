@@ -33,6 +33,17 @@ juce::File makeTemporaryFolder (const juce::String& prefix)
     return folder;
 }
 
+juce::File installFactoryContent()
+{
+    const auto content = homeFolder().getChildFile (".config/CalvetVST/Vardex");
+   #ifdef VARDEX_CONTENT_TOOL_PATH
+    juce::String output;
+    if (runProcess ({ VARDEX_CONTENT_TOOL_PATH, "install", content.getFullPathName() }, output) != 0)
+        return {};
+   #endif
+    return content;
+}
+
 int runProcess (const juce::StringArray& arguments, juce::String& output, int timeoutMs)
 {
     juce::ChildProcess process;

@@ -15,6 +15,11 @@ juce::File temporaryHome();
 /** A fresh empty folder under the temporary HOME. */
 juce::File makeTemporaryFolder (const juce::String& prefix);
 
+/** Installs the Factory content (wavetables, LFO shapes, presets, settings) into the
+    temporary home's content folder with the content tool, as the main job does, so the
+    plug-in loaded by vardex-render finds it. Returns the content folder. */
+juce::File installFactoryContent();
+
 /** Runs a program with arguments; returns its exit code and fills its output. */
 int runProcess (const juce::StringArray& arguments, juce::String& output, int timeoutMs = 120000);
 }

@@ -61,6 +61,74 @@ static bool writeMidiFile (const juce::MidiFile& midi, const juce::File& target,
     return true;
 }
 
+/** Copies every file below 'from' to the same place below 'to', keeping files already there. */
+static bool copyMissingFiles (const juce::File& from, const juce::File& to, int& copied, int& kept)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (from, true, "*", juce::File::findFiles))
+    {
+        const auto target = to.getChildFile (entry.getFile().getRelativePathFrom (from));
+        if (target.exists())
+        {
+            ++kept;
+            continue;
+        }
+        if (! target.getParentDirectory().createDirectory() || ! entry.getFile().copyFileTo (target))
+            return false;
+        ++copied;
+    }
+    return true;
+}
+
+int installFactoryContent (const juce::File& contentFolder, juce::String& error)
+{
+    int written = 0, kept = 0;
+    if (! writeFactoryPack (contentFolder, error, written, kept))
+        return 1;
+
+    // Presets are written through the plug-in's own state into a scratch folder, then
+    // copied in beside whatever the user already has.
+    juce::TemporaryFile scratch;
+    const auto scratchFolder = scratch.getFile();
+    juce::StringArray presets;
+    if (writeFactoryPresets (scratchFolder, presets, error) != 0)
+        return 1;
+    const bool copiedAll = copyMissingFiles (scratchFolder, contentFolder.getChildFile ("Expansions/Factory/Presets"), written, kept);
+    scratchFolder.deleteRecursively();
+    if (! copiedAll)
+    {
+        error = "cannot copy the factory presets into " + contentFolder.getFullPathName();
+        return 1;
+    }
+
+    // The content folder is recognised by its settings file: give a new one the defaults.
+    const auto settingsFile = contentFolder.getChildFile ("Settings.txt");
+    if (! settingsFile.exists())
+    {
+        juce::XmlElement settings ("Settings");
+        settings.setAttribute ("SkinName", "Light Skin");
+        settings.setAttribute ("SkinPath", "FACTORY/Skins/Light Skin/HD");
+        settings.setAttribute ("Rainbow", 0);
+        settings.setAttribute ("DisableTooltips", 0);
+        settings.setAttribute ("DisableAnimations", 0);
+        juce::XmlElement::TextFormat format;
+        format.lineWrapLength = 60;
+        if (! settings.writeTo (settingsFile, format))
+        {
+            error = "cannot write " + settingsFile.getFullPathName();
+            return 1;
+        }
+        ++written;
+    }
+    else
+    {
+        ++kept;
+    }
+
+    std::cout << contentFolder.getFullPathName() << ": " << written << " files written, " << kept
+              << " existing files kept" << std::endl;
+    return 0;
+}
+
 int run (const juce::StringArray& args, juce::String& error)
 {
     if (args.size() == 2 && args[0] == "demo-midi")
@@ -93,13 +161,17 @@ int run (const juce::StringArray& args, juce::String& error)
         return 0;
     }
 
+    if (args.size() == 2 && args[0] == "install")
+        return installFactoryContent (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]), error);
+
     if (args.size() == 2 && args[0] == "impulse-response")
     {
         const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
         return writeBuiltInImpulseResponse (target, error) ? 0 : 1;
     }
 
-    error = "usage: vardex-content demo-midi FILE.mid | impulse-response FILE.wav | factory-pack CONTENT-FOLDER | factory-presets FOLDER";
+    error = "usage: vardex-content demo-midi FILE.mid | impulse-response FILE.wav | factory-pack CONTENT-FOLDER"
+            " | factory-presets FOLDER | install CONTENT-FOLDER";
     return 2;
 }
 

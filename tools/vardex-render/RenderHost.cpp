@@ -324,6 +324,12 @@ int runHost (const Options& o, juce::String& error)
         setPluginStateBlob (*plugin, data);
     }
 
+    // A restored state may load its wavetables and samples in the background, with the
+    // plug-in's processing suspended until they are in: give those loads time to finish
+    // (serving this host's messages meanwhile) so the render starts from the loaded patch.
+    if (o.stateIn != juce::File() || o.presetFile != juce::File())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+
     ParameterMap map;
     map.build (*plugin);
 
