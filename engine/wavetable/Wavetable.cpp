@@ -130,9 +130,10 @@ bool Wavetable::readCycleFile (const juce::File& file, juce::HeapBlock<float>& s
         return false;
 
     samples.malloc ((size_t) numSamples);
-    // NaN or infinite samples of a float file would spread through every band-limited table.
+    // NaN, infinite or absurdly large samples of a float file would spread through every
+    // band-limited table (the transforms overflow); 60 dB above full scale keeps any real wave.
     std::transform (buffer.getReadPointer (0), buffer.getReadPointer (0) + numSamples, samples.get(),
-                    [] (float s) { return std::isfinite (s) ? s : 0.0f; });
+                    [] (float s) { return std::isfinite (s) ? juce::jlimit (-1000.0f, 1000.0f, s) : 0.0f; });
     count = (int) numSamples;
     return true;
 }
