@@ -1,4 +1,5 @@
 #include "engine/SequencerSteps.h"
+#include <cmath>
 
 namespace calvet
 {
@@ -86,7 +87,11 @@ void SequencerSteps::loadFromLegacyString (const juce::String& text)
     for (int i = 0; i < tokens.size(); i += valuesPerNote)
     {
         const bool flag = valuesPerNote == 4 && token (i + 3).getIntValue() != 0;
-        addNote (token (i).getIntValue(), token (i + 1).getIntValue(), token (i + 2).getFloatValue(), flag);
+        // Read as double and limited: JUCE's float reading converts out-of-range doubles
+        // ("1e300") to float, which is undefined.
+        const double length = token (i + 2).getDoubleValue();
+        addNote (token (i).getIntValue(), token (i + 1).getIntValue(),
+                 std::isfinite (length) ? (float) juce::jlimit (-1.0e6, 1.0e6, length) : 0.0f, flag);
     }
 }
 
