@@ -1,4 +1,5 @@
 #include "RenderHost.h"
+#include "tools/host/PluginHost.h"
 #include <ctime>
 #include <cmath>
 #include <iostream>
@@ -103,63 +104,6 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
 namespace
 {
 
-/** The plug-in's own state blob, as the plug-in writes it. A VST3 host keeps it
-    base64-encoded inside its own "VST3PluginState" element, with the wrapper's private
-    data appended; the blob itself ends after its declared XML length. */
-juce::MemoryBlock getPluginStateBlob (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock hostState;
-   #if JUCE_PLUGINHOST_VST
-    // A VST2-format host saves the plug-in's chunk inside a bank file: take the chunk itself.
-    if (plugin.getPluginDescription().pluginFormatName == "VST")
-        juce::VSTPluginFormat::getChunkData (&plugin, hostState, false);
-    else
-   #endif
-        plugin.getStateInformation (hostState);
-
-    juce::MemoryBlock blob (hostState);
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-    {
-        if (xml->hasTagName ("VST3PluginState"))
-        {
-            blob.reset();
-            if (auto* component = xml->getChildByName ("IComponent"))
-                blob.fromBase64Encoding (component->getAllSubText());
-        }
-    }
-
-    if (blob.getSize() > 8 && std::memcmp (blob.getData(), "VC2!", 4) == 0)
-    {
-        const auto textBytes = (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (blob.getData(), 4));
-        const auto total = 8 + textBytes + 1;
-        if (total < blob.getSize())
-            blob.setSize (total);
-    }
-    return blob;
-}
-
-/** Restores a blob of the plug-in's own, wrapped as the plug-in's format expects. */
-void setPluginStateBlob (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& blob)
-{
-    if (plugin.getPluginDescription().pluginFormatName == "VST3")
-    {
-        juce::XmlElement hostState ("VST3PluginState");
-        hostState.createNewChildElement ("IComponent")->addTextElement (blob.toBase64Encoding());
-        juce::MemoryBlock wrapped;
-        juce::AudioProcessor::copyXmlToBinary (hostState, wrapped);
-        plugin.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
-        return;
-    }
-   #if JUCE_PLUGINHOST_VST
-    if (plugin.getPluginDescription().pluginFormatName == "VST")
-    {
-        juce::VSTPluginFormat::setChunkData (&plugin, blob.getData(), (int) blob.getSize(), false);
-        return;
-    }
-   #endif
-    plugin.setStateInformation (blob.getData(), (int) blob.getSize());
-}
-
 /** Host parameters with the string IDs that the plug-in's state names them by. */
 struct ParameterMap
 {
@@ -168,7 +112,7 @@ struct ParameterMap
 
     void build (juce::AudioPluginInstance& plugin)
     {
-        const auto state = getPluginStateBlob (plugin);
+        const auto state = vardexhost::getPluginStateBlob (plugin);
         count = plugin.getParameters().size();
 
         // The saved state lists the plug-in's own parameters, in host order, as the
@@ -279,27 +223,9 @@ int runHost (const Options& o, juce::String& error)
         return 2;
     }
 
-    juce::OwnedArray<juce::PluginDescription> types;
-    for (auto* format : formats.getFormats())
-        if (format->fileMightContainThisPluginType (o.pluginPath))
-            format->findAllTypesForFile (types, o.pluginPath);
-
-    if (types.isEmpty())
-    {
-        error = "no plug-in could be loaded from " + o.pluginPath;
-        return 2;
-    }
-
-    juce::String loadError;
-    auto plugin = formats.createPluginInstance (*types[0], o.sampleRate, o.blockSize, loadError);
+    auto plugin = vardexhost::loadPlugin (formats, o.pluginPath, o.sampleRate, o.blockSize, error);
     if (plugin == nullptr)
-    {
-        error = "plug-in failed to load: " + (loadError.isNotEmpty() ? loadError : o.pluginPath);
         return 2;
-    }
-
-    plugin->enableAllBuses();
-    plugin->setPlayConfigDetails (2, 2, o.sampleRate, o.blockSize);
     plugin->setRateAndBufferSizeDetails (o.sampleRate, o.blockSize);
     plugin->setNonRealtime (true);
 
@@ -308,7 +234,7 @@ int runHost (const Options& o, juce::String& error)
         juce::MemoryBlock data;
         if (! readFile (o.stateIn, data, error))
             return 2;
-        setPluginStateBlob (*plugin, data);
+        vardexhost::setPluginStateBlob (*plugin, data);
     }
 
     if (o.presetFile != juce::File())
@@ -321,7 +247,7 @@ int runHost (const Options& o, juce::String& error)
         }
         juce::MemoryBlock data;
         juce::AudioProcessor::copyXmlToBinary (*xml, data);
-        setPluginStateBlob (*plugin, data);
+        vardexhost::setPluginStateBlob (*plugin, data);
     }
 
     // A restored state may load its wavetables and samples in the background, with the
@@ -421,7 +347,7 @@ int runHost (const Options& o, juce::String& error)
 
     if (o.stateOut != juce::File())
     {
-        const auto state = getPluginStateBlob (*plugin);
+        const auto state = vardexhost::getPluginStateBlob (*plugin);
         o.stateOut.getParentDirectory().createDirectory();
         if (! o.stateOut.replaceWithData (state.getData(), state.getSize()))
         {

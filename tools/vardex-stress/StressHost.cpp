@@ -1,4 +1,5 @@
 #include "StressHost.h"
+#include "tools/host/PluginHost.h"
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -118,65 +119,6 @@ struct Report
 };
 
 //==============================================================================
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormatManager& formats, const juce::String& path,
-                                                       double rate, int blockSize, juce::String& error)
-{
-    juce::OwnedArray<juce::PluginDescription> types;
-    for (auto* format : formats.getFormats())
-        if (format->fileMightContainThisPluginType (path))
-            format->findAllTypesForFile (types, path);
-    if (types.isEmpty())
-    {
-        error = "no plug-in could be loaded from " + path;
-        return nullptr;
-    }
-    auto plugin = formats.createPluginInstance (*types[0], rate, blockSize, error);
-    if (plugin != nullptr)
-    {
-        plugin->enableAllBuses();
-        plugin->setPlayConfigDetails (2, 2, rate, blockSize);
-    }
-    return plugin;
-}
-
-/** The plug-in's own state blob (a VST3 host wraps it in its own XML). */
-juce::MemoryBlock getStateBlob (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock hostState;
-    plugin.getStateInformation (hostState);
-    juce::MemoryBlock blob (hostState);
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        if (xml->hasTagName ("VST3PluginState"))
-        {
-            blob.reset();
-            if (auto* component = xml->getChildByName ("IComponent"))
-                blob.fromBase64Encoding (component->getAllSubText());
-        }
-
-    // The blob ends after its declared XML length; the VST3 wrapper appends its own data.
-    if (blob.getSize() > 8 && std::memcmp (blob.getData(), "VC2!", 4) == 0)
-    {
-        const auto total = 8 + (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (blob.getData(), 4)) + 1;
-        if (total < blob.getSize())
-            blob.setSize (total);
-    }
-    return blob;
-}
-
-void setStateBlob (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& blob)
-{
-    if (plugin.getPluginDescription().pluginFormatName == "VST3")
-    {
-        juce::XmlElement hostState ("VST3PluginState");
-        hostState.createNewChildElement ("IComponent")->addTextElement (blob.toBase64Encoding());
-        juce::MemoryBlock wrapped;
-        juce::AudioProcessor::copyXmlToBinary (hostState, wrapped);
-        plugin.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
-        return;
-    }
-    plugin.setStateInformation (blob.getData(), (int) blob.getSize());
-}
-
 /** Every parameter a host can set (the plug-in's own and the wrapper's MIDI-controller
     parameters), without the bypass switch: a bypassed synth renders nothing, which
     would hide the rest. */
@@ -300,7 +242,7 @@ void renderWithNotes (juce::AudioPluginInstance& plugin, NotePlayer& notes, doub
 void checkSavedStateLoads (juce::AudioPluginFormatManager& formats, const Options& o,
                            juce::AudioPluginInstance& plugin, Report& report)
 {
-    const auto saved = getStateBlob (plugin);
+    const auto saved = vardexhost::getPluginStateBlob (plugin);
     if (juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize()) == nullptr)
     {
         report.fail ("the state saved after the run is not a readable state blob");
@@ -308,14 +250,14 @@ void checkSavedStateLoads (juce::AudioPluginFormatManager& formats, const Option
     }
 
     juce::String error;
-    auto fresh = loadPlugin (formats, o.pluginPath, 48000.0, 512, error);
+    auto fresh = vardexhost::loadPlugin (formats, o.pluginPath, 48000.0, 512, error);
     if (fresh == nullptr)
     {
         report.fail ("cannot load a second instance: " + error);
         return;
     }
-    setStateBlob (*fresh, saved);
-    if (getStateBlob (*fresh) != saved)
+    vardexhost::setPluginStateBlob (*fresh, saved);
+    if (vardexhost::getPluginStateBlob (*fresh) != saved)
         report.fail ("the state saved after the run changes when loaded and saved again");
 
     fresh->prepareToPlay (48000.0, 512);
@@ -372,12 +314,12 @@ void runStateLoad (juce::AudioPluginInstance& plugin, const Options& o, Report& 
 {
     juce::Random random (o.seed);
     juce::Array<juce::MemoryBlock> states;
-    states.add (getStateBlob (plugin));
+    states.add (vardexhost::getPluginStateBlob (plugin));
 
     // A patch with every parameter somewhere else.
     for (auto* p : automatableParameters (plugin))
         p->setValueNotifyingHost (random.nextFloat());
-    states.add (getStateBlob (plugin));
+    states.add (vardexhost::getPluginStateBlob (plugin));
 
     // Saved blobs and preset files (anything else that parses as XML).
     if (o.statesFolder.isDirectory())
@@ -409,7 +351,7 @@ void runStateLoad (juce::AudioPluginInstance& plugin, const Options& o, Report& 
         const auto& state = states.getReference (random.nextInt (states.size()));
         if (random.nextBool())
         {
-            setStateBlob (plugin, state); // the host restoring a project
+            vardexhost::setPluginStateBlob (plugin, state); // the host restoring a project
         }
         else
         {
@@ -508,7 +450,7 @@ int runScenario (const Options& o)
     juce::AudioPluginFormatManager formats;
     formats.addDefaultFormats();
     juce::String error;
-    auto plugin = loadPlugin (formats, o.pluginPath, 48000.0, 512, error);
+    auto plugin = vardexhost::loadPlugin (formats, o.pluginPath, 48000.0, 512, error);
     if (plugin == nullptr)
     {
         std::cerr << "vardex-stress: plug-in failed to load: " << error << std::endl;
