@@ -2,6 +2,7 @@
 #include "engine/modulation/ModulationMatrix.h"
 #include "engine/modulation/ModulationNames.h"
 #include "support/AllocationCounter.h"
+#include "support/AudioFixtures.h"
 
 using calvet::ModulationMatrix;
 using calvet::ModulationMatrixState;
@@ -42,26 +43,6 @@ struct RouterFixture
     const float* table[21] {};
 };
 
-struct TestProcessor : juce::AudioProcessor
-{
-    const juce::String getName() const override { return "test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
 }
 
 TEST (AllocationCounter, SeesNewAndMalloc)
@@ -229,7 +210,7 @@ TEST (ModulationMatrix, LoadsReachTheRoutesOnlyThroughARebuild)
 
 TEST (ModulationMatrix, RebuildLeavesAnOuterSuspensionInPlace)
 {
-    TestProcessor processor;
+    vardextest::StubProcessor processor;
     RouterFixture f;
     f.state.setProcessor (&processor);
     f.route (0, 6, 23);
