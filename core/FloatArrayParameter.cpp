@@ -55,8 +55,10 @@ juce::String FloatArrayParameter::toString() const
 
         if (fullPrecision)
         {
+            // A negative zero is written as "0": "-0" reads back as +0, so its save would
+            // not load back to the same text.
             char number[32];
-            std::snprintf (number, sizeof (number), "%g", (double) values[i]);
+            std::snprintf (number, sizeof (number), "%g", (double) values[i] + 0.0);
             text << number;
         }
         else

@@ -1,4 +1,5 @@
 #include "engine/SequencerSteps.h"
+#include "core/XmlText.h"
 #include <cmath>
 
 namespace calvet
@@ -141,7 +142,7 @@ void SequencerSteps::loadFromFile (const juce::File& file)
     // file is parsed from its text, so nothing outside it is resolved.
     std::unique_ptr<juce::XmlElement> xml;
     if (file != juce::File() && file.existsAsFile())
-        xml = juce::parseXML (file.loadFileAsString());
+        xml = calvet::parseXmlText (file.loadFileAsString());
 
     const juce::ScopedLock sl (lock);
     notes.clear();

@@ -21,6 +21,8 @@ TEST (FloatArrayParameter, TextFormsInHundredthsAndFullPrecision)
     const Case cases[] = {
         { 0.71f, false, "71" }, { 0.5f, false, "50" }, { -0.019f, false, "-1" },
         { 0.1f, true, "0.1" }, { 0.1234567f, true, "0.123457" }, { 0.0000001f, true, "1e-07" }, { 0.3333333f, true, "0.333333" },
+        // "-0" would read back as +0 and save differently the second time.
+        { -0.0f, true, "0" },
     };
     for (auto& c : cases)
     {
