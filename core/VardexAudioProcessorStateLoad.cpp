@@ -1,5 +1,6 @@
 #include "core/VardexAudioProcessor.h"
 #include "core/ParameterIDs.h"
+#include "core/NumberText.h"
 #include "core/XmlText.h"
 #include "content/SampleLocation.h"
 #include "effects/reverb/ReverbBase.h"
@@ -309,8 +310,8 @@ void VardexAudioProcessor::loadInstrumentPreset (const juce::File& preset, bool 
     }
 
     // Values from a file: kept to what a keyboard can use before they become notes.
-    const double startValue = xml->getDoubleAttribute ("stno", 0.0);
-    const double rangeValue = xml->getDoubleAttribute ("sran", 0.0);
+    const double startValue = calvet::readNumberAttribute (*xml, "stno", 0.0);
+    const double rangeValue = calvet::readNumberAttribute (*xml, "sran", 0.0);
     const int start = (int) (juce::jlimit (0.0, 127.0, startValue * 60.0) + 0.499);
     const int range = (int) (juce::jlimit (0.0, 127.0, rangeValue * 12.0) + 0.499);
 

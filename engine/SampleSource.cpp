@@ -1,6 +1,6 @@
 #include "engine/SampleSource.h"
 #include "content/AudioReaderChecks.h"
-#include "content/BoundedRiffInputStream.h"
+#include "content/BoundedChunkInputStream.h"
 #include "content/CalvetAudioFormat.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
@@ -345,9 +345,8 @@ SampleSource::Decoded SampleSource::decode (const juce::String& filePath, const 
     if (stream == nullptr)
         return result;
 
-    // A WAV chunk length running past the end of the file is cut before JUCE's reader sees it.
-    if (dynamic_cast<juce::WavAudioFormat*> (format.get()) != nullptr)
-        stream = std::make_unique<calvet::BoundedRiffInputStream> (std::move (stream));
+    // A WAV or AIFF chunk length running past the end of the file is cut before JUCE's reader sees it.
+    stream = std::make_unique<calvet::BoundedChunkInputStream> (std::move (stream));
 
     std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
     if (reader == nullptr || ! calvet::hasReadableFrames (*reader))

@@ -1,6 +1,6 @@
 #include "effects/reverb/ConvolutionReverb.h"
 #include "content/AudioReaderChecks.h"
-#include "content/BoundedRiffInputStream.h"
+#include "content/BoundedChunkInputStream.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
 
@@ -201,9 +201,9 @@ bool ConvolutionReverb::readImpulseResponse (std::unique_ptr<juce::InputStream> 
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    // A WAV chunk length running past the end of the file is cut before JUCE's reader sees it.
+    // A WAV or AIFF chunk length running past the end of the file is cut before JUCE's reader sees it.
     std::unique_ptr<juce::AudioFormatReader> reader (
-        formats.createReaderFor (std::make_unique<BoundedRiffInputStream> (std::move (stream))));
+        formats.createReaderFor (std::make_unique<BoundedChunkInputStream> (std::move (stream))));
     if (reader == nullptr || reader->lengthInSamples <= 0 || ! hasReadableFrames (*reader))
         return false;
 

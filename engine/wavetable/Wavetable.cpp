@@ -1,6 +1,6 @@
 #include "engine/wavetable/Wavetable.h"
 #include "content/AudioReaderChecks.h"
-#include "content/BoundedRiffInputStream.h"
+#include "content/BoundedChunkInputStream.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <algorithm>
 #include <cmath>
@@ -117,7 +117,7 @@ bool Wavetable::readCycleFile (const juce::File& file, juce::HeapBlock<float>& s
 
     // Chunk lengths running past the end of the file are cut before JUCE's reader sees them.
     if (auto stream = file.createInputStream())
-        reader.reset (wav.createReaderFor (new BoundedRiffInputStream (std::move (stream)), true));
+        reader.reset (wav.createReaderFor (new BoundedChunkInputStream (std::move (stream)), true));
 
     if (reader == nullptr || ! hasReadableFrames (*reader))
         return false;

@@ -57,6 +57,22 @@ TEST (FloatArrayParameter, HundredthsSurviveRepeatedSaveAndLoad)
         EXPECT_EQ (b.toString(), first) << cycle;
         a.setFromString (b.toString());
     }
+
+    // Large hundredths too, where the product's rounding error is larger than the bias;
+    // beyond +-2^23 a text is limited there.
+    const std::pair<const char*, const char*> large[] = {
+        { "233334", "233334" }, { "-233334", "-233334" }, { "8388607", "8388607" },
+        { "99999999", "8388608" }, { "-2147483648", "-8388608" },
+    };
+    for (const auto& [text, expected] : large)
+    {
+        FloatArrayParameter loaded ("c", 1, 0.0f, false);
+        loaded.setFromString (text);
+        EXPECT_EQ (loaded.toString(), juce::String (expected)) << text;
+        FloatArrayParameter again ("d", 1, 0.0f, false);
+        again.setFromString (loaded.toString());
+        EXPECT_EQ (again.toString(), juce::String (expected)) << text;
+    }
 }
 
 TEST (FloatArrayParameter, ReadingTextChangesOnlyWhatTheTextHolds)

@@ -1,10 +1,10 @@
-#include "content/BoundedRiffInputStream.h"
+#include "content/BoundedChunkInputStream.h"
 #include "engine/SampleSource.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
-using calvet::BoundedRiffInputStream;
+using calvet::BoundedChunkInputStream;
 
 namespace
 {
@@ -62,6 +62,33 @@ juce::MemoryBlock makeWav (const char* beforeId, juce::uint32 beforeLength, cons
     return file.getMemoryBlock();
 }
 
+/** A 16-bit mono AIFF: "COMM", "SSND" (100 frames), then an "INST" chunk claiming `instLength`. */
+juce::MemoryBlock makeAiff (juce::uint32 instLength)
+{
+    juce::MemoryOutputStream body;
+    body.write ("AIFFCOMM", 8);
+    body.writeIntBigEndian (18);
+    body.writeShortBigEndian (1);
+    body.writeIntBigEndian (100);
+    body.writeShortBigEndian (16);
+    const unsigned char rate44100[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+    body.write (rate44100, 10);
+    body.write ("SSND", 4);
+    body.writeIntBigEndian (8 + 200);
+    body.writeIntBigEndian (0);
+    body.writeIntBigEndian (0);
+    body << pcmFrames (100);
+    body.write ("INST", 4);
+    body.writeIntBigEndian ((int) instLength);
+    body.writeRepeatedByte (0x7f, 20);
+
+    juce::MemoryOutputStream file;
+    file.write ("FORM", 4);
+    file.writeIntBigEndian ((int) body.getDataSize());
+    file << body.getMemoryBlock();
+    return file.getMemoryBlock();
+}
+
 juce::MemoryBlock readAll (juce::InputStream& in)
 {
     juce::MemoryBlock all;
@@ -70,19 +97,19 @@ juce::MemoryBlock readAll (juce::InputStream& in)
 }
 }
 
-TEST (BoundedRiffInputStream, IntactFilesAndOtherStreamsPassThroughByteForByte)
+TEST (BoundedChunkInputStream, IntactFilesAndOtherStreamsPassThroughByteForByte)
 {
     const juce::MemoryBlock intact = makeWav ("smpl", 60, "LIST", 16);
     const juce::MemoryBlock notWav ("FORM\xff\xff\xff\xff" "AIFF", 12);
     for (const auto& bytes : { intact, notWav })
     {
-        BoundedRiffInputStream in (std::make_unique<juce::MemoryInputStream> (bytes, false));
+        BoundedChunkInputStream in (std::make_unique<juce::MemoryInputStream> (bytes, false));
         EXPECT_FALSE (in.hasCutLength());
         EXPECT_EQ (readAll (in), bytes);
     }
 }
 
-TEST (BoundedRiffInputStream, ChunksClaimingMoreThanTheFileAreCutToIt)
+TEST (BoundedChunkInputStream, ChunksClaimingMoreThanTheFileAreCutToIt)
 {
     // A "smpl" chunk claiming 1.1 GB before the audio, a "LIST" claiming 4 GB after it,
     // and a "data" chunk longer than the file (a truncated recording: left as it is).
@@ -96,7 +123,7 @@ TEST (BoundedRiffInputStream, ChunksClaimingMoreThanTheFileAreCutToIt)
     for (const auto& c : cases)
     {
         const auto bytes = makeWav (c.before, c.beforeLength, c.after, c.afterLength);
-        auto in = std::make_unique<BoundedRiffInputStream> (std::make_unique<juce::MemoryInputStream> (bytes, false));
+        auto in = std::make_unique<BoundedChunkInputStream> (std::make_unique<juce::MemoryInputStream> (bytes, false));
         EXPECT_EQ (in->hasCutLength(), c.cut) << c.beforeLength << " " << c.afterLength;
 
         juce::WavAudioFormat wav;
@@ -105,16 +132,27 @@ TEST (BoundedRiffInputStream, ChunksClaimingMoreThanTheFileAreCutToIt)
         EXPECT_EQ (reader->lengthInSamples, c.frames);
     }
 
+    // AIFF likewise: an "INST" chunk claiming 3 GB after the audio.
+    for (juce::uint32 instLength : { 20u, 0xc0000000u })
+    {
+        auto in = std::make_unique<BoundedChunkInputStream> (std::make_unique<juce::MemoryInputStream> (makeAiff (instLength), true));
+        EXPECT_EQ (in->hasCutLength(), instLength != 20u);
+        juce::AiffAudioFormat aiff;
+        std::unique_ptr<juce::AudioFormatReader> reader (aiff.createReaderFor (in.release(), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, 100);
+    }
+
     // The cut length is exactly what the file holds after it.
     const auto bytes = makeWav (nullptr, 0, "LIST", 0xfffffff0u);
-    BoundedRiffInputStream in (std::make_unique<juce::MemoryInputStream> (bytes, false));
+    BoundedChunkInputStream in (std::make_unique<juce::MemoryInputStream> (bytes, false));
     const auto read = readAll (in);
     const auto listAt = (int) bytes.getSize() - 24;
     ASSERT_EQ (std::memcmp (static_cast<const char*> (read.getData()) + listAt, "LIST", 4), 0);
     EXPECT_EQ (juce::ByteOrder::littleEndianInt (static_cast<const char*> (read.getData()) + listAt + 4), 16u);
 }
 
-TEST (BoundedRiffInputStream, SamplesWithOverlongMetadataLoadPromptly)
+TEST (BoundedChunkInputStream, SamplesWithOverlongMetadataLoadPromptly)
 {
     // Through JUCE alone the first allocates and walks a gigabyte, the second never ends.
     auto folder = vardextest::makeTemporaryFolder ("riff");
