@@ -480,7 +480,23 @@ void VardexVoice::renderNextBlock (juce::AudioBuffer<float>&, int startSample, i
             levelBuffers[i] = lfoLevelModulated[i] ? router->getDestinationBuffer (lfoLevelBase + 1 + i) : nullptr;
         }
 
-        for (int n = start; n < end; ++n)
+        // Without routes into the LFO band the speeds and levels are unmodulated, so the
+        // notes stay put for the span unless an oscillator-mode LFO follows a moving pitch.
+        bool notesHeld = ! router->hasActiveLfoRoutes();
+        for (int i = 0; i < 4 && notesHeld; ++i)
+            if (lfoOscMode[i])
+                notesHeld = std::all_of (notePitchBuffer + start, notePitchBuffer + end,
+                                         [first = notePitchBuffer[start]] (float p) { return p == first; });
+
+        if (notesHeld)
+        {
+            for (int i = 0; i < 4; ++i)
+                lfoBlock.notes[i] = lfoOscMode[i] ? lfoOctave[i] + notePitchBuffer[start] + speed[i]
+                                                  : (1.0f - 2.0f * speed[i]) * lfoSpeedNote[i];
+            float* const outputs[4] = { lfoBuffers[0], lfoBuffers[1], lfoBuffers[2], lfoBuffers[3] };
+            lfoBlock.renderBlock (outputs, start, end);
+        }
+        else for (int n = start; n < end; ++n)
         {
             for (int i = 0; i < 4; ++i)
             {
