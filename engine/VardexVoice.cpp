@@ -910,6 +910,28 @@ void VardexVoice::renderAmplifier (int start, int end)
     amplitudeEnvelope.sustainModulation = 0.0f;
     amplitudeEnvelope.releaseModulation = 0.0f;
 
+    // A held note sits at the sustain level, where the stage-time inputs are not read.
+    if (amplitudeEnvelope.holdSustainFor (end - start))
+    {
+        const int last = end - 1;
+        if (attack != nullptr) amplitudeEnvelope.attackModulation = attack[last];
+        if (decay != nullptr) amplitudeEnvelope.decayModulation = decay[last];
+        if (sustain != nullptr) amplitudeEnvelope.sustainModulation = sustain[last];
+        if (release != nullptr) amplitudeEnvelope.releaseModulation = release[last];
+
+        const float level = amplitudeEnvelope.getOutput();
+        for (int n = start; n < end; ++n)
+        {
+            float g = volumeGain;
+            if (volume != nullptr)
+                g = juce::jlimit (0.0f, 1.0f, g + volume[n]);
+            if (velocityEnabled)
+                g *= velocityRamp.getNextValue();
+            amplitudeBuffer[n] = level * g;
+        }
+        return;
+    }
+
     for (int n = start; n < end; ++n)
     {
         if (attack != nullptr) amplitudeEnvelope.attackModulation = attack[n];
