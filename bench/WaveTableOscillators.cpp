@@ -81,6 +81,53 @@ static void MultiWaveTableOscillatorUnison (benchmark::State& state)
 }
 BENCHMARK (MultiWaveTableOscillatorUnison)->ArgsProduct ({ { 1, 8, 16 }, { 0, 1 } });
 
+// The same work through the block renderer, as the voice drives it: the inputs of a block
+// are written first, then the oscillator renders the whole block. The second argument
+// chooses whether the pitch moves every sample (so the increments are recomputed every
+// sample) or holds still.
+static void MultiWaveTableOscillatorBlock (benchmark::State& state)
+{
+    const int voices = (int) state.range (0);
+    const bool gliding = state.range (1) != 0;
+    MultiWaveTableOscillator osc;
+    state.SetLabel ((juce::String (osc.usesWideVectors() ? "8 lanes" : "4 lanes") + (gliding ? ", moving pitch" : ", held pitch")).toStdString());
+    osc.attachWavetable (&sharedTable());
+    osc.setNumVoices (voices);
+    osc.setDetune (0.3);
+    osc.setStereoSpread (0.8f);
+    float positions[16];
+    for (int v = 0; v < 16; ++v)
+        positions[v] = v / 16.0f;
+    osc.setUnisonArrays (nullptr, nullptr, nullptr, nullptr, positions, nullptr);
+
+    constexpr int blockSize = 512;
+    float notes[blockSize], morphs[blockSize], left[blockSize], right[blockSize], first[blockSize];
+    float morph = 0.0f;
+    MultiWaveTableOscillator::BlockInputs inputs;
+    inputs.baseNote = notes;
+    inputs.wavePositionModulation = morphs;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            notes[i] = gliding ? 57.0f + 0.001f * (float) i : 57.0f;
+            morphs[i] = morph;
+            morph = morph > 40.0f ? 0.0f : morph + 0.01f;
+            left[i] = right[i] = 0.0f;
+        }
+        osc.renderBlock (inputs, left, right, first, blockSize);
+        benchmark::DoNotOptimize (left);
+        benchmark::DoNotOptimize (right);
+        benchmark::DoNotOptimize (first);
+    }
+
+    const double samples = (double) state.iterations() * blockSize;
+    state.counters["lane_samples_per_s"] = benchmark::Counter (samples * voices, benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] = benchmark::Counter (samples / 44100.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK (MultiWaveTableOscillatorBlock)->ArgsProduct ({ { 1, 8, 16 }, { 1, 0 } });
+
 static void FourLaneLfo (benchmark::State& state)
 {
     std::vector<std::unique_ptr<calvet::BandlimitedWavetable>> waves;

@@ -677,55 +677,75 @@ void VardexVoice::renderOscillator (int which, int start, int end)
     if (osc.getWavetable() == nullptr || osc.getWavetable()->isBusy())
         return;
 
-    const int voiceCount = osc.getVoiceCount();
-    float lastDetune = 0.0f;
-    const float gain = MultiWaveTableOscillator::getUnisonGain (voiceCount);
+    const int count = end - start;
+    const float gain = MultiWaveTableOscillator::getUnisonGain (osc.getVoiceCount());
     const float lastFrame = (float) (osc.getFrameCount() - 1);
+
+    // The oscillator renders the span in one go from per-sample inputs; it recomputes its
+    // increments only where pitch or detune moved.
+    MultiWaveTableOscillator::BlockInputs inputs;
+    if (pitchModulation != nullptr)
+    {
+        for (int n = start; n < end; ++n)
+            oscillatorNote[n] = notePitchBuffer[n] + pitchModulation[n];
+        inputs.baseNote = oscillatorNote + start;
+    }
+    else
+    {
+        inputs.baseNote = notePitchBuffer + start;
+    }
+
+    if (which == 0)
+    {
+        if (phaseModulation != nullptr)
+        {
+            for (int n = start; n < end; ++n)
+                oscillatorPhase[n] = std::abs (phaseModulation[n]) * osc.keyFactor;
+            inputs.phaseOffset = oscillatorPhase + start;
+        }
+    }
+    else
+    {
+        for (int n = start; n < end; ++n)
+        {
+            const float fm = (fmModulation != nullptr ? fmAmount + fmModulation[n] : fmAmount) * fmBuffer[n];
+            oscillatorPhase[n] = std::abs (fm + (phaseModulation != nullptr ? phaseModulation[n] : 0.0f)) * osc.keyFactor;
+        }
+        inputs.phaseOffset = oscillatorPhase + start;
+    }
+
+    if (waveModulation != nullptr)
+    {
+        for (int n = start; n < end; ++n)
+            oscillatorPosition[n] = waveModulation[n] * lastFrame;
+        inputs.wavePositionModulation = oscillatorPosition + start;
+    }
+    if (detuneModulation != nullptr)
+        inputs.detuneModulation = detuneModulation + start;
+    if (stereoModulation != nullptr)
+        inputs.stereoModulation = stereoModulation + start;
+    if (levelModulation != nullptr)
+        inputs.levelModulation = levelModulation + start;
+
+    std::fill (oscillatorLeft + start, oscillatorLeft + end, 0.0f);
+    std::fill (oscillatorRight + start, oscillatorRight + end, 0.0f);
+    osc.renderBlock (inputs, oscillatorLeft + start, oscillatorRight + start, oscillatorFirst + start, count);
+
+    if (which == 0)
+        for (int n = start; n < end; ++n)
+            fmBuffer[n] = (oscillatorFirst[n] + 1.0f) * 0.5f;
 
     for (int n = start; n < end; ++n)
     {
-        if (detuneModulation != nullptr)
-            osc.detuneModulation = detuneModulation[n];
-        if (stereoModulation != nullptr)
-            osc.stereoModulation = stereoModulation[n];
         if (panModulation != nullptr)
             osc.panModulation = panModulation[n];
-
-        if (which == 0)
-        {
-            if (phaseModulation != nullptr)
-                osc.phaseOffset = std::abs (phaseModulation[n]) * osc.keyFactor;
-        }
-        else
-        {
-            const float fm = (fmModulation != nullptr ? fmAmount + fmModulation[n] : fmAmount) * fmBuffer[n];
-            osc.phaseOffset = std::abs (fm + (phaseModulation != nullptr ? phaseModulation[n] : 0.0f)) * osc.keyFactor;
-        }
-
-        // The increments depend only on the pitch, the detune and the unison arrays: they
-        // are recomputed at the span's start and whenever pitch or detune moved.
-        const float base = notePitchBuffer[n] + (pitchModulation != nullptr ? pitchModulation[n] : 0.0f);
-        osc.keepIncrements = (n != start && base == osc.baseNote && osc.detuneModulation == lastDetune) ? 1 : 0;
-        osc.baseNote = base;
-        lastDetune = osc.detuneModulation;
-        if (waveModulation != nullptr)
-            osc.wavePositionModulation = waveModulation[n] * lastFrame;
-        if (levelModulation != nullptr)
-            osc.levelModulation = levelModulation[n];
 
         const float p = juce::jlimit (0.0f, 1.0f, osc.panSetting + osc.panModulation);
         const float leftGain = 2.0f * std::min (1.0f - p, 0.5f) * gain;
         const float rightGain = 2.0f * std::min (p, 0.5f) * gain;
 
-        float left = 0.0f, right = 0.0f;
-        const float first = osc.renderVoices1to8 (left, right);
-        if (voiceCount > 8)
-            osc.renderVoices9to16 (left, right);
-        if (which == 0)
-            fmBuffer[n] = (first + 1.0f) * 0.5f;
-
-        left *= leftGain;
-        right *= rightGain;
+        float left = oscillatorLeft[n] * leftGain;
+        float right = oscillatorRight[n] * rightGain;
         if (inverted)
         {
             left = -left;

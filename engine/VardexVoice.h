@@ -169,6 +169,13 @@ private:
     alignas (16) float notePitchBuffer[bufferSize] {};
     alignas (16) float filterInput[4][bufferSize] {};
     alignas (16) float fmBuffer[bufferSize] {};
+    // The unison oscillators' per-sample inputs and outputs of one span.
+    alignas (16) float oscillatorNote[bufferSize] {};
+    alignas (16) float oscillatorPhase[bufferSize] {};
+    alignas (16) float oscillatorPosition[bufferSize] {};
+    alignas (16) float oscillatorLeft[bufferSize] {};
+    alignas (16) float oscillatorRight[bufferSize] {};
+    alignas (16) float oscillatorFirst[bufferSize] {};
     alignas (16) float amplitudeBuffer[bufferSize] {};
     alignas (16) float adsrBuffers[2][bufferSize] {};
     alignas (16) float lfoBuffers[4][bufferSize] {};

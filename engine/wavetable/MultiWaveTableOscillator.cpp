@@ -311,90 +311,331 @@ namespace
     }
 }
 
+namespace
+{
+    /** What stays the same for the eight lanes of a half over a block. */
+    struct WideHalf
+    {
+        __m256 noteOffset, detune, wavePosition, level, pan, enabled;
+        __m256 lastFrame, tableStride, maxIndex, cycleLength;
+        float* const* frames;
+        bool stereo;
+    };
+
+    VARDEX_AVX2 inline WideHalf makeWideHalf (const float* noteOffset, const float* detune, const float* wavePosition,
+                                              const float* level, const float* pan, const float* enabled,
+                                              float lastFrame, float tableStride, int tableLength,
+                                              float* const* frames, bool stereo) noexcept
+    {
+        return { _mm256_loadu_ps (noteOffset), _mm256_loadu_ps (detune), _mm256_loadu_ps (wavePosition),
+                 _mm256_loadu_ps (level), _mm256_loadu_ps (pan), _mm256_loadu_ps (enabled),
+                 _mm256_set1_ps (lastFrame), _mm256_set1_ps (tableStride),
+                 _mm256_set1_ps (47.0f * tableStride + (float) (tableLength - 1)),
+                 _mm256_set1_ps ((float) (tableLength - 1)), frames, stereo };
+    }
+
+    VARDEX_AVX2 inline __m256 increments8 (const WideHalf& h, float baseNote, float detuneModulation) noexcept
+    {
+        const __m256 note = _mm256_add_ps (_mm256_add_ps (_mm256_add_ps (_mm256_set1_ps (baseNote), h.noteOffset), h.detune),
+                                           _mm256_mul_ps (_mm256_set1_ps (detuneModulation), _mm256_load_ps (detuneSpread)));
+        return noteToFrequency8 (note);
+    }
+
+    /** The running phases one sample on; a step stays below a whole cycle. */
+    VARDEX_AVX2 inline __m256 advance8 (__m256 phase, __m256 increments, __m256 inverseSampleRate) noexcept
+    {
+        const __m256 one = _mm256_set1_ps (1.0f);
+        const __m256 step = _mm256_min_ps (_mm256_mul_ps (increments, inverseSampleRate), _mm256_set1_ps (0.99999994f));
+        phase = _mm256_add_ps (phase, step);
+        return _mm256_sub_ps (phase, _mm256_and_ps (_mm256_cmp_ps (phase, one, _CMP_GT_OQ), one));
+    }
+
+    /** Where each lane's band-limited table starts: it follows the note and the lane's
+        offset; the detune does not take part. */
+    VARDEX_AVX2 inline __m256 tableStart8 (const WideHalf& h, float baseNote) noexcept
+    {
+        const __m256 note = _mm256_sub_ps (_mm256_add_ps (_mm256_set1_ps (baseNote), h.noteOffset), _mm256_set1_ps (24.0f));
+        const __m256 table = truncate8 (_mm256_mul_ps (_mm256_set1_ps (0.5f), clamp8 (note, _mm256_setzero_ps(), _mm256_set1_ps (95.0f))));
+        return _mm256_mul_ps (h.tableStride, table);
+    }
+
+    /** The two frames each lane morphs between. */
+    struct FramePair
+    {
+        const float* first[8];
+        const float* second[8];
+        __m256i firstIndex, secondIndex;
+        __m256 fraction;
+    };
+
+    VARDEX_AVX2 inline void fetchFramePointers (const WideHalf& h, FramePair& pair) noexcept
+    {
+        alignas (32) int f0[8], f1[8];
+        _mm256_store_si256 ((__m256i*) f0, pair.firstIndex);
+        _mm256_store_si256 ((__m256i*) f1, pair.secondIndex);
+        for (int lane = 0; lane < 8; ++lane)
+        {
+            pair.first[lane] = h.frames[f0[lane]];
+            pair.second[lane] = h.frames[f1[lane]];
+        }
+    }
+
+    /** Chooses the frames for a frame-position modulation. With refetchAlways false the
+        storage pointers are looked up again only when a lane moved to another frame. */
+    VARDEX_AVX2 inline void selectFrames8 (const WideHalf& h, float wavePositionModulation, FramePair& pair, bool refetchAlways) noexcept
+    {
+        const __m256 framePosition = clamp8 (_mm256_add_ps (_mm256_mul_ps (h.wavePosition, h.lastFrame),
+                                                            _mm256_set1_ps (wavePositionModulation)),
+                                             _mm256_setzero_ps(), h.lastFrame);
+        const __m256 frame0 = truncate8 (framePosition);
+        const __m256 frame1 = _mm256_min_ps (_mm256_add_ps (frame0, _mm256_set1_ps (1.0f)), h.lastFrame);
+        pair.fraction = _mm256_sub_ps (framePosition, frame0);
+
+        const __m256i firstIndex = _mm256_cvttps_epi32 (frame0);
+        const __m256i secondIndex = _mm256_cvttps_epi32 (frame1);
+        const __m256i same = _mm256_and_si256 (_mm256_cmpeq_epi32 (firstIndex, pair.firstIndex),
+                                               _mm256_cmpeq_epi32 (secondIndex, pair.secondIndex));
+        if (refetchAlways || _mm256_movemask_epi8 (same) != -1)
+        {
+            pair.firstIndex = firstIndex;
+            pair.secondIndex = secondIndex;
+            fetchFramePointers (h, pair);
+        }
+    }
+
+    /** One sample of the eight lanes at the given running phases, before level and voice
+        switch are applied: the frames' neighbouring samples interpolated, then morphed. */
+    VARDEX_AVX2 inline __m256 readFrames8 (const WideHalf& h, const FramePair& frames, __m256 tableStart,
+                                           __m256 phase, float phaseOffset) noexcept
+    {
+        const __m256 one = _mm256_set1_ps (1.0f);
+        __m256 readPhase = _mm256_add_ps (phase, _mm256_set1_ps (juce::jlimit (-4.0f, 4.0f, phaseOffset)));
+        readPhase = _mm256_sub_ps (readPhase, _mm256_and_ps (_mm256_cmp_ps (readPhase, one, _CMP_GE_OQ), one));
+        const __m256 position = _mm256_mul_ps (readPhase, h.cycleLength);
+        const __m256 truncated = truncate8 (position);
+        const __m256 sampleIndex = _mm256_sub_ps (truncated, _mm256_and_ps (_mm256_cmp_ps (truncated, position, _CMP_GT_OQ), one));
+        const __m256 frac = _mm256_sub_ps (position, sampleIndex);
+        const __m256 index = clamp8 (_mm256_add_ps (tableStart, sampleIndex), _mm256_setzero_ps(), h.maxIndex);
+
+        alignas (32) int n[8];
+        _mm256_store_si256 ((__m256i*) n, _mm256_cvttps_epi32 (index));
+        const float* A[8];
+        const float* B[8];
+        for (int lane = 0; lane < 8; ++lane)
+        {
+            A[lane] = frames.first[lane] + n[lane];
+            B[lane] = frames.second[lane] + n[lane];
+        }
+        // Each lane reads two neighbouring samples: one 64-bit load per lane, then split the
+        // pairs into the first and second samples (far fewer instructions than 32 scalar inserts).
+        __m256 a0, a1, b0, b1;
+        deinterleavePairs8 (A, a0, a1);
+        deinterleavePairs8 (B, b0, b1);
+
+        const __m256 oneMinusFrac = _mm256_sub_ps (one, frac);
+        const __m256 fromA = _mm256_add_ps (_mm256_mul_ps (a0, oneMinusFrac), _mm256_mul_ps (a1, frac));
+        const __m256 fromB = _mm256_add_ps (_mm256_mul_ps (b0, oneMinusFrac), _mm256_mul_ps (b1, frac));
+        return _mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (fromA, _mm256_sub_ps (one, frames.fraction)), _mm256_mul_ps (fromB, frames.fraction)),
+                              h.enabled);
+    }
+
+    /** Each lane's contribution to the left and right sums: its sample at its level, panned
+        when more than one voice plays. */
+    VARDEX_AVX2 inline void pan8 (const WideHalf& h, __m256 sample, float levelModulation, float stereoModulation,
+                                  __m256& left, __m256& right) noexcept
+    {
+        const __m256 one = _mm256_set1_ps (1.0f), half = _mm256_set1_ps (0.5f);
+        const __m256 level = _mm256_max_ps (_mm256_add_ps (h.level, _mm256_set1_ps (levelModulation)), _mm256_setzero_ps());
+        const __m256 out = _mm256_mul_ps (sample, level);
+        left = right = out;
+
+        if (h.stereo)
+        {
+            const __m256 pan = _mm256_add_ps (h.pan, _mm256_mul_ps (_mm256_set1_ps (stereoModulation), _mm256_load_ps (stereoSpread)));
+            const __m256 twiceOut = _mm256_add_ps (out, out);
+            left = _mm256_mul_ps (_mm256_min_ps (_mm256_sub_ps (one, pan), half), twiceOut);
+            right = _mm256_mul_ps (_mm256_min_ps (pan, half), twiceOut);
+        }
+    }
+
+    /** Sum of the eight lanes: voices k and k + 4 first, then the four sums pairwise, the
+        order of the four-lane path. */
+    VARDEX_AVX2 inline float sum8 (__m256 x) noexcept
+    {
+        return sum4 (_mm_add_ps (_mm256_castps256_ps128 (x), _mm256_extractf128_ps (x, 1)));
+    }
+
+    /** sum8 of four vectors at once, added to destination[0..3]. */
+    VARDEX_AVX2 inline void addSums8 (const float (*lanes)[8], float* destination) noexcept
+    {
+        __m128 s0 = _mm_add_ps (_mm_load_ps (lanes[0]), _mm_load_ps (lanes[0] + 4));
+        __m128 s1 = _mm_add_ps (_mm_load_ps (lanes[1]), _mm_load_ps (lanes[1] + 4));
+        __m128 s2 = _mm_add_ps (_mm_load_ps (lanes[2]), _mm_load_ps (lanes[2] + 4));
+        __m128 s3 = _mm_add_ps (_mm_load_ps (lanes[3]), _mm_load_ps (lanes[3] + 4));
+        _MM_TRANSPOSE4_PS (s0, s1, s2, s3);
+        const __m128 sums = _mm_add_ps (_mm_add_ps (s0, s1), _mm_add_ps (s2, s3));
+        _mm_storeu_ps (destination, _mm_add_ps (_mm_loadu_ps (destination), sums));
+    }
+
+    inline float valueAt (const float* values, int n) noexcept
+    {
+        return values != nullptr ? values[n] : 0.0f;
+    }
+}
+
 VARDEX_AVX2 float MultiWaveTableOscillator::renderHalfWide (int v, float& left, float& right) noexcept
 {
-    const __m256 one = _mm256_set1_ps (1.0f), zero = _mm256_setzero_ps(), half = _mm256_set1_ps (0.5f);
-    const __m256 base = _mm256_set1_ps (baseNote);
-    const __m256 lastFrameV = _mm256_set1_ps (lastFrame);
-    const __m256 noteOffset = _mm256_loadu_ps (noteOffsetArray + v);
-
+    const auto h = makeWideHalf (noteOffsetArray + v, detuneArray + v, wavePositionArray + v, levelArray + v,
+                                 panArray + v, voiceEnabled + v, lastFrame, tableStride, tableLength,
+                                 framePointers.getRawDataPointer(), voiceCount >= 2);
     if (keepIncrements == 0)
-    {
-        const __m256 note = _mm256_add_ps (_mm256_add_ps (_mm256_add_ps (base, noteOffset), _mm256_loadu_ps (detuneArray + v)),
-                                           _mm256_mul_ps (_mm256_set1_ps (detuneModulation), _mm256_load_ps (detuneSpread)));
-        _mm256_storeu_ps (increments + v, noteToFrequency8 (note));
-    }
+        _mm256_storeu_ps (increments + v, increments8 (h, baseNote, detuneModulation));
 
-    const __m256 step = _mm256_min_ps (_mm256_mul_ps (_mm256_loadu_ps (increments + v), _mm256_set1_ps (inverseSampleRate)),
-                                       _mm256_set1_ps (0.99999994f));
-    __m256 phase = _mm256_add_ps (_mm256_loadu_ps (phases + v), step);
-    phase = _mm256_sub_ps (phase, _mm256_and_ps (_mm256_cmp_ps (phase, one, _CMP_GT_OQ), one));
+    const __m256 phase = advance8 (_mm256_loadu_ps (phases + v), _mm256_loadu_ps (increments + v), _mm256_set1_ps (inverseSampleRate));
     _mm256_storeu_ps (phases + v, phase);
 
-    __m256 readPhase = _mm256_add_ps (phase, _mm256_set1_ps (juce::jlimit (-4.0f, 4.0f, phaseOffset)));
-    readPhase = _mm256_sub_ps (readPhase, _mm256_and_ps (_mm256_cmp_ps (readPhase, one, _CMP_GE_OQ), one));
-    const __m256 position = _mm256_mul_ps (readPhase, _mm256_set1_ps ((float) (tableLength - 1)));
-    const __m256 truncated = truncate8 (position);
-    const __m256 sampleIndex = _mm256_sub_ps (truncated, _mm256_and_ps (_mm256_cmp_ps (truncated, position, _CMP_GT_OQ), one));
-    const __m256 frac = _mm256_sub_ps (position, sampleIndex);
+    FramePair frames;
+    selectFrames8 (h, wavePositionModulation, frames, true);
+    const __m256 sample = readFrames8 (h, frames, tableStart8 (h, baseNote), phase, phaseOffset);
+    __m256 sumLeft, sumRight;
+    pan8 (h, sample, levelModulation, stereoModulation, sumLeft, sumRight);
+    left += sum8 (sumLeft);
+    right += sum8 (sumRight);
+    return _mm256_cvtss_f32 (sample);
+}
 
-    const __m256 table = truncate8 (_mm256_mul_ps (half, clamp8 (_mm256_sub_ps (_mm256_add_ps (base, noteOffset), _mm256_set1_ps (24.0f)),
-                                                                 zero, _mm256_set1_ps (95.0f))));
-    const __m256 index = clamp8 (_mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (tableStride), table), sampleIndex), zero,
-                                 _mm256_set1_ps (47.0f * tableStride + (float) (tableLength - 1)));
+void MultiWaveTableOscillator::renderBlock (const BlockInputs& in, float* left, float* right, float* first, int numSamples) noexcept
+{
+    if (numSamples <= 0 || in.baseNote == nullptr)
+        return;
 
-    const __m256 framePosition = clamp8 (_mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (wavePositionArray + v), lastFrameV),
-                                                        _mm256_set1_ps (wavePositionModulation)),
-                                         zero, lastFrameV);
-    const __m256 frame0 = truncate8 (framePosition);
-    const __m256 frame1 = _mm256_min_ps (_mm256_add_ps (frame0, one), lastFrameV);
-    const __m256 frameFrac = _mm256_sub_ps (framePosition, frame0);
-
-    alignas (32) int n[8], f0[8], f1[8];
-    _mm256_store_si256 ((__m256i*) n, _mm256_cvttps_epi32 (index));
-    _mm256_store_si256 ((__m256i*) f0, _mm256_cvttps_epi32 (frame0));
-    _mm256_store_si256 ((__m256i*) f1, _mm256_cvttps_epi32 (frame1));
-
-    float* const* frames = framePointers.getRawDataPointer();
-    const float* A[8];
-    const float* B[8];
-    for (int lane = 0; lane < 8; ++lane)
+    if (frameCount <= 0)
     {
-        A[lane] = frames[f0[lane]] + n[lane];
-        B[lane] = frames[f1[lane]] + n[lane];
+        std::fill (first, first + numSamples, 0.0f);
     }
-    // Each lane reads two neighbouring samples: one 64-bit load per lane, then split the
-    // pairs into the first and second samples (far fewer instructions than 32 scalar inserts).
-    __m256 a0, a1, b0, b1;
-    deinterleavePairs8 (A, a0, a1);
-    deinterleavePairs8 (B, b0, b1);
-
-    const __m256 oneMinusFrac = _mm256_sub_ps (one, frac);
-    const __m256 fromA = _mm256_add_ps (_mm256_mul_ps (a0, oneMinusFrac), _mm256_mul_ps (a1, frac));
-    const __m256 fromB = _mm256_add_ps (_mm256_mul_ps (b0, oneMinusFrac), _mm256_mul_ps (b1, frac));
-    const __m256 sample = _mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (fromA, _mm256_sub_ps (one, frameFrac)), _mm256_mul_ps (fromB, frameFrac)),
-                                         _mm256_loadu_ps (voiceEnabled + v));
-    const float firstSample = _mm256_cvtss_f32 (sample);
-
-    const __m256 level = _mm256_max_ps (_mm256_add_ps (_mm256_loadu_ps (levelArray + v), _mm256_set1_ps (levelModulation)), zero);
-    const __m256 out = _mm256_mul_ps (sample, level);
-    __m256 sumLeft = out, sumRight = out;
-
-    if (voiceCount >= 2)
+    else if (wideVectors)
     {
-        const __m256 pan = _mm256_add_ps (_mm256_loadu_ps (panArray + v),
-                                          _mm256_mul_ps (_mm256_set1_ps (stereoModulation), _mm256_load_ps (stereoSpread)));
-        const __m256 twiceOut = _mm256_add_ps (out, out);
-        sumLeft = _mm256_mul_ps (_mm256_min_ps (_mm256_sub_ps (one, pan), half), twiceOut);
-        sumRight = _mm256_mul_ps (_mm256_min_ps (pan, half), twiceOut);
+        renderBlockWide (in, left, right, first, numSamples);
+    }
+    else
+    {
+        for (int n = 0; n < numSamples; ++n)
+        {
+            keepIncrements = (n != 0 && in.baseNote[n] == baseNote && valueAt (in.detuneModulation, n) == detuneModulation) ? 1 : 0;
+            baseNote = in.baseNote[n];
+            detuneModulation = valueAt (in.detuneModulation, n);
+            stereoModulation = valueAt (in.stereoModulation, n);
+            levelModulation = valueAt (in.levelModulation, n);
+            phaseOffset = valueAt (in.phaseOffset, n);
+            wavePositionModulation = valueAt (in.wavePositionModulation, n);
+            first[n] = renderHalf (0, left[n], right[n]);
+            if (voiceCount > 8)
+                renderHalf (8, left[n], right[n]);
+        }
+        return;
     }
 
-    // Voices k and k + 4 first, then the four sums pairwise: the order of the four-lane path.
-    const __m128 l = _mm_add_ps (_mm256_castps256_ps128 (sumLeft), _mm256_extractf128_ps (sumLeft, 1));
-    const __m128 r = _mm_add_ps (_mm256_castps256_ps128 (sumRight), _mm256_extractf128_ps (sumRight, 1));
-    left += sum4 (l);
-    right += sum4 (r);
-    return firstSample;
+    const int last = numSamples - 1;
+    baseNote = in.baseNote[last];
+    detuneModulation = valueAt (in.detuneModulation, last);
+    stereoModulation = valueAt (in.stereoModulation, last);
+    levelModulation = valueAt (in.levelModulation, last);
+    phaseOffset = valueAt (in.phaseOffset, last);
+    wavePositionModulation = valueAt (in.wavePositionModulation, last);
+}
+
+// The block in passes per half and chunk: first the running phases, whose only dependency
+// from sample to sample is the phase itself; then the table reads, independent from sample
+// to sample so the processor overlaps many of them (the table start and the frame choice
+// are kept while note and frame position hold still); then the lane sums, four samples at
+// a time. Lane for lane the arithmetic is that of renderHalfWide, so the samples are identical.
+VARDEX_AVX2 void MultiWaveTableOscillator::renderBlockWide (const BlockInputs& in, float* left, float* right, float* first,
+                                                            int numSamples) noexcept
+{
+    constexpr int chunkSize = 32;
+    alignas (32) float chunkPhases[chunkSize][8];
+    alignas (32) float chunkLeft[chunkSize][8];
+    alignas (32) float chunkRight[chunkSize][8];
+    const float zeros[chunkSize] {};
+    const __m256 inverseRate = _mm256_set1_ps (inverseSampleRate);
+    const int halves = voiceCount > 8 ? 2 : 1;
+
+    for (int halfIndex = 0; halfIndex < halves; ++halfIndex)
+    {
+        const int v = 8 * halfIndex;
+        const auto h = makeWideHalf (noteOffsetArray + v, detuneArray + v, wavePositionArray + v, levelArray + v,
+                                     panArray + v, voiceEnabled + v, lastFrame, tableStride, tableLength,
+                                     framePointers.getRawDataPointer(), voiceCount >= 2);
+        __m256 phase = _mm256_loadu_ps (phases + v);
+        __m256 inc = _mm256_loadu_ps (increments + v);
+        float previousNote = 0.0f, previousDetune = 0.0f;
+
+        FramePair frames;
+        float framesFor = in.wavePositionModulation != nullptr ? in.wavePositionModulation[0] : 0.0f;
+        selectFrames8 (h, framesFor, frames, true);
+        float tableFor = in.baseNote[0];
+        __m256 tableStart = tableStart8 (h, tableFor);
+
+        for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkSize)
+        {
+            const int count = std::min (chunkSize, numSamples - chunkStart);
+            auto chunkOf = [chunkStart, &zeros] (const float* values) { return values != nullptr ? values + chunkStart : zeros; };
+            const float* notes = in.baseNote + chunkStart;
+            const float* detunes = chunkOf (in.detuneModulation);
+            const float* offsets = chunkOf (in.phaseOffset);
+            const float* positions = chunkOf (in.wavePositionModulation);
+            const float* levels = chunkOf (in.levelModulation);
+            const float* stereo = chunkOf (in.stereoModulation);
+
+            for (int k = 0; k < count; ++k)
+            {
+                if ((chunkStart == 0 && k == 0) || notes[k] != previousNote || detunes[k] != previousDetune)
+                    inc = increments8 (h, notes[k], detunes[k]);
+                previousNote = notes[k];
+                previousDetune = detunes[k];
+                phase = advance8 (phase, inc, inverseRate);
+                _mm256_store_ps (chunkPhases[k], phase);
+            }
+
+            for (int k = 0; k < count; ++k)
+            {
+                if (notes[k] != tableFor)
+                {
+                    tableFor = notes[k];
+                    tableStart = tableStart8 (h, tableFor);
+                }
+                if (positions[k] != framesFor)
+                {
+                    framesFor = positions[k];
+                    selectFrames8 (h, framesFor, frames, false);
+                }
+
+                const __m256 sample = readFrames8 (h, frames, tableStart, _mm256_load_ps (chunkPhases[k]), offsets[k]);
+                if (halfIndex == 0)
+                    first[chunkStart + k] = _mm256_cvtss_f32 (sample);
+
+                __m256 sumLeft, sumRight;
+                pan8 (h, sample, levels[k], stereo[k], sumLeft, sumRight);
+                _mm256_store_ps (chunkLeft[k], sumLeft);
+                _mm256_store_ps (chunkRight[k], sumRight);
+            }
+
+            int k = 0;
+            for (; k + 4 <= count; k += 4)
+            {
+                addSums8 (chunkLeft + k, left + chunkStart + k);
+                addSums8 (chunkRight + k, right + chunkStart + k);
+            }
+            for (; k < count; ++k)
+            {
+                left[chunkStart + k] += sum8 (_mm256_load_ps (chunkLeft[k]));
+                right[chunkStart + k] += sum8 (_mm256_load_ps (chunkRight[k]));
+            }
+        }
+
+        _mm256_storeu_ps (phases + v, phase);
+        _mm256_storeu_ps (increments + v, inc);
+    }
 }
 
 void MultiWaveTableOscillator::setWideVectorsEnabled (bool shouldUseWideVectors) noexcept

@@ -41,6 +41,25 @@ public:
     float renderVoices1to8 (float& left, float& right) noexcept { return renderHalf (0, left, right); }
     float renderVoices9to16 (float& left, float& right) noexcept { return renderHalf (8, left, right); }
 
+    /** Per-sample inputs of renderBlock; a null array reads as 0. baseNote is required. */
+    struct BlockInputs
+    {
+        const float* baseNote = nullptr;
+        const float* detuneModulation = nullptr;
+        const float* stereoModulation = nullptr;
+        const float* levelModulation = nullptr;
+        const float* phaseOffset = nullptr;
+        const float* wavePositionModulation = nullptr;
+    };
+
+    /** numSamples samples of every unison voice, exactly as that many calls of
+        renderVoices1to8 (and renderVoices9to16 when more than eight voices play) with the
+        inputs written before each: left[n] and right[n] get the stereo sum added, first[n]
+        the first voice's sample. The increments are recomputed at the first sample and
+        wherever the note or the detune modulation differ from the sample before. The
+        inputs of the last sample are left in the per-sample fields. */
+    void renderBlock (const BlockInputs& inputs, float* left, float* right, float* first, int numSamples) noexcept;
+
     /** Uses eight-lane vectors when the processor has AVX2 (the default); both paths give
         identical samples. */
     void setWideVectorsEnabled (bool shouldUseWideVectors) noexcept;
@@ -81,6 +100,7 @@ public:
 private:
     float renderHalf (int firstVoice, float& left, float& right) noexcept;
     float renderHalfWide (int firstVoice, float& left, float& right) noexcept;
+    void renderBlockWide (const BlockInputs& inputs, float* left, float* right, float* first, int numSamples) noexcept;
     void refreshFrames();
 
     juce::CriticalSection framesLock;

@@ -332,6 +332,111 @@ TEST (MultiWaveTableOscillator, EightAndFourLaneVectorsGiveIdenticalSamples)
     }
 }
 
+TEST (MultiWaveTableOscillator, BlockRenderingEqualsSampleBySampleRendering)
+{
+    std::vector<std::vector<float>> frames;
+    for (int f = 0; f < 6; ++f)
+        frames.push_back (vardextest::sawCycle (2048, 0.15f * f));
+    auto table = makeTable (frames);
+
+    float offsets[16], positions[16], levels[16];
+    juce::Random random (11);
+    for (int v = 0; v < 16; ++v)
+    {
+        offsets[v] = random.nextFloat() * 24.0f - 12.0f;
+        positions[v] = random.nextFloat();
+        levels[v] = random.nextFloat();
+    }
+
+    // Inputs that hold still for stretches (the increments and frame choice are kept) and
+    // then move every sample; an absent array reads as zero.
+    constexpr int numSamples = 700;
+    std::vector<float> notes (numSamples), detune (numSamples), stereo (numSamples), level (numSamples),
+                       phase (numSamples), position (numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const bool moving = (i / 90) % 2 == 1;
+        notes[(size_t) i] = moving ? 40.0f + 0.05f * i : 52.0f + (float) (i / 200);
+        detune[(size_t) i] = moving ? std::sin (i * 0.02f) : 0.25f;
+        stereo[(size_t) i] = std::cos (i * 0.013f);
+        level[(size_t) i] = -0.3f * std::sin (i * 0.007f);
+        phase[(size_t) i] = moving ? 1.7f * std::sin (i * 0.003f) : 0.0f;
+        position[(size_t) i] = moving ? 4.0f * std::sin (i * 0.004f) : 1.5f;
+    }
+
+    struct Case { int voices; bool wide; bool allInputs; std::vector<int> blocks; };
+    const Case cases[] = {
+        { 1, true, true, { 700 } },
+        { 5, true, false, { 1, 31, 33, 64, 571 } },
+        { 8, true, true, { 96, 604 } },
+        { 13, true, true, { 7, 693 } },
+        { 16, true, false, { 350, 350 } },
+        { 16, false, true, { 129, 571 } },
+        { 9, false, false, { 700 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.voices << " voices, " << (c.wide ? "eight" : "four") << " lanes");
+        MultiWaveTableOscillator bySample, byBlock;
+        for (auto* osc : { &bySample, &byBlock })
+        {
+            osc->setWideVectorsEnabled (c.wide);
+            osc->attachWavetable (table.get());
+            osc->setUnisonArrays (nullptr, offsets, nullptr, nullptr, positions, levels);
+            osc->setNumVoices (c.voices);
+            osc->setDetune (0.37);
+            osc->setStereoSpread (0.9f);
+            osc->setSampleRate (48000.0);
+        }
+
+        auto input = [&c] (const std::vector<float>& values, int start) { return c.allInputs ? values.data() + start : nullptr; };
+        std::vector<float> left (numSamples), right (numSamples), first (numSamples);
+        int start = 0;
+        for (int length : c.blocks)
+        {
+            MultiWaveTableOscillator::BlockInputs in;
+            in.baseNote = notes.data() + start;
+            in.detuneModulation = input (detune, start);
+            in.stereoModulation = stereo.data() + start;
+            in.levelModulation = input (level, start);
+            in.phaseOffset = input (phase, start);
+            in.wavePositionModulation = input (position, start);
+            byBlock.renderBlock (in, left.data() + start, right.data() + start, first.data() + start, length);
+            start += length;
+        }
+        ASSERT_EQ (start, numSamples);
+
+        start = 0;
+        for (int length : c.blocks)
+        {
+            for (int n = start; n < start + length; ++n)
+            {
+                auto at = [&c, n] (const std::vector<float>& values) { return c.allInputs ? values[(size_t) n] : 0.0f; };
+                bySample.keepIncrements = (n != start && notes[(size_t) n] == bySample.baseNote
+                                           && at (detune) == bySample.detuneModulation) ? 1 : 0;
+                bySample.baseNote = notes[(size_t) n];
+                bySample.detuneModulation = at (detune);
+                bySample.stereoModulation = stereo[(size_t) n];
+                bySample.levelModulation = at (level);
+                bySample.phaseOffset = at (phase);
+                bySample.wavePositionModulation = at (position);
+                float l = 0.0f, r = 0.0f;
+                const float f = bySample.renderVoices1to8 (l, r);
+                if (c.voices > 8)
+                    bySample.renderVoices9to16 (l, r);
+                ASSERT_EQ (l, left[(size_t) n]) << n;
+                ASSERT_EQ (r, right[(size_t) n]) << n;
+                ASSERT_EQ (f, first[(size_t) n]) << n;
+            }
+            start += length;
+        }
+        EXPECT_EQ (byBlock.baseNote, notes.back());
+        for (int v = 0; v < 16; ++v)
+            EXPECT_EQ (byBlock.getPhases()[v], bySample.getPhases()[v]) << v;
+    }
+}
+
 TEST (MultiWaveTableOscillator, RenderingAllocatesNothing)
 {
     auto table = makeTable ({ vardextest::sawCycle (2048), vardextest::sineCycle (2048) });
