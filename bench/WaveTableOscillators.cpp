@@ -34,6 +34,26 @@ calvet::MultiBandlimitedWavetable& sharedTable()
     }();
     return *table;
 }
+
+/** Unison voices spread over the shared table's frames, detuned and spread in stereo. */
+void setUpUnison (MultiWaveTableOscillator& osc, int voices)
+{
+    static float positions[16];
+    for (int v = 0; v < 16; ++v)
+        positions[v] = (float) v / 16.0f;
+    osc.attachWavetable (&sharedTable());
+    osc.setNumVoices (voices);
+    osc.setDetune (0.3);
+    osc.setStereoSpread (0.8f);
+    osc.setUnisonArrays (nullptr, nullptr, nullptr, nullptr, positions, nullptr);
+}
+
+void reportLaneSamples (benchmark::State& state, int samplesPerIteration, int lanes)
+{
+    const double samples = (double) state.iterations() * samplesPerIteration;
+    state.counters["lane_samples_per_s"] = benchmark::Counter (samples * lanes, benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] = benchmark::Counter (samples / 44100.0, benchmark::Counter::kIsRate);
+}
 }
 
 static void MultiWaveTableOscillatorUnison (benchmark::State& state)
@@ -42,14 +62,7 @@ static void MultiWaveTableOscillatorUnison (benchmark::State& state)
     MultiWaveTableOscillator osc;
     osc.setWideVectorsEnabled (state.range (1) != 0);
     state.SetLabel (osc.usesWideVectors() ? "8 lanes" : "4 lanes");
-    osc.attachWavetable (&sharedTable());
-    osc.setNumVoices (voices);
-    osc.setDetune (0.3);
-    osc.setStereoSpread (0.8f);
-    float positions[16];
-    for (int v = 0; v < 16; ++v)
-        positions[v] = v / 16.0f;
-    osc.setUnisonArrays (nullptr, nullptr, nullptr, nullptr, positions, nullptr);
+    setUpUnison (osc, voices);
 
     constexpr int blockSize = 512;
     float left[blockSize], right[blockSize];
@@ -75,9 +88,7 @@ static void MultiWaveTableOscillatorUnison (benchmark::State& state)
         benchmark::DoNotOptimize (right);
     }
 
-    const double samples = (double) state.iterations() * blockSize;
-    state.counters["lane_samples_per_s"] = benchmark::Counter (samples * voices, benchmark::Counter::kIsRate);
-    state.counters["x_realtime"] = benchmark::Counter (samples / 44100.0, benchmark::Counter::kIsRate);
+    reportLaneSamples (state, blockSize, voices);
 }
 BENCHMARK (MultiWaveTableOscillatorUnison)->ArgsProduct ({ { 1, 8, 16 }, { 0, 1 } });
 
@@ -91,14 +102,7 @@ static void MultiWaveTableOscillatorBlock (benchmark::State& state)
     const bool gliding = state.range (1) != 0;
     MultiWaveTableOscillator osc;
     state.SetLabel ((juce::String (osc.usesWideVectors() ? "8 lanes" : "4 lanes") + (gliding ? ", moving pitch" : ", held pitch")).toStdString());
-    osc.attachWavetable (&sharedTable());
-    osc.setNumVoices (voices);
-    osc.setDetune (0.3);
-    osc.setStereoSpread (0.8f);
-    float positions[16];
-    for (int v = 0; v < 16; ++v)
-        positions[v] = v / 16.0f;
-    osc.setUnisonArrays (nullptr, nullptr, nullptr, nullptr, positions, nullptr);
+    setUpUnison (osc, voices);
 
     constexpr int blockSize = 512;
     float notes[blockSize], morphs[blockSize], left[blockSize], right[blockSize], first[blockSize];
@@ -122,9 +126,7 @@ static void MultiWaveTableOscillatorBlock (benchmark::State& state)
         benchmark::DoNotOptimize (first);
     }
 
-    const double samples = (double) state.iterations() * blockSize;
-    state.counters["lane_samples_per_s"] = benchmark::Counter (samples * voices, benchmark::Counter::kIsRate);
-    state.counters["x_realtime"] = benchmark::Counter (samples / 44100.0, benchmark::Counter::kIsRate);
+    reportLaneSamples (state, blockSize, voices);
 }
 BENCHMARK (MultiWaveTableOscillatorBlock)->ArgsProduct ({ { 1, 8, 16 }, { 1, 0 } });
 
@@ -152,9 +154,7 @@ static void FourLaneLfo (benchmark::State& state)
             lfo.render (out[0], out[1], out[2], out[3]);
         benchmark::DoNotOptimize (out);
     }
-    const double samples = (double) state.iterations() * 512;
-    state.counters["lane_samples_per_s"] = benchmark::Counter (samples * 4, benchmark::Counter::kIsRate);
-    state.counters["x_realtime"] = benchmark::Counter (samples / 44100.0, benchmark::Counter::kIsRate);
+    reportLaneSamples (state, 512, 4);
 }
 BENCHMARK (FourLaneLfo);
 
