@@ -123,8 +123,12 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::
 
     juce::XmlDocument document (text);
     auto xml = document.getDocumentElement();
+    // JUCE's parser can return no element without saying why (a text that holds only a
+    // declaration): the caller still gets a reason.
     if (error != nullptr)
-        *error = xml == nullptr ? document.getLastParseError() : juce::String();
+        *error = xml != nullptr ? juce::String()
+               : document.getLastParseError().isNotEmpty() ? document.getLastParseError()
+                                                           : juce::String ("no XML element");
     return xml;
 }
 

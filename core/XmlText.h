@@ -15,6 +15,8 @@ juce::String textFromBytes (const void* data, size_t size);
     pull in other files). Returns null for text that is no XML document, with the reason in
     `error` when one is given.
 
+    The reason is never empty when no element is returned.
+
     JUCE's parser never returns on a processing instruction ("<?...?>") inside an element
     when text follows it: it steps over the instruction as white space, finds no tag, steps
     back to the instruction as text, finds a tag start, and repeats. Such a text is refused

@@ -54,6 +54,18 @@ void QuixMPESynthesiser::removeAllVoicesAndResetNotes()
     ownedInstrument.resetNoteBookkeeping();
 }
 
+void QuixMPESynthesiser::setCurrentPlaybackSampleRate (double newRate)
+{
+    juce::MPESynthesiserBase::setCurrentPlaybackSampleRate (newRate);
+
+    // Takes the voice lock for the voices only, then ends the instrument's notes.
+    turnOffAllVoices (false);
+
+    const juce::ScopedLock sl (voicesLock);
+    for (auto* voice : voices)
+        voice->setCurrentSampleRate (newRate);
+}
+
 QuixMPESynthesiserVoice* QuixMPESynthesiser::getQuixVoice (int index) const
 {
     return dynamic_cast<QuixMPESynthesiserVoice*> (getVoice (index));

@@ -26,6 +26,11 @@ public:
 
     void handleMidiEvent (const juce::MidiMessage&) override;
 
+    /** What JUCE's synthesiser does on a rate change (end every note, pass the rate to the
+        voices), but the instrument's notes are ended without the voice lock held: the note
+        path takes the instrument's lock and then the voice lock, never the other way round. */
+    void setCurrentPlaybackSampleRate (double newRate) override;
+
     /** Shared bend in semitones for every voice (pitch wheel or the host parameter). */
     void setPitchBend (float semitones);
 

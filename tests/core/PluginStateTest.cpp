@@ -308,15 +308,20 @@ TEST_F (StateFixture, PresetFilesNeverPullInFilesTheyReference)
     EXPECT_FALSE (state.getStringParameter ("exp").contains ("LEAKED"));
 }
 
-TEST_F (StateFixture, PresetsThatWouldHangTheXmlParserLoadNothing)
+TEST_F (StateFixture, PresetsThatStallTheXmlParserOrHoldNoElementLoadNothing)
 {
     auto data = vardextest::makeTemporaryFolder ("stall");
     state.setDataFolder (data);
     state.enablePresetLoading();
     auto preset = data.getChildFile ("Stall.vardexPreset");
-    preset.replaceWithText ("<?xml version=\"1.0\"?>\n<PluginState exp=\"Other\"><?p?>text</PluginState>");
-
-    EXPECT_FALSE (state.loadPresetFile (preset));
-    EXPECT_EQ (state.getStringParameter ("exp"), "Factory");
-    EXPECT_TRUE (data.getChildFile ("Preset Debug.txt").loadFileAsString().isNotEmpty());
+    // The second holds no element, which JUCE's parser reports without a reason.
+    for (auto* text : { "<?xml version=\"1.0\"?>\n<PluginState exp=\"Other\"><?p?>text</PluginState>",
+                        "<?xml version=\"1.0\"?>\n" })
+    {
+        data.getChildFile ("Preset Debug.txt").deleteFile();
+        preset.replaceWithText (text);
+        EXPECT_FALSE (state.loadPresetFile (preset)) << text;
+        EXPECT_EQ (state.getStringParameter ("exp"), "Factory");
+        EXPECT_TRUE (data.getChildFile ("Preset Debug.txt").loadFileAsString().isNotEmpty()) << text;
+    }
 }
