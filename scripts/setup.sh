@@ -8,7 +8,8 @@ packages=(build-essential cmake ninja-build pkg-config
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core fontconfig-config
-    fst-dev dragonfly-reverb-vst)
+    fst-dev dragonfly-reverb-vst
+    clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
