@@ -944,8 +944,7 @@ void VardexVoice::renderLadderFilter (int f, int start, int end)
             right1[n] *= pa;
         }
 
-        left[n] = filter.processChannel (left[n], 0);
-        right[n] = filter.processChannel (right[n], 1);
+        filter.processPair (left[n], right[n]);
     }
 }
 
