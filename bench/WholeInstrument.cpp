@@ -119,8 +119,10 @@ void runScenario (benchmark::State& state)
         notes.add (juce::String (keys[i]));
 
     juce::StringArray args { "env", "HOME=" + contentHome().getFullPathName() };
+    // One core, core 0 unless VARDEX_BENCH_CPU names another (engineers share the machine).
+    const auto cpu = juce::SystemStats::getEnvironmentVariable ("VARDEX_BENCH_CPU", "0");
     if (juce::File ("/usr/bin/taskset").existsAsFile())
-        args.addArray (juce::StringArray { "taskset", "-c", "0" });
+        args.addArray (juce::StringArray { "taskset", "-c", cpu });
     args.add (VARDEX_RENDER_PATH);
     args.add ("--plugin");
     args.add (VARDEX_VST3_PATH);

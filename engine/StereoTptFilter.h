@@ -27,6 +27,12 @@ public:
     void setResonanceFactor (double k) noexcept;
 
     void process (float& left, float& right) noexcept;
+
+    /** Filters count samples of both channels in place, sample i at the cutoff hz[i] and,
+        when damping is given, the damping damping[i]: the same as setCutoff,
+        setResonanceFactor and process for each sample, with both channels in one vector
+        and the coefficients recomputed only when the cutoff or the damping moved. */
+    void processSpan (float* left, float* right, const double* hz, const double* damping, int count) noexcept;
     void reset() noexcept;
 
     int mode = 0;

@@ -480,7 +480,16 @@ void VardexMPESynthesiser::renderNextSubBlock (juce::AudioBuffer<float>& output,
                 level[k] = lfoLevelModulated[k] ? router->getDestinationBuffer (lfoLevelBase + 1 + k) : nullptr;
             }
 
-            for (int n = start; n < end; ++n)
+            // Without routes into the LFO band nothing moves the notes within the span.
+            if (! router->hasActiveLfoRoutes())
+            {
+                for (int k = 0; k < 4; ++k)
+                    lfoOscillator.notes[k] = lfoOscMode[k] ? lfoOctave[k] + rows[0][(size_t) start] + 0.0f
+                                                           : (1.0f - 2.0f * 0.0f) * lfoRatePitch[k];
+                float* const outputs[4] = { rows[1].data(), rows[2].data(), rows[3].data(), rows[4].data() };
+                lfoOscillator.renderBlock (outputs, start, end);
+            }
+            else for (int n = start; n < end; ++n)
             {
                 for (int k = 0; k < 4; ++k)
                 {

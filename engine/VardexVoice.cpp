@@ -1,5 +1,6 @@
 #include "engine/VardexVoice.h"
 #include "engine/FastPow2.h"
+#include "engine/VectorTanh.h"
 #include "core/PluginState.h"
 #include "engine/SampleSource.h"
 #include <algorithm>
@@ -480,7 +481,23 @@ void VardexVoice::renderNextBlock (juce::AudioBuffer<float>&, int startSample, i
             levelBuffers[i] = lfoLevelModulated[i] ? router->getDestinationBuffer (lfoLevelBase + 1 + i) : nullptr;
         }
 
-        for (int n = start; n < end; ++n)
+        // Without routes into the LFO band the speeds and levels are unmodulated, so the
+        // notes stay put for the span unless an oscillator-mode LFO follows a moving pitch.
+        bool notesHeld = ! router->hasActiveLfoRoutes();
+        for (int i = 0; i < 4 && notesHeld; ++i)
+            if (lfoOscMode[i])
+                notesHeld = std::all_of (notePitchBuffer + start, notePitchBuffer + end,
+                                         [first = notePitchBuffer[start]] (float p) { return p == first; });
+
+        if (notesHeld)
+        {
+            for (int i = 0; i < 4; ++i)
+                lfoBlock.notes[i] = lfoOscMode[i] ? lfoOctave[i] + notePitchBuffer[start] + speed[i]
+                                                  : (1.0f - 2.0f * speed[i]) * lfoSpeedNote[i];
+            float* const outputs[4] = { lfoBuffers[0], lfoBuffers[1], lfoBuffers[2], lfoBuffers[3] };
+            lfoBlock.renderBlock (outputs, start, end);
+        }
+        else for (int n = start; n < end; ++n)
         {
             for (int i = 0; i < 4; ++i)
             {
@@ -745,48 +762,44 @@ void VardexVoice::renderOscillator (int which, int start, int end)
 }
 
 //==============================================================================
-float VardexVoice::filterEnvelopeSample (int f)
+VardexVoice::FilterModulation VardexVoice::getFilterModulation (int f) const noexcept
+{
+    const int offset = f * filterDestinationStride;
+    auto buffer = [this, offset] (int destination) -> const float* { return router->getDestinationBuffer (destination + offset); };
+    return { buffer (filter1Attack), buffer (filter1Hold), buffer (filter1Decay), buffer (filter1Sustain),
+             buffer (filter1Release), buffer (filter1Env), buffer (filter1Cutoff) };
+}
+
+float VardexVoice::filterEnvelopeSample (int f, const FilterModulation& modulation, int n)
 {
     auto& envelope = filterEnvelope[f];
     auto& settings = filters[f];
-    const int offset = f * filterDestinationStride;
 
     if (envelope.hasStateChanged())
     {
-        auto value = [this, offset] (int destination, float& out)
-        {
-            if (const float* buffer = router->getDestinationBuffer (destination + offset))
-            {
-                out = buffer[currentFilterSample];
-                return true;
-            }
-            return false;
-        };
-
-        float v = 0.0f;
         switch (envelope.getState())
         {
             case adsrAttack:
-                if (value (filter1Attack, v))
-                    envelope.setAttack (std::max (8.0f * v + settings.attack, 0.000001f));
+                if (modulation.attack != nullptr)
+                    envelope.setAttack (std::max (8.0f * modulation.attack[n] + settings.attack, 0.000001f));
                 break;
             case adsrHold:
-                if (value (filter1Hold, v))
-                    envelope.setHold (8.0f * v + settings.hold);
+                if (modulation.hold != nullptr)
+                    envelope.setHold (8.0f * modulation.hold[n] + settings.hold);
                 break;
             case adsrDecay:
-                if (value (filter1Sustain, v))
-                    envelope.setSustainLevel (v + settings.sustain);
-                if (value (filter1Decay, v))
-                    envelope.setDecay (std::max (8.0f * v + settings.decay, 0.00001f));
+                if (modulation.sustain != nullptr)
+                    envelope.setSustainLevel (modulation.sustain[n] + settings.sustain);
+                if (modulation.decay != nullptr)
+                    envelope.setDecay (std::max (8.0f * modulation.decay[n] + settings.decay, 0.00001f));
                 break;
             case adsrSustain:
-                if (value (filter1Sustain, v))
-                    envelope.setSustainLevel (v + settings.sustain);
+                if (modulation.sustain != nullptr)
+                    envelope.setSustainLevel (modulation.sustain[n] + settings.sustain);
                 break;
             case adsrRelease:
-                if (value (filter1Release, v))
-                    envelope.setRelease (std::max (8.0f * v + settings.release, 0.00001f));
+                if (modulation.release != nullptr)
+                    envelope.setRelease (std::max (8.0f * modulation.release[n] + settings.release, 0.00001f));
                 break;
             default:
                 break;
@@ -794,15 +807,47 @@ float VardexVoice::filterEnvelopeSample (int f)
     }
 
     float amount = settings.envelopeAmount;
-    if (const float* depth = router->getDestinationBuffer (filter1Env + offset))
-        amount *= depth[currentFilterSample];
+    if (modulation.depth != nullptr)
+        amount *= modulation.depth[n];
 
     float e = 0.0f;
     if (amount != 0.0f)
         e = amount * envelope.getNextSample();
-    if (const float* cutoff = router->getDestinationBuffer (filter1Cutoff + offset))
-        e += cutoff[currentFilterSample];
+    if (modulation.cutoff != nullptr)
+        e += modulation.cutoff[n];
     return e;
+}
+
+void VardexVoice::driveSpan (float* samples, const float* amounts, float amount, int count) noexcept
+{
+    // tanh (a x) where the drive a exceeds 1, the sample unchanged elsewhere.
+    const __m128 one = _mm_set1_ps (1.0f);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 a = amounts != nullptr ? _mm_loadu_ps (amounts + i) : _mm_set1_ps (amount);
+        const __m128 x = _mm_loadu_ps (samples + i);
+        const __m128 driven = _mm_cmpgt_ps (a, one);
+        if (_mm_movemask_ps (driven) == 0)
+            continue;
+        const __m128 y = tanh4 (_mm_mul_ps (a, x));
+        _mm_storeu_ps (samples + i, _mm_or_ps (_mm_and_ps (driven, y), _mm_andnot_ps (driven, x)));
+    }
+
+    if (i < count)
+    {
+        alignas (16) float x[4] {}, a[4] { 1.0f, 1.0f, 1.0f, 1.0f };
+        for (int j = 0; i + j < count; ++j)
+        {
+            x[j] = samples[i + j];
+            a[j] = amounts != nullptr ? amounts[i + j] : amount;
+        }
+        const __m128 av = _mm_load_ps (a), xv = _mm_load_ps (x);
+        const __m128 driven = _mm_cmpgt_ps (av, one);
+        _mm_store_ps (x, _mm_or_ps (_mm_and_ps (driven, tanh4 (_mm_mul_ps (av, xv))), _mm_andnot_ps (driven, xv)));
+        for (int j = 0; i + j < count; ++j)
+            samples[i + j] = x[j];
+    }
 }
 
 void VardexVoice::renderStateVariableFilter (int f, int start, int end)
@@ -813,26 +858,27 @@ void VardexVoice::renderStateVariableFilter (int f, int start, int end)
     const int offset = f * filterDestinationStride;
     const float* resonanceModulation = router->getDestinationBuffer (filter1Res + offset);
     const float* driveModulation = router->getDestinationBuffer (filter1Drive + offset);
+    const auto modulation = getFilterModulation (f);
     const double damping = settings.slope == 1 ? 2.5 : 5.0;
     float* left = filterInput[f * 2];
     float* right = filterInput[f * 2 + 1];
 
     drive.driveModulation = 0.0f;
 
+    // First what runs sample by sample on its own state (envelope, ramps, blend), then the
+    // drive over the span, then the filter stage over the span.
     for (int n = start; n < end; ++n)
     {
-        currentFilterSample = n;
-        const float e = filterEnvelopeSample (f);
+        const float e = filterEnvelopeSample (f, modulation, n);
 
         if (resonanceModulation != nullptr)
-            stage.setResonanceFactor (juce::jlimit (0.001f, 1.0f, resonanceModulation[n]) * damping);
+            spanDamping[n] = juce::jlimit (0.001f, 1.0f, resonanceModulation[n]) * damping;
 
         const float p = noteNumber * settings.keyTrack + settings.cutoffNote.getNextValue() + e * 130.0f;
-        const double cutoff = juce::jlimit (20.0, 20000.0, fastPow2 ((p - 69.0) / 12.0) * 440.0);
-        stage.setCutoff (cutoff);
+        spanCutoff[n] = juce::jlimit (20.0, 20000.0, fastPow2 ((p - 69.0) / 12.0) * 440.0);
 
         if (driveModulation != nullptr)
-            drive.driveModulation = 4.0f * driveModulation[n];
+            spanDrive[n] = drive.drive + 4.0f * driveModulation[n];
 
         if (f == 1)
         {
@@ -840,19 +886,22 @@ void VardexVoice::renderStateVariableFilter (int f, int start, int end)
             const float pa = parallelAmount.getNextValue();
             float* left1 = filterInput[0];
             float* right1 = filterInput[1];
-            left[n] = drive.processSample (pa * left[n] + s * left1[n]);
-            right[n] = drive.processSample (pa * right[n] + s * right1[n]);
+            left[n] = pa * left[n] + s * left1[n];
+            right[n] = pa * right[n] + s * right1[n];
             left1[n] *= pa;
             right1[n] *= pa;
         }
-        else
-        {
-            left[n] = drive.processSample (left[n]);
-            right[n] = drive.processSample (right[n]);
-        }
-
-        stage.process (left[n], right[n]);
     }
+
+    const int count = end - start;
+    if (driveModulation != nullptr)
+        drive.driveModulation = 4.0f * driveModulation[end - 1];
+    const float* driveAmounts = driveModulation != nullptr ? spanDrive + start : nullptr;
+    driveSpan (left + start, driveAmounts, drive.drive, count);
+    driveSpan (right + start, driveAmounts, drive.drive, count);
+
+    stage.processSpan (left + start, right + start, spanCutoff + start,
+                       resonanceModulation != nullptr ? spanDamping + start : nullptr, count);
 }
 
 void VardexVoice::renderLadderFilter (int f, int start, int end)
@@ -861,13 +910,13 @@ void VardexVoice::renderLadderFilter (int f, int start, int end)
     auto& filter = ladder[f];
     const int offset = f * filterDestinationStride;
     const float* resonanceModulation = router->getDestinationBuffer (filter1Res + offset);
+    const auto modulation = getFilterModulation (f);
     float* left = filterInput[f * 2];
     float* right = filterInput[f * 2 + 1];
 
     for (int n = start; n < end; ++n)
     {
-        currentFilterSample = n;
-        const float e = filterEnvelopeSample (f);
+        const float e = filterEnvelopeSample (f, modulation, n);
 
         if (resonanceModulation != nullptr)
         {
@@ -913,6 +962,28 @@ void VardexVoice::renderAmplifier (int start, int end)
     amplitudeEnvelope.decayModulation = 0.0f;
     amplitudeEnvelope.sustainModulation = 0.0f;
     amplitudeEnvelope.releaseModulation = 0.0f;
+
+    // A held note sits at the sustain level, where the stage-time inputs are not read.
+    if (amplitudeEnvelope.holdSustainFor (end - start))
+    {
+        const int last = end - 1;
+        if (attack != nullptr) amplitudeEnvelope.attackModulation = attack[last];
+        if (decay != nullptr) amplitudeEnvelope.decayModulation = decay[last];
+        if (sustain != nullptr) amplitudeEnvelope.sustainModulation = sustain[last];
+        if (release != nullptr) amplitudeEnvelope.releaseModulation = release[last];
+
+        const float level = amplitudeEnvelope.getOutput();
+        for (int n = start; n < end; ++n)
+        {
+            float g = volumeGain;
+            if (volume != nullptr)
+                g = juce::jlimit (0.0f, 1.0f, g + volume[n]);
+            if (velocityEnabled)
+                g *= velocityRamp.getNextValue();
+            amplitudeBuffer[n] = level * g;
+        }
+        return;
+    }
 
     for (int n = start; n < end; ++n)
     {

@@ -137,7 +137,13 @@ private:
     void renderStateVariableFilter (int filter, int start, int end);
     void renderLadderFilter (int filter, int start, int end);
     void blendSerial (int start, int end);
-    float filterEnvelopeSample (int filter);
+    struct FilterModulation
+    {
+        const float *attack, *hold, *decay, *sustain, *release, *depth, *cutoff;
+    };
+    FilterModulation getFilterModulation (int filter) const noexcept;
+    float filterEnvelopeSample (int filter, const FilterModulation& modulation, int n);
+    static void driveSpan (float* samples, const float* amounts, float amount, int count) noexcept;
     void renderAmplifier (int start, int end);
     void writeBuses (int start, int end);
 
@@ -184,7 +190,10 @@ private:
 
     double sampleRate = 44100.0;
     float ladderResonanceTarget[2] {};
-    int currentFilterSample = 0;
+    // Per-sample filter settings of the span being filtered.
+    double spanCutoff[bufferSize] {};
+    double spanDamping[bufferSize] {};
+    float spanDrive[bufferSize] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VardexVoice)
 };

@@ -230,6 +230,23 @@ void ModulationMatrix::applyGlobalRoutes (int end, int start) noexcept
     applySpans (end, start, [this] (int d) { return isGlobalDestination (d); });
 }
 
+bool ModulationMatrix::hasActiveLfoRoutes() const noexcept
+{
+    if (sourceBuffers == nullptr)
+        return false;
+
+    for (auto* row : routedRows)
+    {
+        const int d = row->destinationIndex;
+
+        if (row->isEnabled() && isLfoDestination (d) && getDestinationBuffer (d) != nullptr
+            && sourceBuffers[row->sourceIndex] != nullptr)
+            return true;
+    }
+
+    return false;
+}
+
 void ModulationMatrix::applyRoutesAtSample (int i) noexcept
 {
     if (! juce::isPositiveAndBelow (i, (int) bufferSize) || sourceBuffers == nullptr)

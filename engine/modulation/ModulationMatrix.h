@@ -67,6 +67,9 @@ public:
     void applyGlobalRoutes (int end, int start) noexcept;
     /** Sums the LFO level and speed destinations at one sample, so LFOs can modulate LFOs. */
     void applyRoutesAtSample (int sampleIndex) noexcept;
+    /** Whether applyRoutesAtSample has anything to sum (an enabled row into the LFO band
+        with its buffers); without, the LFOs can be rendered a span at a time. */
+    bool hasActiveLfoRoutes() const noexcept;
 
     //==============================================================================
     int getFirstGlobalDestination() const noexcept { return firstGlobalDestination; }

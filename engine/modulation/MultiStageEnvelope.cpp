@@ -84,6 +84,24 @@ void MultiStageEnvelope::setUpStage (int s) noexcept
     reciprocalLength = (float) (1.0 / length);
 }
 
+bool MultiStageEnvelope::holdSustainFor (int numSamples) noexcept
+{
+    const bool noLoopEnd = model == nullptr || model->getLoopEnd() == -1;
+    if (numSamples <= 0 || triggerRequested || (releaseRequested && releaseArmed) || finished
+        || stage != loopStart || ! noLoopEnd || released)
+        return false;
+
+    // What getNextSample does on each held sample; none of it changes from one to the next.
+    if (model != nullptr && writesDisplayState)
+    {
+        model->playheadPosition = (float) (position / sampleRate);
+        model->sustaining = true;
+    }
+    counter = samplesToSustain;
+    output = sustainLevel;
+    return true;
+}
+
 float MultiStageEnvelope::getNextSample()
 {
     if (triggerRequested)

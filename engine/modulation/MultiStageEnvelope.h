@@ -24,6 +24,12 @@ public:
     EnvelopeStages* getModel() const noexcept { return model; }
 
     float getNextSample() override;
+
+    /** When the next numSamples samples all hold at the sustain point (no request pending,
+        the stage at the loop start without a loop end, not released), plays them at once
+        and returns true: the output is then getOutput() for each of them. Otherwise does
+        nothing and returns false. */
+    bool holdSustainFor (int numSamples) noexcept;
     /** Stores the rate here and in the model, and rescales the running segment. */
     void setSampleRate (double newSampleRate) override;
 

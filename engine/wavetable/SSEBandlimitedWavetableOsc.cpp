@@ -75,56 +75,131 @@ void SSEBandlimitedWavetableOsc::setSampleRate (double rate)
     }
 }
 
+/** What one sample needs in registers; render() loads it for one sample, renderBlock()
+    keeps it for the whole span. */
+struct SSEBandlimitedWavetableOsc::Lanes
+{
+    explicit Lanes (const SSEBandlimitedWavetableOsc& osc) noexcept
+        : note (_mm_load_ps (osc.notes)),
+          increment (_mm_load_ps (osc.increments)),
+          phase (_mm_load_ps (osc.phases)),
+          output (_mm_load_ps (osc.outputs)),
+          table (floor4 (_mm_mul_ps (_mm_set1_ps (0.5f), clamp4 (_mm_sub_ps (note, _mm_set1_ps (12.0f)),
+                                                                  _mm_setzero_ps(), _mm_set1_ps (107.0f))))),
+          limit (_mm_load_ps (osc.laneLimits)),
+          bipolar (_mm_load_ps (osc.bipolar)),
+          levels (_mm_load_ps (osc.levels)),
+          smoothing (_mm_load_ps (osc.smoothing)),
+          tableBase (_mm_mul_ps (_mm_set1_ps (osc.tableStride), table)),
+          inverseRate (_mm_set1_ps (osc.inverseSampleRate)),
+          lastIndex (_mm_set1_ps ((float) (osc.tableLength - 1))),
+          counter (osc.counter)
+    {
+        for (int lane = 0; lane < 4; ++lane)
+            data[lane] = osc.waveData[lane];
+    }
+
+    void store (SSEBandlimitedWavetableOsc& osc) const noexcept
+    {
+        _mm_store_ps (osc.increments, increment);
+        _mm_store_ps (osc.phases, phase);
+        _mm_store_ps (osc.outputs, output);
+        osc.counter = counter;
+    }
+
+    /** Advances one sample; the new outputs are in output. */
+    void step() noexcept
+    {
+        const __m128 one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps();
+
+        if (counter == 0)
+            increment = fastNoteToFrequency (note);
+        counter = counter + 1 > 8 ? 0 : counter + 1;
+
+        phase = wrapPhaseAbove (_mm_add_ps (phase, _mm_mul_ps (increment, inverseRate)), one);
+
+        const __m128 position = _mm_mul_ps (phase, lastIndex);
+        const __m128 sampleIndex = floor4 (position);
+        const __m128 frac = _mm_sub_ps (position, sampleIndex);
+        const __m128 index = clamp4 (_mm_add_ps (tableBase, sampleIndex), zero, limit);
+        const __m128 nextIndex = _mm_min_ps (_mm_add_ps (index, one), limit);
+
+        // Each lane's two neighbouring samples come in one 64-bit load (the limit keeps
+        // index + 1 inside the lane's storage); a lane held at its limit reads its first
+        // sample twice.
+        alignas (16) int i0[4];
+        _mm_store_si128 ((__m128i*) i0, _mm_cvttps_epi32 (index));
+        const auto pair = [this, &i0] (int lane)
+        {
+            return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (data[lane] + i0[lane])));
+        };
+        const __m128 pairs01 = _mm_movelh_ps (pair (0), pair (1));
+        const __m128 pairs23 = _mm_movelh_ps (pair (2), pair (3));
+        const __m128 w0 = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 following = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1));
+        const __m128 held = _mm_cmpeq_ps (nextIndex, index);
+        const __m128 w1 = _mm_or_ps (_mm_and_ps (held, w0), _mm_andnot_ps (held, following));
+        const __m128 w = _mm_add_ps (_mm_mul_ps (w0, _mm_sub_ps (one, frac)), _mm_mul_ps (w1, frac));
+
+        const __m128 unipolarPart = _mm_and_ps (_mm_cmplt_ps (bipolar, one), _mm_mul_ps (_mm_add_ps (w, one), _mm_set1_ps (0.5f)));
+        const __m128 bipolarPart = _mm_and_ps (_mm_cmpgt_ps (bipolar, zero), w);
+        const __m128 shaped = _mm_add_ps (unipolarPart, bipolarPart);
+
+        output = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (levels, shaped), smoothing),
+                             _mm_mul_ps (output, _mm_sub_ps (one, smoothing)));
+    }
+
+    __m128 note, increment, phase, output, table, limit, bipolar, levels, smoothing, tableBase, inverseRate, lastIndex;
+    int counter;
+    const float* data[4];
+};
+
 void SSEBandlimitedWavetableOsc::render (float& lfo1, float& lfo2, float& lfo3, float& lfo4) noexcept
 {
-    const __m128 one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps();
-    const __m128 noteV = _mm_load_ps (notes);
-
-    if (counter == 0)
-        _mm_store_ps (increments, fastNoteToFrequency (noteV));
-    counter = counter + 1 > 8 ? 0 : counter + 1;
-
-    __m128 phase = _mm_add_ps (_mm_load_ps (phases), _mm_mul_ps (_mm_load_ps (increments), _mm_set1_ps (inverseSampleRate)));
-    phase = wrapPhaseAbove (phase, one);
-    _mm_store_ps (phases, phase);
-
-    const __m128 table = floor4 (_mm_mul_ps (_mm_set1_ps (0.5f),
-                                             clamp4 (_mm_sub_ps (noteV, _mm_set1_ps (12.0f)), zero, _mm_set1_ps (107.0f))));
-    const __m128 position = _mm_mul_ps (phase, _mm_set1_ps ((float) (tableLength - 1)));
-    const __m128 sampleIndex = floor4 (position);
-    const __m128 frac = _mm_sub_ps (position, sampleIndex);
-    const __m128 limit = _mm_load_ps (laneLimits);
-    const __m128 index = clamp4 (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (tableStride), table), sampleIndex), zero, limit);
-    const __m128 nextIndex = _mm_min_ps (_mm_add_ps (index, one), limit);
-
-    // Each lane's two neighbouring samples come in one 64-bit load (the limit keeps index + 1
-    // inside the lane's storage); a lane held at its limit reads its first sample twice.
-    alignas (16) int i0[4];
-    _mm_store_si128 ((__m128i*) i0, _mm_cvttps_epi32 (index));
-    const auto pair = [this, &i0] (int lane)
-    {
-        return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (waveData[lane] + i0[lane])));
-    };
-    const __m128 pairs01 = _mm_movelh_ps (pair (0), pair (1));
-    const __m128 pairs23 = _mm_movelh_ps (pair (2), pair (3));
-    const __m128 w0 = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0));
-    const __m128 following = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1));
-    const __m128 held = _mm_cmpeq_ps (nextIndex, index);
-    const __m128 w1 = _mm_or_ps (_mm_and_ps (held, w0), _mm_andnot_ps (held, following));
-    const __m128 w = _mm_add_ps (_mm_mul_ps (w0, _mm_sub_ps (one, frac)), _mm_mul_ps (w1, frac));
-
-    const __m128 bipolarV = _mm_load_ps (bipolar);
-    const __m128 unipolarPart = _mm_and_ps (_mm_cmplt_ps (bipolarV, one), _mm_mul_ps (_mm_add_ps (w, one), _mm_set1_ps (0.5f)));
-    const __m128 bipolarPart = _mm_and_ps (_mm_cmpgt_ps (bipolarV, zero), w);
-    const __m128 shaped = _mm_add_ps (unipolarPart, bipolarPart);
-
-    const __m128 k = _mm_load_ps (smoothing);
-    const __m128 out = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_load_ps (levels), shaped), k),
-                                   _mm_mul_ps (_mm_load_ps (outputs), _mm_sub_ps (one, k)));
-    _mm_store_ps (outputs, out);
+    Lanes lanes (*this);
+    lanes.step();
+    lanes.store (*this);
 
     lfo1 = outputs[0];
     lfo2 = outputs[1];
     lfo3 = outputs[2];
     lfo4 = outputs[3];
+}
+
+void SSEBandlimitedWavetableOsc::renderBlock (float* const* out, int start, int end) noexcept
+{
+    if (end <= start)
+        return;
+
+    Lanes lanes (*this);
+    int n = start;
+
+    // Four samples at a time, turned from one vector per sample into one per LFO.
+    for (; n + 4 <= end; n += 4)
+    {
+        lanes.step();
+        __m128 a = lanes.output;
+        lanes.step();
+        __m128 b = lanes.output;
+        lanes.step();
+        __m128 c = lanes.output;
+        lanes.step();
+        __m128 d = lanes.output;
+        _MM_TRANSPOSE4_PS (a, b, c, d);
+        _mm_storeu_ps (out[0] + n, a);
+        _mm_storeu_ps (out[1] + n, b);
+        _mm_storeu_ps (out[2] + n, c);
+        _mm_storeu_ps (out[3] + n, d);
+    }
+
+    for (; n < end; ++n)
+    {
+        lanes.step();
+        alignas (16) float lane[4];
+        _mm_store_ps (lane, lanes.output);
+        for (int l = 0; l < 4; ++l)
+            out[l][n] = lane[l];
+    }
+
+    lanes.store (*this);
 }

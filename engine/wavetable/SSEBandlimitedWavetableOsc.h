@@ -28,6 +28,10 @@ public:
     /** One sample of each LFO. */
     void render (float& lfo1, float& lfo2, float& lfo3, float& lfo4) noexcept;
 
+    /** Samples start..end-1 of each LFO into outputs[0..3] at those positions, with the
+        notes held for the whole span: the same samples as that many render() calls. */
+    void renderBlock (float* const* outputs, int start, int end) noexcept;
+
     int getReadLimit() const noexcept { return readLimit; }
 
     // Per-LFO settings and state, one value per lane, written by the owner.
@@ -42,6 +46,7 @@ public:
     int counter = 0;
 
 private:
+    struct Lanes;
     void attach (int lane, calvet::Wavetable* wave);
     void updateLimits();
 
