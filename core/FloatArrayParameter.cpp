@@ -1,9 +1,41 @@
 #include "core/FloatArrayParameter.h"
+#include "core/NumberText.h"
 #include <cmath>
 #include <cstdio>
 
 namespace calvet
 {
+
+namespace
+{
+    // Hundredths texts are kept within +-2^23, where every whole number and its neighbours
+    // read as distinct floats, so the text a value came from can always be found again.
+    constexpr int largestHundredths = 1 << 23;
+
+    float readHundredths (int hundredths) noexcept
+    {
+        return (float) juce::jlimit (-largestHundredths, largestHundredths, hundredths) * 0.01f;
+    }
+
+    int writeHundredths (float value) noexcept
+    {
+        // Single-precision product, cut towards zero: 0.71 gives 71. A value read back from
+        // "5" is 0.05f, whose product is 4.9999995: the small bias keeps it at 5.
+        const float hundredths = value * 100.0f;
+        const float biased = hundredths + (hundredths < 0.0f ? -1.0e-3f : 1.0e-3f);
+        // A damaged text can hold values whose product no int holds.
+        if (! std::isfinite (biased))
+            return 0;
+        const int cut = (int) juce::jlimit ((float) -largestHundredths, (float) largestHundredths, biased);
+
+        // A value read from a text saves as that text, however large: the bias alone is too
+        // small once the product's rounding error passes it (233334 read back gave 233333).
+        for (int candidate : { cut, cut - 1, cut + 1 })
+            if (readHundredths (candidate) == value)
+                return candidate;
+        return cut;
+    }
+}
 
 FloatArrayParameter::FloatArrayParameter (const juce::String& arrayId, int numValues, float initialValue, bool full)
     : id (arrayId), fullPrecision (full), length (juce::jmax (0, numValues))
@@ -55,19 +87,15 @@ juce::String FloatArrayParameter::toString() const
 
         if (fullPrecision)
         {
+            // A negative zero is written as "0": "-0" reads back as +0, so its save would
+            // not load back to the same text.
             char number[32];
-            std::snprintf (number, sizeof (number), "%g", (double) values[i]);
+            std::snprintf (number, sizeof (number), "%g", (double) values[i] + 0.0);
             text << number;
         }
         else
         {
-            // Single-precision product, cut towards zero: 0.71 gives 71. A value read
-            // back from "5" is 0.05f, whose product is 4.9999995: the small bias keeps
-            // it at 5, so saving a loaded state never walks the values down.
-            const float hundredths = values[i] * 100.0f;
-            const float biased = hundredths + (hundredths < 0.0f ? -1.0e-3f : 1.0e-3f);
-            // A damaged text can hold values whose product no int holds.
-            text << (std::isfinite (biased) ? (int) juce::jlimit (-2.0e9f, 2.0e9f, biased) : 0);
+            text << writeHundredths (values[i]);
         }
     }
     return text;
@@ -92,14 +120,14 @@ void FloatArrayParameter::setFromString (const juce::String& text)
         {
             const auto number = piece.trimStart().initialSectionContainingOnly ("+-0123456789.eE");
             // Read as double: JUCE's float reading converts out-of-range doubles to float, which is undefined.
-            const double read = number.containsAnyOf ("0123456789") ? number.getDoubleValue() : 0.0;
+            const double read = number.containsAnyOf ("0123456789") ? readNumber (number) : 0.0;
             const float value = std::abs (read) <= 3.0e38 ? (float) read : 0.0f;
             // "1e999" reads as infinity, which the audio-thread readers would turn into NaN.
             values[index] = std::isfinite (value) ? value : 0.0f;
         }
         else
         {
-            values[index] = (float) piece.getIntValue() * 0.01f;
+            values[index] = readHundredths (piece.getIntValue());
         }
         ++index;
 

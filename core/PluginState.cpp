@@ -1,6 +1,7 @@
 #include "core/PluginState.h"
 #include "core/QuixAudioProcessor.h"
 #include "core/Utilities.h"
+#include "core/XmlText.h"
 #include "effects/EffectRackOrder.h"
 #include "effects/LevelMeter.h"
 #include "gui/frame/CalvetDefaultLookAndFeel.h"
@@ -267,7 +268,7 @@ namespace
         for (int i = 0; i < length; ++i)
             if (text[i] == 0)
                 length = i; // the text ends at its terminator, as a C string would
-        return juce::parseXML (juce::String::createStringFromData (text, length));
+        return parseXmlText (textFromBytes (text, (size_t) length));
     }
 }
 
@@ -303,7 +304,7 @@ std::unique_ptr<juce::XmlElement> PluginState::parseXmlFile (const juce::File& f
     // entities relative to the file.
     if (! file.existsAsFile())
         return nullptr;
-    return juce::parseXML (file.loadFileAsString());
+    return parseXmlText (file.loadFileAsString());
 }
 
 const juce::XmlElement* PluginState::findChild (const juce::XmlElement& xml, const juce::String& tag)
@@ -358,14 +359,14 @@ bool PluginState::loadPresetFile (const juce::File& file)
     if (! presetLoadingEnabled || ! file.existsAsFile())
         return false;
 
-    juce::XmlDocument document (file.loadFileAsString());
-    auto xml = document.getDocumentElement();
+    juce::String parseError;
+    auto xml = parseXmlText (file.loadFileAsString(), &parseError);
 
     // A file that is no plug-in state (or no XML) loads nothing and counts as failed;
     // the reason is kept for whoever debugs the preset.
     juce::String failure;
     if (xml == nullptr)
-        failure = document.getLastParseError();
+        failure = parseError;
     else if (! xml->getTagName().equalsIgnoreCase ("PluginState"))
         failure = "Root element is <" + xml->getTagName() + ">, not <PluginState>";
 
@@ -401,7 +402,7 @@ namespace
         if (! redirectionFile.existsAsFile())
             return {};
 
-        auto xml = juce::parseXML (redirectionFile.loadFileAsString());
+        auto xml = parseXmlText (redirectionFile.loadFileAsString());
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("Data"))
             return {};
 

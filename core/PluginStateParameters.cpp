@@ -1,4 +1,5 @@
 // The parameter registry of the plug-in state: host parameters with their value
+#include "core/NumberText.h"
 // callbacks, control binding, parameter listeners, MIDI-learn requests, and the float
 // arrays saved beside the parameters.
 
@@ -141,7 +142,7 @@ void PluginState::loadParameterValues (const juce::XmlElement& xml)
     for (auto* parameter : parameters)
     {
         const auto& id = parameter->getID();
-        float value = xml.hasAttribute (id) ? (float) xml.getDoubleAttribute (id) : parameter->getDefaultValue();
+        float value = xml.hasAttribute (id) ? (float) readNumberAttribute (xml, id) : parameter->getDefaultValue();
 
         // A damaged attribute must not reach the DSP as a non-number.
         if (! std::isfinite (value))

@@ -1,4 +1,5 @@
 #include "core/QuixAudioParameter.h"
+#include "core/NumberText.h"
 #include "core/ParameterType.h"
 #include "engine/modulation/ModulationMatrixState.h"
 #include <cmath>
@@ -51,7 +52,7 @@ double QuixAudioParameter::leadingNumber (const juce::String& text)
     const auto number = t.initialSectionContainingOnly ("-0123456789.eE");
     if (number.isEmpty() || ! number.containsAnyOf ("0123456789"))
         return 0.0;
-    const double v = number.getDoubleValue();
+    const double v = readNumber (number);
     return std::isfinite (v) ? v : 0.0;
 }
 

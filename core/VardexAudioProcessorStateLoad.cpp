@@ -1,5 +1,7 @@
 #include "core/VardexAudioProcessor.h"
 #include "core/ParameterIDs.h"
+#include "core/NumberText.h"
+#include "core/XmlText.h"
 #include "content/SampleLocation.h"
 #include "effects/reverb/ReverbBase.h"
 #include <cmath>
@@ -282,9 +284,9 @@ void VardexAudioProcessor::loadInstrumentPreset (const juce::File& preset, bool 
     {
         const auto otherFolder = pluginState.findDataFolderOf ("Glowmere2");
         const auto settingsFile = otherFolder.getChildFile ("Settings.xml");
-        juce::XmlDocument settingsDocument (otherFolder == juce::File() ? juce::String() : settingsFile.loadFileAsString());
-
-        if (auto settings = settingsDocument.getDocumentElement())
+        juce::String settingsError;
+        if (auto settings = calvet::parseXmlText (otherFolder == juce::File() ? juce::String() : settingsFile.loadFileAsString(),
+                                                  &settingsError))
         {
             const auto userFolder = settings->getStringAttribute ("InstrumentDir");
             if (settings->getBoolAttribute ("UserInstrDir", false))
@@ -295,21 +297,21 @@ void VardexAudioProcessor::loadInstrumentPreset (const juce::File& preset, bool 
         }
         else
         {
-            writeDebugText (contentFolder, "Glowmere 2 Settings Debug.txt", settingsDocument.getLastParseError());
+            writeDebugText (contentFolder, "Glowmere 2 Settings Debug.txt", settingsError);
         }
     }
 
-    juce::XmlDocument document (preset.loadFileAsString());
-    auto xml = document.getDocumentElement();
+    juce::String presetError;
+    auto xml = calvet::parseXmlText (preset.loadFileAsString(), &presetError);
     if (xml == nullptr)
     {
-        writeDebugText (contentFolder, "Glowmere 2 Preset Debug.txt", document.getLastParseError());
+        writeDebugText (contentFolder, "Glowmere 2 Preset Debug.txt", presetError);
         return;
     }
 
     // Values from a file: kept to what a keyboard can use before they become notes.
-    const double startValue = xml->getDoubleAttribute ("stno", 0.0);
-    const double rangeValue = xml->getDoubleAttribute ("sran", 0.0);
+    const double startValue = calvet::readNumberAttribute (*xml, "stno", 0.0);
+    const double rangeValue = calvet::readNumberAttribute (*xml, "sran", 0.0);
     const int start = (int) (juce::jlimit (0.0, 127.0, startValue * 60.0) + 0.499);
     const int range = (int) (juce::jlimit (0.0, 127.0, rangeValue * 12.0) + 0.499);
 

@@ -1,4 +1,6 @@
 #include "engine/SampleSource.h"
+#include "content/AudioReaderChecks.h"
+#include "content/BoundedChunkInputStream.h"
 #include "content/CalvetAudioFormat.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
@@ -339,12 +341,15 @@ SampleSource::Decoded SampleSource::decode (const juce::String& filePath, const 
     else
         return result;
 
-    auto stream = file.createInputStream();
+    std::unique_ptr<juce::InputStream> stream (file.createInputStream());
     if (stream == nullptr)
         return result;
 
+    // A WAV or AIFF chunk length running past the end of the file is cut before JUCE's reader sees it.
+    stream = std::make_unique<calvet::BoundedChunkInputStream> (std::move (stream));
+
     std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
-    if (reader == nullptr || reader->sampleRate <= 0 || reader->numChannels == 0)
+    if (reader == nullptr || ! calvet::hasReadableFrames (*reader))
         return result;
 
     const auto maximumFrames = (juce::int64) (reader->sampleRate * maximumSeconds);

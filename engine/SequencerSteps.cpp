@@ -1,4 +1,6 @@
 #include "engine/SequencerSteps.h"
+#include "core/NumberText.h"
+#include "core/XmlText.h"
 #include <cmath>
 
 namespace calvet
@@ -89,7 +91,7 @@ void SequencerSteps::loadFromLegacyString (const juce::String& text)
         const bool flag = valuesPerNote == 4 && token (i + 3).getIntValue() != 0;
         // Read as double and limited: JUCE's float reading converts out-of-range doubles
         // ("1e300") to float, which is undefined.
-        const double length = token (i + 2).getDoubleValue();
+        const double length = readNumber (token (i + 2));
         addNote (token (i).getIntValue(), token (i + 1).getIntValue(),
                  std::isfinite (length) ? (float) juce::jlimit (-1.0e6, 1.0e6, length) : 0.0f, flag);
     }
@@ -117,7 +119,7 @@ void SequencerSteps::loadFromXml (const juce::XmlElement* xml)
 
     version = xml->getIntAttribute ("Version", 1);
     loadFromLegacyString (xml->getStringAttribute ("Seq"));
-    speed = xml->getDoubleAttribute ("Speed", speed);
+    speed = readNumberAttribute (*xml, "Speed", speed);
     steps = xml->getIntAttribute ("Steps", steps);
     arpMode = xml->getIntAttribute ("ArpMode", arpMode.load());
     name = xml->getStringAttribute ("Name", name);
@@ -141,7 +143,7 @@ void SequencerSteps::loadFromFile (const juce::File& file)
     // file is parsed from its text, so nothing outside it is resolved.
     std::unique_ptr<juce::XmlElement> xml;
     if (file != juce::File() && file.existsAsFile())
-        xml = juce::parseXML (file.loadFileAsString());
+        xml = calvet::parseXmlText (file.loadFileAsString());
 
     const juce::ScopedLock sl (lock);
     notes.clear();

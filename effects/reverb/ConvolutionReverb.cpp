@@ -1,4 +1,6 @@
 #include "effects/reverb/ConvolutionReverb.h"
+#include "content/AudioReaderChecks.h"
+#include "content/BoundedChunkInputStream.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
 
@@ -199,8 +201,10 @@ bool ConvolutionReverb::readImpulseResponse (std::unique_ptr<juce::InputStream> 
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->sampleRate <= 0.0)
+    // A WAV or AIFF chunk length running past the end of the file is cut before JUCE's reader sees it.
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        formats.createReaderFor (std::make_unique<BoundedChunkInputStream> (std::move (stream))));
+    if (reader == nullptr || reader->lengthInSamples <= 0 || ! hasReadableFrames (*reader))
         return false;
 
     // A response longer than a few minutes is not an impulse response: refuse it

@@ -1,4 +1,5 @@
 #include "engine/modulation/EnvelopeStages.h"
+#include "core/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -395,10 +396,10 @@ void EnvelopeStages::loadFromXml (const juce::XmlElement& element)
     {
         for (int i = 0; i < count; ++i)
             writePoint (i,
-                        finiteOr (timeTexts[i].getFloatValue(), 0.0f),
-                        finiteOr (ampTexts[i].getFloatValue(), 0.0f),
+                        finiteOr ((float) readNumber (timeTexts[i]), 0.0f),
+                        finiteOr ((float) readNumber (ampTexts[i]), 0.0f),
                         typeTexts[i].getIntValue(),
-                        finiteOr (curveTexts[i].getFloatValue(), 0.5f));
+                        finiteOr ((float) readNumber (curveTexts[i]), 0.5f));
 
         numPoints.store (count, relaxed);
     }

@@ -1,4 +1,5 @@
 #include "engine/modulation/ModulationMatrixState.h"
+#include "core/NumberText.h"
 
 #include <cmath>
 
@@ -247,7 +248,7 @@ void ModulationMatrixState::loadFromXml (const juce::XmlElement* element)
             read ("modAmt",     [&] (const juce::String& n)
             {
                 // An amount that is not a number would turn every voice's output into one.
-                const auto amount = (float) element->getDoubleAttribute (n);
+                const auto amount = (float) readNumberAttribute (*element, n);
                 if (std::isfinite (amount))
                     row.setAmount (amount);
             });

@@ -1,4 +1,6 @@
 #include "engine/wavetable/Wavetable.h"
+#include "content/AudioReaderChecks.h"
+#include "content/BoundedChunkInputStream.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <algorithm>
 #include <cmath>
@@ -113,11 +115,11 @@ bool Wavetable::readCycleFile (const juce::File& file, juce::HeapBlock<float>& s
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader;
 
+    // Chunk lengths running past the end of the file are cut before JUCE's reader sees them.
     if (auto stream = file.createInputStream())
-        reader.reset (wav.createReaderFor (stream.release(), true));
+        reader.reset (wav.createReaderFor (new BoundedChunkInputStream (std::move (stream)), true));
 
-    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->numChannels == 0
-        || reader->bitsPerSample == 0 || reader->bitsPerSample > 32)
+    if (reader == nullptr || ! hasReadableFrames (*reader))
         return false;
 
     const auto numSamples = reader->lengthInSamples;

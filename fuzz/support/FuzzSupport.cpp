@@ -1,5 +1,6 @@
 #include "fuzz/support/FuzzSupport.h"
 #include "core/VardexAudioProcessor.h"
+#include "core/XmlText.h"
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -49,7 +50,7 @@ void initialiseOnce()
 juce::String asText (const std::uint8_t* data, std::size_t size)
 {
     // As a file's text is read: malformed UTF-8 falls back to Windows-1252.
-    return juce::String::createStringFromData (data, (int) size);
+    return calvet::textFromBytes (data, size);
 }
 
 juce::File scratchFolder()

@@ -1,5 +1,6 @@
 // An envelope or expression-curve shape as saved in states, presets and envelope files.
 #include "fuzz/support/FuzzSupport.h"
+#include "core/XmlText.h"
 #include "engine/modulation/EnvelopeStages.h"
 #include <cmath>
 
@@ -8,7 +9,7 @@ using calvet::EnvelopeStages;
 VARDEX_FUZZ_TARGET (envelope_xml)
 {
     vardexfuzz::initialiseOnce();
-    auto xml = juce::parseXML (vardexfuzz::asText (data, size));
+    auto xml = calvet::parseXmlText (vardexfuzz::asText (data, size));
     if (xml == nullptr)
         return;
 

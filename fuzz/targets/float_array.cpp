@@ -1,6 +1,7 @@
 // Drawn shapes and per-voice settings saved as comma-separated float texts, and an
 // edited wavetable saved as a list of 2048-value frames.
 #include "fuzz/support/FuzzSupport.h"
+#include "core/XmlText.h"
 #include "core/FloatArrayParameter.h"
 #include "core/MultiFloatArrayParameter.h"
 
@@ -25,7 +26,7 @@ VARDEX_FUZZ_TARGET (float_array)
         FUZZ_CHECK (reloaded.toString() == saved);
     }
 
-    if (auto xml = juce::parseXML (text))
+    if (auto xml = calvet::parseXmlText (text))
     {
         MultiFloatArrayParameter frames (xml->getTagName().isNotEmpty() ? xml->getTagName() : juce::String ("fuzzFrames"));
         frames.loadFromXml (xml.get());

@@ -1,5 +1,6 @@
 // The modulation matrix's rows as saved in states and presets.
 #include "fuzz/support/FuzzSupport.h"
+#include "core/XmlText.h"
 #include "engine/modulation/ModulationMatrixState.h"
 #include "engine/modulation/ModulationNames.h"
 #include <cmath>
@@ -9,7 +10,7 @@ using calvet::ModulationMatrixState;
 VARDEX_FUZZ_TARGET (matrix_xml)
 {
     vardexfuzz::initialiseOnce();
-    auto xml = juce::parseXML (vardexfuzz::asText (data, size));
+    auto xml = calvet::parseXmlText (vardexfuzz::asText (data, size));
     if (xml == nullptr)
         return;
 

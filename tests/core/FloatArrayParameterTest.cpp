@@ -21,6 +21,8 @@ TEST (FloatArrayParameter, TextFormsInHundredthsAndFullPrecision)
     const Case cases[] = {
         { 0.71f, false, "71" }, { 0.5f, false, "50" }, { -0.019f, false, "-1" },
         { 0.1f, true, "0.1" }, { 0.1234567f, true, "0.123457" }, { 0.0000001f, true, "1e-07" }, { 0.3333333f, true, "0.333333" },
+        // "-0" would read back as +0 and save differently the second time.
+        { -0.0f, true, "0" },
     };
     for (auto& c : cases)
     {
@@ -54,6 +56,22 @@ TEST (FloatArrayParameter, HundredthsSurviveRepeatedSaveAndLoad)
         b.setFromString (first);
         EXPECT_EQ (b.toString(), first) << cycle;
         a.setFromString (b.toString());
+    }
+
+    // Large hundredths too, where the product's rounding error is larger than the bias;
+    // beyond +-2^23 a text is limited there.
+    const std::pair<const char*, const char*> large[] = {
+        { "233334", "233334" }, { "-233334", "-233334" }, { "8388607", "8388607" },
+        { "99999999", "8388608" }, { "-2147483648", "-8388608" },
+    };
+    for (const auto& [text, expected] : large)
+    {
+        FloatArrayParameter loaded ("c", 1, 0.0f, false);
+        loaded.setFromString (text);
+        EXPECT_EQ (loaded.toString(), juce::String (expected)) << text;
+        FloatArrayParameter again ("d", 1, 0.0f, false);
+        again.setFromString (loaded.toString());
+        EXPECT_EQ (again.toString(), juce::String (expected)) << text;
     }
 }
 

@@ -307,3 +307,16 @@ TEST_F (StateFixture, PresetFilesNeverPullInFilesTheyReference)
     state.loadPresetFile (preset);
     EXPECT_FALSE (state.getStringParameter ("exp").contains ("LEAKED"));
 }
+
+TEST_F (StateFixture, PresetsThatWouldHangTheXmlParserLoadNothing)
+{
+    auto data = vardextest::makeTemporaryFolder ("stall");
+    state.setDataFolder (data);
+    state.enablePresetLoading();
+    auto preset = data.getChildFile ("Stall.vardexPreset");
+    preset.replaceWithText ("<?xml version=\"1.0\"?>\n<PluginState exp=\"Other\"><?p?>text</PluginState>");
+
+    EXPECT_FALSE (state.loadPresetFile (preset));
+    EXPECT_EQ (state.getStringParameter ("exp"), "Factory");
+    EXPECT_TRUE (data.getChildFile ("Preset Debug.txt").loadFileAsString().isNotEmpty());
+}

@@ -1,5 +1,6 @@
 #include "StressHost.h"
 #include "tools/host/PluginHost.h"
+#include "core/XmlText.h"
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -330,7 +331,7 @@ void runStateLoad (juce::AudioPluginInstance& plugin, const Options& o, Report& 
                 continue;
             if (data.getSize() >= 8 && std::memcmp (data.getData(), "VC2!", 4) == 0)
                 states.add (data);
-            else if (auto xml = juce::parseXML (data.toString()))
+            else if (auto xml = calvet::parseXmlText (calvet::textFromBytes (data.getData(), data.getSize())))
             {
                 juce::MemoryBlock blob;
                 juce::AudioProcessor::copyXmlToBinary (*xml, blob);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <memory>
+
+namespace calvet
+{
+
+/** Reads a WAV (RIFF or RF64) or AIFF file through another stream, presenting the length of
+    the first chunk other than the audio ("data", "SSND") that claims more bytes than the file
+    still holds as exactly what it holds.
+
+    JUCE's WAV and AIFF readers trust those lengths: they allocate what a metadata chunk
+    claims and walk the loops a "smpl" chunk claims up to the claimed size, and a WAV "LIST"
+    chunk running past the end of the file never lets its reading loop advance. A damaged or
+    hostile file could so take gigabytes or never finish loading. Lengths that fit are passed
+    on unchanged, so an intact file reads exactly as before; the audio chunk's length is never
+    touched (a truncated recording keeps loading as it did). Other streams pass through. */
+class BoundedChunkInputStream : public juce::InputStream
+{
+public:
+    explicit BoundedChunkInputStream (std::unique_ptr<juce::InputStream> source);
+
+    /** True when a chunk length was cut. */
+    bool hasCutLength() const noexcept { return patchOffset >= 0; }
+
+    juce::int64 getTotalLength() override;
+    bool isExhausted() override;
+    int read (void* destBuffer, int maxBytesToRead) override;
+    juce::int64 getPosition() override;
+    bool setPosition (juce::int64 newPosition) override;
+
+private:
+    void findOverlongChunk();
+
+    std::unique_ptr<juce::InputStream> source;
+    juce::int64 patchOffset = -1; // where the cut length's four bytes start
+    juce::uint8 patchBytes[4] {};
+
+    JUCE_DECLARE_NON_COPYABLE (BoundedChunkInputStream)
+};
+
+} // namespace calvet

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace calvet
+{
+
+/** The number at the start of a text, as juce::String::getDoubleValue() reads it, for texts
+    from files, states and hosts. JUCE gathers an exponent's digits in an int, which overflows
+    (undefined behaviour, and a wrong value in practice) beyond nine significant digits: such an
+    exponent is read as 999, which gives the infinity or zero the number really is. */
+double readNumber (const juce::String& text);
+
+/** readNumber() of an attribute's value, or the default when the element has no such attribute. */
+double readNumberAttribute (const juce::XmlElement& element, juce::StringRef name, double defaultValue = 0.0);
+
+} // namespace calvet
