@@ -128,7 +128,7 @@ static void MultiWaveTableOscillatorBlock (benchmark::State& state)
 
     reportLaneSamples (state, blockSize, voices);
 }
-BENCHMARK (MultiWaveTableOscillatorBlock)->ArgsProduct ({ { 1, 8, 16 }, { 1, 0 } });
+BENCHMARK (MultiWaveTableOscillatorBlock)->ArgsProduct ({ { 1, 4, 8, 16 }, { 1, 0 } });
 
 static void FourLaneLfo (benchmark::State& state)
 {

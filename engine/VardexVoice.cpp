@@ -437,14 +437,7 @@ void VardexVoice::renderNextBlock (juce::AudioBuffer<float>&, int startSample, i
     for (int n = start; n < end; ++n)
         notePitchBuffer[n] = getNextPitch();
     for (auto& source : expressions)
-    {
-        float* buffer = source.getBuffer();
-        if (source.getInputType() == ExpressionSource::off)
-            std::fill (buffer + start, buffer + end, 0.0f);
-        else
-            for (int n = start; n < end; ++n)
-                buffer[n] = source.getNextValue();
-    }
+        source.renderInto (source.getBuffer() + start, end - start);
 
     const int count = end - start;
     for (auto& buffer : filterInput)
@@ -944,8 +937,7 @@ void VardexVoice::renderLadderFilter (int f, int start, int end)
             right1[n] *= pa;
         }
 
-        left[n] = filter.processChannel (left[n], 0);
-        right[n] = filter.processChannel (right[n], 1);
+        filter.processPair (left[n], right[n]);
     }
 }
 
@@ -1008,19 +1000,28 @@ void VardexVoice::writeBuses (int start, int end)
     if (buses[0] == nullptr)
         return;
 
-    const float* l1 = filterInput[0];
-    const float* r1 = filterInput[1];
-    const float* l2 = filterInput[2];
-    const float* r2 = filterInput[3];
+    // The six buses and the four filter buffers are separate arrays; saying so lets the
+    // loop run in vectors.
+    float* __restrict b0 = buses[0];
+    float* __restrict b1 = buses[1];
+    float* __restrict b2 = buses[2];
+    float* __restrict b3 = buses[3];
+    float* __restrict b4 = buses[4];
+    float* __restrict b5 = buses[5];
+    const float* __restrict l1 = filterInput[0];
+    const float* __restrict r1 = filterInput[1];
+    const float* __restrict l2 = filterInput[2];
+    const float* __restrict r2 = filterInput[3];
+    const float* __restrict amplitude = amplitudeBuffer;
 
     for (int n = start; n < end; ++n)
     {
-        const float a = amplitudeBuffer[n];
-        buses[0][n] += a * l1[n];
-        buses[1][n] += a * r1[n];
-        buses[2][n] += a * l2[n];
-        buses[3][n] += a * r2[n];
-        buses[4][n] += a * (l1[n] + l2[n]);
-        buses[5][n] += a * (r1[n] + r2[n]);
+        const float a = amplitude[n];
+        b0[n] += a * l1[n];
+        b1[n] += a * r1[n];
+        b2[n] += a * l2[n];
+        b3[n] += a * r2[n];
+        b4[n] += a * (l1[n] + l2[n]);
+        b5[n] += a * (r1[n] + r2[n]);
     }
 }

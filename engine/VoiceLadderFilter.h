@@ -1,24 +1,27 @@
 #pragma once
 
 #include <juce_dsp/juce_dsp.h>
+#include <emmintrin.h>
 
 namespace calvet
 {
 
-/** JUCE's ladder filter, run one sample at a time by the voice: the voice sets the
-    cutoff per sample, advances the smoothers once and filters both channels. The
-    cutoff is kept below 0.45 x the sample rate, where the ladder still behaves. */
-class VoiceLadderFilter : public juce::dsp::LadderFilter<float>
+/** The voice's analog ladder: JUCE's ladder filter (juce::dsp::LadderFilter<float>) with
+    the same arithmetic, value for value, run one sample at a time by the voice (set the
+    cutoff, advance the smoothers once, filter both channels) with the two channels in one
+    vector. JUCE's class keeps its state private and filters a channel per call, which
+    made it the dearest part of a voice; a test holds this one to JUCE's output exactly.
+
+    The cutoff is kept below 0.45 x the sample rate, where the ladder still behaves. */
+class VoiceLadderFilter
 {
 public:
+    using Mode = juce::dsp::LadderFilterMode;
     static constexpr double maxCutoffRatio = 0.45;
 
-    void prepareForVoice (double rate)
-    {
-        sampleRate = rate;
-        lastCutoff = -1.0f;
-        prepare ({ rate, 4096, 2 });
-    }
+    VoiceLadderFilter();
+
+    void prepareForVoice (double rate);
 
     /** Sets the cutoff. The conversion takes an exp, and the ladder smooths its cutoff
         over 50 ms anyway, so changes below a fiftieth of a semitone are let through only
@@ -33,25 +36,50 @@ public:
         }
     }
 
-    void advanceSmoothers() noexcept { updateSmoothers(); }
-    float processChannel (float x, size_t channel) noexcept { return processSample (x, channel); }
+    void setCutoffFrequencyHz (float hz) noexcept;
+    void setResonance (float newResonance) noexcept;
+    void setDrive (float newDrive) noexcept;
 
-    /** setMode clears the state; it does nothing when the mode is unchanged. */
-    void switchMode (Mode newMode) noexcept
+    /** Changing the mode clears the state; the same mode again does nothing. */
+    void switchMode (Mode newMode) noexcept;
+    Mode getCurrentMode() const noexcept { return mode; }
+
+    void reset() noexcept;
+    void advanceSmoothers() noexcept
     {
-        if (newMode != currentMode)
-        {
-            setMode (newMode);
-            currentMode = newMode;
-        }
+        cutoffTransformValue = cutoffTransformSmoother.getNextValue();
+        scaledResonanceValue = scaledResonanceSmoother.getNextValue();
     }
 
-    Mode getCurrentMode() const noexcept { return currentMode; }
+    /** One sample of one channel (0 left, 1 right). */
+    float processChannel (float x, size_t channel) noexcept;
+    /** One sample of both channels, in place. */
+    void processPair (float& left, float& right) noexcept;
 
 private:
+    static constexpr int tablePoints = 128;
+    void setSampleRate (float rate) noexcept;
+    float saturate (float x) const noexcept;
+
     double sampleRate = 44100.0;
     float lastCutoff = -1.0f;
-    Mode currentMode = Mode::LPF12;
+
+    float drive = 0, drive2 = 0, gain = 0, gain2 = 0, comp = 0;
+    float A[5] {};
+    // state[k] holds stage k of the left (lane 0) and right (lane 1) channel.
+    alignas (16) float state[5][4] {};
+
+    juce::SmoothedValue<float> cutoffTransformSmoother, scaledResonanceSmoother;
+    float cutoffTransformValue = 0, scaledResonanceValue = 0;
+
+    // tanh over -5..5 in 128 points and a guard point, read with linear interpolation.
+    float table[tablePoints + 1] {};
+    float tableMin = -5.0f, tableMax = 5.0f, tableScaler = 0, tableOffset = 0;
+
+    float cutoffFreqHz = 200.0f;
+    float resonance = 0;
+    float cutoffFreqScaler = 0;
+    Mode mode = Mode::LPF24;
 };
 
 } // namespace calvet

@@ -6,6 +6,11 @@ using namespace vardexsimd;
 
 namespace
 {
+    inline float valueAt (const float* values, int n) noexcept
+    {
+        return values != nullptr ? values[n] : 0.0f;
+    }
+
     constexpr float unisonGainTable[MultiWaveTableOscillator::maxVoices + 1] = {
         1.0f, 1.0f, 0.52f, 0.40f, 0.32f, 0.28f, 0.24f, 0.20f, 0.18f,
         0.16f, 0.16f, 0.15f, 0.14f, 0.13f, 0.12f, 0.11f, 0.10f
@@ -261,47 +266,273 @@ float MultiWaveTableOscillator::renderHalf (int firstVoice, float& left, float& 
 }
 
 //==============================================================================
-// The same arithmetic over all eight voices of a half in one eight-lane vector, for
-// processors with AVX2. Lane for lane it performs the four-lane path's operations in the
-// same order (no fused multiply-adds), so both paths give identical samples.
+// The same arithmetic on processors with AVX2, written once over a lane type: eight lanes
+// (all voices of a half in one vector) or four (a half with at most four voices playing,
+// where the other four lanes would only add zeros). Lane for lane it performs the
+// four-lane path's operations in the same order (no fused multiply-adds), so every path
+// gives the same samples.
 #define VARDEX_AVX2 __attribute__ ((target ("avx2")))
 
 namespace
 {
-    VARDEX_AVX2 inline __m256 noteToFrequency8 (__m256 notes) noexcept
+    struct Lanes8
     {
-        __m256 y = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (notes, _mm256_set1_ps (69.0f)), _mm256_set1_ps (0.083333336f)),
-                                  _mm256_set1_ps (127.0f));
-        y = _mm256_min_ps (_mm256_max_ps (y, _mm256_set1_ps (1.0f)), _mm256_set1_ps (200.0f));
-        const __m256i k = _mm256_cvttps_epi32 (_mm256_sub_ps (y, _mm256_set1_ps (0.5f)));
-        const __m256 r = _mm256_sub_ps (y, _mm256_cvtepi32_ps (k));
-        __m256 p = _mm256_set1_ps (0.000217193f);
-        p = _mm256_add_ps (_mm256_mul_ps (p, r), _mm256_set1_ps (0.001243999f));
-        p = _mm256_add_ps (_mm256_mul_ps (p, r), _mm256_set1_ps (0.009678109f));
-        p = _mm256_add_ps (_mm256_mul_ps (p, r), _mm256_set1_ps (0.055484165f));
-        p = _mm256_add_ps (_mm256_mul_ps (p, r), _mm256_set1_ps (0.2402295f));
-        p = _mm256_add_ps (_mm256_mul_ps (p, r), _mm256_set1_ps (0.69314706f));
-        p = _mm256_add_ps (_mm256_mul_ps (p, r), _mm256_set1_ps (1.0f));
-        const __m256 powerOfTwo = _mm256_castsi256_ps (_mm256_slli_epi32 (k, 23));
-        return _mm256_mul_ps (_mm256_mul_ps (p, powerOfTwo), _mm256_set1_ps (440.0f));
+        using V = __m256;
+        using I = __m256i;
+        static constexpr int count = 8;
+
+        VARDEX_AVX2 static V set (float x) noexcept { return _mm256_set1_ps (x); }
+        VARDEX_AVX2 static V zero() noexcept { return _mm256_setzero_ps(); }
+        VARDEX_AVX2 static V load (const float* p) noexcept { return _mm256_loadu_ps (p); }
+        VARDEX_AVX2 static void store (float* p, V x) noexcept { _mm256_storeu_ps (p, x); }
+        VARDEX_AVX2 static V add (V a, V b) noexcept { return _mm256_add_ps (a, b); }
+        VARDEX_AVX2 static V sub (V a, V b) noexcept { return _mm256_sub_ps (a, b); }
+        VARDEX_AVX2 static V mul (V a, V b) noexcept { return _mm256_mul_ps (a, b); }
+        VARDEX_AVX2 static V min (V a, V b) noexcept { return _mm256_min_ps (a, b); }
+        VARDEX_AVX2 static V max (V a, V b) noexcept { return _mm256_max_ps (a, b); }
+        VARDEX_AVX2 static V bitAnd (V a, V b) noexcept { return _mm256_and_ps (a, b); }
+        VARDEX_AVX2 static V greater (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GT_OQ); }
+        VARDEX_AVX2 static V greaterOrEqual (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GE_OQ); }
+        VARDEX_AVX2 static I toInt (V x) noexcept { return _mm256_cvttps_epi32 (x); }
+        VARDEX_AVX2 static V toFloat (I x) noexcept { return _mm256_cvtepi32_ps (x); }
+        VARDEX_AVX2 static V powerOfTwo (I biasedExponent) noexcept { return _mm256_castsi256_ps (_mm256_slli_epi32 (biasedExponent, 23)); }
+        VARDEX_AVX2 static void storeInt (int* p, I x) noexcept { _mm256_store_si256 ((__m256i*) p, x); }
+        VARDEX_AVX2 static bool same (I a, I b) noexcept { return _mm256_movemask_epi8 (_mm256_cmpeq_epi32 (a, b)) == -1; }
+        VARDEX_AVX2 static float lane0 (V x) noexcept { return _mm256_cvtss_f32 (x); }
+
+        /** Each lane's two neighbouring samples: one 64-bit load per lane, then the pairs split
+            into first and second samples (far fewer instructions than scalar inserts). */
+        VARDEX_AVX2 static void loadPairs (const float* const* p, V& firsts, V& seconds) noexcept
+        {
+            const __m256 lanes0145 = _mm256_insertf128_ps (_mm256_castps128_ps256 (::loadPairs (p[0], p[1])), ::loadPairs (p[4], p[5]), 1);
+            const __m256 lanes2367 = _mm256_insertf128_ps (_mm256_castps128_ps256 (::loadPairs (p[2], p[3])), ::loadPairs (p[6], p[7]), 1);
+            firsts = _mm256_shuffle_ps (lanes0145, lanes2367, _MM_SHUFFLE (2, 0, 2, 0));
+            seconds = _mm256_shuffle_ps (lanes0145, lanes2367, _MM_SHUFFLE (3, 1, 3, 1));
+        }
+
+        /** Sum of the lanes: voices k and k + 4 first, then the four sums pairwise. */
+        VARDEX_AVX2 static __m128 pairUp (const float* lanes) noexcept { return _mm_add_ps (_mm_load_ps (lanes), _mm_load_ps (lanes + 4)); }
+        VARDEX_AVX2 static float sum (V x) noexcept { return sum4 (_mm_add_ps (_mm256_castps256_ps128 (x), _mm256_extractf128_ps (x, 1))); }
+    };
+
+    struct Lanes4
+    {
+        using V = __m128;
+        using I = __m128i;
+        static constexpr int count = 4;
+
+        VARDEX_AVX2 static V set (float x) noexcept { return _mm_set1_ps (x); }
+        VARDEX_AVX2 static V zero() noexcept { return _mm_setzero_ps(); }
+        VARDEX_AVX2 static V load (const float* p) noexcept { return _mm_loadu_ps (p); }
+        VARDEX_AVX2 static void store (float* p, V x) noexcept { _mm_storeu_ps (p, x); }
+        VARDEX_AVX2 static V add (V a, V b) noexcept { return _mm_add_ps (a, b); }
+        VARDEX_AVX2 static V sub (V a, V b) noexcept { return _mm_sub_ps (a, b); }
+        VARDEX_AVX2 static V mul (V a, V b) noexcept { return _mm_mul_ps (a, b); }
+        VARDEX_AVX2 static V min (V a, V b) noexcept { return _mm_min_ps (a, b); }
+        VARDEX_AVX2 static V max (V a, V b) noexcept { return _mm_max_ps (a, b); }
+        VARDEX_AVX2 static V bitAnd (V a, V b) noexcept { return _mm_and_ps (a, b); }
+        VARDEX_AVX2 static V greater (V a, V b) noexcept { return _mm_cmpgt_ps (a, b); }
+        VARDEX_AVX2 static V greaterOrEqual (V a, V b) noexcept { return _mm_cmpge_ps (a, b); }
+        VARDEX_AVX2 static I toInt (V x) noexcept { return _mm_cvttps_epi32 (x); }
+        VARDEX_AVX2 static V toFloat (I x) noexcept { return _mm_cvtepi32_ps (x); }
+        VARDEX_AVX2 static V powerOfTwo (I biasedExponent) noexcept { return _mm_castsi128_ps (_mm_slli_epi32 (biasedExponent, 23)); }
+        VARDEX_AVX2 static void storeInt (int* p, I x) noexcept { _mm_store_si128 ((__m128i*) p, x); }
+        VARDEX_AVX2 static bool same (I a, I b) noexcept { return _mm_movemask_epi8 (_mm_cmpeq_epi32 (a, b)) == 0xffff; }
+        VARDEX_AVX2 static float lane0 (V x) noexcept { return _mm_cvtss_f32 (x); }
+
+        VARDEX_AVX2 static void loadPairs (const float* const* p, V& firsts, V& seconds) noexcept
+        {
+            const __m128 lanes01 = ::loadPairs (p[0], p[1]), lanes23 = ::loadPairs (p[2], p[3]);
+            firsts = _mm_shuffle_ps (lanes01, lanes23, _MM_SHUFFLE (2, 0, 2, 0));
+            seconds = _mm_shuffle_ps (lanes01, lanes23, _MM_SHUFFLE (3, 1, 3, 1));
+        }
+
+        VARDEX_AVX2 static __m128 pairUp (const float* lanes) noexcept { return _mm_load_ps (lanes); }
+        VARDEX_AVX2 static float sum (V x) noexcept { return sum4 (x); }
+    };
+
+    template <typename L>
+    VARDEX_AVX2 inline typename L::V clampLanes (typename L::V x, typename L::V low, typename L::V high) noexcept
+    {
+        return L::min (L::max (x, low), high);
     }
 
-    VARDEX_AVX2 inline __m256 clamp8 (__m256 x, __m256 low, __m256 high) noexcept
+    template <typename L>
+    VARDEX_AVX2 inline typename L::V truncateLanes (typename L::V x) noexcept
     {
-        return _mm256_min_ps (_mm256_max_ps (x, low), high);
+        return L::toFloat (L::toInt (x));
     }
 
-    VARDEX_AVX2 inline __m256 truncate8 (__m256 x) noexcept
+    /** fastNoteToFrequency over the lanes. */
+    template <typename L>
+    VARDEX_AVX2 inline typename L::V noteToFrequency (typename L::V notes) noexcept
     {
-        return _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (x));
+        using V = typename L::V;
+        V y = L::add (L::mul (L::sub (notes, L::set (69.0f)), L::set (0.083333336f)), L::set (127.0f));
+        y = L::min (L::max (y, L::set (1.0f)), L::set (200.0f));
+        const auto k = L::toInt (L::sub (y, L::set (0.5f)));
+        const V r = L::sub (y, L::toFloat (k));
+        V p = L::set (0.000217193f);
+        p = L::add (L::mul (p, r), L::set (0.001243999f));
+        p = L::add (L::mul (p, r), L::set (0.009678109f));
+        p = L::add (L::mul (p, r), L::set (0.055484165f));
+        p = L::add (L::mul (p, r), L::set (0.2402295f));
+        p = L::add (L::mul (p, r), L::set (0.69314706f));
+        p = L::add (L::mul (p, r), L::set (1.0f));
+        return L::mul (L::mul (p, L::powerOfTwo (k)), L::set (440.0f));
     }
 
-    VARDEX_AVX2 inline void deinterleavePairs8 (const float* const* p, __m256& firsts, __m256& seconds) noexcept
+    /** What stays the same for the lanes of a half over a block. */
+    template <typename L>
+    struct Half
     {
-        const __m256 lanes0145 = _mm256_insertf128_ps (_mm256_castps128_ps256 (loadPairs (p[0], p[1])), loadPairs (p[4], p[5]), 1);
-        const __m256 lanes2367 = _mm256_insertf128_ps (_mm256_castps128_ps256 (loadPairs (p[2], p[3])), loadPairs (p[6], p[7]), 1);
-        firsts = _mm256_shuffle_ps (lanes0145, lanes2367, _MM_SHUFFLE (2, 0, 2, 0));
-        seconds = _mm256_shuffle_ps (lanes0145, lanes2367, _MM_SHUFFLE (3, 1, 3, 1));
+        using V = typename L::V;
+        V noteOffset, detune, wavePosition, level, pan, enabled;
+        V lastFrame, tableStride, maxIndex, cycleLength;
+        float* const* frames;
+        bool stereo;
+    };
+
+    template <typename L>
+    VARDEX_AVX2 inline Half<L> makeHalf (const float* noteOffset, const float* detune, const float* wavePosition,
+                                         const float* level, const float* pan, const float* enabled,
+                                         float lastFrame, float tableStride, int tableLength,
+                                         float* const* frames, bool stereo) noexcept
+    {
+        return { L::load (noteOffset), L::load (detune), L::load (wavePosition), L::load (level), L::load (pan), L::load (enabled),
+                 L::set (lastFrame), L::set (tableStride), L::set (47.0f * tableStride + (float) (tableLength - 1)),
+                 L::set ((float) (tableLength - 1)), frames, stereo };
+    }
+
+    template <typename L>
+    VARDEX_AVX2 inline typename L::V computeIncrements (const Half<L>& h, float baseNote, float detuneModulation) noexcept
+    {
+        const auto note = L::add (L::add (L::add (L::set (baseNote), h.noteOffset), h.detune),
+                                  L::mul (L::set (detuneModulation), L::load (detuneSpread)));
+        return noteToFrequency<L> (note);
+    }
+
+    /** The running phases one sample on; a step stays below a whole cycle. */
+    template <typename L>
+    VARDEX_AVX2 inline typename L::V advance (typename L::V phase, typename L::V increments, typename L::V inverseSampleRate) noexcept
+    {
+        const auto one = L::set (1.0f);
+        const auto step = L::min (L::mul (increments, inverseSampleRate), L::set (0.99999994f));
+        phase = L::add (phase, step);
+        return L::sub (phase, L::bitAnd (L::greater (phase, one), one));
+    }
+
+    /** Where each lane's band-limited table starts: it follows the note and the lane's
+        offset; the detune does not take part. */
+    template <typename L>
+    VARDEX_AVX2 inline typename L::V tableStart (const Half<L>& h, float baseNote) noexcept
+    {
+        const auto note = L::sub (L::add (L::set (baseNote), h.noteOffset), L::set (24.0f));
+        const auto table = truncateLanes<L> (L::mul (L::set (0.5f), clampLanes<L> (note, L::zero(), L::set (95.0f))));
+        return L::mul (h.tableStride, table);
+    }
+
+    /** The two frames each lane morphs between. */
+    template <typename L>
+    struct FramePair
+    {
+        const float* first[8];
+        const float* second[8];
+        typename L::I firstIndex, secondIndex;
+        typename L::V fraction;
+    };
+
+    /** Chooses the frames for a frame-position modulation. With refetchAlways false the
+        storage pointers are looked up again only when a lane moved to another frame. */
+    template <typename L>
+    VARDEX_AVX2 inline void selectFrames (const Half<L>& h, float wavePositionModulation, FramePair<L>& pair, bool refetchAlways) noexcept
+    {
+        const auto framePosition = clampLanes<L> (L::add (L::mul (h.wavePosition, h.lastFrame), L::set (wavePositionModulation)),
+                                                  L::zero(), h.lastFrame);
+        const auto frame0 = truncateLanes<L> (framePosition);
+        const auto frame1 = L::min (L::add (frame0, L::set (1.0f)), h.lastFrame);
+        pair.fraction = L::sub (framePosition, frame0);
+
+        const auto firstIndex = L::toInt (frame0);
+        const auto secondIndex = L::toInt (frame1);
+        if (refetchAlways || ! L::same (firstIndex, pair.firstIndex) || ! L::same (secondIndex, pair.secondIndex))
+        {
+            pair.firstIndex = firstIndex;
+            pair.secondIndex = secondIndex;
+            alignas (32) int f0[8], f1[8];
+            L::storeInt (f0, firstIndex);
+            L::storeInt (f1, secondIndex);
+            for (int lane = 0; lane < L::count; ++lane)
+            {
+                pair.first[lane] = h.frames[f0[lane]];
+                pair.second[lane] = h.frames[f1[lane]];
+            }
+        }
+    }
+
+    /** One sample of the lanes at the given running phases, before their level: the
+        frames' neighbouring samples interpolated, then morphed, times the voice switch. */
+    template <typename L>
+    VARDEX_AVX2 inline typename L::V readFrames (const Half<L>& h, const FramePair<L>& frames, typename L::V tableStartIndex,
+                                                 typename L::V phase, float phaseOffset) noexcept
+    {
+        using V = typename L::V;
+        const V one = L::set (1.0f);
+        V readPhase = L::add (phase, L::set (juce::jlimit (-4.0f, 4.0f, phaseOffset)));
+        readPhase = L::sub (readPhase, L::bitAnd (L::greaterOrEqual (readPhase, one), one));
+        const V position = L::mul (readPhase, h.cycleLength);
+        const V truncated = truncateLanes<L> (position);
+        const V sampleIndex = L::sub (truncated, L::bitAnd (L::greater (truncated, position), one));
+        const V frac = L::sub (position, sampleIndex);
+        const V index = clampLanes<L> (L::add (tableStartIndex, sampleIndex), L::zero(), h.maxIndex);
+
+        alignas (32) int n[8];
+        L::storeInt (n, L::toInt (index));
+        const float* A[8];
+        const float* B[8];
+        for (int lane = 0; lane < L::count; ++lane)
+        {
+            A[lane] = frames.first[lane] + n[lane];
+            B[lane] = frames.second[lane] + n[lane];
+        }
+        V a0, a1, b0, b1;
+        L::loadPairs (A, a0, a1);
+        L::loadPairs (B, b0, b1);
+
+        const V oneMinusFrac = L::sub (one, frac);
+        const V fromA = L::add (L::mul (a0, oneMinusFrac), L::mul (a1, frac));
+        const V fromB = L::add (L::mul (b0, oneMinusFrac), L::mul (b1, frac));
+        return L::mul (L::add (L::mul (fromA, L::sub (one, frames.fraction)), L::mul (fromB, frames.fraction)), h.enabled);
+    }
+
+    /** Each lane's contribution to the left and right sums: its sample at its level, panned
+        when more than one voice plays. */
+    template <typename L>
+    VARDEX_AVX2 inline void pan (const Half<L>& h, typename L::V sample, float levelModulation, float stereoModulation,
+                                 typename L::V& left, typename L::V& right) noexcept
+    {
+        const auto one = L::set (1.0f), half = L::set (0.5f);
+        const auto level = L::max (L::add (h.level, L::set (levelModulation)), L::zero());
+        const auto out = L::mul (sample, level);
+        left = right = out;
+
+        if (h.stereo)
+        {
+            const auto p = L::add (h.pan, L::mul (L::set (stereoModulation), L::load (stereoSpread)));
+            const auto twiceOut = L::add (out, out);
+            left = L::mul (L::min (L::sub (one, p), half), twiceOut);
+            right = L::mul (L::min (p, half), twiceOut);
+        }
+    }
+
+    /** The lane sums of four samples (rows of stored lanes) at once, added to destination[0..3]. */
+    template <typename L>
+    VARDEX_AVX2 inline void addSums (const float (*lanes)[8], float* destination) noexcept
+    {
+        __m128 s0 = L::pairUp (lanes[0]), s1 = L::pairUp (lanes[1]), s2 = L::pairUp (lanes[2]), s3 = L::pairUp (lanes[3]);
+        _MM_TRANSPOSE4_PS (s0, s1, s2, s3);
+        const __m128 sums = _mm_add_ps (_mm_add_ps (s0, s1), _mm_add_ps (s2, s3));
+        _mm_storeu_ps (destination, _mm_add_ps (_mm_loadu_ps (destination), sums));
     }
 
     bool cpuHasAvx2() noexcept
@@ -311,197 +542,26 @@ namespace
     }
 }
 
-namespace
-{
-    /** What stays the same for the eight lanes of a half over a block. */
-    struct WideHalf
-    {
-        __m256 noteOffset, detune, wavePosition, level, pan, enabled;
-        __m256 lastFrame, tableStride, maxIndex, cycleLength;
-        float* const* frames;
-        bool stereo;
-    };
-
-    VARDEX_AVX2 inline WideHalf makeWideHalf (const float* noteOffset, const float* detune, const float* wavePosition,
-                                              const float* level, const float* pan, const float* enabled,
-                                              float lastFrame, float tableStride, int tableLength,
-                                              float* const* frames, bool stereo) noexcept
-    {
-        return { _mm256_loadu_ps (noteOffset), _mm256_loadu_ps (detune), _mm256_loadu_ps (wavePosition),
-                 _mm256_loadu_ps (level), _mm256_loadu_ps (pan), _mm256_loadu_ps (enabled),
-                 _mm256_set1_ps (lastFrame), _mm256_set1_ps (tableStride),
-                 _mm256_set1_ps (47.0f * tableStride + (float) (tableLength - 1)),
-                 _mm256_set1_ps ((float) (tableLength - 1)), frames, stereo };
-    }
-
-    VARDEX_AVX2 inline __m256 increments8 (const WideHalf& h, float baseNote, float detuneModulation) noexcept
-    {
-        const __m256 note = _mm256_add_ps (_mm256_add_ps (_mm256_add_ps (_mm256_set1_ps (baseNote), h.noteOffset), h.detune),
-                                           _mm256_mul_ps (_mm256_set1_ps (detuneModulation), _mm256_load_ps (detuneSpread)));
-        return noteToFrequency8 (note);
-    }
-
-    /** The running phases one sample on; a step stays below a whole cycle. */
-    VARDEX_AVX2 inline __m256 advance8 (__m256 phase, __m256 increments, __m256 inverseSampleRate) noexcept
-    {
-        const __m256 one = _mm256_set1_ps (1.0f);
-        const __m256 step = _mm256_min_ps (_mm256_mul_ps (increments, inverseSampleRate), _mm256_set1_ps (0.99999994f));
-        phase = _mm256_add_ps (phase, step);
-        return _mm256_sub_ps (phase, _mm256_and_ps (_mm256_cmp_ps (phase, one, _CMP_GT_OQ), one));
-    }
-
-    /** Where each lane's band-limited table starts: it follows the note and the lane's
-        offset; the detune does not take part. */
-    VARDEX_AVX2 inline __m256 tableStart8 (const WideHalf& h, float baseNote) noexcept
-    {
-        const __m256 note = _mm256_sub_ps (_mm256_add_ps (_mm256_set1_ps (baseNote), h.noteOffset), _mm256_set1_ps (24.0f));
-        const __m256 table = truncate8 (_mm256_mul_ps (_mm256_set1_ps (0.5f), clamp8 (note, _mm256_setzero_ps(), _mm256_set1_ps (95.0f))));
-        return _mm256_mul_ps (h.tableStride, table);
-    }
-
-    /** The two frames each lane morphs between. */
-    struct FramePair
-    {
-        const float* first[8];
-        const float* second[8];
-        __m256i firstIndex, secondIndex;
-        __m256 fraction;
-    };
-
-    VARDEX_AVX2 inline void fetchFramePointers (const WideHalf& h, FramePair& pair) noexcept
-    {
-        alignas (32) int f0[8], f1[8];
-        _mm256_store_si256 ((__m256i*) f0, pair.firstIndex);
-        _mm256_store_si256 ((__m256i*) f1, pair.secondIndex);
-        for (int lane = 0; lane < 8; ++lane)
-        {
-            pair.first[lane] = h.frames[f0[lane]];
-            pair.second[lane] = h.frames[f1[lane]];
-        }
-    }
-
-    /** Chooses the frames for a frame-position modulation. With refetchAlways false the
-        storage pointers are looked up again only when a lane moved to another frame. */
-    VARDEX_AVX2 inline void selectFrames8 (const WideHalf& h, float wavePositionModulation, FramePair& pair, bool refetchAlways) noexcept
-    {
-        const __m256 framePosition = clamp8 (_mm256_add_ps (_mm256_mul_ps (h.wavePosition, h.lastFrame),
-                                                            _mm256_set1_ps (wavePositionModulation)),
-                                             _mm256_setzero_ps(), h.lastFrame);
-        const __m256 frame0 = truncate8 (framePosition);
-        const __m256 frame1 = _mm256_min_ps (_mm256_add_ps (frame0, _mm256_set1_ps (1.0f)), h.lastFrame);
-        pair.fraction = _mm256_sub_ps (framePosition, frame0);
-
-        const __m256i firstIndex = _mm256_cvttps_epi32 (frame0);
-        const __m256i secondIndex = _mm256_cvttps_epi32 (frame1);
-        const __m256i same = _mm256_and_si256 (_mm256_cmpeq_epi32 (firstIndex, pair.firstIndex),
-                                               _mm256_cmpeq_epi32 (secondIndex, pair.secondIndex));
-        if (refetchAlways || _mm256_movemask_epi8 (same) != -1)
-        {
-            pair.firstIndex = firstIndex;
-            pair.secondIndex = secondIndex;
-            fetchFramePointers (h, pair);
-        }
-    }
-
-    /** One sample of the eight lanes at the given running phases, before level and voice
-        switch are applied: the frames' neighbouring samples interpolated, then morphed. */
-    VARDEX_AVX2 inline __m256 readFrames8 (const WideHalf& h, const FramePair& frames, __m256 tableStart,
-                                           __m256 phase, float phaseOffset) noexcept
-    {
-        const __m256 one = _mm256_set1_ps (1.0f);
-        __m256 readPhase = _mm256_add_ps (phase, _mm256_set1_ps (juce::jlimit (-4.0f, 4.0f, phaseOffset)));
-        readPhase = _mm256_sub_ps (readPhase, _mm256_and_ps (_mm256_cmp_ps (readPhase, one, _CMP_GE_OQ), one));
-        const __m256 position = _mm256_mul_ps (readPhase, h.cycleLength);
-        const __m256 truncated = truncate8 (position);
-        const __m256 sampleIndex = _mm256_sub_ps (truncated, _mm256_and_ps (_mm256_cmp_ps (truncated, position, _CMP_GT_OQ), one));
-        const __m256 frac = _mm256_sub_ps (position, sampleIndex);
-        const __m256 index = clamp8 (_mm256_add_ps (tableStart, sampleIndex), _mm256_setzero_ps(), h.maxIndex);
-
-        alignas (32) int n[8];
-        _mm256_store_si256 ((__m256i*) n, _mm256_cvttps_epi32 (index));
-        const float* A[8];
-        const float* B[8];
-        for (int lane = 0; lane < 8; ++lane)
-        {
-            A[lane] = frames.first[lane] + n[lane];
-            B[lane] = frames.second[lane] + n[lane];
-        }
-        // Each lane reads two neighbouring samples: one 64-bit load per lane, then split the
-        // pairs into the first and second samples (far fewer instructions than 32 scalar inserts).
-        __m256 a0, a1, b0, b1;
-        deinterleavePairs8 (A, a0, a1);
-        deinterleavePairs8 (B, b0, b1);
-
-        const __m256 oneMinusFrac = _mm256_sub_ps (one, frac);
-        const __m256 fromA = _mm256_add_ps (_mm256_mul_ps (a0, oneMinusFrac), _mm256_mul_ps (a1, frac));
-        const __m256 fromB = _mm256_add_ps (_mm256_mul_ps (b0, oneMinusFrac), _mm256_mul_ps (b1, frac));
-        return _mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (fromA, _mm256_sub_ps (one, frames.fraction)), _mm256_mul_ps (fromB, frames.fraction)),
-                              h.enabled);
-    }
-
-    /** Each lane's contribution to the left and right sums: its sample at its level, panned
-        when more than one voice plays. */
-    VARDEX_AVX2 inline void pan8 (const WideHalf& h, __m256 sample, float levelModulation, float stereoModulation,
-                                  __m256& left, __m256& right) noexcept
-    {
-        const __m256 one = _mm256_set1_ps (1.0f), half = _mm256_set1_ps (0.5f);
-        const __m256 level = _mm256_max_ps (_mm256_add_ps (h.level, _mm256_set1_ps (levelModulation)), _mm256_setzero_ps());
-        const __m256 out = _mm256_mul_ps (sample, level);
-        left = right = out;
-
-        if (h.stereo)
-        {
-            const __m256 pan = _mm256_add_ps (h.pan, _mm256_mul_ps (_mm256_set1_ps (stereoModulation), _mm256_load_ps (stereoSpread)));
-            const __m256 twiceOut = _mm256_add_ps (out, out);
-            left = _mm256_mul_ps (_mm256_min_ps (_mm256_sub_ps (one, pan), half), twiceOut);
-            right = _mm256_mul_ps (_mm256_min_ps (pan, half), twiceOut);
-        }
-    }
-
-    /** Sum of the eight lanes: voices k and k + 4 first, then the four sums pairwise, the
-        order of the four-lane path. */
-    VARDEX_AVX2 inline float sum8 (__m256 x) noexcept
-    {
-        return sum4 (_mm_add_ps (_mm256_castps256_ps128 (x), _mm256_extractf128_ps (x, 1)));
-    }
-
-    /** sum8 of four vectors at once, added to destination[0..3]. */
-    VARDEX_AVX2 inline void addSums8 (const float (*lanes)[8], float* destination) noexcept
-    {
-        __m128 s0 = _mm_add_ps (_mm_load_ps (lanes[0]), _mm_load_ps (lanes[0] + 4));
-        __m128 s1 = _mm_add_ps (_mm_load_ps (lanes[1]), _mm_load_ps (lanes[1] + 4));
-        __m128 s2 = _mm_add_ps (_mm_load_ps (lanes[2]), _mm_load_ps (lanes[2] + 4));
-        __m128 s3 = _mm_add_ps (_mm_load_ps (lanes[3]), _mm_load_ps (lanes[3] + 4));
-        _MM_TRANSPOSE4_PS (s0, s1, s2, s3);
-        const __m128 sums = _mm_add_ps (_mm_add_ps (s0, s1), _mm_add_ps (s2, s3));
-        _mm_storeu_ps (destination, _mm_add_ps (_mm_loadu_ps (destination), sums));
-    }
-
-    inline float valueAt (const float* values, int n) noexcept
-    {
-        return values != nullptr ? values[n] : 0.0f;
-    }
-}
-
 VARDEX_AVX2 float MultiWaveTableOscillator::renderHalfWide (int v, float& left, float& right) noexcept
 {
-    const auto h = makeWideHalf (noteOffsetArray + v, detuneArray + v, wavePositionArray + v, levelArray + v,
-                                 panArray + v, voiceEnabled + v, lastFrame, tableStride, tableLength,
-                                 framePointers.getRawDataPointer(), voiceCount >= 2);
+    using L = Lanes8;
+    const auto h = makeHalf<L> (noteOffsetArray + v, detuneArray + v, wavePositionArray + v, levelArray + v,
+                                panArray + v, voiceEnabled + v, lastFrame, tableStride, tableLength,
+                                framePointers.getRawDataPointer(), voiceCount >= 2);
     if (keepIncrements == 0)
-        _mm256_storeu_ps (increments + v, increments8 (h, baseNote, detuneModulation));
+        L::store (increments + v, computeIncrements (h, baseNote, detuneModulation));
 
-    const __m256 phase = advance8 (_mm256_loadu_ps (phases + v), _mm256_loadu_ps (increments + v), _mm256_set1_ps (inverseSampleRate));
-    _mm256_storeu_ps (phases + v, phase);
+    const auto phase = advance<L> (L::load (phases + v), L::load (increments + v), L::set (inverseSampleRate));
+    L::store (phases + v, phase);
 
-    FramePair frames;
-    selectFrames8 (h, wavePositionModulation, frames, true);
-    const __m256 sample = readFrames8 (h, frames, tableStart8 (h, baseNote), phase, phaseOffset);
-    __m256 sumLeft, sumRight;
-    pan8 (h, sample, levelModulation, stereoModulation, sumLeft, sumRight);
-    left += sum8 (sumLeft);
-    right += sum8 (sumRight);
-    return _mm256_cvtss_f32 (sample);
+    FramePair<L> frames;
+    selectFrames (h, wavePositionModulation, frames, true);
+    const auto sample = readFrames (h, frames, tableStart (h, baseNote), phase, phaseOffset);
+    L::V sumLeft, sumRight;
+    pan (h, sample, levelModulation, stereoModulation, sumLeft, sumRight);
+    left += L::sum (sumLeft);
+    right += L::sum (sumRight);
+    return L::lane0 (sample);
 }
 
 void MultiWaveTableOscillator::renderBlock (const BlockInputs& in, float* left, float* right, float* first, int numSamples) noexcept
@@ -515,7 +575,11 @@ void MultiWaveTableOscillator::renderBlock (const BlockInputs& in, float* left, 
     }
     else if (wideVectors)
     {
-        renderBlockWide (in, left, right, first, numSamples);
+        // A half with at most four voices playing runs in four lanes: the other four would
+        // only add zeros to the sums.
+        renderHalfBlock<true> (0, in, left, right, first, numSamples);
+        if (voiceCount > 8)
+            renderHalfBlock<false> (8, in, left, right, first, numSamples);
     }
     else
     {
@@ -544,98 +608,111 @@ void MultiWaveTableOscillator::renderBlock (const BlockInputs& in, float* left, 
     wavePositionModulation = valueAt (in.wavePositionModulation, last);
 }
 
-// The block in passes per half and chunk: first the running phases, whose only dependency
+template <bool writeFirst>
+void MultiWaveTableOscillator::renderHalfBlock (int v, const BlockInputs& in, float* left, float* right, float* first,
+                                                int numSamples) noexcept
+{
+    if (voiceCount - v <= 4)
+        renderLanesBlock<Lanes4, writeFirst> (v, in, left, right, first, numSamples);
+    else
+        renderLanesBlock<Lanes8, writeFirst> (v, in, left, right, first, numSamples);
+}
+
+// A half over a span in passes per chunk: first the running phases, whose only dependency
 // from sample to sample is the phase itself; then the table reads, independent from sample
 // to sample so the processor overlaps many of them (the table start and the frame choice
 // are kept while note and frame position hold still); then the lane sums, four samples at
-// a time. Lane for lane the arithmetic is that of renderHalfWide, so the samples are identical.
-VARDEX_AVX2 void MultiWaveTableOscillator::renderBlockWide (const BlockInputs& in, float* left, float* right, float* first,
-                                                            int numSamples) noexcept
+// a time.
+template <typename L, bool writeFirst>
+VARDEX_AVX2 void MultiWaveTableOscillator::renderLanesBlock (int v, const BlockInputs& in, float* left, float* right, float* first,
+                                                             int numSamples) noexcept
 {
+    using V = typename L::V;
     constexpr int chunkSize = 32;
     alignas (32) float chunkPhases[chunkSize][8];
     alignas (32) float chunkLeft[chunkSize][8];
     alignas (32) float chunkRight[chunkSize][8];
     const float zeros[chunkSize] {};
-    const __m256 inverseRate = _mm256_set1_ps (inverseSampleRate);
-    const int halves = voiceCount > 8 ? 2 : 1;
 
-    for (int halfIndex = 0; halfIndex < halves; ++halfIndex)
+    const auto h = makeHalf<L> (noteOffsetArray + v, detuneArray + v, wavePositionArray + v, levelArray + v,
+                                panArray + v, voiceEnabled + v, lastFrame, tableStride, tableLength,
+                                framePointers.getRawDataPointer(), voiceCount >= 2);
+    // The phases of all eight lanes run on, silent voices' too, so a voice that is switched
+    // on later starts where it would have been.
+    using All = Lanes8;
+    const auto all = makeHalf<All> (noteOffsetArray + v, detuneArray + v, wavePositionArray + v, levelArray + v,
+                                    panArray + v, voiceEnabled + v, lastFrame, tableStride, tableLength,
+                                    framePointers.getRawDataPointer(), voiceCount >= 2);
+    const auto inverseRate = All::set (inverseSampleRate);
+    auto phase = All::load (phases + v);
+    auto inc = All::load (increments + v);
+    float previousNote = 0.0f, previousDetune = 0.0f;
+
+    FramePair<L> frames;
+    float framesFor = valueAt (in.wavePositionModulation, 0);
+    selectFrames (h, framesFor, frames, true);
+    float tableFor = in.baseNote[0];
+    V tableStartIndex = tableStart (h, tableFor);
+
+    for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkSize)
     {
-        const int v = 8 * halfIndex;
-        const auto h = makeWideHalf (noteOffsetArray + v, detuneArray + v, wavePositionArray + v, levelArray + v,
-                                     panArray + v, voiceEnabled + v, lastFrame, tableStride, tableLength,
-                                     framePointers.getRawDataPointer(), voiceCount >= 2);
-        __m256 phase = _mm256_loadu_ps (phases + v);
-        __m256 inc = _mm256_loadu_ps (increments + v);
-        float previousNote = 0.0f, previousDetune = 0.0f;
+        const int count = std::min (chunkSize, numSamples - chunkStart);
+        auto chunkOf = [chunkStart, &zeros] (const float* values) { return values != nullptr ? values + chunkStart : zeros; };
+        const float* notes = in.baseNote + chunkStart;
+        const float* detunes = chunkOf (in.detuneModulation);
+        const float* offsets = chunkOf (in.phaseOffset);
+        const float* positions = chunkOf (in.wavePositionModulation);
+        const float* levels = chunkOf (in.levelModulation);
+        const float* stereo = chunkOf (in.stereoModulation);
 
-        FramePair frames;
-        float framesFor = in.wavePositionModulation != nullptr ? in.wavePositionModulation[0] : 0.0f;
-        selectFrames8 (h, framesFor, frames, true);
-        float tableFor = in.baseNote[0];
-        __m256 tableStart = tableStart8 (h, tableFor);
-
-        for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkSize)
+        for (int k = 0; k < count; ++k)
         {
-            const int count = std::min (chunkSize, numSamples - chunkStart);
-            auto chunkOf = [chunkStart, &zeros] (const float* values) { return values != nullptr ? values + chunkStart : zeros; };
-            const float* notes = in.baseNote + chunkStart;
-            const float* detunes = chunkOf (in.detuneModulation);
-            const float* offsets = chunkOf (in.phaseOffset);
-            const float* positions = chunkOf (in.wavePositionModulation);
-            const float* levels = chunkOf (in.levelModulation);
-            const float* stereo = chunkOf (in.stereoModulation);
-
-            for (int k = 0; k < count; ++k)
-            {
-                if ((chunkStart == 0 && k == 0) || notes[k] != previousNote || detunes[k] != previousDetune)
-                    inc = increments8 (h, notes[k], detunes[k]);
-                previousNote = notes[k];
-                previousDetune = detunes[k];
-                phase = advance8 (phase, inc, inverseRate);
-                _mm256_store_ps (chunkPhases[k], phase);
-            }
-
-            for (int k = 0; k < count; ++k)
-            {
-                if (notes[k] != tableFor)
-                {
-                    tableFor = notes[k];
-                    tableStart = tableStart8 (h, tableFor);
-                }
-                if (positions[k] != framesFor)
-                {
-                    framesFor = positions[k];
-                    selectFrames8 (h, framesFor, frames, false);
-                }
-
-                const __m256 sample = readFrames8 (h, frames, tableStart, _mm256_load_ps (chunkPhases[k]), offsets[k]);
-                if (halfIndex == 0)
-                    first[chunkStart + k] = _mm256_cvtss_f32 (sample);
-
-                __m256 sumLeft, sumRight;
-                pan8 (h, sample, levels[k], stereo[k], sumLeft, sumRight);
-                _mm256_store_ps (chunkLeft[k], sumLeft);
-                _mm256_store_ps (chunkRight[k], sumRight);
-            }
-
-            int k = 0;
-            for (; k + 4 <= count; k += 4)
-            {
-                addSums8 (chunkLeft + k, left + chunkStart + k);
-                addSums8 (chunkRight + k, right + chunkStart + k);
-            }
-            for (; k < count; ++k)
-            {
-                left[chunkStart + k] += sum8 (_mm256_load_ps (chunkLeft[k]));
-                right[chunkStart + k] += sum8 (_mm256_load_ps (chunkRight[k]));
-            }
+            if ((chunkStart == 0 && k == 0) || notes[k] != previousNote || detunes[k] != previousDetune)
+                inc = computeIncrements (all, notes[k], detunes[k]);
+            previousNote = notes[k];
+            previousDetune = detunes[k];
+            phase = advance<All> (phase, inc, inverseRate);
+            All::store (chunkPhases[k], phase);
         }
 
-        _mm256_storeu_ps (phases + v, phase);
-        _mm256_storeu_ps (increments + v, inc);
+        for (int k = 0; k < count; ++k)
+        {
+            if (notes[k] != tableFor)
+            {
+                tableFor = notes[k];
+                tableStartIndex = tableStart (h, tableFor);
+            }
+            if (positions[k] != framesFor)
+            {
+                framesFor = positions[k];
+                selectFrames (h, framesFor, frames, false);
+            }
+
+            const V sample = readFrames (h, frames, tableStartIndex, L::load (chunkPhases[k]), offsets[k]);
+            if (writeFirst)
+                first[chunkStart + k] = L::lane0 (sample);
+
+            V sumLeft, sumRight;
+            pan (h, sample, levels[k], stereo[k], sumLeft, sumRight);
+            L::store (chunkLeft[k], sumLeft);
+            L::store (chunkRight[k], sumRight);
+        }
+
+        int k = 0;
+        for (; k + 4 <= count; k += 4)
+        {
+            addSums<L> (chunkLeft + k, left + chunkStart + k);
+            addSums<L> (chunkRight + k, right + chunkStart + k);
+        }
+        for (; k < count; ++k)
+        {
+            left[chunkStart + k] += L::sum (L::load (chunkLeft[k]));
+            right[chunkStart + k] += L::sum (L::load (chunkRight[k]));
+        }
     }
+
+    All::store (phases + v, phase);
+    All::store (increments + v, inc);
 }
 
 void MultiWaveTableOscillator::setWideVectorsEnabled (bool shouldUseWideVectors) noexcept

@@ -100,7 +100,10 @@ public:
 private:
     float renderHalf (int firstVoice, float& left, float& right) noexcept;
     float renderHalfWide (int firstVoice, float& left, float& right) noexcept;
-    void renderBlockWide (const BlockInputs& inputs, float* left, float* right, float* first, int numSamples) noexcept;
+    template <bool writeFirst>
+    void renderHalfBlock (int firstVoice, const BlockInputs& inputs, float* left, float* right, float* first, int numSamples) noexcept;
+    template <typename Lanes, bool writeFirst>
+    void renderLanesBlock (int firstVoice, const BlockInputs& inputs, float* left, float* right, float* first, int numSamples) noexcept;
     void refreshFrames();
 
     juce::CriticalSection framesLock;

@@ -367,8 +367,11 @@ TEST (MultiWaveTableOscillator, BlockRenderingEqualsSampleBySampleRendering)
     struct Case { int voices; bool wide; bool allInputs; std::vector<int> blocks; };
     const Case cases[] = {
         { 1, true, true, { 700 } },
+        { 3, true, true, { 2, 698 } },
+        { 4, true, false, { 300, 400 } },
         { 5, true, false, { 1, 31, 33, 64, 571 } },
         { 8, true, true, { 96, 604 } },
+        { 10, true, true, { 45, 655 } },
         { 13, true, true, { 7, 693 } },
         { 16, true, false, { 350, 350 } },
         { 16, false, true, { 129, 571 } },

@@ -1,0 +1,209 @@
+#include "engine/VoiceLadderFilter.h"
+#include <cmath>
+
+namespace calvet
+{
+
+// Every expression below is written in the order and precision of JUCE's ladder, so the
+// two give the same samples.
+
+VoiceLadderFilter::VoiceLadderFilter()
+{
+    tableScaler = (float) (tablePoints - 1) / (tableMax - tableMin);
+    tableOffset = -tableMin * tableScaler;
+    for (int i = 0; i < tablePoints; ++i)
+    {
+        const float x = juce::jmap ((float) i, 0.0f, (float) (tablePoints - 1), tableMin, tableMax);
+        table[i] = std::tanh (juce::jlimit (tableMin, tableMax, x));
+    }
+    table[tablePoints] = table[tablePoints - 1];
+
+    // The constructor of JUCE's ladder: a placeholder rate until prepared, no resonance,
+    // drive 1.2, 12 dB lowpass.
+    setSampleRate (1000.0f);
+    setResonance (0.0f);
+    setDrive (1.2f);
+    mode = Mode::LPF24;
+    switchMode (Mode::LPF12);
+}
+
+void VoiceLadderFilter::prepareForVoice (double rate)
+{
+    sampleRate = rate;
+    lastCutoff = -1.0f;
+    setSampleRate ((float) rate);
+    reset();
+}
+
+void VoiceLadderFilter::setSampleRate (float rate) noexcept
+{
+    cutoffFreqScaler = (float) (-2.0 * juce::MathConstants<double>::pi) / rate;
+
+    constexpr float smootherRampTimeSec = 0.05f;
+    cutoffTransformSmoother.reset ((double) rate, (double) smootherRampTimeSec);
+    scaledResonanceSmoother.reset ((double) rate, (double) smootherRampTimeSec);
+
+    setCutoffFrequencyHz (cutoffFreqHz);
+}
+
+void VoiceLadderFilter::setCutoffFrequencyHz (float hz) noexcept
+{
+    cutoffFreqHz = hz;
+    cutoffTransformSmoother.setTargetValue (std::exp (cutoffFreqHz * cutoffFreqScaler));
+}
+
+void VoiceLadderFilter::setResonance (float newResonance) noexcept
+{
+    resonance = newResonance;
+    scaledResonanceSmoother.setTargetValue (juce::jmap (resonance, 0.1f, 1.0f));
+}
+
+void VoiceLadderFilter::setDrive (float newDrive) noexcept
+{
+    drive = newDrive;
+    gain = std::pow (drive, -2.642f) * 0.6103f + 0.3903f;
+    drive2 = drive * 0.04f + 0.96f;
+    gain2 = std::pow (drive2, -2.642f) * 0.6103f + 0.3903f;
+}
+
+void VoiceLadderFilter::switchMode (Mode newMode) noexcept
+{
+    if (newMode == mode)
+        return;
+
+    auto set = [this] (float a0, float a1, float a2, float a3, float a4, float compensation)
+    {
+        A[0] = a0; A[1] = a1; A[2] = a2; A[3] = a3; A[4] = a4;
+        comp = compensation;
+    };
+
+    switch (newMode)
+    {
+        case Mode::LPF12: set (0, 0, 1, 0, 0, 0.5f); break;
+        case Mode::HPF12: set (1, -2, 1, 0, 0, 0.0f); break;
+        case Mode::BPF12: set (0, 0, -1, 1, 0, 0.5f); break;
+        case Mode::LPF24: set (0, 0, 0, 0, 1, 0.5f); break;
+        case Mode::HPF24: set (1, -4, 6, -4, 1, 0.0f); break;
+        case Mode::BPF24: set (0, 0, 1, -2, 1, 0.5f); break;
+        default: return;
+    }
+
+    constexpr float outputGain = 1.2f;
+    for (auto& a : A)
+        a *= outputGain;
+
+    mode = newMode;
+    reset();
+}
+
+void VoiceLadderFilter::reset() noexcept
+{
+    for (auto& stage : state)
+        for (auto& s : stage)
+            s = 0.0f;
+
+    cutoffTransformSmoother.setCurrentAndTargetValue (cutoffTransformSmoother.getTargetValue());
+    scaledResonanceSmoother.setCurrentAndTargetValue (scaledResonanceSmoother.getTargetValue());
+}
+
+float VoiceLadderFilter::saturate (float x) const noexcept
+{
+    const float index = tableScaler * juce::jlimit (tableMin, tableMax, x) + tableOffset;
+    const auto i = juce::truncatePositiveToUnsignedInt (index);
+    const float f = index - (float) i;
+    return juce::jmap (f, table[i], table[i + 1]);
+}
+
+float VoiceLadderFilter::processChannel (float inputValue, size_t channel) noexcept
+{
+    float s[5];
+    for (int k = 0; k < 5; ++k)
+        s[k] = state[k][channel & 1];
+
+    const auto a1 = cutoffTransformValue;
+    const auto g = a1 * -1.0f + 1.0f;
+    const auto b0 = g * 0.76923076923f;
+    const auto b1 = g * 0.23076923076f;
+
+    const auto dx = gain * saturate (drive * inputValue);
+    const auto a = dx + scaledResonanceValue * -4.0f * (gain2 * saturate (drive2 * s[4]) - dx * comp);
+
+    const auto b = b1 * s[0] + a1 * s[1] + b0 * a;
+    const auto c = b1 * s[1] + a1 * s[2] + b0 * b;
+    const auto d = b1 * s[2] + a1 * s[3] + b0 * c;
+    const auto e = b1 * s[3] + a1 * s[4] + b0 * d;
+
+    const float next[5] = { a, b, c, d, e };
+    for (int k = 0; k < 5; ++k)
+        state[k][channel & 1] = next[k];
+
+    return a * A[0] + b * A[1] + c * A[2] + d * A[3] + e * A[4];
+}
+
+void VoiceLadderFilter::processPair (float& left, float& right) noexcept
+{
+    // Lanes 0 and 1: the left and right channel. Both saturations of both channels (the
+    // input's and the last stage's) are looked up together in lanes 0..3.
+    const __m128 s0 = _mm_load_ps (state[0]), s1 = _mm_load_ps (state[1]), s2 = _mm_load_ps (state[2]),
+                 s3 = _mm_load_ps (state[3]), s4 = _mm_load_ps (state[4]);
+
+    const __m128 a1 = _mm_set1_ps (cutoffTransformValue);
+    const __m128 g = _mm_add_ps (_mm_mul_ps (a1, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f));
+    const __m128 b0 = _mm_mul_ps (g, _mm_set1_ps (0.76923076923f));
+    const __m128 b1 = _mm_mul_ps (g, _mm_set1_ps (0.23076923076f));
+
+    const __m128 inputs = _mm_setr_ps (left, right, 0.0f, 0.0f);
+    const __m128 toSaturate = _mm_movelh_ps (_mm_mul_ps (_mm_set1_ps (drive), inputs),
+                                             _mm_mul_ps (_mm_set1_ps (drive2), s4));
+    // jlimit (min, max, x), then the table index; every lane is within the table.
+    const __m128 limited = _mm_min_ps (_mm_max_ps (toSaturate, _mm_set1_ps (tableMin)), _mm_set1_ps (tableMax));
+    const __m128 index = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (tableScaler), limited), _mm_set1_ps (tableOffset));
+    const __m128i whole = _mm_cvttps_epi32 (index);
+    const __m128 frac = _mm_sub_ps (index, _mm_cvtepi32_ps (whole));
+    // The indices move to integer registers directly: the last stage's lookup is on the
+    // path from one sample to the next, where a round trip through memory costs more.
+    const auto pair = [this, whole] (int lane)
+    {
+        const int i = _mm_cvtsi128_si32 (lane == 0 ? whole
+                                       : lane == 1 ? _mm_shuffle_epi32 (whole, _MM_SHUFFLE (1, 1, 1, 1))
+                                       : lane == 2 ? _mm_shuffle_epi32 (whole, _MM_SHUFFLE (2, 2, 2, 2))
+                                                   : _mm_shuffle_epi32 (whole, _MM_SHUFFLE (3, 3, 3, 3)));
+        return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (table + i)));
+    };
+    const __m128 pairs01 = _mm_movelh_ps (pair (0), pair (1));
+    const __m128 pairs23 = _mm_movelh_ps (pair (2), pair (3));
+    const __m128 x0 = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0));
+    const __m128 x1 = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1));
+    const __m128 saturated = _mm_add_ps (x0, _mm_mul_ps (frac, _mm_sub_ps (x1, x0)));
+
+    const __m128 dx = _mm_mul_ps (_mm_set1_ps (gain), saturated);
+    const __m128 fed = _mm_mul_ps (_mm_set1_ps (gain2), _mm_movehl_ps (saturated, saturated));
+    const __m128 a = _mm_add_ps (dx, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (scaledResonanceValue), _mm_set1_ps (-4.0f)),
+                                                 _mm_sub_ps (fed, _mm_mul_ps (dx, _mm_set1_ps (comp)))));
+
+    auto stage = [&b0, &b1, &a1] (__m128 sa, __m128 sb, __m128 in)
+    {
+        return _mm_add_ps (_mm_add_ps (_mm_mul_ps (b1, sa), _mm_mul_ps (a1, sb)), _mm_mul_ps (b0, in));
+    };
+    const __m128 b = stage (s0, s1, a);
+    const __m128 c = stage (s1, s2, b);
+    const __m128 d = stage (s2, s3, c);
+    const __m128 e = stage (s3, s4, d);
+
+    _mm_store_ps (state[0], a);
+    _mm_store_ps (state[1], b);
+    _mm_store_ps (state[2], c);
+    _mm_store_ps (state[3], d);
+    _mm_store_ps (state[4], e);
+
+    __m128 out = _mm_mul_ps (a, _mm_set1_ps (A[0]));
+    out = _mm_add_ps (out, _mm_mul_ps (b, _mm_set1_ps (A[1])));
+    out = _mm_add_ps (out, _mm_mul_ps (c, _mm_set1_ps (A[2])));
+    out = _mm_add_ps (out, _mm_mul_ps (d, _mm_set1_ps (A[3])));
+    out = _mm_add_ps (out, _mm_mul_ps (e, _mm_set1_ps (A[4])));
+
+    left = _mm_cvtss_f32 (out);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+}
+
+} // namespace calvet
