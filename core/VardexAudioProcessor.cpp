@@ -102,9 +102,8 @@ VardexAudioProcessor::~VardexAudioProcessor() = default;
 //==============================================================================
 void VardexAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    // JUCE's MPE synthesiser takes its voice lock and then its instrument lock on a rate
-    // change, the note path takes them the other way round: holding the callback lock
-    // keeps a rate change from ever running beside the audio callback.
+    // A rate change ends every note and re-rates the voices, the shared sources and the
+    // effects: holding the callback lock keeps it from ever running beside the audio callback.
     const juce::ScopedLock sl (getCallbackLock());
 
     currentSampleRate = sampleRate;

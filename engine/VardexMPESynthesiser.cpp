@@ -31,8 +31,18 @@ VardexMPESynthesiser::~VardexMPESynthesiser()
     if (pluginState != nullptr)
         pluginState->getModulationMatrixState()->removeListener (this);
 
-    // The voices refer to this synthesiser's rows and expression sources.
-    clearVoices();
+    // The voices refer to this synthesiser's rows and expression sources. Their routers take
+    // the matrix lock (the processor's callback lock) as they are deleted: taking it first keeps
+    // the order of every other path, callback lock and then voice lock.
+    if (pluginState != nullptr)
+    {
+        const juce::ScopedLock sl (pluginState->getModulationMatrixState()->getLock());
+        clearVoices();
+    }
+    else
+    {
+        clearVoices();
+    }
 }
 
 void VardexMPESynthesiser::setBuses (float* const* busPointers) noexcept
