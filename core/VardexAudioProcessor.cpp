@@ -105,7 +105,7 @@ void VardexAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     // JUCE's MPE synthesiser takes its voice lock and then its instrument lock on a rate
     // change, the note path takes them the other way round: holding the callback lock
     // keeps a rate change from ever running beside the audio callback.
-    const juce::ScopedLock callbackLock (getCallbackLock());
+    const juce::ScopedLock heldCallback (getCallbackLock());
 
     currentSampleRate = sampleRate;
     const int runLength = juce::jlimit (1, busSize, samplesPerBlock);
