@@ -811,11 +811,37 @@ float VardexVoice::filterEnvelopeSample (int f, const FilterModulation& modulati
     return e;
 }
 
+namespace
+{
+/** The eight-lane part of driveSpan; returns how many samples it did. */
+__attribute__ ((target ("avx2"))) int driveSpanAvx2 (float* samples, const float* amounts, float amount, int count) noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f);
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256 a = amounts != nullptr ? _mm256_loadu_ps (amounts + i) : _mm256_set1_ps (amount);
+        const __m256 x = _mm256_loadu_ps (samples + i);
+        const __m256 driven = _mm256_cmp_ps (a, one, _CMP_GT_OQ);
+        if (_mm256_movemask_ps (driven) == 0)
+            continue;
+        const __m256 y = tanh8 (_mm256_mul_ps (a, x));
+        _mm256_storeu_ps (samples + i, _mm256_or_ps (_mm256_and_ps (driven, y), _mm256_andnot_ps (driven, x)));
+    }
+    return i;
+}
+
+const bool hasAvx2 = __builtin_cpu_supports ("avx2");
+} // namespace
+
 void VardexVoice::driveSpan (float* samples, const float* amounts, float amount, int count) noexcept
 {
-    // tanh (a x) where the drive a exceeds 1, the sample unchanged elsewhere.
+    // tanh (a x) where the drive a exceeds 1, the sample unchanged elsewhere; eight or four
+    // lanes at a time give the same values.
     const __m128 one = _mm_set1_ps (1.0f);
     int i = 0;
+    if (hasAvx2)
+        i = driveSpanAvx2 (samples, amounts, amount, count);
     for (; i + 4 <= count; i += 4)
     {
         const __m128 a = amounts != nullptr ? _mm_loadu_ps (amounts + i) : _mm_set1_ps (amount);
