@@ -539,17 +539,28 @@ void VardexVoice::renderNextBlock (juce::AudioBuffer<float>&, int startSample, i
         juce::FloatVectorOperations::add (filterInput[3] + start, input + start, count);
     }
 
-    if (filters[0].type >= 5)
-        renderLadderFilter (0, start, end);
-    else if (filters[0].type != 0)
-        renderStateVariableFilter (0, start, end);
-
-    if (filters[1].type != 0)
+    if (filters[0].type >= 1 && filters[0].type <= 4 && filters[1].type >= 5)
     {
-        if (filters[1].type >= 5)
-            renderLadderFilter (1, start, end);
-        else
-            renderStateVariableFilter (1, start, end);
+        // Each filter's sample-to-sample path is long and serial; running the first one's
+        // stage inside the second one's loop lets the processor work on both at once.
+        const bool dampingModulated = renderStateVariableFilter (0, start, end, true);
+        StereoTptFilter::SpanRunner runner (stateVariable[0]);
+        renderLadderFilter (1, start, end, &runner, dampingModulated);
+    }
+    else
+    {
+        if (filters[0].type >= 5)
+            renderLadderFilter (0, start, end);
+        else if (filters[0].type != 0)
+            renderStateVariableFilter (0, start, end);
+
+        if (filters[1].type != 0)
+        {
+            if (filters[1].type >= 5)
+                renderLadderFilter (1, start, end);
+            else
+                renderStateVariableFilter (1, start, end);
+        }
     }
 
     renderAmplifier (start, end);
@@ -869,7 +880,7 @@ void VardexVoice::driveSpan (float* samples, const float* amounts, float amount,
     }
 }
 
-void VardexVoice::renderStateVariableFilter (int f, int start, int end)
+bool VardexVoice::renderStateVariableFilter (int f, int start, int end, bool leaveStageToCaller)
 {
     auto& settings = filters[f];
     auto& stage = stateVariable[f];
@@ -919,11 +930,14 @@ void VardexVoice::renderStateVariableFilter (int f, int start, int end)
     driveSpan (left + start, driveAmounts, drive.drive, count);
     driveSpan (right + start, driveAmounts, drive.drive, count);
 
-    stage.processSpan (left + start, right + start, spanCutoff + start,
-                       resonanceModulation != nullptr ? spanDamping + start : nullptr, count);
+    if (! leaveStageToCaller)
+        stage.processSpan (left + start, right + start, spanCutoff + start,
+                           resonanceModulation != nullptr ? spanDamping + start : nullptr, count);
+    return resonanceModulation != nullptr;
 }
 
-void VardexVoice::renderLadderFilter (int f, int start, int end)
+void VardexVoice::renderLadderFilter (int f, int start, int end, StereoTptFilter::SpanRunner* firstStage,
+                                      bool firstStageDampingModulated)
 {
     auto& settings = filters[f];
     auto& filter = ladder[f];
@@ -950,6 +964,10 @@ void VardexVoice::renderLadderFilter (int f, int start, int end)
         const float p = noteNumber * settings.keyTrack + settings.cutoffNote.getNextValue() + e * 130.0f;
         filter.setClampedCutoff ((float) juce::jlimit (20.0, 20000.0, fastPow2 ((p - 69.0) / 12.0) * 440.0));
         filter.advanceSmoothers();
+
+        if (firstStage != nullptr)
+            firstStage->process (filterInput[0][n], filterInput[1][n], spanCutoff[n],
+                                 firstStageDampingModulated ? spanDamping + n : nullptr);
 
         if (f == 1)
         {
