@@ -454,8 +454,7 @@ void VardexMPESynthesiser::renderNextSubBlock (juce::AudioBuffer<float>& output,
         std::fill (rows[0].begin() + start, rows[0].begin() + end, note);
 
         for (int j = 0; j < 8; ++j)
-            for (int n = start; n < end; ++n)
-                rows[(size_t) (17 + j)][(size_t) n] = expressions[j].getNextValue();
+            expressions[j].renderInto (rows[(size_t) (17 + j)].data() + start, end - start);
         for (int m = 0; m < 3; ++m)
             for (int n = start; n < end; ++n)
                 rows[(size_t) (10 + m)][(size_t) n] = macros[m].getNextValue();

@@ -437,14 +437,7 @@ void VardexVoice::renderNextBlock (juce::AudioBuffer<float>&, int startSample, i
     for (int n = start; n < end; ++n)
         notePitchBuffer[n] = getNextPitch();
     for (auto& source : expressions)
-    {
-        float* buffer = source.getBuffer();
-        if (source.getInputType() == ExpressionSource::off)
-            std::fill (buffer + start, buffer + end, 0.0f);
-        else
-            for (int n = start; n < end; ++n)
-                buffer[n] = source.getNextValue();
-    }
+        source.renderInto (source.getBuffer() + start, end - start);
 
     const int count = end - start;
     for (auto& buffer : filterInput)
@@ -546,17 +539,28 @@ void VardexVoice::renderNextBlock (juce::AudioBuffer<float>&, int startSample, i
         juce::FloatVectorOperations::add (filterInput[3] + start, input + start, count);
     }
 
-    if (filters[0].type >= 5)
-        renderLadderFilter (0, start, end);
-    else if (filters[0].type != 0)
-        renderStateVariableFilter (0, start, end);
-
-    if (filters[1].type != 0)
+    if (filters[0].type >= 1 && filters[0].type <= 4 && filters[1].type >= 5)
     {
-        if (filters[1].type >= 5)
-            renderLadderFilter (1, start, end);
-        else
-            renderStateVariableFilter (1, start, end);
+        // Each filter's sample-to-sample path is long and serial; running the first one's
+        // stage inside the second one's loop lets the processor work on both at once.
+        const bool dampingModulated = renderStateVariableFilter (0, start, end, true);
+        StereoTptFilter::SpanRunner runner (stateVariable[0]);
+        renderLadderFilter (1, start, end, &runner, dampingModulated);
+    }
+    else
+    {
+        if (filters[0].type >= 5)
+            renderLadderFilter (0, start, end);
+        else if (filters[0].type != 0)
+            renderStateVariableFilter (0, start, end);
+
+        if (filters[1].type != 0)
+        {
+            if (filters[1].type >= 5)
+                renderLadderFilter (1, start, end);
+            else
+                renderStateVariableFilter (1, start, end);
+        }
     }
 
     renderAmplifier (start, end);
@@ -818,11 +822,37 @@ float VardexVoice::filterEnvelopeSample (int f, const FilterModulation& modulati
     return e;
 }
 
+namespace
+{
+/** The eight-lane part of driveSpan; returns how many samples it did. */
+__attribute__ ((target ("avx2"))) int driveSpanAvx2 (float* samples, const float* amounts, float amount, int count) noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f);
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256 a = amounts != nullptr ? _mm256_loadu_ps (amounts + i) : _mm256_set1_ps (amount);
+        const __m256 x = _mm256_loadu_ps (samples + i);
+        const __m256 driven = _mm256_cmp_ps (a, one, _CMP_GT_OQ);
+        if (_mm256_movemask_ps (driven) == 0)
+            continue;
+        const __m256 y = tanh8 (_mm256_mul_ps (a, x));
+        _mm256_storeu_ps (samples + i, _mm256_or_ps (_mm256_and_ps (driven, y), _mm256_andnot_ps (driven, x)));
+    }
+    return i;
+}
+
+const bool hasAvx2 = __builtin_cpu_supports ("avx2");
+} // namespace
+
 void VardexVoice::driveSpan (float* samples, const float* amounts, float amount, int count) noexcept
 {
-    // tanh (a x) where the drive a exceeds 1, the sample unchanged elsewhere.
+    // tanh (a x) where the drive a exceeds 1, the sample unchanged elsewhere; eight or four
+    // lanes at a time give the same values.
     const __m128 one = _mm_set1_ps (1.0f);
     int i = 0;
+    if (hasAvx2)
+        i = driveSpanAvx2 (samples, amounts, amount, count);
     for (; i + 4 <= count; i += 4)
     {
         const __m128 a = amounts != nullptr ? _mm_loadu_ps (amounts + i) : _mm_set1_ps (amount);
@@ -850,7 +880,7 @@ void VardexVoice::driveSpan (float* samples, const float* amounts, float amount,
     }
 }
 
-void VardexVoice::renderStateVariableFilter (int f, int start, int end)
+bool VardexVoice::renderStateVariableFilter (int f, int start, int end, bool leaveStageToCaller)
 {
     auto& settings = filters[f];
     auto& stage = stateVariable[f];
@@ -900,11 +930,14 @@ void VardexVoice::renderStateVariableFilter (int f, int start, int end)
     driveSpan (left + start, driveAmounts, drive.drive, count);
     driveSpan (right + start, driveAmounts, drive.drive, count);
 
-    stage.processSpan (left + start, right + start, spanCutoff + start,
-                       resonanceModulation != nullptr ? spanDamping + start : nullptr, count);
+    if (! leaveStageToCaller)
+        stage.processSpan (left + start, right + start, spanCutoff + start,
+                           resonanceModulation != nullptr ? spanDamping + start : nullptr, count);
+    return resonanceModulation != nullptr;
 }
 
-void VardexVoice::renderLadderFilter (int f, int start, int end)
+void VardexVoice::renderLadderFilter (int f, int start, int end, StereoTptFilter::SpanRunner* firstStage,
+                                      bool firstStageDampingModulated)
 {
     auto& settings = filters[f];
     auto& filter = ladder[f];
@@ -931,6 +964,10 @@ void VardexVoice::renderLadderFilter (int f, int start, int end)
         const float p = noteNumber * settings.keyTrack + settings.cutoffNote.getNextValue() + e * 130.0f;
         filter.setClampedCutoff ((float) juce::jlimit (20.0, 20000.0, fastPow2 ((p - 69.0) / 12.0) * 440.0));
         filter.advanceSmoothers();
+
+        if (firstStage != nullptr)
+            firstStage->process (filterInput[0][n], filterInput[1][n], spanCutoff[n],
+                                 firstStageDampingModulated ? spanDamping + n : nullptr);
 
         if (f == 1)
         {
@@ -1007,19 +1044,28 @@ void VardexVoice::writeBuses (int start, int end)
     if (buses[0] == nullptr)
         return;
 
-    const float* l1 = filterInput[0];
-    const float* r1 = filterInput[1];
-    const float* l2 = filterInput[2];
-    const float* r2 = filterInput[3];
+    // The six buses and the four filter buffers are separate arrays; saying so lets the
+    // loop run in vectors.
+    float* __restrict b0 = buses[0];
+    float* __restrict b1 = buses[1];
+    float* __restrict b2 = buses[2];
+    float* __restrict b3 = buses[3];
+    float* __restrict b4 = buses[4];
+    float* __restrict b5 = buses[5];
+    const float* __restrict l1 = filterInput[0];
+    const float* __restrict r1 = filterInput[1];
+    const float* __restrict l2 = filterInput[2];
+    const float* __restrict r2 = filterInput[3];
+    const float* __restrict amplitude = amplitudeBuffer;
 
     for (int n = start; n < end; ++n)
     {
-        const float a = amplitudeBuffer[n];
-        buses[0][n] += a * l1[n];
-        buses[1][n] += a * r1[n];
-        buses[2][n] += a * l2[n];
-        buses[3][n] += a * r2[n];
-        buses[4][n] += a * (l1[n] + l2[n]);
-        buses[5][n] += a * (r1[n] + r2[n]);
+        const float a = amplitude[n];
+        b0[n] += a * l1[n];
+        b1[n] += a * r1[n];
+        b2[n] += a * l2[n];
+        b3[n] += a * r2[n];
+        b4[n] += a * (l1[n] + l2[n]);
+        b5[n] += a * (r1[n] + r2[n]);
     }
 }

@@ -1,5 +1,6 @@
 #include "engine/modulation/ExpressionSource.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace calvet
@@ -73,6 +74,30 @@ float ExpressionSource::getNextValue() noexcept
         case EnvelopeStages::negative: return value - 1.0f;
         case EnvelopeStages::bipolar:  return 2.0f * value - 1.0f;
         default:                       return value;
+    }
+}
+
+void ExpressionSource::renderInto (float* out, int count) noexcept
+{
+    if (count <= 0)
+        return;
+
+    if (getInputType() == off)
+    {
+        std::fill (out, out + count, 0.0f);
+        return;
+    }
+
+    // The ramp steps sample by sample; once it is over (or without smoothing) the value holds.
+    int n = 0;
+    if (smoothing)
+        for (; n < count && remaining > 0; ++n)
+            out[n] = getNextValue();
+
+    if (n < count)
+    {
+        const float held = getNextValue();
+        std::fill (out + n, out + count, held);
     }
 }
 

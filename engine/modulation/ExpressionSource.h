@@ -32,6 +32,8 @@ public:
     /** Looks the input (clamped to 0..1) up in the curve and starts a ramp towards it. */
     void setInput (float input, bool smooth) noexcept;
     float getNextValue() noexcept;
+    /** count successive values of getNextValue into out. */
+    void renderInto (float* out, int count) noexcept;
 
     float* getBuffer() noexcept { return buffer; }
     const float* getBuffer() const noexcept { return buffer; }

@@ -1,6 +1,7 @@
 #include "engine/modulation/ModulationEnvelope.h"
 #include "core/BPMAndTimeSignature.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace calvet
@@ -249,8 +250,58 @@ void ModulationEnvelope::renderIntoBuffer (int end, int start) noexcept
     if (! isUsed.load (std::memory_order_relaxed) || start >= end)
         return;
 
-    for (int i = start; i < end; ++i)
-        buffer[i] = getNextSample();
+    for (int i = start; i < end;)
+    {
+        // Finished, or holding at the loop end: every further sample of the span is the
+        // same, and playing one more changes nothing that the next would not repeat.
+        const bool pending = triggerRequested || (releaseRequested && model != nullptr && model->releaseEnabled);
+        if (! pending && (finished || model == nullptr || (stage == loopEnd && model->holdAtLoopEnd && ! released)))
+        {
+            std::fill (buffer + i, buffer + end, getNextSample());
+            break;
+        }
+
+        const int run = juce::jmin (end - i, samplesInsideSegment());
+        if (run <= 0)
+        {
+            buffer[i++] = getNextSample();
+            continue;
+        }
+
+        // Samples that stay inside the running segment: what getNextSample does for each,
+        // with the segment's constants read once.
+        const int polarity = model->polarity.load (std::memory_order_relaxed);
+        const float scale = polarity == EnvelopeStages::bipolar ? 2.0f : 1.0f;
+        const float shift = polarity == EnvelopeStages::positive ? 0.0f : -1.0f;
+        const bool plain = polarity != EnvelopeStages::negative && polarity != EnvelopeStages::bipolar;
+        float* out = buffer + i;
+        for (int j = 0; j < run; ++j)
+        {
+            const float x = (float) (position + j) * reciprocalLength;
+            const float value = segmentStart + step * EnvelopeStages::shapeAt (x, k);
+            out[j] = plain ? value : scale * value + shift;
+        }
+
+        output = segmentStart + step * EnvelopeStages::shapeAt ((float) (position + run - 1) * reciprocalLength, k);
+        for (int j = 0; j < run; ++j)
+            counter += 1.0;
+        if (model != nullptr && writesDisplayState)
+            model->playheadPosition = (float) ((position + run - 1) / samplesPerUnit);
+        position += run;
+        i += run;
+    }
+}
+
+int ModulationEnvelope::samplesInsideSegment() const noexcept
+{
+    // Only the plain step of a running segment, and not the sample that ends it.
+    if (model == nullptr || finished || triggerRequested || (releaseRequested && model->releaseEnabled)
+        || (stage == loopEnd && model->holdAtLoopEnd && ! released))
+        return 0;
+
+    // A sample at position p keeps the segment running while p + 1 < length.
+    const double last = std::ceil (length - 1.0) - 1.0;
+    return last >= (double) position ? (int) juce::jmin (last - (double) position + 1.0, 65536.0) : 0;
 }
 
 } // namespace calvet

@@ -60,6 +60,7 @@ public:
 private:
     void setUpStage (int stageToSetUp) noexcept;
     float mapped() const noexcept;
+    int samplesInsideSegment() const noexcept;
 
     float buffer[bufferSize] {};
     double savedCounter = 0.0;

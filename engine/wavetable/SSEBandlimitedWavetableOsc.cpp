@@ -107,6 +107,17 @@ struct SSEBandlimitedWavetableOsc::Lanes
         osc.counter = counter;
     }
 
+    /** wrapPhaseAbove (x, 1) with a shorter path from x to the result, which is what
+        bounds the speed of a span: at 1 and above the floor is the truncation below 2^23
+        and x itself from there on. */
+    static __m128 wrapPhase (__m128 x) noexcept
+    {
+        const __m128 truncated = _mm_cvtepi32_ps (_mm_cvttps_epi32 (x));
+        const __m128 small = _mm_cmplt_ps (x, _mm_set1_ps (8388608.0f));
+        const __m128 whole = _mm_or_ps (_mm_and_ps (small, truncated), _mm_andnot_ps (small, x));
+        return _mm_sub_ps (x, _mm_and_ps (_mm_cmpge_ps (x, _mm_set1_ps (1.0f)), whole));
+    }
+
     /** Advances one sample; the new outputs are in output. */
     void step() noexcept
     {
@@ -116,7 +127,7 @@ struct SSEBandlimitedWavetableOsc::Lanes
             increment = fastNoteToFrequency (note);
         counter = counter + 1 > 8 ? 0 : counter + 1;
 
-        phase = wrapPhaseAbove (_mm_add_ps (phase, _mm_mul_ps (increment, inverseRate)), one);
+        phase = wrapPhase (_mm_add_ps (phase, _mm_mul_ps (increment, inverseRate)));
 
         const __m128 position = _mm_mul_ps (phase, lastIndex);
         const __m128 sampleIndex = floor4 (position);

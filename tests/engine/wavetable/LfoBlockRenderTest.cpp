@@ -2,6 +2,7 @@
 // very samples (and leave the very state) that sample-by-sample rendering gives.
 #include "engine/wavetable/SSEBandlimitedWavetableOsc.h"
 #include "engine/wavetable/BandlimitedWavetable.h"
+#include "engine/wavetable/FastNoteToFrequency.h"
 #include "WaveFileFixtures.h"
 #include <gtest/gtest.h>
 #include <array>
@@ -84,5 +85,35 @@ TEST (LfoBlockRender, SpansGiveTheSamplesOfSampleBySampleRendering)
         EXPECT_EQ (pair.a.phases[i], pair.b.phases[i]);
         EXPECT_EQ (pair.a.increments[i], pair.b.increments[i]);
         EXPECT_EQ (pair.a.outputs[i], pair.b.outputs[i]);
+    }
+}
+
+TEST (LfoBlockRender, PhasesWrapAsWholeCyclesAreDropped)
+{
+    // From very slow to far past the sample rate (where a step spans millions of cycles).
+    LfoPair pair;
+    const float notes[4] = { -50.0f, 69.0f, 300.0f, 900.0f };
+    for (int i = 0; i < 4; ++i)
+    {
+        pair.a.notes[i] = notes[i];
+        pair.a.phases[i] = 0.999f - 0.3f * (float) i;
+    }
+
+    for (int step = 0; step < 50; ++step)
+    {
+        alignas (16) float before[4];
+        std::copy (pair.a.phases, pair.a.phases + 4, before);
+        float s[4];
+        pair.a.render (s[0], s[1], s[2], s[3]);
+
+        alignas (16) float expected[4];
+        const __m128 advanced = _mm_add_ps (_mm_load_ps (before), _mm_mul_ps (_mm_load_ps (pair.a.increments),
+                                                                              _mm_set1_ps ((float) (1.0 / 48000.0))));
+        _mm_store_ps (expected, vardexsimd::wrapPhaseAbove (advanced, _mm_set1_ps (1.0f)));
+        for (int i = 0; i < 4; ++i)
+        {
+            ASSERT_EQ (expected[i], pair.a.phases[i]) << "lane " << i << " step " << step;
+            ASSERT_TRUE (pair.a.phases[i] >= 0.0f && pair.a.phases[i] < 1.0f) << "lane " << i;
+        }
     }
 }
