@@ -1044,28 +1044,35 @@ void VardexVoice::writeBuses (int start, int end)
     if (buses[0] == nullptr)
         return;
 
-    // The six buses and the four filter buffers are separate arrays; saying so lets the
-    // loop run in vectors.
-    float* __restrict b0 = buses[0];
-    float* __restrict b1 = buses[1];
-    float* __restrict b2 = buses[2];
-    float* __restrict b3 = buses[3];
-    float* __restrict b4 = buses[4];
-    float* __restrict b5 = buses[5];
-    const float* __restrict l1 = filterInput[0];
-    const float* __restrict r1 = filterInput[1];
-    const float* __restrict l2 = filterInput[2];
-    const float* __restrict r2 = filterInput[3];
-    const float* __restrict amplitude = amplitudeBuffer;
+    // Four samples at a time; the same products and sums as the sample loop below.
+    const float* l1 = filterInput[0];
+    const float* r1 = filterInput[1];
+    const float* l2 = filterInput[2];
+    const float* r2 = filterInput[3];
+    auto add = [] (float* bus, __m128 value) { _mm_storeu_ps (bus, _mm_add_ps (_mm_loadu_ps (bus), value)); };
 
-    for (int n = start; n < end; ++n)
+    int n = start;
+    for (; n + 4 <= end; n += 4)
     {
-        const float a = amplitude[n];
-        b0[n] += a * l1[n];
-        b1[n] += a * r1[n];
-        b2[n] += a * l2[n];
-        b3[n] += a * r2[n];
-        b4[n] += a * (l1[n] + l2[n]);
-        b5[n] += a * (r1[n] + r2[n]);
+        const __m128 a = _mm_loadu_ps (amplitudeBuffer + n);
+        const __m128 left1 = _mm_loadu_ps (l1 + n), right1 = _mm_loadu_ps (r1 + n);
+        const __m128 left2 = _mm_loadu_ps (l2 + n), right2 = _mm_loadu_ps (r2 + n);
+        add (buses[0] + n, _mm_mul_ps (a, left1));
+        add (buses[1] + n, _mm_mul_ps (a, right1));
+        add (buses[2] + n, _mm_mul_ps (a, left2));
+        add (buses[3] + n, _mm_mul_ps (a, right2));
+        add (buses[4] + n, _mm_mul_ps (a, _mm_add_ps (left1, left2)));
+        add (buses[5] + n, _mm_mul_ps (a, _mm_add_ps (right1, right2)));
+    }
+
+    for (; n < end; ++n)
+    {
+        const float a = amplitudeBuffer[n];
+        buses[0][n] += a * l1[n];
+        buses[1][n] += a * r1[n];
+        buses[2][n] += a * l2[n];
+        buses[3][n] += a * r2[n];
+        buses[4][n] += a * (l1[n] + l2[n]);
+        buses[5][n] += a * (r1[n] + r2[n]);
     }
 }
