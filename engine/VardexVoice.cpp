@@ -32,7 +32,6 @@ constexpr int filterDestinationStride = 11;
 // ADSR states.
 enum { adsrIdle = 0, adsrAttack = 1, adsrHold = 2, adsrDecay = 3, adsrSustain = 4, adsrRelease = 5 };
 
-float decibelsToGain (float x) { return (float) std::pow (10.0, (double) x * 0.05); }
 int nearestInt (float x) { return (int) std::nearbyint (x); }
 } // namespace
 
