@@ -8,31 +8,11 @@
 #include "engine/modulation/ModulationMatrixState.h"
 #include "engine/modulation/ModulationNames.h"
 #include <benchmark/benchmark.h>
+#include "tools/common/ParameterByValue.h"
 
 namespace
 {
-void setReal (VardexAudioProcessor& p, const juce::String& id, float real)
-{
-    auto* parameter = p.getPluginState().getParameter (id);
-    if (parameter == nullptr)
-        return;
-    // The ends exactly, so switches read exactly 0 or 1.
-    for (float end : { 0.0f, 1.0f })
-        if (parameter->getRealValueFor (end) == real)
-        {
-            parameter->setValue (end);
-            return;
-        }
-
-    float lo = 0.0f, hi = 1.0f;
-    const bool rising = parameter->getRealValueFor (1.0f) >= parameter->getRealValueFor (0.0f);
-    for (int i = 0; i < 40; ++i)
-    {
-        const float mid = 0.5f * (lo + hi);
-        if ((parameter->getRealValueFor (mid) < real) == rising) lo = mid; else hi = mid;
-    }
-    parameter->setValue (0.5f * (lo + hi));
-}
+using vardextools::setReal;
 
 void route (VardexAudioProcessor& p, int row, int source, int destination, float amount)
 {
@@ -143,14 +123,14 @@ void runScenario (benchmark::State& state)
         const auto output = render.readAllProcessOutput();
         render.waitForProcessToFinish (600000);
         const auto json = juce::JSON::parse (output);
-        const double cpu = json.getProperty ("cpuSeconds", 0.0);
-        if (cpu <= 0.0)
+        const double cpuSeconds = json.getProperty ("cpuSeconds", 0.0);
+        if (cpuSeconds <= 0.0)
         {
             state.SkipWithError (("no timing from vardex-render: " + output).toRawUTF8());
             return;
         }
-        state.SetIterationTime (cpu);
-        state.counters["realTimeFactor"] = 20.0 / cpu;
+        state.SetIterationTime (cpuSeconds);
+        state.counters["realTimeFactor"] = 20.0 / cpuSeconds;
         state.counters["peak"] = (double) json.getProperty ("peakLeft", 0.0);
     }
     stateFile.deleteFile();

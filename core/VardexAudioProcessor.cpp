@@ -104,7 +104,7 @@ void VardexAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 {
     // A rate change ends every note and re-rates the voices, the shared sources and the
     // effects: holding the callback lock keeps it from ever running beside the audio callback.
-    const juce::ScopedLock sl (getCallbackLock());
+    const juce::ScopedLock heldCallback (getCallbackLock());
 
     currentSampleRate = sampleRate;
     const int runLength = juce::jlimit (1, busSize, samplesPerBlock);

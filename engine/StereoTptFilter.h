@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <emmintrin.h>
+
 namespace calvet
 {
 
@@ -33,6 +36,80 @@ public:
         setResonanceFactor and process for each sample, with both channels in one vector
         and the coefficients recomputed only when the cutoff or the damping moved. */
     void processSpan (float* left, float* right, const double* hz, const double* damping, int count) noexcept;
+
+    /** processSpan one sample at a time, so another filter's loop can run this one's
+        samples alongside its own: the stage's state lives in registers until the runner
+        is destroyed. */
+    class SpanRunner
+    {
+    public:
+        explicit SpanRunner (StereoTptFilter& stage) noexcept;
+        ~SpanRunner();
+
+        /** One sample at the cutoff hz and, when given, the damping *damping. */
+        void process (float& left, float& right, double hz, const double* damping) noexcept
+        {
+            bool moved = false;
+            if (damping != nullptr)
+            {
+                const double k = std::max (*damping, 1.0e-4);
+                if (k != stage.resonanceFactor)
+                {
+                    stage.resonanceFactor = k;
+                    stage.inverseResonance = 1.0 / k;
+                    moved = true;
+                }
+            }
+
+            const double newM = std::clamp (hz * stage.twoOverSampleRate, 0.0, maxNormalisedFrequency);
+            if (newM != m || moved)
+            {
+                m = newM;
+                setCoefficients();
+            }
+
+            if (! filtering)
+                return;
+
+            __m128d y = processStagePair (_mm_set_pd ((double) right, (double) left), s1a, s2a);
+            if (cascaded)
+                y = processStagePair (y, s1b, s2b);
+
+            const __m128 out = _mm_cvtpd_ps (y);
+            left = _mm_cvtss_f32 (out);
+            right = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+        }
+
+    private:
+        void setCoefficients() noexcept;
+
+        /** One stage for both channels. */
+        __m128d processStagePair (__m128d x, __m128d& s1, __m128d& s2) const noexcept
+        {
+            const __m128d tiny = _mm_set1_pd (1e-11);
+            const __m128d hp = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (_mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (e, s1)), s2), h), tiny), tiny);
+            const __m128d v = _mm_mul_pd (g, hp);
+            const __m128d bp = _mm_add_pd (v, s1);
+            s1 = _mm_add_pd (bp, v);
+            const __m128d w = _mm_mul_pd (g, bp);
+            const __m128d lp = _mm_add_pd (w, s2);
+            s2 = _mm_add_pd (lp, w);
+
+            switch (stageMode)
+            {
+                case 1: return lp;
+                case 2: return hp;
+                case 3: return bp;
+                default: return _mm_add_pd (lp, hp);
+            }
+        }
+
+        StereoTptFilter& stage;
+        const bool filtering, cascaded;
+        const int stageMode;
+        double m;
+        __m128d g, e, h, s1a, s2a, s1b, s2b;
+    };
     void reset() noexcept;
 
     int mode = 0;

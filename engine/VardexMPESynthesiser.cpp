@@ -248,8 +248,8 @@ void VardexMPESynthesiser::setCurrentPlaybackSampleRate (double rate)
 //==============================================================================
 void VardexMPESynthesiser::noteOn (int heldKeyCount)
 {
-    const auto& instrument = getQuixInstrument();
-    sharedSamplePlayer.sharedNoteOn ((int) instrument.currentNote, instrument.keysDown);
+    const auto& held = getQuixInstrument();
+    sharedSamplePlayer.sharedNoteOn ((int) held.currentNote, held.keysDown);
 
     for (int k = 0; k < 4; ++k)
         if (lfoRetrigger[k])

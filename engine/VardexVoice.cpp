@@ -32,7 +32,6 @@ constexpr int filterDestinationStride = 11;
 // ADSR states.
 enum { adsrIdle = 0, adsrAttack = 1, adsrHold = 2, adsrDecay = 3, adsrSustain = 4, adsrRelease = 5 };
 
-float decibelsToGain (float x) { return (float) std::pow (10.0, (double) x * 0.05); }
 int nearestInt (float x) { return (int) std::nearbyint (x); }
 } // namespace
 
@@ -539,17 +538,28 @@ void VardexVoice::renderNextBlock (juce::AudioBuffer<float>&, int startSample, i
         juce::FloatVectorOperations::add (filterInput[3] + start, input + start, count);
     }
 
-    if (filters[0].type >= 5)
-        renderLadderFilter (0, start, end);
-    else if (filters[0].type != 0)
-        renderStateVariableFilter (0, start, end);
-
-    if (filters[1].type != 0)
+    if (filters[0].type >= 1 && filters[0].type <= 4 && filters[1].type >= 5)
     {
-        if (filters[1].type >= 5)
-            renderLadderFilter (1, start, end);
-        else
-            renderStateVariableFilter (1, start, end);
+        // Each filter's sample-to-sample path is long and serial; running the first one's
+        // stage inside the second one's loop lets the processor work on both at once.
+        const bool dampingModulated = renderStateVariableFilter (0, start, end, true);
+        StereoTptFilter::SpanRunner runner (stateVariable[0]);
+        renderLadderFilter (1, start, end, &runner, dampingModulated);
+    }
+    else
+    {
+        if (filters[0].type >= 5)
+            renderLadderFilter (0, start, end);
+        else if (filters[0].type != 0)
+            renderStateVariableFilter (0, start, end);
+
+        if (filters[1].type != 0)
+        {
+            if (filters[1].type >= 5)
+                renderLadderFilter (1, start, end);
+            else
+                renderStateVariableFilter (1, start, end);
+        }
     }
 
     renderAmplifier (start, end);
@@ -811,11 +821,37 @@ float VardexVoice::filterEnvelopeSample (int f, const FilterModulation& modulati
     return e;
 }
 
+namespace
+{
+/** The eight-lane part of driveSpan; returns how many samples it did. */
+__attribute__ ((target ("avx2"))) int driveSpanAvx2 (float* samples, const float* amounts, float amount, int count) noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f);
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256 a = amounts != nullptr ? _mm256_loadu_ps (amounts + i) : _mm256_set1_ps (amount);
+        const __m256 x = _mm256_loadu_ps (samples + i);
+        const __m256 driven = _mm256_cmp_ps (a, one, _CMP_GT_OQ);
+        if (_mm256_movemask_ps (driven) == 0)
+            continue;
+        const __m256 y = tanh8 (_mm256_mul_ps (a, x));
+        _mm256_storeu_ps (samples + i, _mm256_or_ps (_mm256_and_ps (driven, y), _mm256_andnot_ps (driven, x)));
+    }
+    return i;
+}
+
+const bool hasAvx2 = __builtin_cpu_supports ("avx2");
+} // namespace
+
 void VardexVoice::driveSpan (float* samples, const float* amounts, float amount, int count) noexcept
 {
-    // tanh (a x) where the drive a exceeds 1, the sample unchanged elsewhere.
+    // tanh (a x) where the drive a exceeds 1, the sample unchanged elsewhere; eight or four
+    // lanes at a time give the same values.
     const __m128 one = _mm_set1_ps (1.0f);
     int i = 0;
+    if (hasAvx2)
+        i = driveSpanAvx2 (samples, amounts, amount, count);
     for (; i + 4 <= count; i += 4)
     {
         const __m128 a = amounts != nullptr ? _mm_loadu_ps (amounts + i) : _mm_set1_ps (amount);
@@ -843,7 +879,7 @@ void VardexVoice::driveSpan (float* samples, const float* amounts, float amount,
     }
 }
 
-void VardexVoice::renderStateVariableFilter (int f, int start, int end)
+bool VardexVoice::renderStateVariableFilter (int f, int start, int end, bool leaveStageToCaller)
 {
     auto& settings = filters[f];
     auto& stage = stateVariable[f];
@@ -893,11 +929,14 @@ void VardexVoice::renderStateVariableFilter (int f, int start, int end)
     driveSpan (left + start, driveAmounts, drive.drive, count);
     driveSpan (right + start, driveAmounts, drive.drive, count);
 
-    stage.processSpan (left + start, right + start, spanCutoff + start,
-                       resonanceModulation != nullptr ? spanDamping + start : nullptr, count);
+    if (! leaveStageToCaller)
+        stage.processSpan (left + start, right + start, spanCutoff + start,
+                           resonanceModulation != nullptr ? spanDamping + start : nullptr, count);
+    return resonanceModulation != nullptr;
 }
 
-void VardexVoice::renderLadderFilter (int f, int start, int end)
+void VardexVoice::renderLadderFilter (int f, int start, int end, StereoTptFilter::SpanRunner* firstStage,
+                                      bool firstStageDampingModulated)
 {
     auto& settings = filters[f];
     auto& filter = ladder[f];
@@ -924,6 +963,10 @@ void VardexVoice::renderLadderFilter (int f, int start, int end)
         const float p = noteNumber * settings.keyTrack + settings.cutoffNote.getNextValue() + e * 130.0f;
         filter.setClampedCutoff ((float) juce::jlimit (20.0, 20000.0, fastPow2 ((p - 69.0) / 12.0) * 440.0));
         filter.advanceSmoothers();
+
+        if (firstStage != nullptr)
+            firstStage->process (filterInput[0][n], filterInput[1][n], spanCutoff[n],
+                                 firstStageDampingModulated ? spanDamping + n : nullptr);
 
         if (f == 1)
         {
@@ -1000,28 +1043,35 @@ void VardexVoice::writeBuses (int start, int end)
     if (buses[0] == nullptr)
         return;
 
-    // The six buses and the four filter buffers are separate arrays; saying so lets the
-    // loop run in vectors.
-    float* __restrict b0 = buses[0];
-    float* __restrict b1 = buses[1];
-    float* __restrict b2 = buses[2];
-    float* __restrict b3 = buses[3];
-    float* __restrict b4 = buses[4];
-    float* __restrict b5 = buses[5];
-    const float* __restrict l1 = filterInput[0];
-    const float* __restrict r1 = filterInput[1];
-    const float* __restrict l2 = filterInput[2];
-    const float* __restrict r2 = filterInput[3];
-    const float* __restrict amplitude = amplitudeBuffer;
+    // Four samples at a time; the same products and sums as the sample loop below.
+    const float* l1 = filterInput[0];
+    const float* r1 = filterInput[1];
+    const float* l2 = filterInput[2];
+    const float* r2 = filterInput[3];
+    auto add = [] (float* bus, __m128 value) { _mm_storeu_ps (bus, _mm_add_ps (_mm_loadu_ps (bus), value)); };
 
-    for (int n = start; n < end; ++n)
+    int n = start;
+    for (; n + 4 <= end; n += 4)
     {
-        const float a = amplitude[n];
-        b0[n] += a * l1[n];
-        b1[n] += a * r1[n];
-        b2[n] += a * l2[n];
-        b3[n] += a * r2[n];
-        b4[n] += a * (l1[n] + l2[n]);
-        b5[n] += a * (r1[n] + r2[n]);
+        const __m128 a = _mm_loadu_ps (amplitudeBuffer + n);
+        const __m128 left1 = _mm_loadu_ps (l1 + n), right1 = _mm_loadu_ps (r1 + n);
+        const __m128 left2 = _mm_loadu_ps (l2 + n), right2 = _mm_loadu_ps (r2 + n);
+        add (buses[0] + n, _mm_mul_ps (a, left1));
+        add (buses[1] + n, _mm_mul_ps (a, right1));
+        add (buses[2] + n, _mm_mul_ps (a, left2));
+        add (buses[3] + n, _mm_mul_ps (a, right2));
+        add (buses[4] + n, _mm_mul_ps (a, _mm_add_ps (left1, left2)));
+        add (buses[5] + n, _mm_mul_ps (a, _mm_add_ps (right1, right2)));
+    }
+
+    for (; n < end; ++n)
+    {
+        const float a = amplitudeBuffer[n];
+        buses[0][n] += a * l1[n];
+        buses[1][n] += a * r1[n];
+        buses[2][n] += a * l2[n];
+        buses[3][n] += a * r2[n];
+        buses[4][n] += a * (l1[n] + l2[n]);
+        buses[5][n] += a * (r1[n] + r2[n]);
     }
 }

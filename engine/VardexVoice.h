@@ -134,8 +134,12 @@ private:
     void renderSub (int start, int end);
     void renderSample (int start, int end);
     void renderOscillator (int which, int start, int end);
-    void renderStateVariableFilter (int filter, int start, int end);
-    void renderLadderFilter (int filter, int start, int end);
+    /** Returns whether the damping is modulated (spanDamping holds it then). With
+        leaveStageToCaller the span's settings and drive are done but the stage is not run. */
+    bool renderStateVariableFilter (int filter, int start, int end, bool leaveStageToCaller = false);
+    /** firstStage: filter 1's state-variable stage, run sample by sample in this loop. */
+    void renderLadderFilter (int filter, int start, int end, calvet::StereoTptFilter::SpanRunner* firstStage = nullptr,
+                             bool firstStageDampingModulated = false);
     void blendSerial (int start, int end);
     struct FilterModulation
     {

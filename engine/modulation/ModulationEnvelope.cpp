@@ -1,6 +1,7 @@
 #include "engine/modulation/ModulationEnvelope.h"
 #include "core/BPMAndTimeSignature.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace calvet
@@ -251,6 +252,15 @@ void ModulationEnvelope::renderIntoBuffer (int end, int start) noexcept
 
     for (int i = start; i < end;)
     {
+        // Finished, or holding at the loop end: every further sample of the span is the
+        // same, and playing one more changes nothing that the next would not repeat.
+        const bool pending = triggerRequested || (releaseRequested && model != nullptr && model->releaseEnabled);
+        if (! pending && (finished || model == nullptr || (stage == loopEnd && model->holdAtLoopEnd && ! released)))
+        {
+            std::fill (buffer + i, buffer + end, getNextSample());
+            break;
+        }
+
         const int run = juce::jmin (end - i, samplesInsideSegment());
         if (run <= 0)
         {

@@ -88,6 +88,8 @@ struct SSEBandlimitedWavetableOsc::Lanes
                                                                   _mm_setzero_ps(), _mm_set1_ps (107.0f))))),
           limit (_mm_load_ps (osc.laneLimits)),
           bipolar (_mm_load_ps (osc.bipolar)),
+          unipolarLanes (_mm_cmplt_ps (bipolar, _mm_set1_ps (1.0f))),
+          bipolarLanes (_mm_cmpgt_ps (bipolar, _mm_setzero_ps())),
           levels (_mm_load_ps (osc.levels)),
           smoothing (_mm_load_ps (osc.smoothing)),
           tableBase (_mm_mul_ps (_mm_set1_ps (osc.tableStride), table)),
@@ -129,8 +131,10 @@ struct SSEBandlimitedWavetableOsc::Lanes
 
         phase = wrapPhase (_mm_add_ps (phase, _mm_mul_ps (increment, inverseRate)));
 
+        // Phases are never negative (they start at 0..1 and only grow before the wrap), so
+        // the position's floor is its truncation.
         const __m128 position = _mm_mul_ps (phase, lastIndex);
-        const __m128 sampleIndex = floor4 (position);
+        const __m128 sampleIndex = truncatePositive4 (position);
         const __m128 frac = _mm_sub_ps (position, sampleIndex);
         const __m128 index = clamp4 (_mm_add_ps (tableBase, sampleIndex), zero, limit);
         const __m128 nextIndex = _mm_min_ps (_mm_add_ps (index, one), limit);
@@ -152,15 +156,15 @@ struct SSEBandlimitedWavetableOsc::Lanes
         const __m128 w1 = _mm_or_ps (_mm_and_ps (held, w0), _mm_andnot_ps (held, following));
         const __m128 w = _mm_add_ps (_mm_mul_ps (w0, _mm_sub_ps (one, frac)), _mm_mul_ps (w1, frac));
 
-        const __m128 unipolarPart = _mm_and_ps (_mm_cmplt_ps (bipolar, one), _mm_mul_ps (_mm_add_ps (w, one), _mm_set1_ps (0.5f)));
-        const __m128 bipolarPart = _mm_and_ps (_mm_cmpgt_ps (bipolar, zero), w);
+        const __m128 unipolarPart = _mm_and_ps (unipolarLanes, _mm_mul_ps (_mm_add_ps (w, one), _mm_set1_ps (0.5f)));
+        const __m128 bipolarPart = _mm_and_ps (bipolarLanes, w);
         const __m128 shaped = _mm_add_ps (unipolarPart, bipolarPart);
 
         output = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (levels, shaped), smoothing),
                              _mm_mul_ps (output, _mm_sub_ps (one, smoothing)));
     }
 
-    __m128 note, increment, phase, output, table, limit, bipolar, levels, smoothing, tableBase, inverseRate, lastIndex;
+    __m128 note, increment, phase, output, table, limit, bipolar, unipolarLanes, bipolarLanes, levels, smoothing, tableBase, inverseRate, lastIndex;
     int counter;
     const float* data[4];
 };

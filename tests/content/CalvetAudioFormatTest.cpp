@@ -20,8 +20,8 @@ private:
 class TrackedInputStream : public juce::MemoryInputStream
 {
 public:
-    TrackedInputStream (const juce::MemoryBlock& data, bool& deletedFlag)
-        : juce::MemoryInputStream (data, false), deleted (deletedFlag) {}
+    TrackedInputStream (const juce::MemoryBlock& block, bool& deletedFlag)
+        : juce::MemoryInputStream (block, false), deleted (deletedFlag) {}
     ~TrackedInputStream() override { deleted = true; }
 
 private:

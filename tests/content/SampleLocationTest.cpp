@@ -11,7 +11,9 @@ TEST (SampleLocation, ScramblingIsItsOwnInverse)
         const auto text = juce::String::fromUTF8 (name);
         const auto scrambled = descrambleText (text, "KEYABC");
         if (text.isNotEmpty())
+        {
             EXPECT_NE (scrambled, text);
+        }
         EXPECT_EQ (descrambleText (scrambled, "KEYABC"), text);
     }
 

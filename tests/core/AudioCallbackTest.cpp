@@ -36,7 +36,8 @@ struct ProbeEffect : calvet::AudioComponent
 ProbeEffect* addProbe (VardexEffectRack& rack, float offset)
 {
     for (int i = 0; i < rack.getNumEffects(); ++i)
-        rack.getEffect (i)->setEnabled (false);
+        if (auto* effect = rack.getEffect (i))
+            effect->setEnabled (false);
     auto* probe = new ProbeEffect (offset);
     rack.addEffect ("Probe", probe);
     // Run the probe first; the rack's own effects are all off.

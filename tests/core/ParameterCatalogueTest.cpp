@@ -91,7 +91,9 @@ TEST (ParameterCatalogue, HostTextRoundTripsThroughEveryParameter)
             EXPECT_GE (back, 0.0f);
             EXPECT_LE (back, 1.0f);
             if (text.isNotEmpty() && text != "-INF dB")
+            {
                 EXPECT_EQ (p->getText (back, 1024), text) << p->getID() << " at " << v;
+            }
         }
     }
 }

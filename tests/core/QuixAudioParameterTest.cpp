@@ -203,7 +203,9 @@ TEST (ParameterTypes, BeatFractionsNamesRatesAndModes)
         EXPECT_EQ (p.getText (c.v, 100), juce::String (c.name)) << c.mode << " " << c.v;
         EXPECT_NEAR (p.getRealValueFor (c.v), c.hzAt120, 1.0e-4f) << c.mode << " " << c.v;
         if (c.mode != 2)
+        {
             EXPECT_EQ (p.getText (p.getValueForText (c.name), 100), juce::String (c.name));
+        }
     }
 }
 

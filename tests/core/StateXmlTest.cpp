@@ -68,7 +68,9 @@ TEST (StateXml, ElementHoldsEveryKindInItsOrder)
         EXPECT_EQ (tags.indexOf ("maEn") >= 0, tags.indexOf ("maEn") < matrix);
     }
     if (tags.contains ("o1Ew"))
+    {
         EXPECT_GT (tags.indexOf ("o1Ew"), grid);
+    }
 }
 
 TEST (StateXml, PresetFileRestoresEveryKindOfValue)
@@ -118,11 +120,17 @@ TEST (StateXml, PresetFileRestoresEveryKindOfValue)
         EXPECT_EQ (state.noteGrid.getNumNotes(), 1);
     }
     if (auto* order = state.getEffectRackOrder ("efRa2"))
+    {
         EXPECT_EQ (order->toString(), "3,2,1,0,4,5,6,7,8");
+    }
     if (auto* matrix = state.getModulationMatrixState())
+    {
         EXPECT_EQ (matrix->getRow (5)->destinationIndex, 60);
+    }
     if (auto* multi = state.getMultiFloatArrayParameter ("o1Ew"))
+    {
         EXPECT_EQ (multi->getNumFrames(), 2);
+    }
 }
 
 TEST (StateXml, StoredWavePathsStayInsideTheWaveFolder)

@@ -153,7 +153,9 @@ TEST (VardexAudioProcessor, InitPresetIsLoadedOnceConstructionHasFinished)
     EXPECT_EQ (state.getPresetName(), "Init");
     EXPECT_EQ (state.getStringParameter ("UIWidth"), "1200");
     if (auto* order = state.getEffectRackOrder ("efRa"))
+    {
         EXPECT_EQ (order->toString(), "8,7,6,5,4,3,2,1,0");
+    }
     EXPECT_FALSE (processor.isSuspended());
 
     setenv ("HOME", previousHome.toRawUTF8(), 1);
@@ -172,8 +174,11 @@ TEST (VardexAudioProcessor, WorksWithoutAnyContentFolder)
         EXPECT_EQ (state.getPresetName(), "Init");
 
         for (auto* id : { "o1Tab", "o2Tab", "l1Wa", "l4Wa" })
-            if (auto* wave = state.getWavetable (id))
-                EXPECT_NE (wave->getData(), nullptr) << id;
+        {
+            auto* wave = state.getWavetable (id);
+            ASSERT_NE (wave, nullptr) << id;
+            EXPECT_NE (wave->getData(), nullptr) << id;
+        }
 
         processor.prepareToPlay (44100.0, 256);
         juce::AudioBuffer<float> buffer (2, 256);

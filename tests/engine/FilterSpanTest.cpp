@@ -109,3 +109,26 @@ TEST (VectorTanh, StaysWithinItsErrorBoundOfTanh)
     EXPECT_TRUE (std::isnan (out[2]));
     EXPECT_EQ (out[3], 0.0f);
 }
+
+__attribute__ ((target ("avx2"))) static void tanhEightLanes (const float* in, float* out)
+{
+    _mm256_storeu_ps (out, calvet::tanh8 (_mm256_loadu_ps (in)));
+}
+
+TEST (VectorTanh, EightLanesGiveTheFourLaneValues)
+{
+    if (! __builtin_cpu_supports ("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+
+    for (float base = -11.0f; base < 11.0f; base += 0.0137f)
+    {
+        alignas (32) float in[8], wide[8], narrow[8];
+        for (int i = 0; i < 8; ++i)
+            in[i] = base * (1.0f + 0.1f * (float) i) + (i == 7 ? 1.0e-5f : 0.0f);
+        tanhEightLanes (in, wide);
+        _mm_store_ps (narrow, calvet::tanh4 (_mm_load_ps (in)));
+        _mm_store_ps (narrow + 4, calvet::tanh4 (_mm_load_ps (in + 4)));
+        for (int i = 0; i < 8; ++i)
+            ASSERT_EQ (narrow[i], wide[i]) << in[i];
+    }
+}

@@ -6,35 +6,17 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <thread>
+#include "tools/common/ParameterByValue.h"
 
 namespace
 {
 constexpr double rate = 48000.0;
 constexpr int block = 256;
 
-/** Sets a parameter by its real value (the normalised value found by bisection, so any
-    parameter type works). */
+/** Sets a parameter by its real value; the ID must exist. */
 void setReal (VardexAudioProcessor& p, const juce::String& id, float real)
 {
-    auto* parameter = p.getPluginState().getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    // The ends exactly, so switches read exactly 0 or 1.
-    for (float end : { 0.0f, 1.0f })
-        if (parameter->getRealValueFor (end) == real)
-        {
-            parameter->setValue (end);
-            return;
-        }
-
-    float lo = 0.0f, hi = 1.0f;
-    const bool rising = parameter->getRealValueFor (1.0f) >= parameter->getRealValueFor (0.0f);
-    for (int i = 0; i < 40; ++i)
-    {
-        const float mid = 0.5f * (lo + hi);
-        const bool below = parameter->getRealValueFor (mid) < real;
-        if (below == rising) lo = mid; else hi = mid;
-    }
-    parameter->setValue (0.5f * (lo + hi));
+    ASSERT_TRUE (vardextools::setReal (p, id, real)) << id;
 }
 
 /** Gives oscillator A's wavetable one saw frame, as an edited wavetable does, so the
@@ -192,8 +174,10 @@ TEST (VardexSynthesiser, MpeMemberChannelBendsOnlyItsNote)
     {
         auto* voice = synth.getVoice (i);
         if (voice->isActive())
+        {
             EXPECT_EQ (voice->getCurrentlyPlayingNote().pressure.as7BitInt(),
                        voice->getCurrentlyPlayingNote().initialNote == 45 ? 100 : 0);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/QuixAudioParameter.h"
 #include "engine/modulation/ModulationMatrixState.h"
 #include "engine/modulation/ModulationNames.h"
+#include "tools/common/ParameterByValue.h"
 
 namespace vardexcontent
 {
@@ -23,33 +24,6 @@ struct Preset
     std::vector<Setting> settings;
     std::vector<Route> routes;
 };
-
-/** Sets a parameter by its real value, whatever its type (bisection on the
-    parameter's own conversion). Returns false for an unknown ID. */
-bool setReal (VardexAudioProcessor& processor, const juce::String& id, float real)
-{
-    auto* parameter = processor.getPluginState().getParameter (id);
-    if (parameter == nullptr)
-        return false;
-
-    // The ends exactly, so switches read exactly 0 or 1.
-    for (float end : { 0.0f, 1.0f })
-        if (parameter->getRealValueFor (end) == real)
-        {
-            parameter->setValue (end);
-            return true;
-        }
-
-    float lo = 0.0f, hi = 1.0f;
-    const bool rising = parameter->getRealValueFor (1.0f) >= parameter->getRealValueFor (0.0f);
-    for (int i = 0; i < 40; ++i)
-    {
-        const float mid = 0.5f * (lo + hi);
-        if ((parameter->getRealValueFor (mid) < real) == rising) lo = mid; else hi = mid;
-    }
-    parameter->setValue (0.5f * (lo + hi));
-    return true;
-}
 
 // Filter types as the "fTyp" list numbers them: 1 Off, 2 Lowpass, 3 Highpass, 4 Bandpass,
 // 5 Notch, 6 Analog Lowpass, 7 Analog Highpass; slopes 1 "12", 2 "24".
@@ -108,7 +82,7 @@ int writeFactoryPresets (const juce::File& presetsFolder, juce::StringArray& wri
         VardexAudioProcessor processor;
 
         for (const auto& setting : preset.settings)
-            if (! setReal (processor, setting.id, setting.value))
+            if (! vardextools::setReal (processor, setting.id, setting.value))
             {
                 error = juce::String ("unknown parameter ") + setting.id + " in preset " + preset.name;
                 return 1;
@@ -123,7 +97,7 @@ int writeFactoryPresets (const juce::File& presetsFolder, juce::StringArray& wri
             matrix.setRow (row, r.source, r.destination, matrix.getSourceNames()[r.source],
                            matrix.getDestinationNames()[r.destination]);
             matrix.setRowEnabled (row, true);
-            setReal (processor, "r" + juce::String (row + 1) + "Am", r.amount);
+            vardextools::setReal (processor, "r" + juce::String (row + 1) + "Am", r.amount);
             row = matrix.findFreeRow (row + 1, 47);
         }
 
