@@ -95,7 +95,8 @@ float QuixAudioParameter::getValueForText (const juce::String& text) const
 
 float QuixAudioParameter::getRealValueFor (float normalisedValue) const
 {
-    if (auto* t = type.load (std::memory_order_acquire))
+    const TypeReader reader (*this);
+    if (auto* t = type.load())
         return t->getRealValueFor (normalisedValue);
     return rangeToReal (normalisedValue);
 }
@@ -112,8 +113,11 @@ juce::String QuixAudioParameter::getTextFor (float v) const
     if (slider != nullptr && ! slider->isEnabled())
         return "Disabled";
 
-    if (auto* t = type.load (std::memory_order_acquire))
-        return t->getTextFor (v);
+    {
+        const TypeReader reader (*this);
+        if (auto* t = type.load())
+            return t->getTextFor (v);
+    }
 
     if (comboBox != nullptr)
     {
@@ -129,8 +133,11 @@ juce::String QuixAudioParameter::getTextFor (float v) const
 
 float QuixAudioParameter::getNormalisedForText (const juce::String& text) const
 {
-    if (auto* t = type.load (std::memory_order_acquire))
-        return t->getNormalisedForText (text);
+    {
+        const TypeReader reader (*this);
+        if (auto* t = type.load())
+            return t->getNormalisedForText (text);
+    }
     return realToNormalised ((float) leadingNumber (text));
 }
 
@@ -180,7 +187,7 @@ void QuixAudioParameter::setParameterType (ParameterType* newType)
     range.skew = newType->range.skew;
     range.symmetricSkew = newType->range.symmetricSkew;
 
-    if (auto* previous = type.exchange (newType, std::memory_order_acq_rel))
+    if (auto* previous = type.exchange (newType))
     {
         // A value callback may swap types on the audio thread while another thread is
         // still reading the previous one: retire it, and let the message thread detach
@@ -198,6 +205,14 @@ void QuixAudioParameter::retireTypes()
     juce::Array<ParameterType*> toDelete;
     {
         const juce::SpinLock::ScopedLockType sl (retiredTypesLock);
+        // A thread that read the type before it was replaced may still be using it (the
+        // audio thread converting a value): try again on the next update.
+        if (typeReaders.load() != 0)
+        {
+            if (! retiredTypes.isEmpty())
+                triggerAsyncUpdate();
+            return;
+        }
         toDelete.swapWith (retiredTypes);
         retiredTypes.ensureStorageAllocated (4);
     }

@@ -204,6 +204,16 @@ private:
 
     juce::SpinLock retiredTypesLock;
     juce::Array<ParameterType*> retiredTypes;
+    // Threads inside a call on the current type: a retired type is deleted only when none is.
+    mutable std::atomic<int> typeReaders { 0 };
+
+    /** Counts a reader of the current type for as long as it lives. */
+    struct TypeReader
+    {
+        explicit TypeReader (const QuixAudioParameter& p) : counter (p.typeReaders) { counter.fetch_add (1); }
+        ~TypeReader() { counter.fetch_sub (1); }
+        std::atomic<int>& counter;
+    };
 
     // Layout of the menu last built, for applying the choice.
     juce::Array<int> menuRows;
