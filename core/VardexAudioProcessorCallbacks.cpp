@@ -125,9 +125,14 @@ void VardexAudioProcessor::applyNoteLayout (bool mpeOn)
 void VardexAudioProcessor::applyPitchRange (float v)
 {
     const int p = juce::jlimit (0, 96, nearest (v));
-    auto& instrument = synthesiser.getQuixInstrument();
-    instrument.releaseAllNotes();
-    instrument.setLegacyModePitchbendRange (p);
+    {
+        // Ending the instrument's notes frees their list, which the audio thread's MIDI
+        // handling reads without the instrument's lock: only between blocks.
+        const juce::ScopedLock sl (getCallbackLock());
+        auto& instrument = synthesiser.getQuixInstrument();
+        instrument.releaseAllNotes();
+        instrument.setLegacyModePitchbendRange (p);
+    }
 
     if (auto* wheel = pluginState.getParameter ("pWheel"))
     {
