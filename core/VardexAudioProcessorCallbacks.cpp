@@ -110,6 +110,9 @@ void VardexAudioProcessor::applyNoteLayout (bool mpeOn)
     const auto* range = pluginState.getParameter ("pMax");
     const int p = range != nullptr ? nearest (range->getRealValue()) : 2;
 
+    // A new layout ends the instrument's notes, freeing their list, which the audio thread's
+    // MIDI handling reads without the instrument's lock: only between blocks.
+    const juce::ScopedLock sl (getCallbackLock());
     if (mpeOn)
     {
         juce::MPEZoneLayout layout;
@@ -143,6 +146,7 @@ void VardexAudioProcessor::applyPitchRange (float v)
     const auto* mpe = pluginState.getParameter ("spa1");
     if (mpe != nullptr && mpe->getValue() != 0.0f)
     {
+        const juce::ScopedLock sl (getCallbackLock());
         juce::MPEZoneLayout layout;
         layout.setLowerZone (15, 48, p);
         synthesiser.setZoneLayout (layout);
