@@ -38,6 +38,8 @@ void VardexAudioProcessor::registerParameterCallbacks()
 
     add ("sqOn", [this] (float v)
          {
+             // Ending the notes frees the instrument's note list (see applyNoteLayout).
+             const juce::ScopedLock sl (getCallbackLock());
              stepSequencer.setOn (v != 0.0f);
              stepSequencer.clearHeldNotes();
              synthesiser.turnOffAllVoices (false);
