@@ -118,8 +118,12 @@ void QuixMPESynthesiser::notePitchbendChanged (juce::MPENote changedNote)
                 voice->setNoteBend (semitones);
 }
 
+// The wheels arrive from host automation on any thread, also outside the audio callback,
+// so the walk holds the voice list's own lock: a polyphony rebuild cannot free the voices
+// under it. The list lock comes first, the order the note path takes the two in.
 void QuixMPESynthesiser::setPitchBend (float semitones)
 {
+    const juce::ScopedLock listLock (voicesLock);
     const juce::ScopedLock sl (voiceFindLock);
     for (auto* v : voices)
         if (auto* voice = dynamic_cast<QuixMPESynthesiserVoice*> (v))
@@ -128,6 +132,7 @@ void QuixMPESynthesiser::setPitchBend (float semitones)
 
 void QuixMPESynthesiser::setModWheel (int value)
 {
+    const juce::ScopedLock listLock (voicesLock);
     const juce::ScopedLock sl (voiceFindLock);
     const float v = (float) value / 127.0f;
     for (auto* voice : voices)

@@ -67,7 +67,9 @@ TEST (XmlText, EveryOtherTextParsesExactlyAsJuceParsesIt)
         auto juces = juce::parseXML (juce::String (text));
         ASSERT_EQ (ours == nullptr, juces == nullptr) << text;
         if (ours != nullptr)
+        {
             EXPECT_TRUE (ours->isEquivalentTo (juces.get(), false)) << text;
+        }
     }
 }
 

@@ -321,6 +321,38 @@ TEST (VardexSynthesiser, PolyphonyChangeOnTheAudioThreadIsOnlyRecorded)
     EXPECT_EQ (state.getParameter ("l1Os")->getNumValueCallbacks(), 11);
 }
 
+TEST (VardexSynthesiser, WheelAutomationDuringAPolyphonyRebuildNeverWalksFreedVoices)
+{
+    Instrument instrument;
+    auto& synth = instrument.processor.getSynthesiser();
+    auto* modWheel = instrument.processor.getPluginState().getParameter ("mWheel");
+    auto* pitchWheel = instrument.processor.getPluginState().getParameter ("pWheel");
+    ASSERT_NE (modWheel, nullptr);
+    ASSERT_NE (pitchWheel, nullptr);
+
+    // Host automation of the wheels arrives on a thread of its own, outside the audio
+    // callback, while the message thread rebuilds the voices again and again. The sanitizer
+    // build turns a walk over a freed voice list into a failure; here the voices must end
+    // up complete and playing.
+    std::atomic<bool> running { true };
+    std::thread automation ([&]
+    {
+        for (int i = 0; running.load(); ++i)
+        {
+            modWheel->setValueNotifyingHost ((float) (i % 128) / 127.0f);
+            pitchWheel->setValueNotifyingHost ((float) (i % 100) / 99.0f);
+        }
+    });
+    for (int i = 0; i < 40; ++i)
+        setReal (instrument.processor, "nuVo", (float) (4 + i % 12));
+    running = false;
+    automation.join();
+
+    EXPECT_EQ (synth.getNumVoices(), 4 + 39 % 12);
+    instrument.render (0.05, { { 0, juce::MidiMessage::noteOn (1, 60, 0.8f) } });
+    EXPECT_GT (juce::FloatVectorOperations::findMaximum (instrument.left.data(), (int) instrument.left.size()), 0.0f);
+}
+
 TEST (VardexSynthesiser, ReleaseTimeDoesNotDependOnTheSampleRate)
 {
     double releaseSeconds[2] {};
