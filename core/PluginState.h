@@ -49,7 +49,7 @@ class PluginState : public QuixAudioParameter::Listener
 {
 public:
     explicit PluginState (QuixAudioProcessor* owner);
-    virtual ~PluginState();
+    ~PluginState() override;
 
     /** Told around every state load (host restore or preset), last registered first. */
     struct Listener

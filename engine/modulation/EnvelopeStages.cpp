@@ -305,7 +305,7 @@ void EnvelopeStages::updateLookupTable (int numEntries)
 
             const float y = start + shapeAt (x, k) * step;
 
-            if (position + 1 >= length && segment + 1 < count - 1)
+            if ((float) (position + 1) >= length && segment + 1 < count - 1)
             {
                 ++segment;
                 start = getAmp (segment);
