@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Set up, build, and run every test through CTest.
+# Set up, build, and run every test through CTest, then the AddressSanitizer +
+# UndefinedBehaviorSanitizer replay of every saved fuzz input (the whole sanitized suite
+# does not fit CI's hour: scripts/test-sanitizers.sh runs it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cd build
-ctest --output-on-failure --parallel "$(nproc)" --timeout 900
+(cd build && ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
+bash scripts/test-sanitizers.sh --subset
