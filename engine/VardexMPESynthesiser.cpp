@@ -416,13 +416,7 @@ void VardexMPESynthesiser::matrixRowUpdated (ModulationMatrixState::Row*)
 
     auto& matrix = *pluginState->getModulationMatrixState();
     for (int k = 0; k < 4; ++k)
-    {
-        bool modulated = false;
-        for (int r = 0; r < matrix.getRowCount() && ! modulated; ++r)
-            if (auto* row = matrix.getRow (r))
-                modulated = row->isEnabled() && row->destinationIndex == lfoLevelBase + 1 + k;
-        lfoLevelModulated[k] = modulated;
-    }
+        lfoLevelModulated[k] = matrix.hasEnabledRowTo (lfoLevelBase + 1 + k);
 }
 
 //==============================================================================

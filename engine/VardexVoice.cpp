@@ -234,57 +234,41 @@ void VardexVoice::hardStop()
         oscillators[1].resetPhases();
 }
 
-void VardexVoice::notePressureChanged()
+void VardexVoice::feedExpressions (float value, int inputType, int otherInputType)
 {
-    const float value = (float) getCurrentlyPlayingNote().pressure.as14BitInt() / 16383.0f;
     for (int j = 0; j < numExpressionSources; ++j)
     {
         const int type = expressions[j].getInputType();
-        if (type != 2 && type != 9)
+        if (type != inputType && type != otherInputType)
             continue;
         expressions[j].setInput (value, true);
         if (auto* twin = shared.expressionTwins[j])
             twin->setInput (value, true);
     }
+}
+
+void VardexVoice::notePressureChanged()
+{
+    const float value = (float) getCurrentlyPlayingNote().pressure.as14BitInt() / 16383.0f;
+    feedExpressions (value, 2, 9);
 }
 
 void VardexVoice::noteTimbreChanged()
 {
     const float value = (float) getCurrentlyPlayingNote().timbre.as14BitInt() / 16383.0f;
-    for (int j = 0; j < numExpressionSources; ++j)
-    {
-        if (expressions[j].getInputType() != 5)
-            continue;
-        expressions[j].setInput (value, true);
-        if (auto* twin = shared.expressionTwins[j])
-            twin->setInput (value, true);
-    }
+    feedExpressions (value, 5);
 }
 
 void VardexVoice::notePitchbendChanged()
 {
     const float value = (float) getCurrentlyPlayingNote().pitchbend.as14BitInt() / 16383.0f;
-    for (int j = 0; j < numExpressionSources; ++j)
-    {
-        if (expressions[j].getInputType() != 6)
-            continue;
-        expressions[j].setInput (value, true);
-        if (auto* twin = shared.expressionTwins[j])
-            twin->setInput (value, true);
-    }
+    feedExpressions (value, 6);
 }
 
 void VardexVoice::setModWheel (float value)
 {
     modWheelValue = value;
-    for (int j = 0; j < numExpressionSources; ++j)
-    {
-        if (expressions[j].getInputType() != 3)
-            continue;
-        expressions[j].setInput (value, true);
-        if (auto* twin = shared.expressionTwins[j])
-            twin->setInput (value, true);
-    }
+    feedExpressions (value, 3);
 }
 
 //==============================================================================
@@ -379,13 +363,7 @@ void VardexVoice::matrixRowUpdated (ModulationMatrixState::Row*)
 {
     auto& matrix = *pluginState.getModulationMatrixState();
     for (int k = 0; k < 4; ++k)
-    {
-        bool modulated = false;
-        for (int r = 0; r < matrix.getRowCount() && ! modulated; ++r)
-            if (auto* row = matrix.getRow (r))
-                modulated = row->isEnabled() && row->destinationIndex == lfoLevelBase + 1 + k;
-        lfoLevelModulated[k] = modulated;
-    }
+        lfoLevelModulated[k] = matrix.hasEnabledRowTo (lfoLevelBase + 1 + k);
 }
 
 //==============================================================================

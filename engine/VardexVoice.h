@@ -124,6 +124,9 @@ public:
     const float* getAmplitudeBuffer() const noexcept { return amplitudeBuffer; }
 
 private:
+    /** Hands a controller value to the expression sources reading that input type (and to
+        their shared twins); otherInputType -1 matches no second type. */
+    void feedExpressions (float value, int inputType, int otherInputType = -1);
     void setFilterSlope (int filter, float x);
     void setFilterType (int filter, float x);
     void applyLadderMode (int filter);

@@ -308,4 +308,13 @@ void ModulationMatrixState::clearCurrentValues() noexcept
         v.store (0.0f, relaxed);
 }
 
+bool ModulationMatrixState::hasEnabledRowTo (int destinationIndex) const noexcept
+{
+    for (int r = 0; r < rowCount; ++r)
+        if (auto* row = getRow (r))
+            if (row->isEnabled() && row->destinationIndex == destinationIndex)
+                return true;
+    return false;
+}
+
 } // namespace calvet

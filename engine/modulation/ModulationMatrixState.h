@@ -76,6 +76,8 @@ public:
     int getRowCount() const noexcept { return rowCount; }
     int getFirstGlobalDestination() const noexcept { return firstGlobalDestination; }
     Row* getRow (int index) const noexcept;
+    /** True when an enabled row routes to the destination. */
+    bool hasEnabledRowTo (int destinationIndex) const noexcept;
     juce::Array<Row*> getRowsForDestination (int destinationIndex) const;
     int findFreeRow (int first, int last) const noexcept;
 
