@@ -92,6 +92,11 @@ public:
                 reservoirStart += samplesInReservoir;
                 samplesInReservoir = 0;
                 FLAC__stream_decoder_process_single (decoder);
+
+                // The stream holds no more frames: a header that promised more was wrong, and
+                // from here on the length is what the stream really holds.
+                if (samplesInReservoir == 0)
+                    lengthInSamples = juce::jmin (lengthInSamples, reservoirStart);
             }
 
             if (samplesInReservoir == 0)
@@ -111,9 +116,10 @@ private:
     {
         sampleRate = info.sample_rate == 0 ? 44100.0 : (double) info.sample_rate;
         bitsPerSample = info.bits_per_sample;
-        lengthInSamples = (juce::int64) (juce::uint32) info.total_samples;
+        lengthInSamples = (juce::int64) info.total_samples; // 36 bits
         numChannels = info.channels;
-        reservoir.assign (numChannels, std::vector<int> ((size_t) (2 * info.max_blocksize)));
+        // Sized by the frames that really arrive, not by what the header says they will be.
+        reservoir.assign (numChannels, {});
     }
 
     void useBlock (const FLAC__Frame* frame, const FLAC__int32* const buffer[])

@@ -353,32 +353,65 @@ SampleSource::Decoded SampleSource::decode (const juce::String& filePath, const 
         return result;
 
     const auto maximumFrames = (juce::int64) (reader->sampleRate * maximumSeconds);
-    const int frames = (int) juce::jmin (reader->lengthInSamples, maximumFrames, (juce::int64) std::numeric_limits<int>::max());
-    if (frames <= 0)
+    auto wanted = juce::jmin (reader->lengthInSamples, maximumFrames, (juce::int64) std::numeric_limits<int>::max());
+
+    // Every frame of an uncompressed file is in the file, so a header claiming more than the
+    // file holds (a damaged or cut-off file) gets no room for the frames that are not there.
+    if (! format->isCompressed())
+    {
+        const auto frameBytes = juce::jmax ((juce::int64) 1, (juce::int64) ((reader->numChannels * reader->bitsPerSample) / 8));
+        wanted = juce::jmin (wanted, file.getSize() / frameBytes);
+    }
+
+    if (wanted <= 0)
         return result;
 
-    // A damaged header can claim a long file; a failed allocation is a failed load.
+    // A compressed header cannot be checked that way (a few bytes can hold a minute of
+    // silence), so its buffer grows only as decoded audio arrives, and a reader that finds its
+    // stream ending early lowers its length. An intact file ends with a buffer of exactly its
+    // frames, as if it had been allocated at once.
+    constexpr int chunk = 1 << 16;
+    const bool stereo = reader->numChannels > 1;
+    int capacity = (int) (format->isCompressed() ? juce::jmin (wanted, (juce::int64) chunk) : wanted);
+    int frames = 0;
+
+    // A failed allocation is a failed load.
     std::unique_ptr<juce::AudioBuffer<float>> buffer;
     try
     {
-        buffer = std::make_unique<juce::AudioBuffer<float>> (2, frames);
+        buffer = std::make_unique<juce::AudioBuffer<float>> (2, capacity);
+
+        for (;;)
+        {
+            if (shouldStop())
+                return result;
+
+            wanted = juce::jmin (wanted, reader->lengthInSamples);
+            if (frames >= wanted)
+                break;
+
+            const int num = (int) juce::jmin ((juce::int64) chunk, wanted - frames);
+            if (frames + num > capacity)
+            {
+                capacity = (int) juce::jmin (wanted, (juce::int64) capacity * 2);
+                buffer->setSize (2, capacity, true);
+            }
+
+            if (! reader->read (buffer.get(), frames, num, frames, true, stereo))
+                return result;
+            frames += num;
+        }
+
+        // The last read may have run past an end found during it.
+        frames = (int) juce::jmin ((juce::int64) frames, reader->lengthInSamples);
+        if (frames <= 0)
+            return result;
+        if (frames < capacity)
+            buffer->setSize (2, frames, true);
     }
     catch (const std::bad_alloc&)
     {
         return result;
-    }
-
-    const bool stereo = reader->numChannels > 1;
-    constexpr int chunk = 1 << 16;
-
-    for (int start = 0; start < frames; start += chunk)
-    {
-        if (shouldStop())
-            return result;
-
-        const int num = juce::jmin (chunk, frames - start);
-        if (! reader->read (buffer.get(), start, num, start, true, stereo))
-            return result;
     }
 
     if (! stereo)

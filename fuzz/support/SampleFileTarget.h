@@ -21,6 +21,10 @@ inline void fuzzSampleFile (const juce::String& extension, const std::uint8_t* d
     {
         const auto& buffer = *source.sample;
         FUZZ_CHECK (source.length >= 0 && source.length <= buffer.getNumSamples());
+        // Only frames that are in the file load: an uncompressed frame takes at least a byte,
+        // a FLAC frame (at most 65535 samples) more than one.
+        const auto mostFrames = (juce::int64) size * (extension == ".calvetx" ? 65536 : 1);
+        FUZZ_CHECK (buffer.getNumSamples() <= mostFrames);
         FUZZ_CHECK (buffer.getNumChannels() >= 1);
         FUZZ_CHECK (source.loopStart >= 0 && source.loopStart <= source.loopEnd && source.loopEnd <= source.length);
         FUZZ_CHECK (source.sampleRate > 0.0 && std::isfinite (source.sampleRate));

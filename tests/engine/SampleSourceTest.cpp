@@ -1,7 +1,10 @@
 #include "engine/SampleSource.h"
+#include "support/AllocationCounter.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
+#include <cstring>
+#include <functional>
 
 using vardextest::fixtureValue;
 using vardextest::writeSampleFile;
@@ -230,4 +233,135 @@ TEST (SampleSource, ZoneNumbers)
     for (auto c : { Case { "12 Piano.calvetx", 12 }, Case { "Piano.calvetx", 0 }, Case { "007.calvet", 7 },
                      Case { "99999999999999.calvet", 1 << 20 } })
         EXPECT_EQ (SampleSource::zoneNumberOf (juce::File ("/tmp").getChildFile (c.name)), c.number) << c.name;
+}
+
+namespace
+{
+/** Offset of the first occurrence of a four-letter chunk ID, or -1. */
+int findChunk (const juce::MemoryBlock& data, const char* id)
+{
+    auto* bytes = static_cast<const char*> (data.getData());
+    for (size_t i = 0; i + 4 <= data.getSize(); ++i)
+        if (std::memcmp (bytes + i, id, 4) == 0)
+            return (int) i;
+    return -1;
+}
+
+void putBigEndian (juce::MemoryBlock& data, int offset, juce::uint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        data[(size_t) (offset + i)] = (char) (value >> (24 - 8 * i));
+}
+
+/** Sets the 36-bit sample count of a FLAC stream's STREAMINFO block (from byte 21). */
+void setStreamTotalSamples (juce::MemoryBlock& data, juce::uint64 total)
+{
+    data[21] = (char) ((data[21] & 0xf0) | (int) ((total >> 32) & 0x0f));
+    putBigEndian (data, 22, (juce::uint32) total);
+}
+} // namespace
+
+TEST (SampleSource, HeadersClaimingMoreAudioThanTheFileHoldsGetNoRoomForIt)
+{
+    auto folder = vardextest::makeTemporaryFolder ("claims");
+    constexpr int threeSeconds = 3 * 48000;
+
+    auto claim = [] (juce::uint64 total) { return [total] (juce::MemoryBlock& data) { setStreamTotalSamples (data, total); }; };
+    // A header claiming a minute at the highest rate a FLAC header can state, eight channels,
+    // followed by bytes that hold no frame (no 0xff, so no frame sync): what the fuzzer found.
+    auto minuteAtOneMegahertz = [] (juce::MemoryBlock& data)
+    {
+        data.setSize (42);
+        data[4] = (char) 0x80; // STREAMINFO is the last metadata block
+        data[18] = (char) 0xff;
+        data[19] = (char) 0xff;
+        data[20] = (char) 0xfe; // rate 1048575 Hz, 8 channels
+        data[21] = (char) 0xf0; // 16 bits
+        setStreamTotalSamples (data, 0xfffffffffull);
+        for (int i = 0; i < 200; ++i)
+        {
+            const auto letter = (char) ('a' + i % 26);
+            data.append (&letter, 1);
+        }
+    };
+    // Files of 16 frames whose audio chunk claims about 4 GB (the AIFF also 2^31 - 1 frames).
+    auto wavClaim = [] (juce::MemoryBlock& data) { putBigEndian (data, findChunk (data, "data") + 4, 0xf0ffffff); }; // LE 0xfffffff0
+    auto aiffClaim = [] (juce::MemoryBlock& data)
+    {
+        putBigEndian (data, findChunk (data, "COMM") + 10, 0x7fffffff);
+        putBigEndian (data, findChunk (data, "SSND") + 4, 0xfffffff0);
+    };
+
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        int channels, frames;
+        double rate;
+        std::function<void (juce::MemoryBlock&)> damage;
+        int expectedLength; // 0: nothing loads; -1: at most the file's size in bytes
+    };
+    const Case cases[] = {
+        { "intact stereo .calvetx", "a.calvetx", 2, threeSeconds, 48000.0, nullptr, threeSeconds },
+        { "intact mono .calvetx", "b.calvetx", 1, threeSeconds, 48000.0, nullptr, threeSeconds },
+        { "intact .wav", "c.wav", 2, threeSeconds, 48000.0, nullptr, threeSeconds },
+        { "intact .aiff", "d.aiff", 1, threeSeconds, 48000.0, nullptr, threeSeconds },
+        { ".calvetx claiming 2^36 - 1 frames", "e.calvetx", 2, threeSeconds, 48000.0, claim (0xfffffffffull), threeSeconds },
+        { ".calvetx claiming 2^32 + 10 frames", "f.calvetx", 2, threeSeconds, 48000.0, claim ((1ull << 32) + 10), threeSeconds },
+        { ".calvetx claiming a minute at 1 MHz", "g.calvetx", 1, 100, 48000.0, minuteAtOneMegahertz, 0 },
+        { ".wav whose audio chunk claims 4 GB", "h.wav", 1, 16, 192000.0, wavClaim, -1 },
+        { ".aiff whose audio chunk claims 4 GB", "i.aiff", 1, 16, 192000.0, aiffClaim, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto file = folder.getChildFile (c.name);
+        ASSERT_TRUE (writeSampleFile (file, c.channels, c.frames, c.rate)) << c.what;
+        if (c.damage != nullptr)
+        {
+            juce::MemoryBlock data;
+            ASSERT_TRUE (file.loadFileAsData (data));
+            c.damage (data);
+            ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+        }
+
+        SampleSource source;
+        std::size_t largestRequest = 0;
+        {
+            vardextest::AllocationCounter counter;
+            source.loadSample (file.getFullPathName(), false);
+            largestRequest = counter.largestBytes();
+        }
+
+        if (c.expectedLength == 0)
+        {
+            EXPECT_EQ (source.sample, nullptr) << c.what;
+        }
+        else
+        {
+            ASSERT_NE (source.sample, nullptr) << c.what;
+            EXPECT_EQ (source.sample->getNumSamples(), source.length) << c.what;
+            EXPECT_EQ (source.loopEnd, source.length - 1) << c.what;
+            if (c.expectedLength > 0)
+                EXPECT_EQ (source.length, c.expectedLength) << c.what;
+            else
+                EXPECT_LE (source.length, file.getSize()) << c.what;
+        }
+
+        if (c.damage == nullptr || c.expectedLength == threeSeconds)
+        {
+            // Every written frame loads exactly, mono into both channels.
+            ASSERT_NE (source.sample, nullptr) << c.what;
+            int mismatches = 0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int f = 0; f < source.length; ++f)
+                    mismatches += source.sample->getSample (ch, f) != fixtureValue (c.channels == 1 ? 0 : ch, f);
+            EXPECT_EQ (mismatches, 0) << c.what;
+        }
+        else
+        {
+            // The file holds next to no audio, and the load asked for next to no memory.
+            EXPECT_LT (largestRequest, (std::size_t) 1 << 20) << c.what;
+        }
+    }
 }

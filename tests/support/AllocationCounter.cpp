@@ -20,16 +20,21 @@ namespace
 {
     thread_local int activeCounters = 0;
     thread_local int allocations = 0;
+    thread_local std::size_t largestRequest = 0;
 
-    inline void noteAllocation() noexcept
+    inline void noteAllocation (std::size_t size) noexcept
     {
         if (activeCounters > 0)
+        {
             ++allocations;
+            if (size > largestRequest)
+                largestRequest = size;
+        }
     }
 
     void* allocateOrThrow (std::size_t size)
     {
-        noteAllocation();
+        noteAllocation (size);
         if (auto* p = __libc_malloc (size == 0 ? 1 : size))
             return p;
         throw std::bad_alloc();
@@ -37,7 +42,7 @@ namespace
 
     void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
     {
-        noteAllocation();
+        noteAllocation (size);
         if (auto* p = __libc_memalign ((size_t) alignment, size == 0 ? 1 : size))
             return p;
         throw std::bad_alloc();
@@ -46,16 +51,16 @@ namespace
 
 extern "C"
 {
-    void* malloc (size_t size)            { noteAllocation(); return __libc_malloc (size); }
-    void* calloc (size_t n, size_t size)  { noteAllocation(); return __libc_calloc (n, size); }
-    void* realloc (void* p, size_t size)  { noteAllocation(); return __libc_realloc (p, size); }
+    void* malloc (size_t size)            { noteAllocation (size); return __libc_malloc (size); }
+    void* calloc (size_t n, size_t size)  { noteAllocation (n * size); return __libc_calloc (n, size); }
+    void* realloc (void* p, size_t size)  { noteAllocation (size); return __libc_realloc (p, size); }
     void free (void* p)                   { __libc_free (p); }
 }
 
 void* operator new (std::size_t size)                                   { return allocateOrThrow (size); }
 void* operator new[] (std::size_t size)                                 { return allocateOrThrow (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept   { noteAllocation(); return __libc_malloc (size == 0 ? 1 : size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return __libc_malloc (size == 0 ? 1 : size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept   { noteAllocation (size); return __libc_malloc (size == 0 ? 1 : size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation (size); return __libc_malloc (size == 0 ? 1 : size); }
 void* operator new (std::size_t size, std::align_val_t a)               { return allocateAlignedOrThrow (size, a); }
 void* operator new[] (std::size_t size, std::align_val_t a)             { return allocateAlignedOrThrow (size, a); }
 void operator delete (void* p) noexcept                                 { __libc_free (p); }
@@ -69,7 +74,17 @@ void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __lib
 
 namespace vardextest
 {
-AllocationCounter::AllocationCounter() : startCount (allocations) { ++activeCounters; }
-AllocationCounter::~AllocationCounter() { --activeCounters; }
+AllocationCounter::AllocationCounter() : startCount (allocations), outerLargest (largestRequest)
+{
+    ++activeCounters;
+    largestRequest = 0;
+}
+AllocationCounter::~AllocationCounter()
+{
+    --activeCounters;
+    if (outerLargest > largestRequest)
+        largestRequest = outerLargest;
+}
 int AllocationCounter::count() const noexcept { return allocations - startCount; }
+std::size_t AllocationCounter::largestBytes() const noexcept { return largestRequest; }
 }

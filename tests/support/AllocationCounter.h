@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace vardextest
 {
 /** Counts heap allocations (operator new and the malloc family) made by the current
@@ -9,7 +11,9 @@ namespace vardextest
         vardextest::AllocationCounter counter;
         envelope.renderIntoBuffer (512, 0);
         EXPECT_EQ (counter.count(), 0);
-*/
+
+    It also keeps the largest single request, so a test can prove that loading a file
+    never asks for more than a bound (an outer counter's includes its inner counters'). */
 class AllocationCounter
 {
 public:
@@ -19,8 +23,11 @@ public:
     AllocationCounter& operator= (const AllocationCounter&) = delete;
 
     int count() const noexcept;
+    /** The largest single request (bytes) the thread made while this counter lived. */
+    std::size_t largestBytes() const noexcept;
 
 private:
     int startCount;
+    std::size_t outerLargest;
 };
 }
