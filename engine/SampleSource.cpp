@@ -367,12 +367,15 @@ SampleSource::Decoded SampleSource::decode (const juce::String& filePath, const 
         return result;
 
     // A compressed header cannot be checked that way (a few bytes can hold a minute of
-    // silence), so its buffer grows only as decoded audio arrives, and a reader that finds its
-    // stream ending early lowers its length. An intact file ends with a buffer of exactly its
-    // frames, as if it had been allocated at once.
+    // silence). Its buffer starts with room for four frames per byte of file (more than a
+    // recording that is not mostly silence needs, so such a file still gets one allocation of
+    // exactly its frames) and grows only as decoded audio arrives; a reader that finds its
+    // stream ending early lowers its length.
     constexpr int chunk = 1 << 16;
     const bool stereo = reader->numChannels > 1;
-    int capacity = (int) (format->isCompressed() ? juce::jmin (wanted, (juce::int64) chunk) : wanted);
+    int capacity = (int) wanted;
+    if (format->isCompressed())
+        capacity = (int) juce::jmin (wanted, juce::jmax ((juce::int64) chunk, 4 * file.getSize()));
     int frames = 0;
 
     // A failed allocation is a failed load.
