@@ -15,7 +15,7 @@ namespace calvet
     chunk running past the end of the file never lets its reading loop advance. A damaged or
     hostile file could so take gigabytes or never finish loading. Lengths that fit are passed
     on unchanged, so an intact file reads exactly as before; the audio chunk's length is never
-    touched (a truncated recording keeps loading as it did). Other streams pass through. */
+    touched (a truncated recording still loads what it holds). Other streams pass through. */
 class BoundedChunkInputStream : public juce::InputStream
 {
 public:
