@@ -25,9 +25,13 @@ juce::StringArray withDisplay (const juce::StringArray& command, bool& onVirtual
         return command;
 
     // Servers are searched from a number of this process's own, so test runs started side
-    // by side do not race for the same one.
+    // by side do not race for the same one. The authority file lives in the test's own
+    // folder: xvfb-run quits before stopping its server when it cannot remove a folder of
+    // its own in /tmp.
+    const auto authority = vardextest::makeTemporaryFolder ("xauth").getChildFile ("Xauthority");
     juce::StringArray result { xvfbRun.getFullPathName(), "--auto-servernum",
                                "--server-num=" + juce::String (200 + (int) (getpid() % 3000)),
+                               "--auth-file=" + authority.getFullPathName(),
                                "--server-args=-screen 0 1920x1080x24 -nolisten tcp" };
     result.addArray (command);
     onVirtualServer = true;
@@ -71,7 +75,10 @@ TEST_P (HostStress, OutputStaysFiniteAndTheSavedStateLoads)
     {
         EXPECT_GT ((int) json["editorOpenings"], 1) << output;
         if (onVirtualServer)
+        {
+            EXPECT_TRUE ((bool) json["display"]) << output;
             EXPECT_EQ ((int) json["editorsOnDesktop"], (int) json["editorOpenings"]) << output;
+        }
     }
 }
 
