@@ -6,6 +6,8 @@ namespace calvet
 
 BPMAndTimeSignature::BPMAndTimeSignature()
 {
+    listeners.ensureStorageAllocated (64);
+    announcing.ensureStorageAllocated (64);
     startTimer (250);
 }
 
@@ -40,11 +42,15 @@ bool BPMAndTimeSignature::updateFromHost (double hostBpm, int hostNumerator, int
 void BPMAndTimeSignature::addListener (Listener* l)
 {
     if (l != nullptr)
+    {
+        const juce::SpinLock::ScopedLockType sl (listenersLock);
         listeners.addIfNotAlreadyThere (l);
+    }
 }
 
 void BPMAndTimeSignature::removeListener (Listener* l)
 {
+    const juce::SpinLock::ScopedLockType sl (listenersLock);
     listeners.removeFirstMatchingValue (l);
 }
 
@@ -72,13 +78,24 @@ void BPMAndTimeSignature::timerCallback()
         juce::Thread::yield();
     }
 
-    // Clamp the index before each call: a listener may remove itself or another.
-    for (int i = listeners.size(); --i >= 0;)
     {
-        i = juce::jmin (i, listeners.size() - 1);
-        if (i < 0)
-            break;
-        listeners.getUnchecked (i)->tempoChanged (b, num, den);
+        const juce::SpinLock::ScopedLockType sl (listenersLock);
+        announcing.clearQuick();
+        announcing.addArray (listeners);
+    }
+
+    // Last added first. A listener removed by an earlier one in this round is skipped; one
+    // added meanwhile reads the current tempo from the record itself.
+    for (int i = announcing.size(); --i >= 0;)
+    {
+        auto* l = announcing.getUnchecked (i);
+        bool stillListening = false;
+        {
+            const juce::SpinLock::ScopedLockType sl (listenersLock);
+            stillListening = listeners.contains (l);
+        }
+        if (stillListening)
+            l->tempoChanged (b, num, den);
     }
 }
 

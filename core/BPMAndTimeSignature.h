@@ -32,9 +32,12 @@ public:
         Returns true when something was stored. Never blocks or allocates. */
     bool updateFromHost (double hostBpm, int hostNumerator, int hostDenominator) noexcept;
 
-    /** Message thread. Appended unless null or already present. */
+    /** Appended unless null or already present. Any thread: a value callback that makes a
+        tempo-synced parameter type adds it on whichever thread set the value, the audio
+        thread included (room for 64 listeners is kept, so that needs no allocation). */
     void addListener (Listener*);
-    /** Message thread. Removes the first occurrence; an absent listener changes nothing. */
+    /** Any thread. Removes the first occurrence; an absent listener changes nothing.
+        Listeners are deleted on the message thread only, which is where they are called. */
     void removeListener (Listener*);
 
     /** True while a change waits for the next timer tick. */
@@ -57,7 +60,11 @@ public:
 private:
     void timerCallback() override;
 
+    // Held only to edit or copy the list, never while a listener runs: a listener may set
+    // values, whose callbacks take the render lock, under which other threads add listeners.
+    juce::SpinLock listenersLock;
     juce::Array<Listener*> listeners;
+    juce::Array<Listener*> announcing;
     std::atomic<bool> changed { false };
     std::atomic<juce::uint32> sequence { 0 }; // odd while the audio thread writes
 

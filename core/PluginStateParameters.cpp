@@ -15,7 +15,10 @@ void PluginState::addParameter (QuixAudioParameter* parameter)
         return;
 
     if (owner != nullptr)
+    {
         owner->addParameter (parameter);
+        parameter->setRenderLock (&owner->getCallbackLock());
+    }
 
     parameters.add (parameter);
     parameter->addListener (this);
@@ -37,7 +40,10 @@ int PluginState::addParameterCallback (const juce::String& id, QuixAudioParamete
 
     const int index = parameter->addValueCallback (callback);
     if (callNow)
+    {
+        const QuixAudioParameter::ScopedRenderLock rendering (*parameter);
         callback (parameter->getRealValue());
+    }
     return index;
 }
 

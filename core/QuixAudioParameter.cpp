@@ -69,9 +69,17 @@ void QuixAudioParameter::setValue (float newValue)
     if (value.load (std::memory_order_relaxed) == newValue)
         return;
 
-    updating.store (true);
-    value.store (newValue, std::memory_order_relaxed);
-    runCallbacks (getRealValueFor (newValue));
+    {
+        // Storing under the lock too keeps the stored value and what the DSP last heard
+        // the same when two threads set the parameter at once.
+        const ScopedRenderLock rendering (*this);
+        if (value.load (std::memory_order_relaxed) == newValue)
+            return;
+
+        updating.store (true);
+        value.store (newValue, std::memory_order_relaxed);
+        runCallbacks (getRealValueFor (newValue));
+    }
 
     if (boundControl.load())
         triggerAsyncUpdate();
@@ -171,6 +179,7 @@ void QuixAudioParameter::setRange (float start, float end, float interval, float
     {
         slider->setRange (start, end, interval);
         slider->setValue (rangeToReal (getValue()), juce::dontSendNotification);
+        const ScopedRenderLock rendering (*this);
         runCallbacks (getRealValue());
     }
 }
@@ -285,6 +294,9 @@ void QuixAudioParameter::runCallbacks (float realValue) const
 
 void QuixAudioParameter::sendValueToCallbacks()
 {
+    // The render lock first, as everywhere: a polyphony rebuild holds it while it clears
+    // callback lists under the list lock.
+    const ScopedRenderLock rendering (*this);
     const juce::ScopedLock sl (callbackLock);
     runCallbacks (getRealValue());
 }

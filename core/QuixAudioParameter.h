@@ -20,10 +20,15 @@ class ModulationMatrixState;
     number) through its range, or through an owned ParameterType when one is set.
 
     Whenever the value changes, every value callback registered for the parameter runs
-    synchronously on the calling thread with the real value; that thread may be the
-    audio thread, so setValue() never allocates or locks. Bound editor controls and
-    parameter listeners are refreshed afterwards by an asynchronous update on the
-    message thread.
+    synchronously on the calling thread with the real value. The callbacks write DSP
+    state that the audio callback reads, and the host may set values from its audio
+    thread and its message thread at once, so they run while the render lock is held
+    (the processor's callback lock, which the host wrapper holds around every block):
+    a change never lands in the middle of a block or inside another thread's callbacks.
+    On the audio thread inside a block that lock is already held; elsewhere it is held
+    for no longer than the callbacks take. setValue() never allocates. Bound editor
+    controls and parameter listeners are refreshed afterwards by an asynchronous update
+    on the message thread.
 
     The host addresses the parameter by its index, so this derives from the plain
     juce::AudioProcessorParameter. Host text is in the parameter's own units both ways:
@@ -95,6 +100,30 @@ public:
     ModulationMatrixState* getModulationState() const noexcept { return modulationState; }
     int getDestinationIndex() const noexcept { return destinationIndex; }
 
+    /** The lock that excludes rendering, held around every run of the value callbacks;
+        none (the default) for a parameter that no processor owns. */
+    void setRenderLock (const juce::CriticalSection* lock) noexcept { renderLock.store (lock); }
+    const juce::CriticalSection* getRenderLock() const noexcept { return renderLock.load(); }
+
+    /** Holds a parameter's render lock, when it has one, for as long as it lives. */
+    class ScopedRenderLock
+    {
+    public:
+        explicit ScopedRenderLock (const QuixAudioParameter& p) : lock (p.getRenderLock())
+        {
+            if (lock != nullptr)
+                lock->enter();
+        }
+        ~ScopedRenderLock()
+        {
+            if (lock != nullptr)
+                lock->exit();
+        }
+        JUCE_DECLARE_NON_COPYABLE (ScopedRenderLock)
+    private:
+        const juce::CriticalSection* lock;
+    };
+
     /** While locked (during a state load) setValue() does nothing. */
     void setLocked (bool shouldBeLocked) noexcept { locked.store (shouldBeLocked); }
     bool isLocked() const noexcept { return locked.load(); }
@@ -106,7 +135,7 @@ public:
     int addValueCallback (ValueCallback callback);
     void clearValueCallbacks();
     int getNumValueCallbacks() const;
-    /** Calls every callback with the real value, under the callback lock (message thread):
+    /** Calls every callback with the real value, under the render lock (message thread):
         used when the real value changed although the normalised value did not. */
     void sendValueToCallbacks();
 
@@ -189,6 +218,7 @@ private:
     juce::ComboBox* secondComboBox = nullptr;
     std::unique_ptr<juce::Component> valueBubble;
     std::atomic<bool> locked { false };
+    std::atomic<const juce::CriticalSection*> renderLock { nullptr };
     std::atomic<ParameterType*> type { nullptr };
     std::atomic<bool> updating { false };
     std::atomic<bool> boundControl { true };

@@ -187,8 +187,11 @@ void MultiBandlimitedWavetable::loadFromFile (const juce::File& folderToLoad, bo
 
     setRelativePath (folderToLoad.getFullPathName());
     setDisplayName (folderToLoad.getFileNameWithoutExtension());
-    swapIn (newFrames, newNames);
-    sendChangeMessage();
+    {
+        const BetweenBlocks gap (*this);
+        swapIn (newFrames, newNames);
+        sendChangeMessage();
+    }
     resumeOwner (suspended);
     // newFrames now holds the old frames: deleted here, after the listeners let go of them.
 }
@@ -346,6 +349,7 @@ void MultiBandlimitedWavetable::loadFolderInBackground (const juce::File& folder
                 busy.store (true);
                 setRelativePath (folderToLoad.getFullPathName());
                 setDisplayName (folderToLoad.getFileNameWithoutExtension());
+                const BetweenBlocks gap (*this);
                 swapIn (newFrames, newNames);
                 sendChangeMessage();
             }
@@ -394,6 +398,7 @@ void MultiBandlimitedWavetable::setFromFrameArrays (std::vector<std::vector<floa
         newNames.add ("z" + juce::String (1000 + (int) i));
     }
 
+    const BetweenBlocks gap (*this);
     swapIn (newFrames, newNames);
     sendChangeMessage();
 }
@@ -430,6 +435,7 @@ void MultiBandlimitedWavetable::rebuildFromArraysInBackground (const std::vector
         if (hold.held())
         {
             busy.store (true);
+            const BetweenBlocks gap (*this);
             swapIn (newFrames, newNames);
             setDisplayName ({});
             sendChangeMessage();

@@ -369,7 +369,12 @@ void Wavetable::setDisplayName (const juce::String& newName)
 
 bool Wavetable::suspendOwner()
 {
-    if (owner == nullptr || owner->isSuspended())
+    if (owner == nullptr)
+        return false;
+
+    // The flag is written under the callback lock, so it is read under it too.
+    const juce::ScopedLock sl (owner->getCallbackLock());
+    if (owner->isSuspended())
         return false;
 
     owner->suspendProcessing (true);

@@ -133,6 +133,28 @@ protected:
     /** Resumes the owner's audio callback if suspendOwner() suspended it. */
     void resumeOwner (bool suspendedHere);
 
+    /** Holds the owner's callback lock (when there is an owner) while new frames are swapped
+        in and the listeners told: whoever suspended the owner for a background load may have
+        resumed it meanwhile, so only the lock keeps the swap between two blocks. */
+    class BetweenBlocks
+    {
+    public:
+        explicit BetweenBlocks (const Wavetable& table)
+            : lock (table.owner != nullptr ? &table.owner->getCallbackLock() : nullptr)
+        {
+            if (lock != nullptr)
+                lock->enter();
+        }
+        ~BetweenBlocks()
+        {
+            if (lock != nullptr)
+                lock->exit();
+        }
+        JUCE_DECLARE_NON_COPYABLE (BetweenBlocks)
+    private:
+        const juce::CriticalSection* lock;
+    };
+
     void allocateStorage (size_t numFloats);
 
     juce::String id;

@@ -98,6 +98,55 @@ TEST (BPMAndTimeSignature, ListenersMayRemoveThemselvesWhileBeingTold)
     tempo.announcePendingChange();
     EXPECT_EQ (middle.calls, 1);
     EXPECT_EQ (first.calls.size(), 2u);
+
+    // One removed by a listener told before it is not told in that round.
+    struct OtherRemover : BPMAndTimeSignature::Listener
+    {
+        BPMAndTimeSignature* owner = nullptr;
+        BPMAndTimeSignature::Listener* victim = nullptr;
+        void tempoChanged (double, int, int) override { owner->removeListener (victim); }
+    } remover;
+    remover.owner = &tempo;
+    remover.victim = &first;
+    tempo.addListener (&remover); // added last, told first
+    tempo.updateFromHost (102.0, 4, 4);
+    tempo.announcePendingChange();
+    EXPECT_EQ (first.calls.size(), 2u);
+    EXPECT_EQ (last.calls.size(), 3u);
+}
+
+TEST (BPMAndTimeSignature, ListenersComeAndGoOnAnotherThreadWhileTheTimerAnnounces)
+{
+    // Value callbacks on the host's audio thread make tempo-synced types, which add
+    // themselves, while the message thread announces and retires old types.
+    BPMAndTimeSignature tempo;
+    RecordingListener steady;
+    tempo.addListener (&steady);
+    std::vector<RecordingListener> transient (32);
+
+    std::atomic<bool> done { false };
+    std::thread churn ([&]
+    {
+        for (int round = 0; round < 2000; ++round)
+        {
+            for (auto& l : transient)
+                tempo.addListener (&l);
+            for (auto& l : transient)
+                tempo.removeListener (&l);
+        }
+        done = true;
+    });
+
+    int announced = 0;
+    for (double bpm = 61.0; ! done; bpm += 1.0)
+    {
+        tempo.updateFromHost (bpm, 4, 4);
+        tempo.announcePendingChange();
+        ++announced;
+    }
+    churn.join();
+
+    EXPECT_EQ ((int) steady.calls.size(), announced);
 }
 
 TEST (BPMAndTimeSignature, ChangesWrittenWhileTheTimerRunsAreNeitherLostNorTorn)

@@ -297,6 +297,60 @@ TEST (QuixAudioParameter, CallbackListCanChangeWhileAnotherThreadRunsIt)
     EXPECT_EQ (calls.load(), before);
 }
 
+TEST (QuixAudioParameter, CallbacksWaitForTheBlockInProgressAndNeverOverlap)
+{
+    // The render lock stands for the processor's callback lock, which the host holds
+    // around every block.
+    juce::CriticalSection renderLock;
+    auto p = plain (0.0f, 0.0f, 100.0f);
+    p->setRenderLock (&renderLock);
+
+    std::atomic<int> inside { 0 }, overlaps { 0 }, calls { 0 };
+    std::atomic<float> lastHeard { -1.0f };
+    p->addValueCallback ([&] (float v)
+    {
+        if (inside.fetch_add (1) != 0)
+            overlaps.fetch_add (1);
+        lastHeard.store (v);
+        calls.fetch_add (1);
+        inside.fetch_sub (1);
+    });
+
+    // A value set on another thread during a block reaches the callback only after it.
+    {
+        std::atomic<bool> setterDone { false };
+        std::thread setter;
+        {
+            const juce::ScopedLock block (renderLock);
+            setter = std::thread ([&] { p->setValue (0.5f); setterDone.store (true); });
+            juce::Thread::sleep (200);
+            EXPECT_EQ (calls.load(), 0);
+            EXPECT_FALSE (setterDone.load());
+        }
+        setter.join();
+        EXPECT_EQ (calls.load(), 1);
+        EXPECT_FLOAT_EQ (lastHeard.load(), 50.0f);
+    }
+
+    // Two threads automating at once (the host's audio and message threads): callbacks run
+    // one at a time and the last one heard matches the stored value.
+    std::atomic<bool> go { false };
+    auto automate = [&] (int seed)
+    {
+        juce::Random random (seed);
+        while (! go.load())
+            std::this_thread::yield();
+        for (int i = 0; i < 20000; ++i)
+            p->setValue (random.nextFloat());
+    };
+    std::thread a (automate, 1), b (automate, 2);
+    go.store (true);
+    a.join();
+    b.join();
+    EXPECT_EQ (overlaps.load(), 0);
+    EXPECT_FLOAT_EQ (lastHeard.load(), p->getRealValue());
+}
+
 TEST (QuixAudioParameter, ListenersAndAsynchronousUpdate)
 {
     struct Recorder : QuixAudioParameter::Listener

@@ -309,6 +309,56 @@ TEST_F (MultiWavetableTest, TheAudioCallbackIsSuspendedWhileFramesAreBuilt)
     table.setOwner (nullptr);
 }
 
+TEST_F (MultiWavetableTest, ABackgroundLoadSwapsItsFramesInOnlyBetweenBlocks)
+{
+    // A state load suspended processing and the load saw it suspended, so it left the
+    // suspension alone; the state load then resumed processing while frames were still
+    // being built. The swap must still wait for a block in progress to end.
+    vardextest::StubProcessor owner;
+    table.setOwner (&owner);
+    const auto small = makeTable ("Small", { 2 });
+
+    struct SwapWatch : calvet::Wavetable::Listener
+    {
+        std::atomic<bool>* blockRunning = nullptr;
+        std::atomic<int> swapsInsideBlock { 0 }, swaps { 0 };
+        void wavetableChanged (calvet::Wavetable*) override
+        {
+            swaps.fetch_add (1);
+            if (blockRunning->load())
+                swapsInsideBlock.fetch_add (1);
+        }
+    } watch;
+    std::atomic<bool> blockRunning { false }, blockStarted { false };
+    watch.blockRunning = &blockRunning;
+    table.addListener (&watch);
+
+    owner.suspendProcessing (true);
+    table.loadFromFile (small, true);
+    owner.suspendProcessing (false);
+
+    // The audio thread renders one long block, holding the callback lock as a host does.
+    std::thread audio ([&]
+    {
+        const juce::ScopedLock sl (owner.getCallbackLock());
+        blockRunning.store (true);
+        blockStarted.store (true);
+        juce::Thread::sleep (400);
+        blockRunning.store (false);
+    });
+    while (! blockStarted.load())
+        juce::Thread::yield();
+
+    ASSERT_TRUE (waitForLoad (table));
+    audio.join();
+    EXPECT_EQ (table.getDisplayName(), "Small");
+    EXPECT_GE (watch.swaps.load(), 1);
+    EXPECT_EQ (watch.swapsInsideBlock.load(), 0);
+
+    table.removeListener (&watch);
+    table.setOwner (nullptr);
+}
+
 TEST_F (MultiWavetableTest, ABandLimitedMarkerFolderIsNotLoadedInTheBackground)
 {
     const auto foo = makeTable ("Foo", { 1 });
