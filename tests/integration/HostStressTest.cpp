@@ -74,6 +74,7 @@ TEST_P (HostStress, OutputStaysFiniteAndTheSavedStateLoads)
     if (c.opensWindows)
     {
         EXPECT_GT ((int) json["editorOpenings"], 1) << output;
+        EXPECT_GT ((int) json["audibleBlocks"], 0) << "the level meter never had a level to show\n" << output;
         if (onVirtualServer)
         {
             EXPECT_TRUE ((bool) json["display"]) << output;

@@ -551,8 +551,6 @@ void runEditor (juce::AudioPluginInstance& plugin, const Options& o, Report& rep
     report.figures->setProperty ("blocks", audio.output.blocks.load());
     report.figures->setProperty ("audibleBlocks", audio.output.audibleBlocks.load());
     report.figures->setProperty ("peak", audio.output.peak.load());
-    if (audio.output.audibleBlocks == 0)
-        report.fail ("no block was audible: the level meter never had a level to show (is the content installed?)");
 }
 
 void runBlocksAndRates (juce::AudioPluginInstance& plugin, const Options& o, Report& report)
