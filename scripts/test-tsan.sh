@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the VST3 and the stress host with ThreadSanitizer (clang) into build-tsan/ and
 # runs the concurrent host scenarios: parameter automation from the audio thread and the
-# message thread while notes play, and state restores / program loads while another
-# thread processes. Any data race, lock-order inversion or use of freed memory fails.
+# message thread while notes play, state restores / program loads while another
+# thread processes, the editor opened and closed while the audio thread feeds its meter.
+# Any data race, lock-order inversion or use of freed memory fails.
 #   scripts/test-tsan.sh [seconds per scenario, default 20]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,9 +24,15 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:report_signal_unsaf
 stress="$build/tools/vardex-stress_artefacts/Release/vardex-stress"
 plugin="$build/Vardex_artefacts/Release/VST3/Vardex.vst3"
 status=0
-for scenario in parameters state-load; do
+scenarios=(parameters state-load editor)
+for scenario in "${scenarios[@]}"; do
     echo "== $scenario ($seconds s)"
-    "$stress" --plugin "$plugin" --scenario "$scenario" --seconds "$seconds" --states fuzz/corpus || status=1
+    # The editor scenario opens windows: on a virtual X server when there is no display.
+    display=()
+    if [ "$scenario" = editor ] && [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+        display=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")
+    fi
+    "${display[@]}" "$stress" --plugin "$plugin" --scenario "$scenario" --seconds "$seconds" --states fuzz/corpus || status=1
 done
-[ $status -eq 0 ] && echo "ThreadSanitizer: 2 passed, 0 failed" || echo "ThreadSanitizer: a scenario failed"
+[ $status -eq 0 ] && echo "ThreadSanitizer: ${#scenarios[@]} passed, 0 failed" || echo "ThreadSanitizer: a scenario failed"
 exit $status

@@ -9,9 +9,12 @@ VardexAudioProcessorEditor::VardexAudioProcessorEditor (VardexAudioProcessor& p)
     setConstrainer (&constrainer);
     setResizable (true, true);
 
+    // The size comes from the host's saved state: kept within the editor's limits, so a
+    // damaged or hand-edited state cannot open a window larger than any screen.
     const int w = processor.editorWidth > 0 ? processor.editorWidth : 1000;
     const int h = processor.editorHeight > 0 ? processor.editorHeight : 600;
-    setSize (w, h);
+    setSize (juce::jlimit (constrainer.getMinimumWidth(), constrainer.getMaximumWidth(), w),
+             juce::jlimit (constrainer.getMinimumHeight(), constrainer.getMaximumHeight(), h));
 }
 
 VardexAudioProcessorEditor::~VardexAudioProcessorEditor() = default;

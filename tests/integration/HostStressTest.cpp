@@ -3,6 +3,7 @@
 // afterwards loads into a fresh instance unchanged.
 #include <gtest/gtest.h>
 #include "support/TestEnvironment.h"
+#include <unistd.h>
 
 namespace
 {
@@ -10,7 +11,32 @@ struct StressCase
 {
     const char* scenario;
     const char* seconds;
+    bool opensWindows = false;
 };
+
+/** A command that runs a program with an X display: as it is when one is there, else on a
+    private virtual X server (xvfb-run, installed by scripts/setup.sh), else as it is - the
+    editor scenario then opens its editors without putting them on a desktop. */
+juce::StringArray withDisplay (const juce::StringArray& command, bool& onVirtualServer)
+{
+    onVirtualServer = false;
+    const juce::File xvfbRun ("/usr/bin/xvfb-run");
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty() || ! xvfbRun.existsAsFile())
+        return command;
+
+    // Servers are searched from a number of this process's own, so test runs started side
+    // by side do not race for the same one. The authority file lives in the test's own
+    // folder: xvfb-run quits before stopping its server when it cannot remove a folder of
+    // its own in /tmp.
+    const auto authority = vardextest::makeTemporaryFolder ("xauth").getChildFile ("Xauthority");
+    juce::StringArray result { xvfbRun.getFullPathName(), "--auto-servernum",
+                               "--server-num=" + juce::String (200 + (int) (getpid() % 3000)),
+                               "--auth-file=" + authority.getFullPathName(),
+                               "--server-args=-screen 0 1920x1080x24 -nolisten tcp" };
+    result.addArray (command);
+    onVirtualServer = true;
+    return result;
+}
 
 void PrintTo (const StressCase& c, std::ostream* os)
 {
@@ -24,27 +50,47 @@ class HostStress : public ::testing::TestWithParam<StressCase>
 TEST_P (HostStress, OutputStaysFiniteAndTheSavedStateLoads)
 {
     const auto& c = GetParam();
+    // With the project's content the patches make sound: silence would pass every check.
+    ASSERT_TRUE (vardextest::installFactoryContent().getChildFile ("Settings.txt").existsAsFile());
     juce::StringArray args { VARDEX_STRESS_PATH, "--plugin", VARDEX_VST3_PATH, "--scenario", c.scenario,
                              "--seconds", c.seconds, "--seed", "7",
                              "--states", juce::String (VARDEX_SOURCE_DIR) + "/fuzz/corpus" };
+    bool onVirtualServer = false;
+    if (c.opensWindows)
+        args = withDisplay (args, onVirtualServer);
     juce::String output;
     const int exitCode = vardextest::runProcess (args, output, 300000);
-    ASSERT_EQ (exitCode, 0) << output;
+    ASSERT_EQ (exitCode, 0) << args.joinIntoString (" ") << "\n" << output;
 
+    // The figures are the last JSON line (a display server may print after it).
     auto lines = juce::StringArray::fromLines (output.trim());
-    const auto json = juce::JSON::parse (lines[lines.size() - 1]);
+    juce::var json;
+    for (int i = lines.size(); --i >= 0 && ! json.isObject();)
+        if (lines[i].startsWith ("{"))
+            json = juce::JSON::parse (lines[i]);
     ASSERT_TRUE (json.isObject()) << output;
     EXPECT_EQ (json["failures"].size(), 0) << output;
     EXPECT_EQ (json["scenario"].toString(), juce::String (c.scenario));
+    if (c.opensWindows)
+    {
+        EXPECT_GT ((int) json["editorOpenings"], 1) << output;
+        EXPECT_GT ((int) json["audibleBlocks"], 0) << "the level meter never had a level to show\n" << output;
+        if (onVirtualServer)
+        {
+            EXPECT_TRUE ((bool) json["display"]) << output;
+            EXPECT_EQ ((int) json["editorsOnDesktop"], (int) json["editorOpenings"]) << output;
+        }
+    }
 }
 
 // Threads race for a fixed time; the silence case renders a minute after the notes end,
-// so reverb and delay tails have to reach exact zeros.
+// so reverb and delay tails have to reach exact zeros; the editor case opens its windows.
 INSTANTIATE_TEST_SUITE_P (Scenarios, HostStress,
                           ::testing::Values (StressCase { "parameters", "3" },
                                              StressCase { "state-load", "3" },
                                              StressCase { "blocks-and-rates", "2" },
-                                             StressCase { "silence", "60" }),
+                                             StressCase { "silence", "60" },
+                                             StressCase { "editor", "3", true }),
                           [] (const auto& testInfo)
                           {
                               return juce::String (testInfo.param.scenario).removeCharacters ("-").toStdString();

@@ -1,10 +1,10 @@
 // vardex-stress: loads a built plug-in as a DAW does and drives it the way hosts do at
 // their worst: parameter automation from two threads while notes play, state restores
 // and preset loads while another thread processes, odd block sizes and sample-rate
-// changes, long silence after the notes.
+// changes, long silence after the notes, the editor opened and closed while it plays.
 //
 //   vardex-stress --scenario NAME [--plugin PATH] [--seconds S] [--seed N] [--states FOLDER]
-//   scenarios: parameters, state-load, blocks-and-rates, silence
+//   scenarios: parameters, state-load, blocks-and-rates, silence, editor
 #include "StressHost.h"
 #include <iostream>
 
@@ -22,6 +22,7 @@ int main (int argc, char* argv[])
         return 2;
     }
 
+    vardexstress::prepareXlibAsAHost();
     juce::ScopedJuceInitialiser_GUI juceInit;
     return vardexstress::runScenario (options);
 }

@@ -1,9 +1,11 @@
 #include "StressHost.h"
+#include <juce_gui_extra/juce_gui_extra.h>
 #include "tools/host/PluginHost.h"
 #include "core/XmlText.h"
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <dlfcn.h>
 #include <iostream>
 
 namespace vardexstress
@@ -14,7 +16,7 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
    #ifdef VARDEX_DEFAULT_PLUGIN
     o.pluginPath = VARDEX_DEFAULT_PLUGIN;
    #endif
-    static const juce::StringArray scenarios { "parameters", "state-load", "blocks-and-rates", "silence" };
+    static const juce::StringArray scenarios { "parameters", "state-load", "blocks-and-rates", "silence", "editor" };
 
     for (int i = 0; i < args.size(); ++i)
     {
@@ -66,14 +68,44 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
 
 namespace
 {
+std::atomic<int> xErrors { 0 };
+
+/** What an application's X error handler does: a window manager's atom missing on a
+    bare X server, or a request about a window already gone, is no reason to quit. */
+int countXError (void*, void*)
+{
+    ++xErrors;
+    return 0;
+}
+} // namespace
+
+void prepareXlibAsAHost()
+{
+    auto* xlib = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL); // never closed
+    if (xlib == nullptr)
+        return;
+    using InitThreads = int (*)();
+    using ErrorHandler = int (*) (void*, void*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+    if (auto initThreads = reinterpret_cast<InitThreads> (dlsym (xlib, "XInitThreads")))
+        initThreads();
+    if (auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (xlib, "XSetErrorHandler")))
+        setErrorHandler (countXError);
+}
+
+namespace
+{
 /** Far above what the output limiter lets through: a runaway filter, feedback path
     or uninitialised buffer still trips it. */
 constexpr float outputBound = 16.0f;
 
+/** -80 dB: a block above it was heard. */
+constexpr float audibleLevel = 1.0e-4f;
+
 /** What the audio thread saw; written only with atomics, read after it stopped. */
 struct OutputCheck
 {
-    std::atomic<juce::int64> blocks { 0 }, samples { 0 }, nonFinite { 0 }, overBound { 0 };
+    std::atomic<juce::int64> blocks { 0 }, samples { 0 }, nonFinite { 0 }, overBound { 0 }, audibleBlocks { 0 };
     std::atomic<float> peak { 0.0f };
 
     void scan (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
@@ -94,6 +126,8 @@ struct OutputCheck
         }
         blocks += 1;
         samples += numSamples;
+        if (blockPeak > audibleLevel)
+            audibleBlocks += 1;
         nonFinite += bad;
         overBound += over;
         if (blockPeak > peak.load())
@@ -180,9 +214,10 @@ private:
 class AudioThread : public juce::Thread
 {
 public:
-    AudioThread (juce::AudioPluginInstance& p, double r, int block, juce::int64 seed, bool automate)
+    /** automateEvery: blocks between two bursts of automation (0: none). */
+    AudioThread (juce::AudioPluginInstance& p, double r, int block, juce::int64 seed, int automateEvery)
         : juce::Thread ("stress audio"), plugin (p), rate (r), blockSize (block),
-          random (seed), notes (seed + 1), automateParameters (automate)
+          random (seed), notes (seed + 1), automationInterval (automateEvery)
     {
         parameters = automatableParameters (plugin);
         buffer.setSize (2, blockSize);
@@ -196,12 +231,15 @@ public:
             buffer.clear();
             midi.clear();
             notes.fill (midi, blockSize, rate, true);
-            if (automateParameters && ! parameters.isEmpty())
+            if (automationInterval > 0 && ++blocksSinceAutomation >= automationInterval && ! parameters.isEmpty())
+            {
+                blocksSinceAutomation = 0;
                 for (int k = 0; k < 8; ++k)
                 {
                     parameters.getUnchecked (random.nextInt (parameters.size()))->setValue (random.nextFloat());
                     ++parameterChanges;
                 }
+            }
             plugin.processBlock (buffer, midi);
             output.scan (buffer, blockSize);
         }
@@ -216,7 +254,7 @@ private:
     int blockSize;
     juce::Random random;
     NotePlayer notes;
-    bool automateParameters;
+    int automationInterval, blocksSinceAutomation = 0;
     juce::Array<juce::AudioProcessorParameter*> parameters;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
@@ -274,6 +312,24 @@ void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+/** JUCE 7.0.5's X11 embedding (the host's side, not the plug-in's) answers each configure
+    event of the embedded plug-in window with a callback to itself that it does not cancel
+    when it is deleted, so a host that closes an editor right after a resize can crash in it.
+    Detaching the plug-in's window stops new ones; the message loop then delivers those
+    already posted while the host's editor is still there. */
+void detachEmbeddedWindows (juce::Component& hostEditor)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    for (auto* child : hostEditor.getChildren())
+        if (auto* embedded = dynamic_cast<juce::XEmbedComponent*> (child))
+            embedded->removeClient();
+   #endif
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    for (int i = 0; i < 1000 && ! *delivered; ++i)
+        pumpMessages (1);
+}
+
 //==============================================================================
 void runParameters (juce::AudioPluginInstance& plugin, const Options& o, Report& report)
 {
@@ -283,7 +339,7 @@ void runParameters (juce::AudioPluginInstance& plugin, const Options& o, Report&
     auto parameters = automatableParameters (plugin);
     juce::Random random (o.seed);
 
-    AudioThread audio (plugin, rate, blockSize, o.seed, true);
+    AudioThread audio (plugin, rate, blockSize, o.seed, 1);
     audio.startThread();
     juce::int64 messageChanges = 0;
     const auto end = juce::Time::getMillisecondCounterHiRes() + o.seconds * 1000.0;
@@ -311,9 +367,10 @@ void runParameters (juce::AudioPluginInstance& plugin, const Options& o, Report&
     report.figures->setProperty ("peak", audio.output.peak.load());
 }
 
-void runStateLoad (juce::AudioPluginInstance& plugin, const Options& o, Report& report)
+/** The states the load scenarios restore: the plug-in's own (as loaded, and with every
+    parameter somewhere else), then the saved blobs and preset files of the states folder. */
+juce::Array<juce::MemoryBlock> collectStates (juce::AudioPluginInstance& plugin, const Options& o, juce::Random& random)
 {
-    juce::Random random (o.seed);
     juce::Array<juce::MemoryBlock> states;
     states.add (vardexhost::getPluginStateBlob (plugin));
 
@@ -338,11 +395,18 @@ void runStateLoad (juce::AudioPluginInstance& plugin, const Options& o, Report& 
                 states.add (blob);
             }
         }
+    return states;
+}
+
+void runStateLoad (juce::AudioPluginInstance& plugin, const Options& o, Report& report)
+{
+    juce::Random random (o.seed);
+    auto states = collectStates (plugin, o, random);
 
     const double rate = 44100.0;
     const int blockSize = 128;
     plugin.prepareToPlay (rate, blockSize);
-    AudioThread audio (plugin, rate, blockSize, o.seed, false);
+    AudioThread audio (plugin, rate, blockSize, o.seed, 0);
     audio.startThread();
 
     int loads = 0, saves = 0;
@@ -376,6 +440,116 @@ void runStateLoad (juce::AudioPluginInstance& plugin, const Options& o, Report& 
     report.figures->setProperty ("stateLoads", loads);
     report.figures->setProperty ("stateSaves", saves);
     report.figures->setProperty ("blocks", audio.output.blocks.load());
+    report.figures->setProperty ("peak", audio.output.peak.load());
+}
+
+/** A DAW's window around a plug-in editor. */
+class EditorWindow : public juce::DocumentWindow
+{
+public:
+    explicit EditorWindow (juce::AudioProcessorEditor& editor)
+        : juce::DocumentWindow ("Vardex Synth", juce::Colours::black, juce::DocumentWindow::closeButton)
+    {
+        setContentNonOwned (&editor, true);
+        setResizable (true, false);
+        setVisible (true);
+    }
+
+    void closeButtonPressed() override {}
+};
+
+bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+/** Larger than any screen: an editor this big means a size taken unchecked from a state. */
+constexpr int largestEditorSide = 8192;
+
+void runEditor (juce::AudioPluginInstance& plugin, const Options& o, Report& report)
+{
+    juce::Random random (o.seed);
+    auto states = collectStates (plugin, o, random);
+    const auto& ownState = states.getReference (0);
+    vardexhost::setPluginStateBlob (plugin, ownState); // the patch as loaded, which sounds
+    const bool desktop = hasDisplay();
+
+    // The audio thread runs far faster than real time: automation in every 16th block
+    // changes a patch about as often as a busy automation lane, instead of scrambling it.
+    const double rate = 48000.0;
+    const int blockSize = 256;
+    const int automateEvery = 16;
+    plugin.prepareToPlay (rate, blockSize);
+    AudioThread audio (plugin, rate, blockSize, o.seed, automateEvery);
+    audio.startThread();
+
+    int openings = 0, onDesktop = 0, restores = 0, resizes = 0;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + o.seconds * 1000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        // A project restored before its editor opens: the editor takes the size it saved.
+        // Half of them the patch as loaded, so the meter mostly has a level to show.
+        if (random.nextInt (3) == 0)
+        {
+            vardexhost::setPluginStateBlob (plugin, random.nextBool() ? ownState
+                                                                      : states.getReference (random.nextInt (states.size())));
+            ++restores;
+        }
+
+        if (! plugin.hasEditor())
+        {
+            report.fail ("the plug-in reports no editor");
+            break;
+        }
+        // Most hosts keep the one editor through createEditorIfNeeded; some build their own.
+        std::unique_ptr<juce::AudioProcessorEditor> editor (openings % 3 == 2 ? plugin.createEditor()
+                                                                              : plugin.createEditorIfNeeded());
+        if (editor == nullptr)
+        {
+            report.fail ("the plug-in's editor could not be created");
+            break;
+        }
+        ++openings;
+        if (editor->getWidth() > largestEditorSide || editor->getHeight() > largestEditorSide)
+            report.fail ("the editor opened at " + juce::String (editor->getWidth()) + " x "
+                         + juce::String (editor->getHeight()));
+
+        std::unique_ptr<EditorWindow> window;
+        if (desktop)
+        {
+            window = std::make_unique<EditorWindow> (*editor);
+            ++onDesktop;
+        }
+
+        // Up to four timer periods of the level meter (40 ms), which the audio thread feeds
+        // while the editor is open; sometimes none, closing it at once.
+        pumpMessages (random.nextInt (170));
+        if (window != nullptr && random.nextBool())
+        {
+            // The user drags the window's corner; the editor keeps its size for the state.
+            window->setContentComponentSize (200 + random.nextInt (2000), 120 + random.nextInt (1200));
+            ++resizes;
+            pumpMessages (random.nextInt (50));
+        }
+
+        detachEmbeddedWindows (*editor);
+        window.reset();
+        editor.reset();
+        pumpMessages (random.nextInt (20));
+    }
+    audio.stopThread (10000);
+    plugin.releaseResources();
+
+    report.checkOutput (audio.output, "editor opened and closed while processing");
+    report.figures->setProperty ("display", desktop);
+    report.figures->setProperty ("editorOpenings", openings);
+    report.figures->setProperty ("editorsOnDesktop", onDesktop);
+    report.figures->setProperty ("editorResizes", resizes);
+    report.figures->setProperty ("stateRestores", restores);
+    report.figures->setProperty ("xErrors", xErrors.load());
+    report.figures->setProperty ("audioThreadParameterChanges", audio.parameterChanges.load());
+    report.figures->setProperty ("blocks", audio.output.blocks.load());
+    report.figures->setProperty ("audibleBlocks", audio.output.audibleBlocks.load());
     report.figures->setProperty ("peak", audio.output.peak.load());
 }
 
@@ -462,6 +636,7 @@ int runScenario (const Options& o)
     if (o.scenario == "parameters")            runParameters (*plugin, o, report);
     else if (o.scenario == "state-load")       runStateLoad (*plugin, o, report);
     else if (o.scenario == "blocks-and-rates") runBlocksAndRates (*plugin, o, report);
+    else if (o.scenario == "editor")           runEditor (*plugin, o, report);
     else                                       runSilence (*plugin, o, report);
 
     checkSavedStateLoads (formats, o, *plugin, report);

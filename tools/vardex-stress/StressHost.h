@@ -17,6 +17,12 @@ struct Options
 /** Parses the command line; false with a one-line error. */
 bool parseArguments (const juce::StringArray& args, Options& options, juce::String& error);
 
+/** Sets Xlib up as a GUI host application does before anything opens a display: thread
+    support on, and X errors counted instead of ending the process (a JUCE application gets
+    both from JUCE; a console host has to ask). Keeps libX11 loaded for the process's life,
+    so a plug-in closing its own handle on it cannot reset that. Call first thing in main. */
+void prepareXlibAsAHost();
+
 /** Runs one scenario against the plug-in. Prints one JSON line with the figures and
     every failure found; returns 0 when the scenario held, 1 when it did not, 2 when
     it could not run. */
