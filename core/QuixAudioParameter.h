@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "core/ScopedOptionalLock.h"
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -106,22 +107,9 @@ public:
     const juce::CriticalSection* getRenderLock() const noexcept { return renderLock.load(); }
 
     /** Holds a parameter's render lock, when it has one, for as long as it lives. */
-    class ScopedRenderLock
+    struct ScopedRenderLock : ScopedOptionalLock
     {
-    public:
-        explicit ScopedRenderLock (const QuixAudioParameter& p) : lock (p.getRenderLock())
-        {
-            if (lock != nullptr)
-                lock->enter();
-        }
-        ~ScopedRenderLock()
-        {
-            if (lock != nullptr)
-                lock->exit();
-        }
-        JUCE_DECLARE_NON_COPYABLE (ScopedRenderLock)
-    private:
-        const juce::CriticalSection* lock;
+        explicit ScopedRenderLock (const QuixAudioParameter& p) noexcept : ScopedOptionalLock (p.getRenderLock()) {}
     };
 
     /** While locked (during a state load) setValue() does nothing. */

@@ -163,6 +163,10 @@ void VardexAudioProcessor::setNumVoices (int count)
 {
     suspendProcessing (true);
 
+    // Rebuilds can start on two threads at once (a host thread setting "Polyphony" and the
+    // message thread's timer serving a change made on the audio thread), so even the voice
+    // count is read under the lock.
+    const juce::ScopedLock sl (getCallbackLock());
     if (synthesiser.getNumVoices() == 0)
     {
         for (int i = 0; i < count; ++i)
@@ -170,7 +174,6 @@ void VardexAudioProcessor::setNumVoices (int count)
     }
     else
     {
-        const juce::ScopedLock sl (getCallbackLock());
         clearVoiceCallbacks();
         synthesiser.connectParameters (pluginState);
         synthesiser.removeAllVoicesAndResetNotes();
@@ -181,6 +184,7 @@ void VardexAudioProcessor::setNumVoices (int count)
         registerVoiceCallbacks();
     }
 
+    // Resuming re-enters the same lock, so it can stay held here.
     suspendProcessing (false);
 }
 

@@ -1,4 +1,5 @@
 #include "effects/VardexEffectRack.h"
+#include "core/ScopedOptionalLock.h"
 #include "core/PluginState.h"
 #include "core/QuixAudioProcessor.h"
 #include <type_traits>
@@ -133,13 +134,9 @@ void VardexEffectRack::connectParameters (ParameterHost& host, const juce::Strin
                 setParameter (suffix, v);
                 host.suspendProcessing (false);
             }
-            else if (const auto* lock = locked ? host.getCallbackLock() : nullptr)
-            {
-                const juce::ScopedLock sl (*lock);
-                setParameter (suffix, v);
-            }
             else
             {
+                const calvet::ScopedOptionalLock sl (locked ? host.getCallbackLock() : nullptr);
                 setParameter (suffix, v);
             }
         });
@@ -289,9 +286,7 @@ void VardexEffectRack::setParameter (const juce::String& s, float v)
 
 void VardexEffectRack::reset()
 {
-    const juce::CriticalSection* lock = boundHost != nullptr ? boundHost->getCallbackLock() : nullptr;
-    const juce::CriticalSection unused;
-    const juce::ScopedLock sl (lock != nullptr ? *lock : unused);
+    const calvet::ScopedOptionalLock sl (boundHost != nullptr ? boundHost->getCallbackLock() : nullptr);
 
     if (auto* algorithm = reverb->getAlgorithm (reverb->getSelectedAlgorithm()))
         algorithm->clear();

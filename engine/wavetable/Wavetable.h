@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "core/ScopedOptionalLock.h"
 #include <atomic>
 
 namespace calvet
@@ -136,23 +137,10 @@ protected:
     /** Holds the owner's callback lock (when there is an owner) while new frames are swapped
         in and the listeners told: whoever suspended the owner for a background load may have
         resumed it meanwhile, so only the lock keeps the swap between two blocks. */
-    class BetweenBlocks
+    struct BetweenBlocks : ScopedOptionalLock
     {
-    public:
-        explicit BetweenBlocks (const Wavetable& table)
-            : lock (table.owner != nullptr ? &table.owner->getCallbackLock() : nullptr)
-        {
-            if (lock != nullptr)
-                lock->enter();
-        }
-        ~BetweenBlocks()
-        {
-            if (lock != nullptr)
-                lock->exit();
-        }
-        JUCE_DECLARE_NON_COPYABLE (BetweenBlocks)
-    private:
-        const juce::CriticalSection* lock;
+        explicit BetweenBlocks (const Wavetable& table) noexcept
+            : ScopedOptionalLock (table.owner != nullptr ? &table.owner->getCallbackLock() : nullptr) {}
     };
 
     void allocateStorage (size_t numFloats);

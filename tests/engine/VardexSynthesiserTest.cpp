@@ -353,6 +353,39 @@ TEST (VardexSynthesiser, WheelAutomationDuringAPolyphonyRebuildNeverWalksFreedVo
     EXPECT_GT (juce::FloatVectorOperations::findMaximum (instrument.left.data(), (int) instrument.left.size()), 0.0f);
 }
 
+TEST (VardexSynthesiser, RebuildsStartedOnTwoThreadsAtOnceLeaveOneCompleteSetOfVoices)
+{
+    // A host thread sets "Polyphony" while the message thread's timer serves a change that
+    // arrived on the audio thread: the two rebuilds must not interleave.
+    Instrument instrument;
+    auto& synth = instrument.processor.getSynthesiser();
+    auto& state = instrument.processor.getPluginState();
+
+    std::atomic<bool> running { true };
+    std::thread timerThread ([&]
+    {
+        for (int i = 0; running.load(); ++i)
+        {
+            synth.requestVoiceCount (3 + i % 5); // not the audio thread: rebuilds at once
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < 30; ++i)
+        setReal (instrument.processor, "nuVo", (float) (10 + i % 6));
+    running = false;
+    timerThread.join();
+
+    // Whatever count won, the voices and their callbacks are one consistent set.
+    const int voices = synth.getNumVoices();
+    EXPECT_GE (voices, 3);
+    EXPECT_LE (voices, 15);
+    EXPECT_EQ (state.getParameter ("cut")->getNumValueCallbacks(), voices);
+    EXPECT_EQ (state.getParameter ("l1Sp")->getNumValueCallbacks(), voices + 1);
+    EXPECT_EQ (state.getParameter ("l1Os")->getNumValueCallbacks(), voices + 2);
+    instrument.render (0.05, { { 0, juce::MidiMessage::noteOn (1, 60, 0.8f) } });
+    EXPECT_GT (juce::FloatVectorOperations::findMaximum (instrument.left.data(), (int) instrument.left.size()), 0.0f);
+}
+
 TEST (VardexSynthesiser, ReleaseTimeDoesNotDependOnTheSampleRate)
 {
     double releaseSeconds[2] {};
