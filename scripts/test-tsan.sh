@@ -30,7 +30,7 @@ for scenario in "${scenarios[@]}"; do
     # The editor scenario opens windows: on a virtual X server when there is no display.
     display=()
     if [ "$scenario" = editor ] && [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-        display=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")
+        display=(xvfb-run -a -f "$build/Xauthority" -s "-screen 0 1920x1080x24")
     fi
     "${display[@]}" "$stress" --plugin "$plugin" --scenario "$scenario" --seconds "$seconds" --states fuzz/corpus || status=1
 done

@@ -32,7 +32,7 @@ juce::StringArray withDisplay (const juce::StringArray& command, bool& onVirtual
     juce::StringArray result { xvfbRun.getFullPathName(), "--auto-servernum",
                                "--server-num=" + juce::String (200 + (int) (getpid() % 3000)),
                                "--auth-file=" + authority.getFullPathName(),
-                               "--server-args=-screen 0 1920x1080x24 -nolisten tcp" };
+                               "--server-args=-screen 0 1920x1080x24" };
     result.addArray (command);
     onVirtualServer = true;
     return result;
