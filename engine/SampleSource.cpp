@@ -1,10 +1,10 @@
 #include "engine/SampleSource.h"
 #include "content/AudioReaderChecks.h"
 #include "content/BoundedChunkInputStream.h"
+#include "content/AudioTheStreamHolds.h"
 #include "content/CalvetAudioFormat.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
-#include <new>
 
 //==============================================================================
 class SampleLoadJob : public juce::ThreadPoolJob
@@ -352,71 +352,14 @@ SampleSource::Decoded SampleSource::decode (const juce::String& filePath, const 
     if (reader == nullptr || ! calvet::hasReadableFrames (*reader))
         return result;
 
+    // Room only for audio the file really holds, whatever its header claims.
     const auto maximumFrames = (juce::int64) (reader->sampleRate * maximumSeconds);
-    auto wanted = juce::jmin (reader->lengthInSamples, maximumFrames, (juce::int64) std::numeric_limits<int>::max());
-
-    // Every frame of an uncompressed file is in the file, so a header claiming more than the
-    // file holds (a damaged or cut-off file) gets no room for the frames that are not there.
-    if (! format->isCompressed())
-    {
-        const auto frameBytes = juce::jmax ((juce::int64) 1, (juce::int64) ((reader->numChannels * reader->bitsPerSample) / 8));
-        wanted = juce::jmin (wanted, file.getSize() / frameBytes);
-    }
-
-    if (wanted <= 0)
+    auto buffer = calvet::readAudioTheStreamHolds (*reader, format->isCompressed(), maximumFrames, 2, shouldStop);
+    if (buffer == nullptr)
         return result;
 
-    // A compressed header cannot be checked that way (a few bytes can hold a minute of
-    // silence). Its buffer starts with room for four frames per byte of file (more than a
-    // recording that is not mostly silence needs, so such a file still gets one allocation of
-    // exactly its frames) and grows only as decoded audio arrives; a reader that finds its
-    // stream ending early lowers its length.
-    constexpr int chunk = 1 << 16;
+    const int frames = buffer->getNumSamples();
     const bool stereo = reader->numChannels > 1;
-    int capacity = (int) wanted;
-    if (format->isCompressed())
-        capacity = (int) juce::jmin (wanted, juce::jmax ((juce::int64) chunk, 4 * file.getSize()));
-    int frames = 0;
-
-    // A failed allocation is a failed load.
-    std::unique_ptr<juce::AudioBuffer<float>> buffer;
-    try
-    {
-        buffer = std::make_unique<juce::AudioBuffer<float>> (2, capacity);
-
-        for (;;)
-        {
-            if (shouldStop())
-                return result;
-
-            wanted = juce::jmin (wanted, reader->lengthInSamples);
-            if (frames >= wanted)
-                break;
-
-            const int num = (int) juce::jmin ((juce::int64) chunk, wanted - frames);
-            if (frames + num > capacity)
-            {
-                capacity = (int) juce::jmin (wanted, (juce::int64) capacity * 2);
-                buffer->setSize (2, capacity, true);
-            }
-
-            if (! reader->read (buffer.get(), frames, num, frames, true, stereo))
-                return result;
-            frames += num;
-        }
-
-        // The last read may have run past an end found during it.
-        frames = (int) juce::jmin ((juce::int64) frames, reader->lengthInSamples);
-        if (frames <= 0)
-            return result;
-        if (frames < capacity)
-            buffer->setSize (2, frames, true);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return result;
-    }
-
     if (! stereo)
         buffer->copyFrom (1, 0, *buffer, 0, 0, frames);
 

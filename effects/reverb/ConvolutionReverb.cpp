@@ -1,6 +1,9 @@
 #include "effects/reverb/ConvolutionReverb.h"
 #include "content/AudioReaderChecks.h"
+#include "content/AudioTheStreamHolds.h"
 #include "content/BoundedChunkInputStream.h"
+#include "content/CalvetAudioFormat.h"
+#include "content/VorbisAudioFormat.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
 
@@ -199,11 +202,32 @@ bool ConvolutionReverb::readImpulseResponse (std::unique_ptr<juce::InputStream> 
     if (stream == nullptr)
         return false;
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
     // A WAV or AIFF chunk length running past the end of the file is cut before JUCE's reader sees it.
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        formats.createReaderFor (std::make_unique<BoundedChunkInputStream> (std::move (stream))));
+    stream = std::make_unique<BoundedChunkInputStream> (std::move (stream));
+
+    // The formats JUCE's basic set reads, tried in its order. FLAC and Ogg Vorbis streams go
+    // through readers that find where the stream really ends: JUCE's read silence past it.
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    CalvetAudioFormat flac;
+    VorbisAudioFormat vorbis;
+    juce::AudioFormat* const formats[] = { &wav, &aiff, &flac, &vorbis };
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    bool compressed = false;
+    const auto start = stream->getPosition();
+    for (auto* format : formats)
+    {
+        reader.reset (format->createReaderFor (stream.get(), false));
+        if (reader != nullptr)
+        {
+            stream.release(); // the reader owns it now
+            compressed = format->isCompressed();
+            break;
+        }
+        stream->setPosition (start);
+    }
+
     if (reader == nullptr || reader->lengthInSamples <= 0 || ! hasReadableFrames (*reader))
         return false;
 
@@ -213,14 +237,13 @@ bool ConvolutionReverb::readImpulseResponse (std::unique_ptr<juce::InputStream> 
     if (reader->lengthInSamples > longest)
         return false;
 
-    const int length = (int) reader->lengthInSamples;
-    juce::AudioBuffer<float> fresh (1, length);
-    fresh.clear();
-    if (! reader->read (&fresh, 0, length, 0, true, true))
+    // A header can claim far more than the stream holds: room only for what it holds.
+    auto fresh = readAudioTheStreamHolds (*reader, compressed, longest, 1);
+    if (fresh == nullptr)
         return false;
 
-    raw = std::move (fresh);
-    rawLength = length;
+    raw = std::move (*fresh);
+    rawLength = raw.getNumSamples();
     impulseResponseRate = reader->sampleRate;
     return true;
 }

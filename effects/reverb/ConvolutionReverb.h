@@ -35,7 +35,8 @@ public:
     bool loadImpulseResponse (const juce::String& path) override;
     void clear() override;
 
-    /** Reads the stream's first channel into the raw response; false when no format
+    /** Reads the stream's first channel (WAV, AIFF, FLAC or Ogg Vorbis) into the raw
+        response, allocating only for the audio the stream really holds; false when no format
         reads it or it holds no samples. */
     bool readImpulseResponse (std::unique_ptr<juce::InputStream> stream);
 
@@ -45,6 +46,8 @@ public:
 
     bool hasImpulseResponse() const noexcept { return convolver.hasImpulseResponse(); }
     const juce::AudioBuffer<float>& getPreparedImpulseResponse() const noexcept { return prepared; }
+    /** The response as read, before trimming: one channel of exactly its frames. */
+    const juce::AudioBuffer<float>& getRawImpulseResponse() const noexcept { return raw; }
     double getImpulseResponseSampleRate() const noexcept { return impulseResponseRate; }
 
     static const void* getBuiltInImpulseResponse (size_t& sizeInBytes) noexcept;

@@ -1,12 +1,45 @@
 // An impulse-response file chosen for an effect rack's convolution reverb.
 #include "fuzz/support/FuzzSupport.h"
 #include "core/VardexAudioProcessor.h"
+#include "content/BoundedChunkInputStream.h"
 #include "effects/reverb/ConvolutionReverb.h"
+
+namespace
+{
+/** True when the input opens as WAV or AIFF, the formats the loader tries first. */
+bool opensUncompressed (const std::uint8_t* data, std::size_t size)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    for (juce::AudioFormat* format : { (juce::AudioFormat*) &wav, (juce::AudioFormat*) &aiff })
+    {
+        calvet::BoundedChunkInputStream stream (std::make_unique<juce::MemoryInputStream> (data, size, false));
+        if (std::unique_ptr<juce::AudioFormatReader> reader { format->createReaderFor (&stream, false) })
+        {
+            reader->input = nullptr; // the stream is this function's
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
 
 VARDEX_FUZZ_TARGET (impulse_response)
 {
     vardexfuzz::initialiseOnce();
     const auto file = vardexfuzz::writeInputFile ("Fuzzed.wav", data, size);
+
+    // Only frames that are in the input load: an uncompressed frame takes at least a byte; a
+    // FLAC frame (at most 65535 samples) takes more than 8 bytes, a Vorbis packet (at most
+    // 4096) at least 2 with its lacing value.
+    {
+        calvet::ConvolutionReverb fresh;
+        if (fresh.readImpulseResponse (std::make_unique<juce::MemoryInputStream> (data, size, false)))
+        {
+            const auto frames = (juce::int64) fresh.getRawImpulseResponse().getNumSamples();
+            FUZZ_CHECK (frames > 0 && frames <= (juce::int64) size * (opensUncompressed (data, size) ? 1 : 8192));
+        }
+    }
 
     calvet::ConvolutionReverb reverb;
     reverb.prepare (48000.0, 512, 2);

@@ -1,0 +1,222 @@
+#include "effects/reverb/ConvolutionReverb.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/TestEnvironment.h"
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <cstring>
+#include <functional>
+
+using namespace calvet;
+
+namespace
+{
+constexpr int frameCount = 3 * 48000; // more than one read chunk
+constexpr juce::uint32 claimedFrames = 20000000; // about 80 MB of floats, under the loader's refusal limit
+
+/** A decaying noise burst of 16-bit values, a different one per channel. */
+juce::AudioBuffer<float> makeResponse (int channels, int frames)
+{
+    juce::AudioBuffer<float> buffer (channels, frames);
+    juce::Random random (1234);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < frames; ++i)
+        {
+            const float value = (random.nextFloat() * 2.0f - 1.0f) * std::exp (-(float) i / (float) (frames / 4));
+            buffer.setSample (ch, i, (float) juce::roundToInt (value * 32767.0f) / 32768.0f);
+        }
+    return buffer;
+}
+
+bool writeResponse (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& audio, int bits)
+{
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
+    if (stream == nullptr)
+        return false;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream.get(), 48000.0, (unsigned) audio.getNumChannels(), bits, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release(); // the writer owns it
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+/** First channel of the file as JUCE's own reader for its format reads it in one go. */
+juce::AudioBuffer<float> readWithJuce (juce::AudioFormat& format, const juce::File& file)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (file.createInputStream().release(), true));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> buffer (1, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    return buffer;
+}
+
+juce::int64 lengthJuceReads (juce::AudioFormat& format, const juce::File& file)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (file.createInputStream().release(), true));
+    return reader != nullptr ? reader->lengthInSamples : -1;
+}
+
+int findLast (const juce::MemoryBlock& data, const char* id)
+{
+    auto* bytes = static_cast<const char*> (data.getData());
+    for (int i = (int) data.getSize() - 4; i >= 0; --i)
+        if (std::memcmp (bytes + i, id, 4) == 0)
+            return i;
+    return -1;
+}
+
+void putLittleEndian (juce::MemoryBlock& data, int offset, juce::uint64 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        data[(size_t) (offset + i)] = (char) (value >> (8 * i));
+}
+
+void putBigEndian (juce::MemoryBlock& data, int offset, juce::uint64 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        data[(size_t) (offset + i)] = (char) (value >> (8 * (bytes - 1 - i)));
+}
+
+/** An Ogg page's checksum (polynomial 0x04c11db7, no reflection), with its own field as zero. */
+juce::uint32 oggChecksum (const juce::uint8* page, int length)
+{
+    juce::uint32 crc = 0;
+    for (int i = 0; i < length; ++i)
+    {
+        crc ^= (juce::uint32) ((i >= 22 && i < 26) ? 0 : page[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+
+// Headers that claim 20 million frames where the file holds a few thousand.
+void wavClaim (juce::MemoryBlock& data, int frameBytes)
+{
+    putLittleEndian (data, findLast (data, "data") + 4, (juce::uint64) claimedFrames * (juce::uint64) frameBytes, 4);
+}
+
+void aiffClaim (juce::MemoryBlock& data, int frameBytes)
+{
+    putBigEndian (data, findLast (data, "COMM") + 10, claimedFrames, 4);
+    putBigEndian (data, findLast (data, "SSND") + 4, (juce::uint64) claimedFrames * (juce::uint64) frameBytes + 8, 4);
+}
+
+void flacClaim (juce::MemoryBlock& data, int)
+{
+    // STREAMINFO's 36-bit sample count starts in the low nibble of byte 21.
+    data[21] = (char) (data[21] & 0xf0);
+    putBigEndian (data, 22, claimedFrames, 4);
+}
+
+void oggClaim (juce::MemoryBlock& data, int)
+{
+    // The stream's length is its last page's granule position. Every audio page after the
+    // first claims 20 million frames more (a jump in the stream's timeline), with checksums
+    // that match, so the reader cannot tell it from an intact page.
+    auto* bytes = static_cast<juce::uint8*> (data.getData());
+    int audioPages = 0;
+    for (int page = 0; page + 27 <= (int) data.getSize();)
+    {
+        const int segments = bytes[page + 26];
+        int length = 27 + segments;
+        for (int i = 0; i < segments; ++i)
+            length += bytes[page + 27 + i];
+
+        juce::uint64 granule = 0;
+        for (int i = 7; i >= 0; --i)
+            granule = (granule << 8) | bytes[page + 6 + i];
+        if (granule != 0 && granule != ~(juce::uint64) 0 && ++audioPages > 1)
+        {
+            putLittleEndian (data, page + 6, granule + claimedFrames, 8);
+            putLittleEndian (data, page + 22, oggChecksum (bytes + page, length), 4);
+        }
+        page += length;
+    }
+}
+} // namespace
+
+TEST (ConvolutionReverb, ImpulseResponsesLoadOnlyTheAudioTheFileHolds)
+{
+    auto folder = vardextest::makeTemporaryFolder ("ir-read");
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+
+    struct Case
+    {
+        const char* what;
+        juce::AudioFormat& format;
+        int channels, bits, frames;
+        std::function<void (juce::MemoryBlock&, int)> damage;
+    };
+    const Case cases[] = {
+        { "intact 16-bit mono WAV", wav, 1, 16, frameCount, nullptr },
+        { "intact 24-bit stereo WAV", wav, 2, 24, frameCount, nullptr },
+        { "intact 32-bit float WAV", wav, 1, 32, frameCount, nullptr },
+        { "intact 16-bit stereo AIFF", aiff, 2, 16, frameCount, nullptr },
+        { "intact 16-bit mono FLAC", flac, 1, 16, frameCount, nullptr },
+        { "intact 24-bit stereo FLAC", flac, 2, 24, frameCount, nullptr },
+        { "intact stereo Ogg Vorbis", ogg, 2, 16, frameCount, nullptr },
+        { "WAV whose audio chunk claims 20 million frames", wav, 2, 16, 4000, wavClaim },
+        { "AIFF whose header claims 20 million frames", aiff, 1, 24, 4000, aiffClaim },
+        { "FLAC whose STREAMINFO claims 20 million frames", flac, 2, 16, 4000, flacClaim },
+        { "Ogg Vorbis whose pages claim 20 million frames more", ogg, 1, 16, 2 * 48000, oggClaim },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile (juce::String (c.what).replaceCharacter (' ', '-') + ".ir");
+        const auto audio = makeResponse (c.channels, c.frames);
+        ASSERT_TRUE (writeResponse (c.format, file, audio, c.bits)) << c.what;
+
+        // What the old loader read from the intact file: every frame, through JUCE's reader.
+        const auto intact = readWithJuce (c.format, file);
+        ASSERT_GE (intact.getNumSamples(), c.frames) << c.what;
+
+        if (c.damage != nullptr)
+        {
+            juce::MemoryBlock data;
+            ASSERT_TRUE (file.loadFileAsData (data));
+            c.damage (data, c.channels * c.bits / 8);
+            ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+            // JUCE's reader now believes the header.
+            ASSERT_GE (lengthJuceReads (c.format, file), 19000000) << c.what;
+        }
+
+        ConvolutionReverb reverb;
+        std::size_t largestRequest = 0;
+        bool read = false;
+        {
+            vardextest::AllocationCounter counter;
+            read = reverb.readImpulseResponse (file.createInputStream());
+            largestRequest = counter.largestBytes();
+        }
+        ASSERT_TRUE (read) << c.what;
+        const auto& raw = reverb.getRawImpulseResponse();
+        ASSERT_EQ (raw.getNumChannels(), 1) << c.what;
+        EXPECT_EQ (reverb.getImpulseResponseSampleRate(), 48000.0) << c.what;
+
+        if (c.damage == nullptr)
+        {
+            // Bit for bit what JUCE's reader gives, at exactly the file's length.
+            ASSERT_EQ (raw.getNumSamples(), intact.getNumSamples()) << c.what;
+            EXPECT_EQ (std::memcmp (raw.getReadPointer (0), intact.getReadPointer (0), sizeof (float) * (size_t) raw.getNumSamples()), 0)
+                << c.what;
+            continue;
+        }
+
+        // Every frame that is there loads as it was; next to nothing beyond it, and the load
+        // never asked for room for the claimed minutes.
+        EXPECT_LT (largestRequest, (std::size_t) 1 << 20) << c.what;
+        ASSERT_GE (raw.getNumSamples(), c.frames) << c.what;
+        if (c.format.isCompressed())
+            EXPECT_LE (raw.getNumSamples(), intact.getNumSamples() + 4096) << c.what; // at most a block past the last page's claim
+        else
+            EXPECT_LE (raw.getNumSamples(), file.getSize() / (c.channels * c.bits / 8)) << c.what;
+        EXPECT_EQ (std::memcmp (raw.getReadPointer (0), intact.getReadPointer (0), sizeof (float) * (size_t) c.frames), 0) << c.what;
+    }
+}
