@@ -1,4 +1,5 @@
 #include "content/CalvetAudioFormat.h"
+#include "content/AudioReaderChecks.h"
 #include <FLAC/all.h>
 #include <cstring>
 #include <limits>
@@ -382,17 +383,7 @@ juce::StringArray CalvetAudioFormat::getQualityOptions()
 
 juce::AudioFormatReader* CalvetAudioFormat::createReaderFor (juce::InputStream* sourceStream, bool deleteStreamIfOpeningFails)
 {
-    if (sourceStream == nullptr)
-        return nullptr;
-
-    auto reader = std::make_unique<CalvetReader> (sourceStream);
-    if (reader->sampleRate > 0)
-        return reader.release();
-
-    if (! deleteStreamIfOpeningFails)
-        reader->input = nullptr;
-
-    return nullptr;
+    return calvet::openReader<CalvetReader> (sourceStream, deleteStreamIfOpeningFails);
 }
 
 juce::AudioFormatWriter* CalvetAudioFormat::createWriterFor (juce::OutputStream* out, double rate, unsigned int channels,

@@ -1,4 +1,5 @@
 #include "content/VorbisAudioFormat.h"
+#include "content/AudioReaderChecks.h"
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 #include <cstring>
@@ -146,17 +147,7 @@ juce::Array<int> VorbisAudioFormat::getPossibleBitDepths() { return { 32 }; }
 
 juce::AudioFormatReader* VorbisAudioFormat::createReaderFor (juce::InputStream* sourceStream, bool deleteStreamIfOpeningFails)
 {
-    if (sourceStream == nullptr)
-        return nullptr;
-
-    auto reader = std::make_unique<VorbisReader> (sourceStream);
-    if (reader->sampleRate > 0)
-        return reader.release();
-
-    if (! deleteStreamIfOpeningFails)
-        reader->input = nullptr;
-
-    return nullptr;
+    return openReader<VorbisReader> (sourceStream, deleteStreamIfOpeningFails);
 }
 
 juce::AudioFormatWriter* VorbisAudioFormat::createWriterFor (juce::OutputStream*, double, unsigned int, int,

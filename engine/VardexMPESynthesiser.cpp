@@ -1,4 +1,5 @@
 #include "engine/VardexMPESynthesiser.h"
+#include "core/ScopedOptionalLock.h"
 #include "core/PluginState.h"
 #include "core/QuixAudioParameter.h"
 #include <cmath>
@@ -34,15 +35,8 @@ VardexMPESynthesiser::~VardexMPESynthesiser()
     // The voices refer to this synthesiser's rows and expression sources. Their routers take
     // the matrix lock (the processor's callback lock) as they are deleted: taking it first keeps
     // the order of every other path, callback lock and then voice lock.
-    if (pluginState != nullptr)
-    {
-        const juce::ScopedLock sl (pluginState->getModulationMatrixState()->getLock());
-        clearVoices();
-    }
-    else
-    {
-        clearVoices();
-    }
+    const calvet::ScopedOptionalLock sl (pluginState != nullptr ? &pluginState->getModulationMatrixState()->getLock() : nullptr);
+    clearVoices();
 }
 
 void VardexMPESynthesiser::setBuses (float* const* busPointers) noexcept

@@ -207,26 +207,17 @@ bool ConvolutionReverb::readImpulseResponse (std::unique_ptr<juce::InputStream> 
 
     // The formats JUCE's basic set reads, tried in its order. FLAC and Ogg Vorbis streams go
     // through readers that find where the stream really ends: JUCE's read silence past it.
-    juce::WavAudioFormat wav;
-    juce::AiffAudioFormat aiff;
-    CalvetAudioFormat flac;
-    VorbisAudioFormat vorbis;
-    juce::AudioFormat* const formats[] = { &wav, &aiff, &flac, &vorbis };
+    juce::AudioFormatManager formats;
+    formats.registerFormat (new juce::WavAudioFormat(), true);
+    formats.registerFormat (new juce::AiffAudioFormat(), false);
+    formats.registerFormat (new CalvetAudioFormat(), false);
+    formats.registerFormat (new VorbisAudioFormat(), false);
 
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
     bool compressed = false;
-    const auto start = stream->getPosition();
     for (auto* format : formats)
-    {
-        reader.reset (format->createReaderFor (stream.get(), false));
-        if (reader != nullptr)
-        {
-            stream.release(); // the reader owns it now
+        if (reader != nullptr && format->getFormatName() == reader->getFormatName())
             compressed = format->isCompressed();
-            break;
-        }
-        stream->setPosition (start);
-    }
 
     if (reader == nullptr || reader->lengthInSamples <= 0 || ! hasReadableFrames (*reader))
         return false;
