@@ -8,7 +8,7 @@
 #include "engine/modulation/EnvelopeStages.h"
 #include "engine/modulation/ModulationMatrixState.h"
 #include "engine/wavetable/Wavetable.h"
-#include "engine/SequencerSteps.h"
+#include "engine/sequencer/SequencerSteps.h"
 #include <memory>
 #include <vector>
 

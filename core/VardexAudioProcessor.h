@@ -2,9 +2,9 @@
 
 #include "core/QuixAudioProcessor.h"
 #include "engine/modulation/ModulationMatrixState.h"
-#include "engine/VardexMPESynthesiser.h"
-#include "engine/SampleSource.h"
-#include "engine/StepSequencer.h"
+#include "engine/synth/VardexMPESynthesiser.h"
+#include "engine/samples/SampleSource.h"
+#include "engine/sequencer/StepSequencer.h"
 #include "effects/VardexEffectRack.h"
 #include "effects/Overdrive.h"
 #include "effects/HalvernLimiter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/LinearRamp.h"
+#include "engine/voice/LinearRamp.h"
 
 namespace calvet
 {

@@ -2,8 +2,8 @@
 
 #include "fuzz/support/FuzzSupport.h"
 #include "core/VardexAudioProcessor.h"
-#include "engine/SamplePlayer.h"
-#include "engine/SampleSource.h"
+#include "engine/samples/SamplePlayer.h"
+#include "engine/samples/SampleSource.h"
 
 namespace vardexfuzz
 {

@@ -6,7 +6,7 @@
 #include "core/MultiFloatArrayParameter.h"
 #include "core/VardexAudioProcessor.h"
 #include "effects/EffectRackOrder.h"
-#include "engine/SequencerSteps.h"
+#include "engine/sequencer/SequencerSteps.h"
 #include "engine/modulation/EnvelopeStages.h"
 #include "engine/modulation/ModulationMatrixState.h"
 #include "engine/modulation/ModulationNames.h"

@@ -1,6 +1,6 @@
 // A ".seq" step-sequencer pattern file, and the note list text it carries.
 #include "fuzz/support/FuzzSupport.h"
-#include "engine/SequencerSteps.h"
+#include "engine/sequencer/SequencerSteps.h"
 
 using calvet::SequencerSteps;
 

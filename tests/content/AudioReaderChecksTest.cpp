@@ -1,5 +1,5 @@
 #include "content/AudioReaderChecks.h"
-#include "engine/SampleSource.h"
+#include "engine/samples/SampleSource.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 

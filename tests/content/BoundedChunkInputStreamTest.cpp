@@ -1,5 +1,5 @@
 #include "content/BoundedChunkInputStream.h"
-#include "engine/SampleSource.h"
+#include "engine/samples/SampleSource.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>

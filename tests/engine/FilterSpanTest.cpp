@@ -2,8 +2,8 @@
 // samples of per-sample filtering, whatever moves the cutoff and the damping, and the
 // vector tanh of the drive must stay within its stated error of tanh.
 #include <gtest/gtest.h>
-#include "engine/StereoTptFilter.h"
-#include "engine/VectorTanh.h"
+#include "engine/filters/StereoTptFilter.h"
+#include "engine/filters/VectorTanh.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "engine/QuixMPESynthesiser.h"
+#include "engine/synth/QuixMPESynthesiser.h"
 #include <gtest/gtest.h>
 
 using namespace calvet;

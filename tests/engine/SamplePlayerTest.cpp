@@ -1,4 +1,4 @@
-#include "engine/SamplePlayer.h"
+#include "engine/samples/SamplePlayer.h"
 #include "support/AllocationCounter.h"
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "engine/SampleSource.h"
+#include "engine/samples/SampleSource.h"
 #include "support/AllocationCounter.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"

@@ -1,4 +1,4 @@
-#include "engine/SequencerSteps.h"
+#include "engine/sequencer/SequencerSteps.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/StepSequencer.h"
+#include "engine/sequencer/StepSequencer.h"
 #include "support/AllocationCounter.h"
 #include <gtest/gtest.h>
 #include <thread>

@@ -1,7 +1,7 @@
 // The instrument through its audio callback: notes in, audio out of the six buses.
 #include "core/VardexAudioProcessor.h"
 #include "core/QuixAudioParameter.h"
-#include "engine/StereoTptFilter.h"
+#include "engine/filters/StereoTptFilter.h"
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
 #include <gtest/gtest.h>
 #include <cmath>

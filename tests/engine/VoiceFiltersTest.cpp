@@ -1,7 +1,7 @@
-#include "engine/FastPow2.h"
-#include "engine/StereoTptFilter.h"
-#include "engine/VAStateVariableFilter.h"
-#include "engine/VoiceLadderFilter.h"
+#include "engine/voice/FastPow2.h"
+#include "engine/filters/StereoTptFilter.h"
+#include "engine/filters/VAStateVariableFilter.h"
+#include "engine/filters/VoiceLadderFilter.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>

@@ -1,6 +1,6 @@
 // The voice's ladder must give exactly what JUCE's ladder gives for the same calls.
 #include <gtest/gtest.h>
-#include "engine/VoiceLadderFilter.h"
+#include "engine/filters/VoiceLadderFilter.h"
 
 #include <random>
 

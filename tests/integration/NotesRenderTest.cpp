@@ -2,7 +2,7 @@
 // in the (temporary) home folder, and the factory presets the content tool writes.
 #include "core/VardexAudioProcessor.h"
 #include "core/QuixAudioParameter.h"
-#include "engine/StereoTptFilter.h"
+#include "engine/filters/StereoTptFilter.h"
 #include "engine/modulation/ModulationMatrixState.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>

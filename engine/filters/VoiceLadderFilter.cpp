@@ -1,4 +1,4 @@
-#include "engine/VoiceLadderFilter.h"
+#include "engine/filters/VoiceLadderFilter.h"
 #include <cmath>
 
 namespace calvet

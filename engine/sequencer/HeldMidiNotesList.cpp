@@ -1,4 +1,4 @@
-#include "engine/HeldMidiNotesList.h"
+#include "engine/sequencer/HeldMidiNotesList.h"
 
 void HeldMidiNotesList::add (int note, bool sorted) noexcept
 {

@@ -1,4 +1,4 @@
-#include "engine/StereoTptFilter.h"
+#include "engine/filters/StereoTptFilter.h"
 #include <algorithm>
 #include <emmintrin.h>
 

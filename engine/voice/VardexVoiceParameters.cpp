@@ -1,4 +1,4 @@
-#include "engine/VardexVoice.h"
+#include "engine/voice/VardexVoice.h"
 #include "core/PluginState.h"
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "engine/VAStateVariableFilter.h"
-#include "engine/FastPow2.h"
+#include "engine/filters/VAStateVariableFilter.h"
+#include "engine/voice/FastPow2.h"
 #include <algorithm>
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "engine/SamplePlayer.h"
+#include "engine/samples/SamplePlayer.h"
 #include <cmath>
 
 void SamplePlayer::init() noexcept

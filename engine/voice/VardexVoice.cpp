@@ -1,8 +1,8 @@
-#include "engine/VardexVoice.h"
-#include "engine/FastPow2.h"
-#include "engine/VectorTanh.h"
+#include "engine/voice/VardexVoice.h"
+#include "engine/voice/FastPow2.h"
+#include "engine/filters/VectorTanh.h"
 #include "core/PluginState.h"
-#include "engine/SampleSource.h"
+#include "engine/samples/SampleSource.h"
 #include <algorithm>
 #include <cmath>
 

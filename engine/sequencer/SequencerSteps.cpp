@@ -1,4 +1,4 @@
-#include "engine/SequencerSteps.h"
+#include "engine/sequencer/SequencerSteps.h"
 #include "core/NumberText.h"
 #include "core/XmlText.h"
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/QuixMPESynthesiser.h"
-#include "engine/VardexVoice.h"
+#include "engine/synth/QuixMPESynthesiser.h"
+#include "engine/voice/VardexVoice.h"
 #include <juce_events/juce_events.h>
 #include <functional>
 #include <array>

@@ -1,4 +1,4 @@
-#include "engine/QuixMPEInstrument.h"
+#include "engine/synth/QuixMPEInstrument.h"
 
 namespace calvet
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/QuixMPESynthesiserVoice.h"
-#include "engine/StereoTptFilter.h"
-#include "engine/VAStateVariableFilter.h"
-#include "engine/VoiceLadderFilter.h"
+#include "engine/synth/QuixMPESynthesiserVoice.h"
+#include "engine/filters/StereoTptFilter.h"
+#include "engine/filters/VAStateVariableFilter.h"
+#include "engine/filters/VoiceLadderFilter.h"
 #include "engine/modulation/ADSR.h"
 #include "engine/modulation/ExpressionSource.h"
 #include "engine/modulation/FastSineLFO.h"
@@ -14,7 +14,7 @@
 #include "engine/wavetable/MultiWaveTableOscillator.h"
 #include "engine/wavetable/SSEBandlimitedWavetableOsc.h"
 #include "effects/Overdrive.h"
-#include "engine/SamplePlayer.h"
+#include "engine/samples/SamplePlayer.h"
 #include <array>
 #include <memory>
 

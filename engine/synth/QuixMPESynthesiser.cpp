@@ -1,4 +1,4 @@
-#include "engine/QuixMPESynthesiser.h"
+#include "engine/synth/QuixMPESynthesiser.h"
 
 namespace calvet
 {

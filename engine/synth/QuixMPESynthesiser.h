@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/QuixMPEInstrument.h"
-#include "engine/QuixMPESynthesiserVoice.h"
+#include "engine/synth/QuixMPEInstrument.h"
+#include "engine/synth/QuixMPESynthesiserVoice.h"
 
 namespace calvet
 {

@@ -1,4 +1,4 @@
-#include "engine/QuixMPESynthesiserVoice.h"
+#include "engine/synth/QuixMPESynthesiserVoice.h"
 #include <cmath>
 
 namespace calvet

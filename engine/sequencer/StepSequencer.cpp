@@ -1,4 +1,4 @@
-#include "engine/StepSequencer.h"
+#include "engine/sequencer/StepSequencer.h"
 #include "core/PluginState.h"
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/HeldMidiNotesList.h"
-#include "engine/SequencerSteps.h"
+#include "engine/sequencer/HeldMidiNotesList.h"
+#include "engine/sequencer/SequencerSteps.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <array>
 #include <atomic>

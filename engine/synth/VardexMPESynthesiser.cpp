@@ -1,4 +1,4 @@
-#include "engine/VardexMPESynthesiser.h"
+#include "engine/synth/VardexMPESynthesiser.h"
 #include "core/ScopedOptionalLock.h"
 #include "core/PluginState.h"
 #include "core/QuixAudioParameter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SampleSource.h"
+#include "engine/samples/SampleSource.h"
 
 /** A voice's playback of the SampleSource: one stereo output sample per call.
 

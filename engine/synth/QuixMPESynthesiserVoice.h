@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/LinearRamp.h"
+#include "engine/voice/LinearRamp.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace calvet

@@ -1,4 +1,4 @@
-#include "engine/SampleSource.h"
+#include "engine/samples/SampleSource.h"
 #include "content/AudioReaderChecks.h"
 #include "content/BoundedChunkInputStream.h"
 #include "content/AudioTheStreamHolds.h"
