@@ -341,7 +341,7 @@ void QuixAudioParameter::handleAsyncUpdate()
 
 void QuixAudioParameter::selectComboItem (juce::ComboBox* box, juce::NotificationType notification)
 {
-    box->setSelectedId (nearestInteger (rangeToReal (getValue())), notification);
+    box->setSelectedId (nearestInteger (rangeToReal (getValue())) + comboItemIdOffset, notification);
 }
 
 //==============================================================================
@@ -485,7 +485,7 @@ void QuixAudioParameter::comboBoxChanged (juce::ComboBox* box)
         const bool attached = getParameterIndex() >= 0;
         if (attached)
             beginChangeGesture();
-        const float x = realToNormalised ((float) box->getSelectedId());
+        const float x = realToNormalised ((float) (box->getSelectedId() - comboItemIdOffset));
         setValue (x);
         sendValueChangedMessageToListeners (x);
         if (attached)

@@ -2,18 +2,48 @@
 #include "core/PluginState.h"
 #include "gui/frame/Knob.h"
 
-EffectComponent::~EffectComponent()
+void ControlBindings::release()
 {
-    if (pluginState == nullptr)
-        return;
+    if (state != nullptr)
+        for (int i = 0; i < ids.size(); ++i)
+            if (auto* parameter = state->getParameter (ids[i]))
+            {
+                auto* control = controls[i];
+                if (parameter->getSlider() == control || parameter->getButton() == control || parameter->getComboBox() == control)
+                    parameter->detachControls();
+            }
+    ids.clear();
+    controls.clear();
+}
 
-    for (int i = 0; i < boundIds.size(); ++i)
-        if (auto* parameter = pluginState->getParameter (boundIds[i]))
-        {
-            auto* control = boundControls[i];
-            if (parameter->getSlider() == control || parameter->getButton() == control || parameter->getComboBox() == control)
-                parameter->detachControls();
-        }
+void ControlBindings::slider (calvet::PluginState* s, const juce::String& id, juce::Slider& control)
+{
+    if (s == nullptr || s->getParameter (id) == nullptr)
+        return;
+    state = s;
+    s->attachSlider (id, &control);
+    ids.add (id);
+    controls.add (&control);
+}
+
+void ControlBindings::button (calvet::PluginState* s, const juce::String& id, juce::Button& control)
+{
+    if (s == nullptr || s->getParameter (id) == nullptr)
+        return;
+    state = s;
+    s->attachButton (id, &control);
+    ids.add (id);
+    controls.add (&control);
+}
+
+void ControlBindings::comboBox (calvet::PluginState* s, const juce::String& id, juce::ComboBox& control)
+{
+    if (s == nullptr || s->getParameter (id) == nullptr)
+        return;
+    state = s;
+    s->attachComboBox (id, &control);
+    ids.add (id);
+    controls.add (&control);
 }
 
 void EffectComponent::setAnimationsDisabled (bool disabled)
@@ -46,33 +76,6 @@ const float* EffectComponent::modulationValue (calvet::PluginState* state, int d
 juce::Point<int> EffectComponent::designOrigin() const noexcept
 {
     return { juce::jmax (0, (getWidth() - designSize) / 2), juce::jmax (0, (getHeight() - designSize) / 2) };
-}
-
-void EffectComponent::bindSlider (const juce::String& id, juce::Slider& slider)
-{
-    if (pluginState == nullptr || pluginState->getParameter (id) == nullptr)
-        return;
-    pluginState->attachSlider (id, &slider);
-    boundIds.add (id);
-    boundControls.add (&slider);
-}
-
-void EffectComponent::bindButton (const juce::String& id, juce::Button& button)
-{
-    if (pluginState == nullptr || pluginState->getParameter (id) == nullptr)
-        return;
-    pluginState->attachButton (id, &button);
-    boundIds.add (id);
-    boundControls.add (&button);
-}
-
-void EffectComponent::bindComboBox (const juce::String& id, juce::ComboBox& box)
-{
-    if (pluginState == nullptr || pluginState->getParameter (id) == nullptr)
-        return;
-    pluginState->attachComboBox (id, &box);
-    boundIds.add (id);
-    boundControls.add (&box);
 }
 
 void runOnMessageThread (juce::Component& owner, std::function<void()> fn)

@@ -5,6 +5,26 @@
 
 namespace calvet { class PluginState; class Knob; }
 
+/** Binds controls to the plug-in state's parameters and remembers them, so that
+    release() can unhook the parameters that still point at those controls before the
+    controls are deleted (an editor closes while the parameters live on). */
+class ControlBindings
+{
+public:
+    ~ControlBindings() { jassert (ids.isEmpty()); }
+
+    void slider (calvet::PluginState*, const juce::String& id, juce::Slider&);
+    void button (calvet::PluginState*, const juce::String& id, juce::Button&);
+    void comboBox (calvet::PluginState*, const juce::String& id, juce::ComboBox&);
+    /** Call before the bound controls are deleted. */
+    void release();
+
+private:
+    calvet::PluginState* state = nullptr;
+    juce::StringArray ids;
+    juce::Array<juce::Component*> controls;
+};
+
 /** The base of every effect panel of an effect rack.
 
     A panel binds its controls to the parameters named by the rack ID ("efRa" or
@@ -14,7 +34,7 @@ namespace calvet { class PluginState; class Knob; }
 class EffectComponent : public juce::Component
 {
 public:
-    ~EffectComponent() override;
+    ~EffectComponent() override = default;
 
     /** Binds every control to rackId + its suffix and points the rings. */
     virtual void attach (calvet::PluginState* state, juce::String rackId) = 0;
@@ -40,12 +60,11 @@ public:
     static constexpr int designSize = 600;
 
 protected:
-    /** Binding helpers that also record the control, so the panel's destructor can
-        unhook parameters that still point at its controls (an editor is closed while
-        the parameters live on). */
-    void bindSlider (const juce::String& id, juce::Slider&);
-    void bindButton (const juce::String& id, juce::Button&);
-    void bindComboBox (const juce::String& id, juce::ComboBox&);
+    /** Binding helpers; every derived destructor calls releaseBindings() first. */
+    void bindSlider (const juce::String& id, juce::Slider& s) { bindings.slider (pluginState, id, s); }
+    void bindButton (const juce::String& id, juce::Button& b) { bindings.button (pluginState, id, b); }
+    void bindComboBox (const juce::String& id, juce::ComboBox& c) { bindings.comboBox (pluginState, id, c); }
+    void releaseBindings() { bindings.release(); }
 
     /** Knobs whose ring timers follow setAnimationsDisabled. */
     juce::Array<calvet::Knob*> animatedKnobs;
@@ -53,8 +72,7 @@ protected:
     calvet::PluginState* pluginState = nullptr;
 
 private:
-    juce::StringArray boundIds;
-    juce::Array<juce::Component*> boundControls;
+    ControlBindings bindings;
 };
 
 /** Runs fn at once when called on the message thread, else posts it there (a host
@@ -66,6 +84,7 @@ void runOnMessageThread (juce::Component& owner, std::function<void()> fn);
 class EmptyEffectComponent : public EffectComponent
 {
 public:
+    ~EmptyEffectComponent() override { releaseBindings(); }
     void attach (calvet::PluginState*, juce::String) override {}
     void setModulationDisplays (juce::String) override {}
 };

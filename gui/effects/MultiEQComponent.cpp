@@ -59,6 +59,7 @@ MultiEQComponent::MultiEQComponent()
 
 MultiEQComponent::~MultiEQComponent()
 {
+    releaseBindings();
     display.removeMouseListener (this);
     removeMouseListener (&display);
     if (pluginState != nullptr)

@@ -19,6 +19,7 @@ MultiFXComponent::MultiFXComponent()
 
 MultiFXComponent::~MultiFXComponent()
 {
+    bindings.release();
     if (order != nullptr)
         order->removeListener (this);
     for (auto* tab : tabs)
@@ -80,12 +81,12 @@ void MultiFXComponent::attach (calvet::PluginState* state, const juce::String& i
     {
         const auto& suffixes = getEnableSuffixes();
         for (int i = 0; i < numEffects; ++i)
-            state->attachButton (rackId + suffixes[i], &tabs[i]->getOnOffButton());
+            bindings.button (state, rackId + suffixes[i], tabs[i]->getOnOffButton());
 
         if (rackId == "efRa")
-            state->attachComboBox (rackId + "eRr", &inputBox);
+            bindings.comboBox (state, rackId + "eRr", inputBox);
         else if (rackId == "efRa2")
-            state->attachComboBox (rackId + "eRr2", &inputBox);
+            bindings.comboBox (state, rackId + "eRr2", inputBox);
     }
     resized();
 }

@@ -57,6 +57,7 @@ private:
     EffectTab* tabAtPosition (int position) const;
 
     calvet::PluginState* pluginState = nullptr;
+    ControlBindings bindings;
     calvet::EffectRackOrder* order = nullptr;
     juce::String rackId;
     juce::OwnedArray<EffectTab> tabs;

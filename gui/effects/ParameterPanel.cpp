@@ -64,7 +64,10 @@ ParameterPanel::ParameterPanel (std::vector<EffectControlSpec> controlSpecs)
     setSize (designSize, designSize);
 }
 
-ParameterPanel::~ParameterPanel() = default;
+ParameterPanel::~ParameterPanel()
+{
+    releaseBindings();
+}
 
 void ParameterPanel::attach (calvet::PluginState* state, juce::String rackId)
 {

@@ -86,6 +86,7 @@ ReverbComponent::ReverbComponent()
 
 ReverbComponent::~ReverbComponent()
 {
+    releaseBindings();
     if (pluginState != nullptr && listening)
         pluginState->removeListener (this);
     algorithmBox.removeListener (this);

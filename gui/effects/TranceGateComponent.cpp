@@ -32,6 +32,7 @@ TranceGateComponent::TranceGateComponent()
 
 TranceGateComponent::~TranceGateComponent()
 {
+    releaseBindings();
     stopTimer();
     if (pluginState != nullptr && stepsId.isNotEmpty())
         pluginState->removeParameterListener (stepsId, this);
