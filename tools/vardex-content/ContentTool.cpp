@@ -3,6 +3,7 @@
 #include "tools/vardex-content/FactoryPack.h"
 #include "tools/vardex-content/FactorySkin.h"
 #include "tools/vardex-content/ImpulseResponseGenerator.h"
+#include "tools/vardex-content/LibraryImages.h"
 #include <iostream>
 
 namespace vardexcontent
@@ -182,8 +183,11 @@ int run (const juce::StringArray& args, juce::String& error)
         return writeBuiltInImpulseResponse (target, error) ? 0 : 1;
     }
 
+    if (args.size() == 2 && args[0] == "library-images")
+        return writeLibraryImages (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]), error);
+
     error = "usage: vardex-content demo-midi FILE.mid | impulse-response FILE.wav | factory-pack CONTENT-FOLDER"
-            " | factory-skin CONTENT-FOLDER | factory-presets FOLDER | install CONTENT-FOLDER";
+            " | factory-skin CONTENT-FOLDER | factory-presets FOLDER | install CONTENT-FOLDER | library-images FOLDER";
     return 2;
 }
 

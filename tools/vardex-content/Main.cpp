@@ -5,6 +5,7 @@
 //                                           into FOLDER/Expansions/Factory (existing files kept)
 //   vardex-content factory-skin FOLDER      the factory skin's pictures, into FOLDER/Expansions/Factory/Skins
 //   vardex-content install FOLDER           all of the above and a default Settings.txt (existing files kept)
+//   vardex-content library-images FOLDER    the default pack tile and the About page's logo
 #include "tools/vardex-content/ContentTool.h"
 #include <iostream>
 
