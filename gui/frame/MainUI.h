@@ -52,6 +52,9 @@ class MainUI : public juce::Component,
                public WaveDisplaySelector::EditListener
 {
 public:
+    static constexpr int designWidth = MainUILayout::designWidth;
+    static constexpr int designHeight = MainUILayout::designHeight;
+
     explicit MainUI (calvet::PluginState* state);
     ~MainUI() override;
 
