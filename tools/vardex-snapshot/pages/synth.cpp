@@ -5,6 +5,7 @@
 #include "gui/synth/CalvetKeyboard.h"
 #include "gui/synth/ModulationEnvelopeComponent.h"
 #include "gui/synth/MultiStageEnvelopeComponent.h"
+#include "gui/synth/StepSequencerUI.h"
 
 namespace
 {
@@ -67,6 +68,13 @@ struct ModulationEnvelopePages
         registerModulationEnvelopePage ("mod-env-3", "mEn3");
     }
 } modulationEnvelopePages;
+
+snapshot::Registrar sequencerPage ("sequencer", [] (snapshot::PageContext& c) -> std::unique_ptr<juce::Component>
+{
+    auto page = std::make_unique<StepSequencerUI>();
+    page->attach (&c.state);
+    return std::make_unique<SynthPanel> (std::move (page), c.state, 880, 600);
+});
 
 snapshot::Registrar keysPage ("keys", [] (snapshot::PageContext& c) -> std::unique_ptr<juce::Component>
 {
