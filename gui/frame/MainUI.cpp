@@ -113,6 +113,11 @@ MainUI::MainUI (calvet::PluginState* s)
     ampEnvelopePanel->hideKnobs();
     ampEnvelopePanel->attachKnobs (&ampAttackKnob, nullptr, &ampDecayKnob, &ampSustainKnob, &ampReleaseKnob);
 
+    // The names by which vardex-snapshot opens these tabs ("centre:Effects", "racks:Effect Rack 2").
+    centreTabs.getProperties().set ("page", "centre");
+    effectTabs.getProperties().set ("page", "racks");
+    bottomTabs.getProperties().set ("page", "bottom");
+
     // 7: restoring the tab must not write the property back, so listen only afterwards.
     effectTabs.layout = 1;
     effectTabs.barProportion = 0.08f;
