@@ -1,4 +1,53 @@
 #include "content/SampleLocation.h"
+#include <cstdlib>
+
+namespace
+{
+/** The canonical path of file with every symbolic link resolved, empty when that fails
+    (a dangling link, a loop, a path that does not exist). */
+juce::String canonicalPath (const juce::File& file)
+{
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    if (char* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr))
+    {
+        const auto path = juce::String::fromUTF8 (resolved);
+        std::free (resolved);
+        return path;
+    }
+    return {};
+#else
+    return file.exists() ? file.getLinkedTarget().getFullPathName() : juce::String();
+#endif
+}
+
+bool isSameOrInside (const juce::String& path, const juce::String& basePath)
+{
+    return path == basePath || path.startsWith (basePath.trimCharactersAtEnd (juce::File::getSeparatorString()) + juce::File::getSeparatorString());
+}
+
+/** True when no existing part of file's path below base leads outside base once
+    symbolic links are followed (a link inside base may point elsewhere inside it). */
+bool staysInsideAfterLinks (const juce::File& base, const juce::File& file)
+{
+    const auto realBase = canonicalPath (base);
+    if (realBase.isEmpty())
+        return true; // base does not exist yet: nothing below it can be a link
+
+    for (auto step = file; step != base && step.isAChildOf (base); step = step.getParentDirectory())
+    {
+        const bool isLink = step.isSymbolicLink();
+        if (! isLink && ! step.exists())
+            continue;
+
+        const auto real = canonicalPath (step);
+        if (real.isEmpty())
+            return ! isLink;
+        if (! isSameOrInside (real, realBase))
+            return false;
+    }
+    return true;
+}
+} // namespace
 
 namespace SampleLocation
 {
@@ -42,7 +91,26 @@ juce::File resolveInside (const juce::File& base, const juce::String& relativePa
     if (file != base && ! file.isAChildOf (base))
         return {};
 
+    if (file != base && ! staysInsideAfterLinks (base, file))
+        return {};
+
     return file;
+}
+
+juce::File resolvePackFolder (const juce::File& expansionsRoot, const juce::String& name)
+{
+    const auto fallback = expansionsRoot.getChildFile ("Factory");
+
+    const bool plainComponent = name.isNotEmpty() && ! name.containsAnyOf ("/\\") && name != "." && name != ".."
+                                && ! (name.length() >= 2 && name[1] == ':') && ! juce::File::isAbsolutePath (name);
+    if (! plainComponent || expansionsRoot == juce::File())
+        return fallback;
+
+    const auto folder = resolveInside (expansionsRoot, name);
+    if (folder == juce::File() || folder.getParentDirectory() != expansionsRoot || ! folder.isDirectory())
+        return fallback;
+
+    return folder;
 }
 
 juce::String relativeLocation (const juce::File& base, const juce::File& file)

@@ -13,9 +13,16 @@ juce::String descrambleText (const juce::String& text, const juce::String& key);
 
 /** A path read from a preset, an instrument file or the saved state, resolved inside
     base: either separator is accepted, and a path that is absolute or climbs out of
-    base with ".." gives an empty File (the caller treats it as missing). An empty path
-    is base itself. */
+    base with "..", or that leads out of base through a symbolic link (or through a link
+    that leads nowhere), gives an empty File (the caller treats it as missing). An empty
+    path is base itself. */
 juce::File resolveInside (const juce::File& base, const juce::String& relativePath);
+
+/** The sound-pack folder named name: the existing direct child folder of expansionsRoot
+    when name is one plain path component (no separator of either kind, not "." or "..",
+    not absolute) that stays inside expansionsRoot after links; otherwise
+    expansionsRoot/"Factory". */
+juce::File resolvePackFolder (const juce::File& expansionsRoot, const juce::String& name);
 
 /** The location of file relative to base with backslash separators, as it is saved;
     empty when the file is not inside base. */

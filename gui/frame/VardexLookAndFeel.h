@@ -2,13 +2,39 @@
 
 #include "gui/frame/CalvetDefaultLookAndFeel.h"
 
-/** The product's look-and-feel. The processor puts it into the plug-in state in
-    place of the framework's default one. */
+/** The product's look-and-feel: the framework one with the product colours, larger
+    fonts, and its own bar-slider, button, toggle and tooltip drawing. The processor
+    puts it into the plug-in state in place of the framework's default one; the skin's
+    colour settings overwrite many of its colours at run time. */
 class VardexLookAndFeel : public calvet::CalvetDefaultLookAndFeel
 {
 public:
+    /** The product's light colour, the accent until a skin sets its own. */
+    static constexpr juce::uint32 lightColour = 0xfff0ffff;
+
     VardexLookAndFeel();
     ~VardexLookAndFeel() override;
+
+    int getMinimumScrollbarThumbSize (juce::ScrollBar&) override;
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool highlighted, bool down) override;
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    juce::Font getLabelFont (juce::Label&) override;
+
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    /** Bold, floor (30 x "uiRatio") high: the value bubble keeps its size on screen
+        whatever the editor's scale. */
+    juce::Font getSliderPopupFont (juce::Slider&) override;
+
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VardexLookAndFeel)

@@ -84,3 +84,74 @@ TEST (SampleLocation, FindsWavetablesOfEveryPack)
     listSubFolders (expansions, folders);
     EXPECT_EQ (folders.size(), 3);
 }
+
+// A folder name or path from a state, preset or settings file must not lead out of its
+// base through a symbolic link that sits inside the base.
+TEST (SampleLocation, LinksLeadingOutOfTheBaseAreRefused)
+{
+    const auto root = vardextest::makeTemporaryFolder ("links");
+    const auto base = root.getChildFile ("Expansions");
+    const auto outside = root.getChildFile ("Outside");
+    ASSERT_TRUE (base.getChildFile ("Factory/Samples").createDirectory());
+    ASSERT_TRUE (outside.createDirectory());
+    ASSERT_TRUE (outside.getChildFile ("secret.wav").replaceWithText ("x"));
+
+    ASSERT_TRUE (outside.createSymbolicLink (base.getChildFile ("Escape"), true));
+    ASSERT_TRUE (base.getChildFile ("Factory").createSymbolicLink (base.getChildFile ("Alias"), true));
+    ASSERT_TRUE (root.getChildFile ("Nowhere").createSymbolicLink (base.getChildFile ("Dangling"), true));
+    ASSERT_TRUE (outside.getChildFile ("secret.wav").createSymbolicLink (base.getChildFile ("Factory/Samples/link.wav"), true));
+
+    struct Case { const char* path; bool allowed; };
+    const Case cases[] = {
+        { "Escape", false },
+        { "Escape\\secret.wav", false },
+        { "Escape/missing/deeper.wav", false },
+        { "Factory/Samples/link.wav", false },
+        { "Dangling", false },
+        { "Dangling/new.wav", false },
+        { "Alias/Samples", true },          // a link that stays inside is fine
+        { "Factory/Samples/new.wav", true }, // not there yet
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (SampleLocation::resolveInside (base, c.path) != juce::File(), c.allowed) << c.path;
+}
+
+TEST (SampleLocation, PackFolderIsOnePlainExistingChild)
+{
+    const auto root = vardextest::makeTemporaryFolder ("packs");
+    const auto expansions = root.getChildFile ("Expansions");
+    for (auto* folder : { "Factory", "Pads", "Two Words", "Pads/Inner" })
+        ASSERT_TRUE (expansions.getChildFile (folder).createDirectory());
+    ASSERT_TRUE (expansions.getChildFile ("file.txt").replaceWithText ("x"));
+    ASSERT_TRUE (root.getChildFile ("Outside").createDirectory());
+    ASSERT_TRUE (root.getChildFile ("Outside").createSymbolicLink (expansions.getChildFile ("Linked"), true));
+
+    const auto factory = expansions.getChildFile ("Factory");
+    struct Case { const char* name; const char* expected; };
+    const Case cases[] = {
+        { "Pads", "Pads" },
+        { "Two Words", "Two Words" },
+        { "Factory", "Factory" },
+        { "", "Factory" },
+        { ".", "Factory" },
+        { "..", "Factory" },
+        { "../Outside", "Factory" },
+        { "..\\Outside", "Factory" },
+        { "Pads/Inner", "Factory" },
+        { "Pads\\Inner", "Factory" },
+        { "/etc", "Factory" },
+        { "\\\\server\\share", "Factory" },
+        { "C:\\Windows", "Factory" },
+        { "C:", "Factory" },
+        { "Missing", "Factory" },
+        { "file.txt", "Factory" },
+        { "Linked", "Factory" },
+        { "pads", "Factory" }, // names are case-sensitive here
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (SampleLocation::resolvePackFolder (expansions, c.name), expansions.getChildFile (c.expected)) << c.name;
+
+    EXPECT_EQ (SampleLocation::resolvePackFolder (expansions, "Pads"), expansions.getChildFile ("Pads"));
+    EXPECT_EQ (SampleLocation::resolvePackFolder (juce::File(), "Pads").getFileName(), "Factory");
+    (void) factory;
+}

@@ -2,6 +2,7 @@
 #include "tools/vardex-content/FactoryPresets.h"
 #include "tools/vardex-content/FactoryPack.h"
 #include "tools/vardex-content/ImpulseResponseGenerator.h"
+#include "tools/vardex-content/LibraryImages.h"
 #include <iostream>
 
 namespace vardexcontent
@@ -170,8 +171,11 @@ int run (const juce::StringArray& args, juce::String& error)
         return writeBuiltInImpulseResponse (target, error) ? 0 : 1;
     }
 
+    if (args.size() == 2 && args[0] == "library-images")
+        return writeLibraryImages (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]), error);
+
     error = "usage: vardex-content demo-midi FILE.mid | impulse-response FILE.wav | factory-pack CONTENT-FOLDER"
-            " | factory-presets FOLDER | install CONTENT-FOLDER";
+            " | factory-presets FOLDER | install CONTENT-FOLDER | library-images FOLDER";
     return 2;
 }
 

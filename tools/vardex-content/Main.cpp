@@ -3,6 +3,7 @@
 //   vardex-content factory-presets FOLDER   the factory presets, by category
 //   vardex-content factory-pack FOLDER      the Factory sound pack's wavetables and LFO shapes,
 //                                           into FOLDER/Expansions/Factory (existing files kept)
+//   vardex-content library-images FOLDER    the default pack tile and the About page's logo
 #include "tools/vardex-content/ContentTool.h"
 #include <iostream>
 

@@ -1,0 +1,278 @@
+#include "content/library/PackArchive.h"
+#include "content/library/PackName.h"
+
+namespace PackArchive
+{
+namespace
+{
+/** Sets the progress to 1 when a job leaves, by any path: the list's timer takes 1 as
+    "the job is over" and clears the tile. */
+struct ProgressEnd
+{
+    std::atomic<double>& progress;
+    ~ProgressEnd() { progress.store (1.0); }
+};
+
+/** One pack file as the builder reads it: opened only when the builder reaches it (a
+    pack may hold more files than a process may keep open), publishing the builder's
+    progress as it starts, and failing every read once the job is asked to stop, which
+    ends the builder's write at once. */
+class PackFileStream final : public juce::InputStream
+{
+public:
+    PackFileStream (const juce::File& f, const double& builderProgress, std::atomic<double>& published,
+                    const StopCheck& stop)
+        : file (f), localProgress (builderProgress), progress (published), shouldStop (stop) {}
+
+    juce::int64 getTotalLength() override { return file.getSize(); }
+    bool isExhausted() override { return stream != nullptr && stream->isExhausted(); }
+    juce::int64 getPosition() override { return stream != nullptr ? stream->getPosition() : 0; }
+    bool setPosition (juce::int64) override { return false; }
+
+    int read (void* dest, int bytes) override
+    {
+        if (shouldStop && shouldStop())
+            return -1;
+
+        if (stream == nullptr)
+        {
+            progress.store (localProgress);
+            stream = file.createInputStream();
+            if (stream == nullptr)
+                return -1;
+        }
+        return stream->read (dest, bytes);
+    }
+
+private:
+    juce::File file;
+    const double& localProgress;
+    std::atomic<double>& progress;
+    const StopCheck& shouldStop;
+    std::unique_ptr<juce::FileInputStream> stream;
+};
+
+bool stopped (const StopCheck& shouldStop) { return shouldStop && shouldStop(); }
+
+juce::Result stoppedResult() { return juce::Result::fail ("The job was stopped before it finished."); }
+
+juce::String megabytes (juce::int64 bytes) { return juce::String ((double) bytes / (1024.0 * 1024.0), 0) + " MB"; }
+
+bool isFolderEntry (const juce::String& name) { return name.endsWithChar ('/') || name.endsWithChar ('\\'); }
+
+/** Reads an entry's data as it would be written, without writing it, and counts the
+    bytes: a deflated entry may unpack to far more than its recorded size, and a truncated
+    one to less, and neither shows before the data is read. */
+juce::Result checkEntryData (juce::ZipFile& zip, int index, const juce::ZipFile::ZipEntry& entry,
+                             juce::int64& total, const Limits& limits, const StopCheck& shouldStop)
+{
+    const auto damaged = juce::Result::fail ("The archive is truncated or damaged: the entry \"" + entry.filename
+                                             + "\" does not hold the data the archive records for it.");
+
+    std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+    if (in == nullptr)
+        return damaged;
+
+    juce::HeapBlock<char> buffer (65536);
+    juce::int64 count = 0;
+    for (;;)
+    {
+        if (stopped (shouldStop))
+            return stoppedResult();
+
+        const int got = in->read (buffer, 65536);
+        if (got <= 0)
+            break;
+
+        count += got;
+        total += got;
+        if (count > entry.uncompressedSize)
+            return damaged;
+        if (total > limits.maxTotalBytes)
+            return juce::Result::fail ("The archive unpacks to more than " + megabytes (limits.maxTotalBytes)
+                                       + " and was not installed.");
+    }
+    return count == entry.uncompressedSize ? juce::Result::ok() : damaged;
+}
+} // namespace
+
+const juce::StringArray& standardSubFolders()
+{
+    static const juce::StringArray names { "Presets", "Mod Env", "Sequencer", "Skins", "Samples", "Wavetables", "LFOs" };
+    return names;
+}
+
+bool makeStandardSubFolders (const juce::File& packFolder)
+{
+    packFolder.createDirectory();
+    for (const auto& name : standardSubFolders())
+        packFolder.getChildFile (name).createDirectory();
+    return packFolder.isDirectory();
+}
+
+juce::File archiveFor (const juce::File& root, const juce::String& packName)
+{
+    return root.getChildFile (packName + ".vardexExpansion");
+}
+
+bool isContainedEntryName (const juce::String& name)
+{
+    if (name.startsWithChar ('/') || name.startsWithChar ('\\') || (name.length() >= 2 && name[1] == ':'))
+        return false;
+
+    juce::StringArray parts;
+    parts.addTokens (name, "/\\", {});
+    return ! parts.contains ("..");
+}
+
+juce::Result zipPack (const juce::File& root, const juce::String& packName,
+                      std::atomic<double>& progress, const StopCheck& shouldStop)
+{
+    progress.store (0.0);
+    ProgressEnd end { progress };
+
+    const auto packFolder = PackName::resolvePackFolder (root, packName);
+    if (packFolder == juce::File())
+        return juce::Result::fail ("\"" + packName + "\" is not a sound-pack name that can be archived.");
+
+    juce::Array<juce::File> files;
+    if (packFolder.isDirectory())
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (packFolder, true, "*", juce::File::findFiles,
+                                                                juce::File::FollowSymlinks::no))
+        {
+            // A link could lead anywhere on the disk: only the pack's own files are shared.
+            bool throughLink = false;
+            for (auto f = entry.getFile(); f != packFolder && ! throughLink; f = f.getParentDirectory())
+                throughLink = f.isSymbolicLink();
+            if (! throughLink)
+                files.add (entry.getFile());
+        }
+    }
+    files.sort(); // the same pack gives the same archive on every system
+
+    double builderProgress = 0.0;
+    juce::ZipFile::Builder builder;
+    for (const auto& file : files)
+        builder.addEntry (new PackFileStream (file, builderProgress, progress, shouldStop), 0,
+                          file.getRelativePathFrom (root).replaceCharacter ('/', '\\'),
+                          file.getLastModificationTime());
+
+    const auto archive = archiveFor (root, packName);
+    juce::TemporaryFile temporary (archive);
+    {
+        juce::FileOutputStream out (temporary.getFile(), 16384);
+        if (! out.openedOk())
+            return juce::Result::fail ("The archive could not be written to " + archive.getFullPathName() + ": "
+                                       + out.getStatus().getErrorMessage());
+
+        const bool written = builder.writeToStream (out, &builderProgress);
+        out.flush();
+
+        if (stopped (shouldStop))
+            return stoppedResult();
+        if (! written)
+            return juce::Result::fail ("A file of the sound pack \"" + packName + "\" could not be read; no archive was written.");
+        if (out.getStatus().failed())
+            return juce::Result::fail ("The archive could not be written to " + archive.getFullPathName() + ": "
+                                       + out.getStatus().getErrorMessage());
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("The archive could not be moved into place at " + archive.getFullPathName() + ".");
+
+    return juce::Result::ok();
+}
+
+juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
+                           std::atomic<double>& progress, const StopCheck& shouldStop,
+                           const Limits& limits, int* extracted)
+{
+    progress.store (0.0);
+    ProgressEnd end { progress };
+    if (extracted != nullptr)
+        *extracted = 0;
+
+    const auto archiveName = archive.getFileName();
+    const auto packFolder = PackName::resolvePackFolder (root, archive.getFileNameWithoutExtension());
+    if (packFolder == juce::File())
+        return juce::Result::fail ("\"" + archiveName + "\" is not named like a sound pack and was not installed.");
+
+    if (! archive.existsAsFile())
+        return juce::Result::fail ("The archive \"" + archiveName + "\" was not found.");
+
+    juce::ZipFile zip (archive);
+    const int count = zip.getNumEntries();
+    if (count == 0)
+        return juce::Result::fail ("\"" + archiveName + "\" is not a readable archive: it is empty, truncated or damaged.");
+    if (count > limits.maxEntries)
+        return juce::Result::fail ("\"" + archiveName + "\" holds more than " + juce::String (limits.maxEntries)
+                                   + " entries and was not installed.");
+
+    // The whole archive is checked before the first byte is written.
+    juce::int64 declared = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& entry = *zip.getEntry (i);
+        if (entry.filename.isEmpty())
+            continue;
+        if (! isContainedEntryName (entry.filename))
+            return juce::Result::fail ("\"" + archiveName + "\" holds the entry \"" + entry.filename
+                                       + "\", which would be written outside the sound-pack folder; nothing was installed.");
+        if (entry.isSymbolicLink)
+            return juce::Result::fail ("\"" + archiveName + "\" holds the symbolic link \"" + entry.filename
+                                       + "\"; archives with links are not installed.");
+        declared += entry.uncompressedSize;
+        if (declared > limits.maxTotalBytes)
+            return juce::Result::fail ("\"" + archiveName + "\" unpacks to more than " + megabytes (limits.maxTotalBytes)
+                                       + " and was not installed.");
+    }
+
+    juce::int64 total = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& entry = *zip.getEntry (i);
+        if (entry.filename.isNotEmpty() && ! isFolderEntry (entry.filename))
+            if (auto checked = checkEntryData (zip, i, entry, total, limits, shouldStop); checked.failed())
+                return checked;
+        progress.store (0.5 * (i + 1) / count);
+    }
+
+    auto result = juce::Result::ok();
+    int written = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (stopped (shouldStop))
+        {
+            result = stoppedResult();
+            break;
+        }
+
+        const auto& entry = *zip.getEntry (i);
+        const auto target = root.getChildFile (entry.filename.replaceCharacter ('\\', '/'));
+        const bool existed = target.exists();
+
+        // JUCE's own check keeps every target inside root and refuses parents that are links.
+        const auto outcome = zip.uncompressEntry (i, root, juce::ZipFile::OverwriteFiles::no,
+                                                  juce::ZipFile::FollowSymlinks::no);
+        if (outcome.failed())
+        {
+            result = juce::Result::fail ("Installing \"" + archiveName + "\" stopped at \"" + entry.filename
+                                         + "\": " + outcome.getErrorMessage());
+            break;
+        }
+        if (! existed && target.existsAsFile())
+            ++written;
+
+        progress.store (0.5 + 0.5 * (i + 1) / count);
+    }
+
+    if (extracted != nullptr)
+        *extracted = written;
+
+    if (written > 0)
+        makeStandardSubFolders (packFolder);
+
+    return result;
+}
+} // namespace PackArchive

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <atomic>
+#include <functional>
+
+/** Packing a sound pack into one archive for sharing, and installing such an archive
+    into the expansions folder. Both run on a worker thread: they report progress through
+    an atomic and ask a stop check between entries (and between reads of one entry).
+
+    An archive is a plain ZIP (JUCE's ZipFile::Builder, stored entries, UTF-8 names) with
+    one entry per file of the pack, named by its path relative to the expansions folder
+    with "\" separators, so packs made on any system unpack on any other. */
+namespace PackArchive
+{
+using StopCheck = std::function<bool()>;
+
+/** Caps on what one archive may unpack to; an archive beyond them is refused whole. */
+struct Limits
+{
+    int maxEntries = 20000;
+    juce::int64 maxTotalBytes = (juce::int64) 4 << 30;
+};
+
+/** The folders every sound pack has, in the order they are made. */
+const juce::StringArray& standardSubFolders();
+
+/** Makes the pack folder and its standard sub-folders (existing ones are kept).
+    Returns whether the pack folder exists afterwards. */
+bool makeStandardSubFolders (const juce::File& packFolder);
+
+/** The archive written for a pack: <root>/<pack name>.vardexExpansion. */
+juce::File archiveFor (const juce::File& root, const juce::String& packName);
+
+/** Writes <root>/<packName>.vardexExpansion from every file below <root>/<packName>
+    (hidden files included, symbolic links left out: they could point anywhere). The
+    archive is written to a temporary file beside it and moved into place only when every
+    byte was written; an existing archive is replaced only then. Progress runs from 0 to
+    (i + 0.5) / n before entry i and always ends at 1, whatever the outcome. */
+juce::Result zipPack (const juce::File& root, const juce::String& packName,
+                      std::atomic<double>& progress, const StopCheck& shouldStop);
+
+/** Installs an archive into root, never overwriting a file that exists. The archive is
+    checked whole before anything is written: entries that are absolute or climb out with
+    "..", symbolic-link entries, more entries or bytes than the limits allow, and data that
+    is truncated or does not match the sizes the archive records are refused with one
+    message naming the reason. When at least one entry was written, the pack folder named
+    after the archive gets its standard sub-folders. extracted (when given) receives the
+    number of files written. Progress always ends at 1. */
+juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
+                           std::atomic<double>& progress, const StopCheck& shouldStop,
+                           const Limits& limits = {}, int* extracted = nullptr);
+
+/** True when an entry name names a place inside the folder it is unpacked into: not
+    absolute (no leading separator, no drive), no ".." part, either separator accepted. */
+bool isContainedEntryName (const juce::String& name);
+} // namespace PackArchive

@@ -1,0 +1,393 @@
+#include "content/library/PresetBrowser.h"
+#include "content/SampleLocation.h"
+
+namespace
+{
+constexpr int accentColourId = 0xd56d;
+
+void sortIgnoringCase (juce::StringArray& names) { names.sort (true); }
+
+juce::String nameAt (const juce::StringArray& names, int index)
+{
+    return juce::isPositiveAndBelow (index, names.size()) ? names[index] : juce::String();
+}
+} // namespace
+
+//==============================================================================
+BrowserSection::BrowserSection (const juce::StringArray* shownNames, PresetBrowser* browser)
+    : calvet::QuixListBox ({}, nullptr), owner (browser), names (shownNames)
+{
+    setModel (this);
+    setRowHeight (rowHeightPixels);
+    setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+    // Presses below the last row land on the viewport: they reach mouseDown through this.
+    getViewport()->addMouseListener (this, true);
+}
+
+BrowserSection::~BrowserSection()
+{
+    getViewport()->removeMouseListener (this);
+}
+
+int BrowserSection::getNumRows()
+{
+    return names != nullptr ? names->size() : 0;
+}
+
+void BrowserSection::selectByName (const juce::String& name)
+{
+    lastRow = names != nullptr ? names->indexOf (name) : -1;
+    if (lastRow < 0)
+        deselectAllRows();
+    else
+        selectRow (lastRow);
+    repaintRow (lastRow);
+}
+
+void BrowserSection::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)
+{
+    if (names == nullptr || ! juce::isPositiveAndBelow (row, names->size()))
+        return;
+
+    const auto c = findColour (accentColourId).withAlpha (1.0f);
+    auto text = c;
+    if (rowIsSelected)
+    {
+        g.fillAll (c);
+        const auto brightness = std::sqrt (0.241 * c.getRed() * c.getRed() + 0.691 * c.getGreen() * c.getGreen()
+                                           + 0.068 * c.getBlue() * c.getBlue()) / 255.0;
+        text = brightness >= 0.5 ? juce::Colours::black : juce::Colours::white;
+    }
+    else if (row == getHoveredRow())
+    {
+        g.fillAll (c.withAlpha ((juce::uint8) 51));
+    }
+
+    const auto& name = names->getReference (row);
+    if (owner != nullptr && owner->getFavouriteNames().contains (name))
+        owner->drawStar (g, 4, 4, height);
+
+    const auto fontHeight = 0.7f * (float) height;
+    g.setColour (text);
+    g.setFont (fontHeight);
+    g.drawText (name, juce::Rectangle<float> (32.0f, 0.0f, (float) width - 32.0f - fontHeight, (float) height),
+                juce::Justification::centredLeft, true);
+}
+
+void BrowserSection::listBoxItemClicked (int row, const juce::MouseEvent&)
+{
+    if (presetColumn && row == lastRow && reclickFlag < 1.0f)
+        return;
+
+    reclickFlag = 0.0f;
+    lastRow = row;
+    if (owner == nullptr || names == nullptr)
+        return;
+
+    if (presetColumn)
+        owner->selectPreset (nameAt (*names, row), true);
+    else
+        owner->selectFolder (nameAt (*names, row), true);
+}
+
+void BrowserSection::rowRightClicked (int row)
+{
+    if (! presetColumn || owner == nullptr || names == nullptr || ! owner->rootsDiffer())
+        return;
+    if (! juce::isPositiveAndBelow (row, names->size()))
+        return;
+
+    owner->toggleFavourite (names->getReference (row));
+    repaintRow (row);
+}
+
+void BrowserSection::mouseDown (const juce::MouseEvent& event)
+{
+    // Only presses outside the rows re-arm the re-click: a row handles its own presses.
+    if (dynamic_cast<calvet::QuixListBox::RowComponent*> (event.originalComponent) != nullptr)
+        return;
+    if (presetColumn && event.mods.isLeftButtonDown())
+        reclickFlag = 1.0f;
+}
+
+bool BrowserSection::keyPressed (const juce::KeyPress& key)
+{
+    calvet::QuixListBox::keyPressed (key);
+
+    const bool down = key.isKeyCode (juce::KeyPress::downKey), up = key.isKeyCode (juce::KeyPress::upKey);
+    if ((down || up) && owner != nullptr && names != nullptr)
+    {
+        lastRow += down ? 1 : -1;
+        reclickFlag = 0.0f;
+        owner->stepPreset (this, nameAt (*names, getSelectedRow()), lastRow);
+    }
+    return true;
+}
+
+//==============================================================================
+PresetBrowser::PresetBrowser (const juce::File& root, const juce::File& favourites, const juce::Image* starImage,
+                              const juce::String& folder, const juce::String& preset)
+    : presetRoot (root), favouritesRoot (favourites), currentPreset (preset), currentFolder (folder)
+{
+    if (starImage != nullptr)
+        favouriteImage = *starImage;
+
+    scanFavourites();
+    scanFolders (presetRoot, false);
+    scanPresets (folderFile (currentFolder), false);
+
+    folderColumn = std::make_unique<BrowserSection> (&folderNames, this);
+    presetColumn = std::make_unique<BrowserSection> (&presetNames, this);
+    addAndMakeVisible (*folderColumn);
+    addAndMakeVisible (*presetColumn);
+    presetColumn->setPresetColumn (true);
+    folderColumn->selectByName (currentFolder);
+    presetColumn->selectByName (currentPreset);
+    folderColumn->getViewport()->getVerticalScrollBar().addListener (this);
+    presetColumn->getViewport()->getVerticalScrollBar().addListener (this);
+}
+
+PresetBrowser::~PresetBrowser()
+{
+    folderColumn->getViewport()->getVerticalScrollBar().removeListener (this);
+    presetColumn->getViewport()->getVerticalScrollBar().removeListener (this);
+}
+
+juce::File PresetBrowser::presetRootFor (const juce::File& expansionsRoot, const juce::String& packName)
+{
+    return SampleLocation::resolvePackFolder (expansionsRoot, packName).getChildFile ("Presets");
+}
+
+void PresetBrowser::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.addIfNotAlreadyThere (listener);
+}
+
+void PresetBrowser::setFavouriteImage (const juce::Image& image)
+{
+    favouriteImage = image;
+    repaint();
+}
+
+bool PresetBrowser::rootsDiffer() const
+{
+    return ! presetRoot.getFullPathName().equalsIgnoreCase (favouritesRoot.getFullPathName());
+}
+
+juce::File PresetBrowser::folderFile (const juce::String& name) const
+{
+    // Folder names come from the state's bank name too: only a folder inside the root counts.
+    return SampleLocation::resolveInside (presetRoot, name);
+}
+
+void PresetBrowser::scanFavourites()
+{
+    favouriteNames.clear();
+    if (! rootsDiffer() || currentFolder.isEmpty())
+        return;
+
+    const auto folder = SampleLocation::resolveInside (favouritesRoot, currentFolder);
+    if (folder == juce::File() || ! folder.isDirectory())
+        return;
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*" + fileExtension))
+        favouriteNames.add (f.getFileNameWithoutExtension());
+    sortIgnoringCase (favouriteNames);
+}
+
+void PresetBrowser::scanFolders (const juce::File& root, bool update)
+{
+    folderNames.clear();
+    presetNames.clear();
+    if (root.isDirectory())
+        for (const auto& f : root.findChildFiles (juce::File::findDirectories, false, "*"))
+            folderNames.add (f.getFileName());
+    sortIgnoringCase (folderNames);
+
+    favouritesHint = root.getParentDirectory().getFileName() == "Favorites" && folderNames.isEmpty();
+
+    if (update && folderColumn != nullptr)
+    {
+        folderColumn->updateContent();
+        folderColumn->selectByName (currentFolder);
+    }
+}
+
+void PresetBrowser::scanPresets (const juce::File& folder, bool update)
+{
+    presetNames.clear();
+    if (folder != juce::File() && folder != presetRoot && folder.isDirectory())
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*" + fileExtension))
+            presetNames.add (f.getFileNameWithoutExtension());
+    sortIgnoringCase (presetNames);
+
+    if (update && presetColumn != nullptr)
+    {
+        presetColumn->updateContent();
+        presetColumn->selectByName (currentPreset);
+        presetColumn->repaint();
+    }
+}
+
+void PresetBrowser::setRoots (const juce::File& newPresetRoot, const juce::File& newFavouritesRoot)
+{
+    presetRoot = newPresetRoot;
+    favouritesRoot = newFavouritesRoot;
+    scanFavourites();
+    scanFolders (presetRoot, true);
+    repaint();
+}
+
+void PresetBrowser::setPresetRoot (const juce::File& newPresetRoot)
+{
+    presetRoot = newPresetRoot;
+    scanFavourites();
+    scanFolders (presetRoot, true);
+    repaint();
+}
+
+void PresetBrowser::rescanPresets()
+{
+    scanPresets (folderFile (currentFolder), true);
+}
+
+void PresetBrowser::selectFolder (const juce::String& name, bool notify)
+{
+    const auto folder = folderFile (name);
+    currentFolder = name;
+    folderColumn->selectByName (name);
+    scanPresets (folder, true);
+    scanFavourites();
+    repaint();
+
+    if (notify && folder != juce::File())
+        for (int i = 0; i < listeners.size(); ++i)
+            listeners.getUnchecked (i)->folderSelected (folder);
+}
+
+void PresetBrowser::selectPreset (const juce::String& name, bool notify)
+{
+    const auto folder = folderFile (currentFolder);
+    const auto preset = folder == juce::File() ? juce::File() : SampleLocation::resolveInside (folder, name + fileExtension);
+    currentPreset = name;
+    presetColumn->selectByName (name);
+
+    if (notify && preset != juce::File())
+        for (int i = 0; i < listeners.size(); ++i)
+            listeners.getUnchecked (i)->presetSelected (preset);
+}
+
+juce::String PresetBrowser::getSelectedFolder() const
+{
+    const int row = folderColumn->getSelectedRow();
+    const auto name = juce::isPositiveAndBelow (row, folderNames.size()) ? folderNames[row] : presetRoot.getFileName();
+    return name.containsChar ('.') ? name.upToLastOccurrenceOf (".", false, false) : name;
+}
+
+void PresetBrowser::stepPreset (BrowserSection* column, const juce::String& name, int row)
+{
+    if (column == folderColumn.get())
+    {
+        selectFolder (name, true);
+        return;
+    }
+
+    if (row >= presetNames.size())
+    {
+        const int f = folderColumn->getSelectedRow();
+        const auto target = f + 1 < folderNames.size() ? nameAt (folderNames, f + 1) : nameAt (folderNames, f);
+        selectFolder (target, true);
+        selectPreset (nameAt (presetNames, 0), true);
+    }
+    else if (row < 0)
+    {
+        const int f = juce::jmax (0, folderColumn->getSelectedRow());
+        const auto target = f >= 1 ? nameAt (folderNames, f - 1) : nameAt (folderNames, 0);
+        selectFolder (target, true);
+        selectPreset (nameAt (presetNames, presetNames.size() - 1), true);
+    }
+    else
+    {
+        selectPreset (name, true);
+    }
+}
+
+bool PresetBrowser::toggleFavourite (const juce::String& name)
+{
+    if (currentFolder.isEmpty() || name.isEmpty())
+        return false;
+
+    const auto sourceFolder = folderFile (currentFolder);
+    const auto favouritesFolder = SampleLocation::resolveInside (favouritesRoot, currentFolder);
+    if (sourceFolder == juce::File() || favouritesFolder == juce::File() || favouritesFolder == favouritesRoot)
+        return false;
+
+    const auto source = SampleLocation::resolveInside (sourceFolder, name + fileExtension);
+    const auto favourite = SampleLocation::resolveInside (favouritesFolder, name + fileExtension);
+    if (source == juce::File() || favourite == juce::File() || favourite.getParentDirectory() != favouritesFolder)
+        return false;
+
+    if (favouriteNames.contains (name))
+    {
+        if (favourite.exists() && ! favourite.deleteFile())
+            return false;
+        favouriteNames.removeString (name);
+        if (favouriteNames.isEmpty())
+            favouritesFolder.deleteFile(); // only an empty folder goes
+        return true;
+    }
+
+    const bool folderWasThere = favouritesFolder.isDirectory();
+    if (! folderWasThere && ! favouritesFolder.createDirectory())
+        return false;
+    if (! source.existsAsFile() || ! source.copyFileTo (favourite))
+    {
+        if (! folderWasThere)
+            favouritesFolder.deleteFile();
+        return false;
+    }
+
+    favouriteNames.add (name);
+    sortIgnoringCase (favouriteNames);
+    return true;
+}
+
+void PresetBrowser::drawStar (juce::Graphics& g, int x, int y, int rowHeight) const
+{
+    if (favouriteImage.isValid())
+    {
+        g.drawImageAt (favouriteImage, x, y);
+        return;
+    }
+
+    const float size = (float) rowHeight - 2.0f * (float) y;
+    juce::Path star;
+    star.addStar ({ (float) x + size * 0.5f, (float) y + size * 0.5f }, 5, size * 0.2f, size * 0.5f);
+    g.setColour (findColour (accentColourId).withAlpha (1.0f));
+    g.fillPath (star);
+}
+
+void PresetBrowser::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    folderColumn->setBounds (0, 8, w / 2 - 4, h - 32);
+    presetColumn->setBounds (w / 2, 8, w / 2 - 4, h - 32);
+}
+
+void PresetBrowser::paintOverChildren (juce::Graphics& g)
+{
+    if (! favouritesHint)
+        return;
+    g.setColour (findColour (accentColourId));
+    g.setFont (30.0f);
+    g.drawFittedText ("Right Click a preset to add it to your favorites...", 0, 0, getWidth(), getHeight() / 2,
+                      juce::Justification::centred, 2);
+}
+
+void PresetBrowser::scrollBarMoved (juce::ScrollBar*, double)
+{
+    const auto folderStart = folderColumn->getViewport()->getVerticalScrollBar().getCurrentRangeStart();
+    const auto presetStart = presetColumn->getViewport()->getVerticalScrollBar().getCurrentRangeStart();
+    for (int i = 0; i < listeners.size(); ++i)
+        listeners.getUnchecked (i)->browserScrolled (folderStart, presetStart);
+}

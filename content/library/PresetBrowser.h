@@ -1,0 +1,121 @@
+#pragma once
+
+#include "gui/frame/QuixListBox.h"
+
+class PresetBrowser;
+
+/** One column of the preset browser (folders or presets): a list box that is its own
+    model and shows a name array the browser owns. */
+class BrowserSection : public calvet::QuixListBox,
+                       public juce::ListBoxModel
+{
+public:
+    static constexpr int rowHeightPixels = 34;
+
+    BrowserSection (const juce::StringArray* names, PresetBrowser* owner);
+    ~BrowserSection() override;
+
+    void setPresetColumn (bool isPresetColumn) noexcept { presetColumn = isPresetColumn; }
+    bool isPresetColumn() const noexcept { return presetColumn; }
+    int getLastRow() const noexcept { return lastRow; }
+    bool isReclickArmed() const noexcept { return reclickFlag >= 1.0f; }
+
+    /** Selects name alone (none when absent), scrolls it into view, repaints it. */
+    void selectByName (const juce::String& name);
+
+    int getNumRows() override;
+    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
+    void listBoxItemClicked (int row, const juce::MouseEvent& event) override;
+    void rowRightClicked (int row) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+private:
+    float reclickFlag = 1.0f;
+    bool presetColumn = false;
+    int lastRow = 0;
+    PresetBrowser* owner = nullptr;
+    const juce::StringArray* names = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrowserSection)
+};
+
+/** The "Browser" page: the category folders of one sound pack's "Presets" folder on the
+    left, the presets of the selected folder on the right. It tells its listeners which
+    folder or preset was chosen; it loads nothing itself. A right click on a preset marks
+    or unmarks it as a favourite: a copy under <favourites root>/<folder>. */
+class PresetBrowser : public juce::Component,
+                      public juce::ScrollBar::Listener
+{
+public:
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void folderSelected (const juce::File& folder) = 0;
+        virtual void presetSelected (const juce::File& preset) = 0;
+        virtual void browserScrolled (double, double) {}
+    };
+
+    PresetBrowser (const juce::File& presetRoot, const juce::File& favouritesRoot, const juce::Image* starImage,
+                   const juce::String& currentFolder, const juce::String& currentPreset);
+    ~PresetBrowser() override;
+
+    /** The "Presets" folder of the pack that expansions-root string "exp" names, resolved
+        only as one pack folder inside the expansions folder ("Factory" otherwise). */
+    static juce::File presetRootFor (const juce::File& expansionsRoot, const juce::String& packName);
+
+    void setFileExtension (const juce::String& extension) { fileExtension = extension; }
+    const juce::String& getFileExtension() const noexcept { return fileExtension; }
+    void addListener (Listener* listener);
+    void setFavouriteImage (const juce::Image& image);
+
+    void setRoots (const juce::File& presetRoot, const juce::File& favouritesRoot);
+    void setPresetRoot (const juce::File& presetRoot);
+    void rescanPresets();
+
+    void selectFolder (const juce::String& name, bool notify);
+    void selectPreset (const juce::String& name, bool notify);
+    juce::String getSelectedFolder() const;
+
+    void stepPreset (BrowserSection* column, const juce::String& name, int row);
+    /** Marks or unmarks a preset of the current folder as a favourite. The list of
+        favourites changes only when the file operation succeeded; returns whether it did. */
+    bool toggleFavourite (const juce::String& name);
+
+    const juce::StringArray& getFolderNames() const noexcept { return folderNames; }
+    const juce::StringArray& getPresetNames() const noexcept { return presetNames; }
+    const juce::StringArray& getFavouriteNames() const noexcept { return favouriteNames; }
+    const juce::String& getCurrentFolder() const noexcept { return currentFolder; }
+    const juce::String& getCurrentPreset() const noexcept { return currentPreset; }
+    const juce::File& getPresetRoot() const noexcept { return presetRoot; }
+    const juce::File& getFavouritesRoot() const noexcept { return favouritesRoot; }
+    bool isShowingFavouritesHint() const noexcept { return favouritesHint; }
+    bool rootsDiffer() const;
+    BrowserSection& getFolderColumn() noexcept { return *folderColumn; }
+    BrowserSection& getPresetColumn() noexcept { return *presetColumn; }
+
+    /** Draws the favourite star (the image, or a drawn star when there is none) at (x, y). */
+    void drawStar (juce::Graphics& g, int x, int y, int rowHeight) const;
+
+    void resized() override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void scrollBarMoved (juce::ScrollBar* bar, double newRangeStart) override;
+
+private:
+    void scanFavourites();
+    void scanFolders (const juce::File& root, bool update);
+    void scanPresets (const juce::File& folder, bool update);
+    juce::File folderFile (const juce::String& name) const;
+
+    juce::StringArray favouriteNames;
+    juce::Image favouriteImage;
+    juce::File presetRoot, favouritesRoot;
+    bool favouritesHint = false;
+    juce::Array<Listener*> listeners;
+    juce::StringArray folderNames, presetNames;
+    juce::String currentPreset, currentFolder;
+    juce::String fileExtension { ".calvet" };
+    std::unique_ptr<BrowserSection> folderColumn, presetColumn;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
+};

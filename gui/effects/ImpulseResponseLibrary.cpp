@@ -1,0 +1,72 @@
+#include "gui/effects/ImpulseResponseLibrary.h"
+
+namespace ImpulseResponseLibrary
+{
+namespace
+{
+    struct NaturalNameOrder
+    {
+        static int compareElements (const juce::File& a, const juce::File& b)
+        {
+            return a.getFileNameWithoutExtension().compareNatural (b.getFileNameWithoutExtension());
+        }
+    };
+}
+
+juce::Array<Pack> scan (const juce::File& expansionsFolder)
+{
+    juce::Array<Pack> result;
+    if (! expansionsFolder.isDirectory())
+        return result;
+
+    // Every sub-folder is a pack, hidden ones included.
+    auto packs = expansionsFolder.findChildFiles (juce::File::findDirectories, false);
+    NaturalNameOrder order;
+    packs.sort (order, true);
+
+    for (const auto& pack : packs)
+    {
+        if (pack.getFileName() == "FAVORITES")
+            continue;
+
+        auto files = pack.getChildFile ("Impulse Responses").findChildFiles (juce::File::findFiles, false, "*");
+        files.removeIf ([] (const juce::File& f) { return ! f.getFileExtension().equalsIgnoreCase (".wav"); });
+        if (files.isEmpty())
+            continue;
+
+        files.sort (order, true);
+        result.add ({ pack.getFileName(), files });
+    }
+    return result;
+}
+
+juce::Array<juce::File> flatten (const juce::Array<Pack>& packs)
+{
+    juce::Array<juce::File> all;
+    for (const auto& pack : packs)
+        all.addArray (pack.files);
+    return all;
+}
+
+bool acceptsFile (const juce::String& path)
+{
+    const int lastSeparator = juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\'));
+    const auto name = path.substring (lastSeparator + 1);
+    const int dot = name.lastIndexOfChar ('.');
+    return dot >= 0 && name.substring (dot) == ".wav";
+}
+
+bool copyIntoFolder (const juce::File& dropped, const juce::File& folder)
+{
+    if (folder == juce::File())
+        return false;
+    if (! folder.isDirectory() && ! folder.createDirectory())
+        return false;
+
+    const auto target = folder.getChildFile (dropped.getFileName());
+    if (target == dropped)
+        return target.existsAsFile();
+
+    return dropped.existsAsFile() && dropped.copyFileTo (target);
+}
+} // namespace ImpulseResponseLibrary

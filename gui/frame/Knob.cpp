@@ -1,0 +1,186 @@
+#include "gui/frame/Knob.h"
+#include "gui/frame/CalvetDefaultLookAndFeel.h"
+#include "gui/frame/FilmStrip.h"
+
+namespace calvet
+{
+
+Knob::Knob()
+    : juce::Slider (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox),
+      DragComponent (this, false, true)
+{
+    setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    setRange (0.0, 1.0, 0.01);
+    setSize (60, 60);
+    setRepaintsOnMouseActivity (true);
+    startTimer (40);
+}
+
+Knob::~Knob()
+{
+    stopTimer();
+    ringImage = {};
+    filmStrip = {};
+}
+
+void Knob::setFilmStrip (const juce::Image& strip, int numFrames, bool vertical)
+{
+    filmStrip = strip;
+    filmStripFrames = juce::jmax (1, numFrames);
+    filmStripVertical = vertical;
+    useLookAndFeel = false;
+    repaint();
+}
+
+void Knob::setModulationDisplay (const float* value, bool normalised)
+{
+    modulationValue = value;
+    modulationValueIsNormalised = normalised;
+    if (value == nullptr && ringDrawn)
+    {
+        ringImage.clear (ringImage.getBounds(), juce::Colour (0x00ffffff));
+        ringDrawn = false;
+        repaint();
+    }
+}
+
+void Knob::setSpringLoaded (bool shouldSpringBack)
+{
+    springLoaded = shouldSpringBack;
+    if (shouldSpringBack)
+        addListener (this);
+}
+
+void Knob::setAnimationsDisabled (bool disabled)
+{
+    if (disabled)
+        stopTimer();
+    else
+        startTimer (66);
+}
+
+int Knob::getCurrentFrame()
+{
+    return FilmStrip::frameForProportion (valueToProportionOfLength (getValue()), filmStripFrames);
+}
+
+float Knob::readModulation() const noexcept
+{
+    if (modulationValue == nullptr)
+        return 0.0f;
+    const float m = *modulationValue;
+    return std::isfinite (m) ? m : 0.0f;
+}
+
+void Knob::drawModulationRing()
+{
+    if (! ringImage.isValid())
+        return;
+
+    ringImage.clear (ringImage.getBounds(), juce::Colour (0x00ffffff));
+
+    const int width = getWidth(), height = getHeight();
+    const float r = (float) juce::jmin (height / 2, width / 2) - ringInset;
+    const float x = (float) width * 0.5f - r, y = (float) height * 0.5f - r;
+
+    const auto rotary = getRotaryParameters();
+    const float arcStart = rotary.startAngleRadians + ringAngleMargin;
+    const float arcEnd = rotary.endAngleRadians - ringAngleMargin;
+    const float span = arcEnd - arcStart;
+
+    const double proportion = valueToProportionOfLength (getValue());
+    const float angle = (float) ((double) arcStart + (double) span * proportion);
+
+    float m = readModulation();
+    if (! modulationValueIsNormalised)
+    {
+        const auto range = getRange();
+        const double divisor = std::abs (range.getStart()) + range.getEnd();
+        m = divisor != 0.0 ? (float) ((double) m / divisor) : 0.0f;
+    }
+    const float target = juce::jmin (juce::jmax (angle + span * m, arcStart), arcEnd);
+
+    drawnModulation = readModulation();
+    drawnProportion = proportion;
+
+    if (r <= 0.0f)
+        return;
+
+    juce::Graphics g (ringImage);
+    g.setColour (CalvetDefaultLookAndFeel::isShowingEnabled (*this) ? findColour (CalvetDefaultLookAndFeel::modulationRingColourId)
+                                                                    : juce::Colour (0x80808080));
+    juce::Path segment;
+    segment.addPieSegment (x, y, 2.0f * r, 2.0f * r, angle, target, ringInnerProportion);
+    g.fillPath (segment);
+}
+
+void Knob::paint (juce::Graphics& g)
+{
+    if (useLookAndFeel)
+    {
+        juce::Slider::paint (g);
+    }
+    else
+    {
+        const int m = filmStripVertical ? imageInset : 0;
+        FilmStrip::drawFrame (g, filmStrip, filmStripFrames, getCurrentFrame(), filmStripVertical,
+                              getLocalBounds().reduced (m));
+    }
+
+    if (modulationValue != nullptr && ringImage.isValid())
+        g.drawImageAt (ringImage, 0, 0);
+
+    if (! CalvetDefaultLookAndFeel::isShowingEnabled (*this))
+    {
+        // Over the face only: the strip's frame sits inside the margin.
+        const int m = useLookAndFeel || ! filmStripVertical ? 0 : imageInset;
+        g.setColour (juce::Colour (0x80000000));
+        g.fillEllipse (getLocalBounds().reduced (m).toFloat());
+    }
+}
+
+void Knob::resized()
+{
+    juce::Slider::resized();
+    ringImage = juce::Image (juce::Image::ARGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), true);
+    ringDrawn = false;
+    drawnProportion = -1.0;
+}
+
+void Knob::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isRightButtonDown())
+        return;
+    juce::Slider::mouseDown (e);
+}
+
+void Knob::timerCallback()
+{
+    if (! isVisible() || modulationValue == nullptr)
+        return;
+
+    const float m = readModulation();
+    if (m != 0.0f)
+    {
+        const double proportion = valueToProportionOfLength (getValue());
+        if (ringDrawn && m == drawnModulation && proportion == drawnProportion)
+            return;
+        drawModulationRing();
+        repaint();
+        ringDrawn = true;
+    }
+    else if (ringDrawn)
+    {
+        ringImage.clear (ringImage.getBounds(), juce::Colour (0x00ffffff));
+        repaint();
+        ringDrawn = false;
+    }
+}
+
+void Knob::sliderDragEnded (juce::Slider*)
+{
+    if (springLoaded)
+        setValue (proportionOfLengthToValue (0.5), juce::sendNotificationAsync);
+}
+
+} // namespace calvet

@@ -1,0 +1,161 @@
+#include "gui/frame/SkinImages.h"
+#include "content/SampleLocation.h"
+
+namespace SkinImages
+{
+namespace
+{
+const char* const factorySkins = "Factory/Skins";
+
+juce::File firstFactorySkin (const juce::File& expansions)
+{
+    juce::Array<juce::File> skins;
+    SampleLocation::listSubFolders (expansions.getChildFile (factorySkins), skins);
+    return skins.isEmpty() ? juce::File() : skins.getFirst();
+}
+
+/** The skin folder named by a saved path, only when it lies inside the sound-pack root. */
+juce::File skinFolder (const juce::File& expansions, const juce::String& skinPath)
+{
+    if (skinPath.trim().isEmpty())
+        return {};
+    return SampleLocation::resolveInside (expansions, skinPath);
+}
+
+juce::File existingOr (const juce::File& preferred, const juce::File& fallback)
+{
+    return preferred.isDirectory() ? preferred : fallback;
+}
+
+juce::Image read (const juce::File& file)
+{
+    return file.existsAsFile() ? juce::ImageCache::getFromFile (file) : juce::Image();
+}
+
+/** A file inside a folder that may be unknown (no skin at all): then no file. */
+juce::File in (const juce::File& folder, const char* name)
+{
+    return folder == juce::File() ? juce::File() : folder.getChildFile (name);
+}
+} // namespace
+
+Folders resolve (const juce::File& expansions, const juce::String& skinPath, bool highDensity)
+{
+    Folders f;
+    if (expansions == juce::File())
+        return f;
+
+    const juce::String resolution = highDensity ? "HD" : "SD";
+    const auto skin = skinFolder (expansions, skinPath);
+
+    f.skinRoot = skin == juce::File() ? juce::File() : skin.getChildFile (resolution);
+    f.fallbackRoot = expansions.getChildFile ("Factory/Skins/01 Light").getChildFile (resolution);
+
+    if (! f.skinRoot.isDirectory())
+    {
+        const auto first = firstFactorySkin (expansions);
+        f.skinRoot = first == juce::File() ? juce::File() : first.getChildFile ("HD");
+        f.fallbackRoot = f.skinRoot;
+    }
+
+    if (f.skinRoot != juce::File())
+    {
+        f.backgroundFile = f.skinRoot.getChildFile ("Background/Background.png");
+        f.background = f.backgroundFile.existsAsFile() ? f.backgroundFile
+                                                       : f.fallbackRoot.getChildFile ("Background/Background.png");
+        f.buttons = existingOr (f.skinRoot.getChildFile ("Buttons"), f.fallbackRoot.getChildFile ("Buttons"));
+        f.knobs = existingOr (f.skinRoot.getChildFile ("Knobs"), f.fallbackRoot.getChildFile ("Knobs"));
+        f.otherElements = existingOr (f.skinRoot.getChildFile ("Other Elements"),
+                                      f.fallbackRoot.getChildFile ("Other Elements"));
+    }
+
+    f.keyboard = skin == juce::File() ? juce::File() : skin.getChildFile ("Keyboard");
+    if (! f.keyboard.isDirectory())
+    {
+        const auto first = firstFactorySkin (expansions);
+        f.keyboard = first == juce::File() ? juce::File() : first.getChildFile ("Keyboard");
+        if (! f.keyboard.isDirectory())
+            f.keyboard = expansions.getChildFile ("Factory/Skins/Light Skin/Keyboard");
+    }
+    return f;
+}
+
+const std::vector<ButtonFiles>& buttonTable()
+{
+    static const std::vector<ButtonFiles> table {
+        { "subOnButton", "03-Sub-Osc-On-Pressed.png", "03-Sub-Osc-On.png", "03-Sub-Osc-On-Hover.png" },
+        { "sampleOnButton", "05_NOISE_OSC_ON_PRESSED.png", "05_NOISE_OSC_ON.png", "05_NOISE_OSC_ON_HOVER.png" },
+        { "oscAInvertButton", "06_OSC1_INVERT_PRESSED.png", "06_OSC1_INVERT.png", "06_OSC1_INVERT_HOVER.png" },
+        { "oscARetrigButton", "07_OSC1_RETRIGGER_PRESSED.png", "07_OSC1_RETRIGGER.png", "07_OSC1_RETRIGGER_HOVER.png" },
+        { "oscAOnButton", "08_OSC1_ON_PRESSED.png", "08_OSC1_ON.png", "08_OSC1_ON_HOVER.png" },
+        { "oscAWavetableMenuButton", "09_OSC1_LOAD_WT_PRESSED.png", "09_OSC1_LOAD_WT.png", "09_OSC1_LOAD_WT_HOVER.png" },
+        { "oscBInvertButton", "10_OSC2_INVERT_PRESSED.png", "10_OSC2_INVERT.png", "10_OSC2_INVERT_HOVER.png" },
+        { "oscBRetrigButton", "11_OSC2_RETRIGGER_PRESSED.png", "11_OSC2_RETRIGGER.png", "11_OSC2_RETRIGGER_HOVER.png" },
+        { "oscBOnButton", "12_OSC2_ON_PRESSED.png", "12_OSC2_ON.png", "12_OSC2_ON_HOVER.png" },
+        { "oscBWavetableMenuButton", "13_OSC2_LOAD_WT_PRESSED.png", "13_OSC2_LOAD_WT.png", "13_OSC2_LOAD_WT_HOVER.png" },
+        { "filter1TabButton", "14_FILTER1_PRESSED.png", "14_FILTER1.png", "14_FILTER1_HOVER.png" },
+        { "filter2TabButton", "15_FILTER2_PRESSED.png", "15_FILTER2.png", "15_FILTER2_HOVER.png" },
+        { "monoButton", "18_MONO_POLY2.png", "18_MONO_POLY1.png", "18_MONO_POLY_HOVER.png" },
+        { "glideAlwaysButton", "19_ALWAYS2.png", "19_ALWAYS1.png", "19_ALWAYS_HOVER.png" },
+        { "bottomTab0", "20_KEYS_PRESSED.png", "20_KEYS.png", "20_KEYS_HOVER.png" },
+        { "bottomTab1", "45_Xpress_Pressed.png", "45_Xpress_Normal.png", "45_Xpress_Hover.png" },
+        { "bottomTab2", "21_ADSR12_PRESSED.png", "21_ADSR12.png", "21_ADSR12_HOVER.png" },
+        { "bottomTab3", "22_MODENV_1_PRESSED.png", "22_MODENV_1.png", "22_MODENV_1_HOVER.png" },
+        { "bottomTab4", "23_MODENV_2_PRESSED.png", "23_MODENV_2.png", "23_MODENV_2_HOVER.png" },
+        { "bottomTab5", "24_MODENV_3_PRESSED.png", "24_MODENV_3.png", "24_MODENV_3_HOVER.png" },
+        { "bottomTab6", "25_LFO12_PRESSED.png", "25_LFO12.png", "25_LFO12_HOVER.png" },
+        { "bottomTab7", "26_LFO34_PRESSED.png", "26_LFO34.png", "26_LFO34_HOVER.png" },
+        { "bottomTab8", "27_MATRIX_PRESSED.png", "27_MATRIX.png", "27_MATRIX_HOVER.png" },
+        { "centreTab0", "28_OSCPLUS_PRESSED.png", "28_OSCPLUS_.png", "28_OSCPLUS_HOVER.png" },
+        { "centreTab1", "29_SEQUENCER_PRESSED.png", "29_SEQUENCER_.png", "29_SEQUENCER_HOVER.png" },
+        { "centreTab2", "30Browser_PRESSED.png", "30Browser.png", "30Browser_HOVER.png" },
+        { "centreTab3", "31_EFFECTS_PRESSED.png", "31_EFFECTS.png", "31_EFFECTS_HOVER.png" },
+        { "centreTab5", "32_SETTINGS_PRESSED.png", "32_SETTINGS.png", "32_SETTINGS_HOVER.png" },
+        { "previousPresetButton", "34_PREVPRESET_PRESSED.png", "34_PREVPRESET.png", "34_PREVPRESET_HOVER.png" },
+        { "nextPresetButton", "35_NXTPRESET_PRESSED.png", "35_NXTPRESET.png", "35_NXTPRESET_HOVER.png" },
+        { "savePresetButton", "36_SAVEPRESET_PRESSED.png", "36_SAVEPRESET.png", "36_SAVEPRESET_HOVER.png" },
+        { "oscAPreviousWavetableButton", "37_OSC1_PREV - PRESSED.png", "37_OSC1_PREV.png", "37_OSC1_PREV - HOVER.png" },
+        { "oscANextWavetableButton", "38_OSC1_NXT - PRESSED.png", "38_OSC1_NXT.png", "38_OSC1_NXT - HOVER.png" },
+        { "oscBPreviousWavetableButton", "39_OSC2_PREV - PRESSED.png", "39_OSC2_PREV.png", "39_OSC2_PREV - HOVER.png" },
+        // The hover file name of this one really is the oscillator-1 name: skins ship it so.
+        { "oscBNextWavetableButton", "40_OSC2_NXT - PRESSED.png", "40_OSC2_NXT.png", "40_OSC1_NXT - HOVER.png" },
+        { "sampleLoopButton", "41_SAMPLER LOOP_Pressed.png", "41_SAMPLER LOOP.png", "41_SAMPLER LOOP_HOVER.png" },
+        { "sampleKeytrackButton", "42_SAMPLER TRACK_PRESSED.png", "42_SAMPLER TRACK.png", "42_SAMPLER TRACK_HOVER.png" },
+        { "sampleColourButton", "43_SAMPLER COLOR_PRESSED.png", "43_SAMPLER COLOR.png", "43_SAMPLER COLOR_HOVER.png" },
+        { "velocityButton", "44_Velocity_Pressed.png", "44_Velocity.png", "44_Velocity_Hover.png" },
+    };
+    return table;
+}
+
+bool isVertical (Strip strip)
+{
+    return strip != Strip::wheel && strip != Strip::meter;
+}
+
+Images load (const Folders& f)
+{
+    Images images;
+    images.background = read (f.background);
+
+    for (const auto& row : buttonTable())
+        images.buttons[row.target] = { read (in (f.buttons, row.on)),
+                                       read (in (f.buttons, row.off)),
+                                       read (in (f.buttons, row.hover)) };
+
+    // A skin may draw one strip for both sides of a size; then it replaces the pair.
+    const auto big = in (f.knobs, "Big Knob.png");
+    const auto small = in (f.knobs, "Small Knob.png");
+    images.strips[Strip::bigLeft] = read (big.existsAsFile() ? big : in (f.knobs, "Big Knob Left.png"));
+    images.strips[Strip::bigRight] = read (big.existsAsFile() ? big : in (f.knobs, "Big Knob Right.png"));
+    images.strips[Strip::smallLeft] = read (small.existsAsFile() ? small : in (f.knobs, "Small Knob Left.png"));
+    images.strips[Strip::smallRight] = read (small.existsAsFile() ? small : in (f.knobs, "Small Knob Right.png"));
+    images.strips[Strip::macro] = read (in (f.knobs, "Macro Knob.png"));
+    images.strips[Strip::wheel] = read (in (f.otherElements, "Mod Pitch Wheel.png"));
+    images.strips[Strip::meter] = read (in (f.otherElements, "LED STRIP.png"));
+
+    images.favourite = read (in (f.otherElements, "Favorites Icon.png"));
+    images.keyboardBackground = read (in (f.keyboard, "Background.png"));
+    images.blackKey = read (in (f.keyboard, "Black/Black_1.png"));
+    return images;
+}
+} // namespace SkinImages

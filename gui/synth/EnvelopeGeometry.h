@@ -1,0 +1,72 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include "engine/modulation/EnvelopeStages.h"
+
+namespace calvet
+{
+
+/** Conversions between an envelope's points and the pixels of the display that edits it,
+    shared by the main envelope display and the modulation-envelope display.
+
+    A point's x is leftMargin - scrollOffset + pixelsPerUnit x (sum of the times up to and
+    including its own); its y is (1 - level) x drawingHeight. Which part of the point's dot
+    these coordinates name (its corner or its centre) is the display's business. */
+class EnvelopeGeometry
+{
+public:
+    explicit EnvelopeGeometry (EnvelopeStages* envelopeToUse) noexcept : envelope (envelopeToUse) {}
+
+    EnvelopeStages* envelope = nullptr;
+    bool tempoSync = true;
+    int gridDenominator = 4;
+    bool snapToGrid = false;
+    float scrollOffset = 0.0f;
+    float visibleSpan = 2.0f;
+    float width = 0.0f;
+    float pixelsPerUnit = 0.0f;
+    float drawingHeight = 0.0f;
+    float leftMargin = 3.75f;
+    float topMargin = 4.0f;
+    float pointHitRadius = 15.0f;
+    float segmentMargin = 15.0f;
+    float dotHalf = 7.5f;
+    float bpm = 120.0f;
+    float numerator = 4.0f;
+    float gridFactor = 4.0f;
+
+    int getNumPoints() const noexcept { return envelope != nullptr ? envelope->getNumPoints() : 0; }
+
+    /** width / visibleSpan, or 0 while either is not positive. */
+    void updatePixelsPerUnit() noexcept;
+
+    /** Sum of the times of points 0 .. i. */
+    float getPointPosition (int i) const noexcept;
+    float getPointX (int i) const noexcept;
+    float getPointY (int i) const noexcept;
+
+    /** The segment whose inner part (clear of both end dots) holds x; n - 1 (after the last
+        point) when none does. */
+    int getSegmentAt (float x) const noexcept;
+    /** The first point whose dot lies within the hit radius of (x, y), else -1. */
+    int getPointAt (float x, float y) const noexcept;
+    /** The duration that puts point i at x (snapped to the grid when snapToGrid is set);
+        it may be negative when x lies left of point i - 1. */
+    float getStageTimeAt (int i, float x) const noexcept;
+    /** Bends segment i so that its curve handle sits at y, then notifies. A flat segment
+        (both ends at one level) has no handle to move and keeps its curve. */
+    void setCurveFromY (int i, float y);
+    /** The duration of stage i as "250 ms" below one second, "1.50 sec" from one second;
+        with tempoSync the stored bars are first turned into seconds at the current tempo. */
+    juce::String getTimeLabel (int i) const;
+};
+
+/** One envelope segment as drawn by both displays: one line per whole pixel column from
+    start to end, shaped by the curve type (0 exponential, 1 stairs, 2 sine, 3 sine ramp)
+    and the curve value. */
+juce::Path makeEnvelopeSegmentPath (juce::Point<float> start, juce::Point<float> end, int curveType, float curve);
+
+/** Appends the segment's lines to path, which must already hold a sub-path at start. */
+void appendEnvelopeSegment (juce::Path& path, juce::Point<float> start, juce::Point<float> end, int curveType, float curve);
+
+} // namespace calvet

@@ -1,0 +1,311 @@
+// The sound-pack page: new packs, the tile grid, and the zip and install jobs as the user
+// drives them, with the message loop running as it does in the editor.
+#include <gtest/gtest.h>
+#include "content/library/Expansions.h"
+#include "content/library/EmbeddedImages.h"
+#include "core/PluginState.h"
+#include "support/TestEnvironment.h"
+
+namespace
+{
+void writeText (const juce::File& file, const juce::String& text)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithText (text)) << file.getFullPathName();
+}
+
+juce::StringArray treeOf (const juce::File& folder)
+{
+    juce::StringArray paths;
+    for (const auto& e : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        paths.add (e.getFile().getRelativePathFrom (folder));
+    paths.sort (false);
+    return paths;
+}
+
+bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+struct RecordingListener : ExpansionList::Listener
+{
+    juce::StringArray clicked;
+    int changes = 0;
+    void expansionClicked (const juce::String& name) override { clicked.add (name); }
+    void expansionListChanged() override { ++changes; }
+};
+
+/** A content folder with packs, a state pointing at it, and the page attached to it. */
+struct PackPage : ::testing::Test
+{
+    juce::File content = vardextest::makeTemporaryFolder ("packPage");
+    juce::File expansions = content.getChildFile ("Expansions");
+    calvet::PluginState state { nullptr };
+    std::unique_ptr<Expansions> page;
+    juce::StringArray messages;
+    RecordingListener listener;
+
+    void makePacks (std::initializer_list<const char*> names)
+    {
+        for (auto* name : names)
+            expansions.getChildFile (name).createDirectory();
+    }
+
+    void attach()
+    {
+        expansions.createDirectory();
+        state.setDataFolder (content);
+        state.setPresetLocation (expansions, "vardexPreset");
+        page = std::make_unique<Expansions>();
+        page->attach (&state);
+        page->addListener (&listener);
+        page->getList().showMessage = [this] (const juce::String& m) { messages.add (m); };
+        page->setBounds (0, 0, 880, 600);
+    }
+
+    ExpansionContent& grid() { return page->getList().getContent(); }
+
+    juce::StringArray tileNames()
+    {
+        juce::StringArray names;
+        for (int i = 0; i < grid().getNumTiles(); ++i)
+            names.add (grid().getTile (i)->getName());
+        return names;
+    }
+
+    bool waitForJob() { return pumpUntil ([this] { return page->getList().getProgressTile() == nullptr
+                                                          && ! page->getList().getWorker().isBusy(); }); }
+};
+} // namespace
+
+TEST_F (PackPage, CreatingAPackMakesExactlyTheStandardLayoutAndATileWithTheDefaultPicture)
+{
+    makePacks ({ "Factory", "Zed" });
+    attach();
+    page->buttonClicked (&page->getCreateButton());
+    ASSERT_TRUE (page->getNameEditor().isVisible());
+    page->getNameEditor().setText ("My Sounds");
+    page->textEditorReturnKeyPressed (page->getNameEditor());
+
+    EXPECT_FALSE (page->getNameEditor().isVisible());
+    EXPECT_EQ (treeOf (expansions.getChildFile ("My Sounds")).joinIntoString (","),
+               "LFOs,Mod Env,My Sounds.png,Presets,Presets/BASS,Presets/LEAD,Presets/PAD,Presets/PLUCK,"
+               "Samples,Sequencer,Skins,Wavetables");
+    juce::MemoryBlock picture;
+    expansions.getChildFile ("My Sounds/My Sounds.png").loadFileAsData (picture);
+    EXPECT_EQ (picture, EmbeddedImages::defaultPackTilePng());
+
+    EXPECT_EQ (tileNames().joinIntoString (","), "Factory,My Sounds,Zed");
+    // Only the exact name "Factory" is protected from zipping.
+    EXPECT_TRUE (grid().getTile (0)->getTooltip().startsWith ("Factory Expansion cannot be zipped"));
+    EXPECT_EQ (grid().getTile (0)->buildMenu().getNumItems(), 0);
+    EXPECT_TRUE (grid().getTile (1)->getNormalImage().isValid());
+    EXPECT_EQ (listener.changes, 1);
+}
+
+TEST_F (PackPage, NamesThatAreNotOnePackFolderMakeNothing)
+{
+    makePacks ({ "Factory" });
+    attach();
+    // The expansions folder's parent must stay as it was, whatever is typed.
+    const auto before = treeOf (content);
+
+    for (auto* name : { "", "   ", ".", "..", "../Escaped", "a/b", "a\\b", "/tmp/abs", "Factory", "what?" })
+    {
+        EXPECT_FALSE (page->createExpansion (name)) << name;
+        EXPECT_EQ (treeOf (content), before) << name;
+    }
+    EXPECT_FALSE (content.getParentDirectory().getChildFile ("Escaped").exists());
+    EXPECT_TRUE (page->createExpansion ("  Padded  "));
+    EXPECT_TRUE (expansions.getChildFile ("Padded").isDirectory());
+}
+
+TEST_F (PackPage, CreationReportsFailureWhenThePackFolderCannotBeMade)
+{
+    attach();
+    // The expansions "folder" is a file now: nothing can be made inside it.
+    expansions.deleteRecursively();
+    writeText (expansions, "not a folder");
+    EXPECT_FALSE (page->createExpansion ("New"));
+    EXPECT_TRUE (expansions.existsAsFile());
+}
+
+TEST_F (PackPage, GridOrderLayoutAndTooltips)
+{
+    makePacks ({ "Pack 10", "Beta", "alpha", "Pack 2", "factory", "Zeta" });
+    attach();
+
+    EXPECT_EQ (tileNames().joinIntoString (","), "alpha,Beta,factory,Pack 2,Pack 10,Zeta");
+    EXPECT_EQ (grid().getBounds(), juce::Rectangle<int> (0, 0, 820, 332));
+    EXPECT_EQ (grid().getTile (5)->getBounds(), juce::Rectangle<int> (15, 174, 120, 120));
+    EXPECT_EQ (grid().getLabel (5)->getBounds(), juce::Rectangle<int> (0, 294, 150, 40));
+    EXPECT_EQ (grid().getLabel (5)->getText(), "Zeta");
+
+    // A lower-case "factory" is a pack like any other.
+    EXPECT_TRUE (grid().getTile (2)->getTooltip().startsWith ("Right click to create a zip file"));
+    EXPECT_EQ (grid().getTile (2)->buildMenu().getNumItems(), 1);
+
+    // A click names the pack by position.
+    page->getList().buttonClicked (grid().getTile (3));
+    EXPECT_EQ (listener.clicked, juce::StringArray ("Pack 2"));
+}
+
+TEST_F (PackPage, RefreshGivesEveryFolderATileAndDropsTilesThatHaveNone)
+{
+    makePacks ({ "A", "B" });
+    attach();
+    makePacks ({ "C", "D" }); // added outside the page
+    page->getList().refresh (false);
+    EXPECT_EQ (tileNames().joinIntoString (","), "A,B,C,D");
+    EXPECT_EQ (grid().getTile (3)->getBounds(), juce::Rectangle<int> (15 + 3 * 165, 8, 120, 120));
+
+    expansions.getChildFile ("D").deleteRecursively();
+    page->getList().refresh (false);
+    EXPECT_EQ (tileNames().joinIntoString (","), "A,B,C");
+}
+
+TEST (ImageDropButton, AcceptsOnlyArchivesByTheFirstFilesExactExtension)
+{
+    struct Case { juce::StringArray files; bool accepted; };
+    const Case cases[] = {
+        { { "/x/Bass Pack.zip" }, true },
+        { { "/x/Bass.vardexExpansion", "/x/notes.txt" }, true },
+        { { "/x/notes.txt", "/x/Bass.zip" }, false },
+        { { "/x/BASS.ZIP" }, false },
+        { { "/x/zip" }, false },
+        { { "/x.zip/archive" }, false },
+        { {}, false },
+    };
+    ImageDropButton tile;
+    for (const auto& c : cases)
+        EXPECT_EQ (tile.isInterestedInFileDrag (c.files), c.accepted) << c.files.joinIntoString (";");
+}
+
+TEST_F (PackPage, ZipShowsProgressThenTheSuccessScreenOverTheWholeWindow)
+{
+    makePacks ({ "Factory" });
+    writeText (expansions.getChildFile ("Mine/Presets/BASS/Sub.vardexPreset"), "<sub/>");
+    attach();
+    juce::Component window;
+    window.setSize (1234, 777);
+    window.addAndMakeVisible (*page);
+
+    auto* tile = grid().getTile (1);
+    ASSERT_EQ (tile->getName(), "Mine");
+    tile->applyMenuChoice (1);
+    EXPECT_EQ (tile->getProgress(), 0.0);
+    ASSERT_TRUE (waitForJob());
+
+    EXPECT_EQ (tile->getProgress(), 1.0);
+    EXPECT_EQ (juce::ZipFile (expansions.getChildFile ("Mine.vardexExpansion")).getNumEntries(), 1);
+    auto* screen = page->getList().getSuccessScreen();
+    ASSERT_NE (screen, nullptr);
+    EXPECT_EQ (screen->getParentComponent(), &window);
+    EXPECT_EQ (screen->getBounds(), window.getLocalBounds());
+    EXPECT_TRUE (messages.isEmpty());
+    EXPECT_EQ (tileNames().joinIntoString (","), "Factory,Mine"); // the archive is no pack
+}
+
+TEST_F (PackPage, FailedZipShowsNoSuccessScreenButSaysWhyAndClearsTheTile)
+{
+    writeText (expansions.getChildFile ("Mine/a.txt"), "a");
+    writeText (expansions.getChildFile ("Mine.vardexExpansion/blocked.txt"), "x"); // a folder holds the name
+    attach();
+
+    page->getList().zipRequested ("Mine", grid().getTile (0));
+    ASSERT_TRUE (waitForJob());
+    EXPECT_EQ (page->getList().getSuccessScreen(), nullptr);
+    EXPECT_EQ (messages.size(), 1);
+    EXPECT_EQ (grid().getTile (0)->getProgress(), 1.0);
+}
+
+TEST_F (PackPage, DroppedArchiveInstallsAPackAndACorruptOneLeavesNoTileNoFolderAndOneMessage)
+{
+    makePacks ({ "Factory" });
+    attach();
+    const auto drop = vardextest::makeTemporaryFolder ("drops");
+
+    {
+        juce::ZipFile::Builder builder;
+        builder.addEntry (new juce::MemoryInputStream ("<p/>", 4, false), 0, "Good\\Presets\\LEAD\\Lead.vardexPreset",
+                          juce::Time::getCurrentTime());
+        juce::FileOutputStream out (drop.getChildFile ("Good.zip"));
+        builder.writeToStream (out, nullptr);
+    }
+    page->getList().fileDropped (drop.getChildFile ("Good.zip").getFullPathName());
+    EXPECT_EQ (tileNames().size(), 2); // the placeholder shows at once
+    ASSERT_TRUE (waitForJob());
+    EXPECT_EQ (tileNames().joinIntoString (","), "Factory,Good");
+    EXPECT_TRUE (expansions.getChildFile ("Good/Presets/LEAD/Lead.vardexPreset").existsAsFile());
+    EXPECT_TRUE (expansions.getChildFile ("Good/Wavetables").isDirectory());
+    EXPECT_TRUE (messages.isEmpty());
+
+    writeText (drop.getChildFile ("Broken.zip"), "this is no archive");
+    page->getList().fileDropped (drop.getChildFile ("Broken.zip").getFullPathName());
+    ASSERT_TRUE (waitForJob());
+    EXPECT_EQ (tileNames().joinIntoString (","), "Factory,Good");
+    EXPECT_FALSE (expansions.getChildFile ("Broken").exists());
+    ASSERT_EQ (messages.size(), 1);
+    EXPECT_TRUE (messages[0].contains ("Broken.zip"));
+
+    // An archive named like an existing pack (any case) is ignored without a job.
+    writeText (drop.getChildFile ("factory.zip"), "x");
+    page->getList().fileDropped (drop.getChildFile ("factory.zip").getFullPathName());
+    EXPECT_EQ (tileNames().size(), 2);
+    EXPECT_FALSE (page->getList().getWorker().isBusy());
+}
+
+namespace
+{
+/** A pack big enough that packing it takes a while. */
+void writeBigPack (const juce::File& folder)
+{
+    ASSERT_TRUE (folder.getChildFile ("Samples").createDirectory());
+    juce::MemoryBlock block (8 * 1024 * 1024, true);
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE (folder.getChildFile ("Samples/" + juce::String (i) + ".wav").replaceWithData (block.getData(), block.getSize()));
+}
+}
+
+TEST_F (PackPage, ARequestWhileAJobRunsIsRefusedAndLeavesItsTileAlone)
+{
+    writeBigPack (expansions.getChildFile ("Big"));
+    makePacks ({ "Small" });
+    attach();
+
+    page->getList().zipRequested ("Big", grid().getTile (0));
+    page->getList().zipRequested ("Small", grid().getTile (1));
+    EXPECT_EQ (grid().getTile (1)->getProgress(), 1.0);
+    EXPECT_EQ (page->getList().getProgressTile(), grid().getTile (0));
+    ASSERT_EQ (messages.size(), 1);
+    EXPECT_TRUE (messages[0].contains ("Try again"));
+    ASSERT_TRUE (waitForJob());
+}
+
+TEST_F (PackPage, ClosingThePageDuringAJobStopsItPromptlyAndLeavesNoPartialArchive)
+{
+    writeBigPack (expansions.getChildFile ("Big"));
+    attach();
+
+    page->getList().zipRequested ("Big", grid().getTile (0));
+    juce::Thread::sleep (5);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    page.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 3000.0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    for (const auto& f : expansions.findChildFiles (juce::File::findFiles, false))
+        EXPECT_TRUE (f.getFileName() == "Big.vardexExpansion") << f.getFileName(); // only a whole archive
+    if (expansions.getChildFile ("Big.vardexExpansion").exists())
+    {
+        EXPECT_EQ (juce::ZipFile (expansions.getChildFile ("Big.vardexExpansion")).getNumEntries(), 12);
+    }
+}

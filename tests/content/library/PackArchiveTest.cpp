@@ -1,0 +1,314 @@
+// Sound-pack archives: a pack survives a zip and an install into another content folder,
+// and hostile or broken archives are refused whole, with one message, writing nothing.
+#include <gtest/gtest.h>
+#include "content/library/PackArchive.h"
+#include "content/library/PackName.h"
+#include "support/TestEnvironment.h"
+
+namespace
+{
+void writeText (const juce::File& file, const juce::String& text)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithText (text)) << file.getFullPathName();
+}
+
+struct Entry
+{
+    juce::String name;
+    juce::String data;
+    int compression = 0;
+};
+
+juce::File writeArchive (const juce::File& archive, const std::vector<Entry>& entries)
+{
+    juce::ZipFile::Builder builder;
+    for (const auto& e : entries)
+        builder.addEntry (new juce::MemoryInputStream (e.data.toRawUTF8(), e.data.getNumBytesAsUTF8(), true),
+                          e.compression, e.name, juce::Time::getCurrentTime());
+    archive.deleteFile();
+    juce::FileOutputStream out (archive);
+    EXPECT_TRUE (builder.writeToStream (out, nullptr));
+    return archive;
+}
+
+juce::MemoryBlock bytesOf (const juce::File& f)
+{
+    juce::MemoryBlock block;
+    f.loadFileAsData (block);
+    return block;
+}
+
+/** Every file and folder below folder, as relative paths. */
+juce::StringArray treeOf (const juce::File& folder)
+{
+    juce::StringArray paths;
+    for (const auto& e : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        paths.add (e.getFile().getRelativePathFrom (folder));
+    paths.sort (false);
+    return paths;
+}
+
+/** Offset of the n-th central-directory record of a ZIP held in block. */
+size_t centralRecord (const juce::MemoryBlock& block, int n)
+{
+    auto* p = static_cast<const juce::uint8*> (block.getData());
+    for (size_t i = 0; i + 4 <= block.getSize(); ++i)
+        if (p[i] == 0x50 && p[i + 1] == 0x4b && p[i + 2] == 0x01 && p[i + 3] == 0x02 && n-- == 0)
+            return i;
+    return 0;
+}
+} // namespace
+
+TEST (PackArchive, ZipThenInstallIntoAnotherRootKeepsEveryFileAndMakesTheStandardFolders)
+{
+    const auto rootA = vardextest::makeTemporaryFolder ("packA");
+    const auto rootB = vardextest::makeTemporaryFolder ("packB");
+    writeText (rootA.getChildFile ("My Pack/Presets/BASS/Deep.vardexPreset"), "<deep/>");
+    writeText (rootA.getChildFile ("My Pack/Presets/LEAD/.hidden"), "h");
+    writeText (rootA.getChildFile ("My Pack/My Pack.png"), "png");
+    rootA.getChildFile ("My Pack/Presets/PAD").createDirectory(); // empty folders are not kept
+
+    std::atomic<double> progress { 0.5 };
+    ASSERT_TRUE (PackArchive::zipPack (rootA, "My Pack", progress, {}).wasOk());
+    EXPECT_EQ (progress.load(), 1.0);
+
+    const auto archive = rootA.getChildFile ("My Pack.vardexExpansion");
+    juce::ZipFile zip (archive);
+    juce::StringArray names;
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        names.add (zip.getEntry (i)->filename);
+    EXPECT_EQ (names.joinIntoString (","),
+               "My Pack\\My Pack.png,My Pack\\Presets\\BASS\\Deep.vardexPreset,My Pack\\Presets\\LEAD\\.hidden");
+    // Only what the builder writes: no temporary file is left beside the archive.
+    EXPECT_EQ (rootA.findChildFiles (juce::File::findFiles, false).size(), 1);
+
+    const auto copy = rootB.getChildFile (archive.getFileName());
+    ASSERT_TRUE (archive.copyFileTo (copy));
+    int extracted = -1;
+    const auto result = PackArchive::unzipArchive (rootB, copy, progress, {}, {}, &extracted);
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (extracted, 3);
+    EXPECT_EQ (rootB.getChildFile ("My Pack/Presets/BASS/Deep.vardexPreset").loadFileAsString(), "<deep/>");
+    for (auto& folder : PackArchive::standardSubFolders())
+        EXPECT_TRUE (rootB.getChildFile ("My Pack").getChildFile (folder).isDirectory()) << folder;
+    EXPECT_FALSE (rootB.getChildFile ("My Pack/Presets/PAD").exists());
+}
+
+TEST (PackArchive, ZipReportsProgressBeforeEachEntryAndReplacesAnEarlierArchive)
+{
+    const auto root = vardextest::makeTemporaryFolder ("packProgress");
+    writeText (root.getChildFile ("P/A.txt"), "a");
+    writeText (root.getChildFile ("P/B.txt"), "b");
+    writeText (root.getChildFile ("P.vardexExpansion"), "an older archive");
+
+    std::vector<double> seen;
+    std::atomic<double> progress { 0.0 };
+    auto record = [&] { seen.push_back (progress.load()); return false; };
+    ASSERT_TRUE (PackArchive::zipPack (root, "P", progress, record).wasOk());
+
+    seen.erase (std::unique (seen.begin(), seen.end()), seen.end());
+    EXPECT_NE (std::find (seen.begin(), seen.end(), 0.25), seen.end());
+    EXPECT_NE (std::find (seen.begin(), seen.end(), 0.75), seen.end());
+    EXPECT_EQ (progress.load(), 1.0);
+    EXPECT_EQ (juce::ZipFile (root.getChildFile ("P.vardexExpansion")).getNumEntries(), 2);
+}
+
+TEST (PackArchive, FailedOrStoppedZipKeepsTheOldArchiveLeavesNoPartialFileAndEndsProgressAtOne)
+{
+    const auto root = vardextest::makeTemporaryFolder ("packFail");
+    writeText (root.getChildFile ("P/A.txt"), "a");
+    const auto vanishing = root.getChildFile ("P/B.txt");
+    const auto archive = root.getChildFile ("P.vardexExpansion");
+
+    struct Case { const char* what; PackArchive::StopCheck stop; };
+    const Case cases[] = {
+        // The file is gone by the time the builder opens it: the pack cannot be read whole.
+        { "pack file that cannot be read", [&] { vanishing.deleteFile(); return false; } },
+        { "stop asked during the write", [] { return true; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        writeText (vanishing, "b");
+        writeText (archive, "the archive from last time");
+        std::atomic<double> progress { 0.0 };
+        const auto result = PackArchive::zipPack (root, "P", progress, c.stop);
+        EXPECT_TRUE (result.failed()) << c.what;
+        EXPECT_TRUE (result.getErrorMessage().isNotEmpty()) << c.what;
+        EXPECT_EQ (progress.load(), 1.0) << c.what;
+        EXPECT_EQ (archive.loadFileAsString(), "the archive from last time") << c.what;
+        EXPECT_EQ (root.findChildFiles (juce::File::findFiles, false).size(), 1) << c.what;
+    }
+}
+
+TEST (PackArchive, AnArchiveThatCannotBeMovedIntoPlaceIsAFailure)
+{
+    const auto root = vardextest::makeTemporaryFolder ("packBlocked");
+    writeText (root.getChildFile ("P/A.txt"), "a");
+    // Something that is not a file holds the archive's name.
+    writeText (root.getChildFile ("P.vardexExpansion/keep.txt"), "k");
+
+    std::atomic<double> progress { 0.0 };
+    const auto result = PackArchive::zipPack (root, "P", progress, {});
+    EXPECT_TRUE (result.failed());
+    EXPECT_EQ (progress.load(), 1.0);
+    EXPECT_TRUE (root.getChildFile ("P.vardexExpansion/keep.txt").existsAsFile());
+    EXPECT_EQ (root.findChildFiles (juce::File::findFiles, false).size(), 0); // no temporary left
+}
+
+TEST (PackArchive, ZipLeavesOutSymbolicLinks)
+{
+    const auto root = vardextest::makeTemporaryFolder ("packLinks");
+    const auto secret = vardextest::makeTemporaryFolder ("secret").getChildFile ("secret.txt");
+    writeText (secret, "private");
+    writeText (root.getChildFile ("P/A.txt"), "a");
+    ASSERT_TRUE (secret.createSymbolicLink (root.getChildFile ("P/link.txt"), true));
+    ASSERT_TRUE (secret.getParentDirectory().createSymbolicLink (root.getChildFile ("P/linked folder"), true));
+
+    std::atomic<double> progress { 0.0 };
+    ASSERT_TRUE (PackArchive::zipPack (root, "P", progress, {}).wasOk());
+    juce::ZipFile zip (root.getChildFile ("P.vardexExpansion"));
+    ASSERT_EQ (zip.getNumEntries(), 1);
+    EXPECT_EQ (zip.getEntry (0)->filename, "P\\A.txt");
+}
+
+TEST (PackArchive, InstallKeepsExistingFilesAndAddsOnlyMissingOnes)
+{
+    const auto root = vardextest::makeTemporaryFolder ("packOver");
+    writeText (root.getChildFile ("P/A.txt"), "mine");
+    const auto archive = writeArchive (vardextest::makeTemporaryFolder ("drop").getChildFile ("P.zip"),
+                                       { { "P\\A.txt", "theirs" }, { "P\\B.txt", "new" } });
+
+    std::atomic<double> progress { 0.0 };
+    int extracted = 0;
+    ASSERT_TRUE (PackArchive::unzipArchive (root, archive, progress, {}, {}, &extracted).wasOk());
+    EXPECT_EQ (extracted, 1);
+    EXPECT_EQ (root.getChildFile ("P/A.txt").loadFileAsString(), "mine");
+    EXPECT_EQ (root.getChildFile ("P/B.txt").loadFileAsString(), "new");
+}
+
+TEST (PackArchive, HostileAndBrokenArchivesAreRefusedWholeWithOneMessageAndWriteNothing)
+{
+    const auto drop = vardextest::makeTemporaryFolder ("hostile");
+    const auto bigText = juce::String::repeatedString ("0", 100000);
+
+    // A symbolic-link entry as an archiver on another system writes it.
+    const auto linkSource = drop.getChildFile ("link");
+    juce::File ("/etc/passwd").createSymbolicLink (linkSource, true);
+
+    struct Case
+    {
+        const char* what;
+        std::function<juce::File (const juce::File&)> make;
+        PackArchive::Limits limits;
+        const char* messagePart;
+    };
+    const Case cases[] = {
+        { "parent-folder entry", [&] (const juce::File& a) { return writeArchive (a, { { "P\\ok.txt", "x" }, { "P\\..\\..\\evil.txt", "x" } }); },
+          {}, "outside the sound-pack folder" },
+        { "absolute entry", [&] (const juce::File& a) { return writeArchive (a, { { "/tmp/evil.txt", "x" } }); },
+          {}, "outside the sound-pack folder" },
+        { "drive entry", [&] (const juce::File& a) { return writeArchive (a, { { "C:\\evil.txt", "x" } }); },
+          {}, "outside the sound-pack folder" },
+        { "symbolic-link entry", [&] (const juce::File& a) {
+              juce::ZipFile::Builder b;
+              b.addFile (linkSource, 0, "P\\link");
+              a.deleteFile();
+              juce::FileOutputStream out (a);
+              b.writeToStream (out, nullptr);
+              return a; },
+          {}, "symbolic link" },
+        { "too many entries", [&] (const juce::File& a) { return writeArchive (a, { { "P\\1", "x" }, { "P\\2", "x" }, { "P\\3", "x" } }); },
+          { 2, 1000 }, "more than 2 entries" },
+        { "too many recorded bytes", [&] (const juce::File& a) { return writeArchive (a, { { "P\\big", bigText } }); },
+          { 100, 1000 }, "unpacks to more than" },
+        { "entry that inflates past its recorded size", [&] (const juce::File& a) {
+              writeArchive (a, { { "P\\bomb", bigText, 9 } });
+              auto block = bytesOf (a);
+              const auto at = centralRecord (block, 0);
+              auto* p = static_cast<juce::uint8*> (block.getData()) + at + 24;
+              p[0] = 10; p[1] = p[2] = p[3] = 0;
+              a.replaceWithData (block.getData(), block.getSize());
+              return a; },
+          {}, "truncated or damaged" },
+        { "not an archive", [&] (const juce::File& a) { a.replaceWithText ("hello, I am text"); return a; },
+          {}, "not a readable archive" },
+        { "archive cut short", [&] (const juce::File& a) {
+              writeArchive (a, { { "P\\one.txt", bigText }, { "P\\two.txt", "x" } });
+              auto block = bytesOf (a);
+              a.replaceWithData (block.getData(), block.getSize() / 2);
+              return a; },
+          {}, "not a readable archive" },
+        { "damaged entry header", [&] (const juce::File& a) {
+              writeArchive (a, { { "P\\one.txt", "first" }, { "P\\two.txt", "second" } });
+              auto block = bytesOf (a);
+              static_cast<juce::uint8*> (block.getData())[0] = 0; // the first local header's signature
+              a.replaceWithData (block.getData(), block.getSize());
+              return a; },
+          {}, "truncated or damaged" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto outside = vardextest::makeTemporaryFolder ("outside");
+        const auto root = outside.getChildFile ("Expansions");
+        root.createDirectory();
+        const auto archive = c.make (drop.getChildFile ("P.zip"));
+
+        std::atomic<double> progress { 0.0 };
+        int extracted = -1;
+        const auto result = PackArchive::unzipArchive (root, archive, progress, {}, c.limits, &extracted);
+
+        EXPECT_TRUE (result.failed()) << c.what;
+        EXPECT_TRUE (result.getErrorMessage().contains (c.messagePart)) << c.what << ": " << result.getErrorMessage();
+        EXPECT_EQ (result.getErrorMessage().indexOfChar ('\n'), -1) << c.what;
+        EXPECT_EQ (extracted, 0) << c.what;
+        EXPECT_EQ (progress.load(), 1.0) << c.what;
+        EXPECT_EQ (treeOf (outside).joinIntoString (","), "Expansions") << c.what;
+    }
+    EXPECT_FALSE (juce::File ("/tmp/evil.txt").exists());
+}
+
+TEST (PackArchive, StopBetweenEntriesKeepsWhatWasWrittenAndReportsIt)
+{
+    const auto root = vardextest::makeTemporaryFolder ("stopRoot");
+    const auto archive = writeArchive (vardextest::makeTemporaryFolder ("stopDrop").getChildFile ("P.zip"),
+                                       { { "P\\1.txt", "1" }, { "P\\2.txt", "2" }, { "P\\3.txt", "3" } });
+
+    // Stop once the check pass is done and the first entry has been written.
+    std::atomic<double> progress { 0.0 };
+    auto stopAfterFirst = [&] { return root.getChildFile ("P/1.txt").exists(); };
+    int extracted = 0;
+    const auto result = PackArchive::unzipArchive (root, archive, progress, stopAfterFirst, {}, &extracted);
+    EXPECT_TRUE (result.failed());
+    EXPECT_EQ (extracted, 1);
+    EXPECT_FALSE (root.getChildFile ("P/2.txt").exists());
+    EXPECT_EQ (progress.load(), 1.0);
+}
+
+TEST (PackName, AcceptsOneLegalComponentInsideTheRootOnly)
+{
+    const auto root = vardextest::makeTemporaryFolder ("names");
+    struct Case { const char* name; bool valid; };
+    const Case cases[] = {
+        { "My Sounds", true }, { "Bass.2", true }, { "Ünïcödé Pack", true }, { "factory", true },
+        { "", false }, { "   ", false }, { ".", false }, { "..", false }, { "a/b", false }, { "a\\b", false },
+        { "../escape", false }, { "/abs", false }, { "C:", false }, { "what?", false }, { "star*", false },
+        { "quote\"", false }, { "pipe|", false }, { "trailing.", false }, { "trailing ", false }, { "tab\there", false },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (PackName::isValidPackName (c.name), c.valid) << c.name;
+        const auto folder = PackName::resolvePackFolder (root, c.name);
+        EXPECT_EQ (folder != juce::File(), c.valid) << c.name;
+        if (c.valid)
+        {
+            EXPECT_EQ (folder.getParentDirectory(), root) << c.name;
+        }
+    }
+
+    // A pack folder that is a link to somewhere else is not a pack folder.
+    ASSERT_TRUE (vardextest::makeTemporaryFolder ("elsewhere").createSymbolicLink (root.getChildFile ("Linked"), true));
+    EXPECT_EQ (PackName::resolvePackFolder (root, "Linked"), juce::File());
+}

@@ -1,0 +1,191 @@
+// The preset browser over a real pack folder: stepping across folders, re-click rules,
+// favourites as file copies (changed only when the file operation worked), and names
+// from the saved state that would lead out of the pack.
+#include <gtest/gtest.h>
+#include "content/library/PresetBrowser.h"
+#include "support/GuiTestHelpers.h"
+#include "support/TestEnvironment.h"
+
+namespace
+{
+struct Recorder : PresetBrowser::Listener
+{
+    juce::StringArray events;
+    void folderSelected (const juce::File& f) override { events.add ("folder:" + f.getFileName()); }
+    void presetSelected (const juce::File& f) override { events.add ("preset:" + f.getParentDirectory().getFileName() + "/" + f.getFileName()); }
+};
+
+struct Browser : ::testing::Test
+{
+    juce::File expansions = vardextest::makeTemporaryFolder ("browser");
+    juce::File presets = expansions.getChildFile ("Mine/Presets");
+    juce::File favourites = expansions.getChildFile ("Favorites/Presets");
+    std::unique_ptr<PresetBrowser> browser;
+    Recorder recorder;
+
+    Browser()
+    {
+        for (auto* path : { "BASS/Sub.vardexPreset", "BASS/acid.vardexPreset", "BASS/Wobble.vardexPreset",
+                            "LEAD/Saw.vardexPreset", "Keys.2/Rhodes.vardexPreset", "LEAD/notes.txt" })
+        {
+            presets.getChildFile (path).getParentDirectory().createDirectory();
+            presets.getChildFile (path).replaceWithText (juce::String ("<") + path + "/>");
+        }
+        presets.getChildFile ("PAD").createDirectory();
+    }
+
+    void open (const juce::String& folder, const juce::String& preset, const juce::File& root)
+    {
+        browser = std::make_unique<PresetBrowser> (root, favourites, nullptr, folder, preset);
+        browser->setFileExtension (".vardexPreset");
+        browser->addListener (&recorder);
+        browser->setBounds (0, 0, 800, 400);
+        browser->selectFolder (folder, false);
+        browser->selectPreset (preset, false);
+        recorder.events.clear();
+    }
+    void open (const juce::String& folder, const juce::String& preset) { open (folder, preset, presets); }
+
+    void key (int code) { browser->getPresetColumn().keyPressed (juce::KeyPress (code)); }
+};
+} // namespace
+
+TEST_F (Browser, ListsSortWithoutCaseAndSelectedFolderDropsItsLastDot)
+{
+    open ("Keys.2", "Rhodes");
+    EXPECT_EQ (browser->getFolderNames().joinIntoString (","), "BASS,Keys.2,LEAD,PAD");
+    EXPECT_EQ (browser->getSelectedFolder(), "Keys");
+    browser->selectFolder ("BASS", true);
+    EXPECT_EQ (browser->getPresetNames().joinIntoString (","), "acid,Sub,Wobble");
+    EXPECT_EQ (recorder.events, juce::StringArray ("folder:BASS"));
+}
+
+TEST_F (Browser, KeysStepAcrossFoldersAndWrapAtTheEnds)
+{
+    struct Case { const char* folder; const char* preset; int key; const char* expected; };
+    const Case cases[] = {
+        { "BASS", "Wobble", juce::KeyPress::downKey, "folder:Keys.2,preset:Keys.2/Rhodes.vardexPreset" },
+        { "Keys.2", "Rhodes", juce::KeyPress::upKey, "folder:BASS,preset:BASS/Wobble.vardexPreset" },
+        { "BASS", "acid", juce::KeyPress::downKey, "preset:BASS/Sub.vardexPreset" },
+        { "BASS", "acid", juce::KeyPress::upKey, "folder:BASS,preset:BASS/Wobble.vardexPreset" },   // first folder wraps
+        { "LEAD", "Saw", juce::KeyPress::downKey, "folder:PAD,preset:PAD/.vardexPreset" },          // no presets there
+    };
+    for (const auto& c : cases)
+    {
+        open (c.folder, c.preset);
+        key (c.key);
+        EXPECT_EQ (recorder.events.joinIntoString (","), c.expected) << c.folder << "/" << c.preset << " key " << c.key;
+    }
+
+    open ("PAD", "");
+    key (juce::KeyPress::downKey); // the last folder wraps onto itself
+    EXPECT_EQ (recorder.events.joinIntoString (","), "folder:PAD,preset:PAD/.vardexPreset");
+}
+
+TEST_F (Browser, ClickingTheSelectedPresetAgainLoadsOnlyOnceUntilRearmedBelowTheRows)
+{
+    open ("BASS", "Sub");
+    auto& column = browser->getPresetColumn();
+    const auto click = vardextest::mouseAt (column, 10, 10);
+    column.listBoxItemClicked (1, click); // armed since construction: loads
+    column.listBoxItemClicked (1, click); // the same row again: nothing
+    column.listBoxItemClicked (2, click);
+    EXPECT_EQ (recorder.events.joinIntoString (","), "preset:BASS/Sub.vardexPreset,preset:BASS/Wobble.vardexPreset");
+
+    column.mouseDown (vardextest::mouseAt (column, 10, 300)); // below the rows
+    column.listBoxItemClicked (2, click);
+    EXPECT_EQ (recorder.events.size(), 3);
+
+    browser->getFolderColumn().listBoxItemClicked (0, click);
+    browser->getFolderColumn().listBoxItemClicked (0, click); // folders act on every click
+    EXPECT_EQ (recorder.events.joinIntoString (",").fromFirstOccurrenceOf ("Wobble.vardexPreset,preset:BASS/Wobble.vardexPreset,", false, false),
+               "folder:BASS,folder:BASS");
+}
+
+TEST_F (Browser, RightClickTogglesAFavouriteCopyAndItsFolderAndShowsTheStar)
+{
+    open ("BASS", "Sub");
+    auto& column = browser->getPresetColumn();
+    const int row = browser->getPresetNames().indexOf ("Sub");
+
+    column.rowRightClicked (row);
+    const auto copy = favourites.getChildFile ("BASS/Sub.vardexPreset");
+    EXPECT_EQ (copy.loadFileAsString(), "<BASS/Sub.vardexPreset/>");
+    EXPECT_EQ (browser->getFavouriteNames(), juce::StringArray ("Sub"));
+
+    // The star shows on the favourite's row and not on the others.
+    juce::Image image (juce::Image::ARGB, 300, 34, true);
+    {
+        juce::Graphics g (image);
+        column.paintListBoxItem (row, g, 300, 34, false);
+    }
+    EXPECT_GT (image.getPixelAt (17, 17).getAlpha(), 0);
+    juce::Image plain (juce::Image::ARGB, 300, 34, true);
+    {
+        juce::Graphics g (plain);
+        column.paintListBoxItem (browser->getPresetNames().indexOf ("acid"), g, 300, 34, false);
+    }
+    EXPECT_EQ (plain.getPixelAt (17, 17).getAlpha(), 0);
+
+    column.rowRightClicked (row);
+    EXPECT_FALSE (copy.exists());
+    EXPECT_FALSE (favourites.getChildFile ("BASS").exists());
+    EXPECT_TRUE (browser->getFavouriteNames().isEmpty());
+
+    browser->getFolderColumn().rowRightClicked (0); // folders are never favourites
+    EXPECT_FALSE (favourites.getChildFile ("BASS").exists());
+}
+
+TEST_F (Browser, AFailedFavouriteFileOperationLeavesTheListAsItWas)
+{
+    open ("BASS", "Sub");
+
+    // The preset file went away: the copy fails, no star, no empty folder left.
+    presets.getChildFile ("BASS/acid.vardexPreset").deleteFile();
+    EXPECT_FALSE (browser->toggleFavourite ("acid"));
+    EXPECT_TRUE (browser->getFavouriteNames().isEmpty());
+    EXPECT_FALSE (favourites.getChildFile ("BASS").exists());
+
+    // The favourites folder cannot be made (a file holds its place).
+    favourites.getChildFile ("BASS").getParentDirectory().createDirectory();
+    favourites.getChildFile ("BASS").replaceWithText ("in the way");
+    EXPECT_FALSE (browser->toggleFavourite ("Sub"));
+    EXPECT_TRUE (browser->getFavouriteNames().isEmpty());
+}
+
+TEST_F (Browser, TheFavouritesPackShowsNoStarsTakesNoRightClicksAndHintsWhenEmpty)
+{
+    favourites.createDirectory();
+    open ("", "", favourites);
+    EXPECT_TRUE (browser->isShowingFavouritesHint());
+    const auto withHint = vardextest::paintToImage (*browser);
+    EXPECT_TRUE (vardextest::anyPixelDiffers (withHint, { 0, 0, 800, 200 }, juce::Colours::transparentBlack));
+
+    favourites.getChildFile ("BASS").createDirectory();
+    presets.getChildFile ("BASS/Sub.vardexPreset").copyFileTo (favourites.getChildFile ("BASS/Sub.vardexPreset"));
+    browser->setPresetRoot (favourites);
+    EXPECT_FALSE (browser->isShowingFavouritesHint());
+    browser->selectFolder ("BASS", false);
+    EXPECT_TRUE (browser->getFavouriteNames().isEmpty());
+    browser->getPresetColumn().rowRightClicked (0);
+    EXPECT_TRUE (favourites.getChildFile ("BASS/Sub.vardexPreset").existsAsFile());
+}
+
+TEST_F (Browser, NamesFromTheSavedStateThatLeaveThePackSelectAndCopyNothing)
+{
+    const auto outside = presets.getParentDirectory().getParentDirectory().getChildFile ("outside");
+    outside.createDirectory();
+    outside.getChildFile ("x.vardexPreset").replaceWithText ("<x/>");
+
+    open ("../../outside", "x");
+    browser->selectFolder ("../../outside", true);
+    browser->selectPreset ("x", true);
+    EXPECT_TRUE (recorder.events.isEmpty());
+    EXPECT_TRUE (browser->getPresetNames().isEmpty());
+    EXPECT_FALSE (browser->toggleFavourite ("x"));
+    EXPECT_FALSE (favourites.exists());
+
+    // A pack name from the state resolves only to a pack folder ("Factory" otherwise).
+    EXPECT_EQ (PresetBrowser::presetRootFor (expansions, "Mine"), presets);
+    EXPECT_EQ (PresetBrowser::presetRootFor (expansions, "../Mine"), expansions.getChildFile ("Factory/Presets"));
+}
