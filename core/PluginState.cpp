@@ -228,8 +228,11 @@ void PluginState::loadFromXml (const juce::XmlElement& xml)
 
     // A stored path names a file or folder below the wave's own folder; one that
     // would lead out of it resolves to nothing and loads as missing.
+    // An offline render (a bounce) must not start while the patch's waves still load in the
+    // background, so a non-realtime owner loads them before the state load returns.
+    const bool loadInBackground = owner == nullptr || ! owner->isNonRealtime();
     for (auto& wave : wavetables)
-        wave->loadFromStoredPath (xml.getStringAttribute (wave->getId()), true);
+        wave->loadFromStoredPath (xml.getStringAttribute (wave->getId()), loadInBackground);
 
     for (auto& array : floatArrays)
         array->setFromString (xml.getStringAttribute (array->id));

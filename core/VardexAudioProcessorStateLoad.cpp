@@ -156,7 +156,7 @@ void VardexAudioProcessor::restoreEditedWaves()
         if (isEditedText (pluginState.getStringParameter (entry.editString)))
             if (auto* frames = pluginState.getMultiFloatArrayParameter (entry.array))
                 if (auto* wave = pluginState.getWavetable (entry.wave))
-                    wave->setFromWaves (*frames, true);
+                    wave->setFromWaves (*frames, ! isNonRealtime());
 }
 
 void VardexAudioProcessor::matrixRowChanged (calvet::ModulationMatrixState::Row* row, bool)
@@ -249,7 +249,8 @@ void VardexAudioProcessor::loadSample (const juce::String& path, bool store)
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
         return;
 
-    sampleSource.loadSample (path, true);
+    // Offline renders take the sample before the next block; live playback loads it aside.
+    sampleSource.loadSample (path, ! isNonRealtime());
 
     if (store)
     {

@@ -45,6 +45,13 @@ public:
     Mode getCurrentMode() const noexcept { return mode; }
 
     void reset() noexcept;
+    /** The cutoff and resonance jump to their targets, so a note that starts on a silent
+        voice does not glide from settings made while nothing played. */
+    void jumpToTargets() noexcept
+    {
+        cutoffTransformSmoother.setCurrentAndTargetValue (cutoffTransformSmoother.getTargetValue());
+        scaledResonanceSmoother.setCurrentAndTargetValue (scaledResonanceSmoother.getTargetValue());
+    }
     void advanceSmoothers() noexcept
     {
         cutoffTransformValue = cutoffTransformSmoother.getNextValue();

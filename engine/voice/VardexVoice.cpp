@@ -123,6 +123,21 @@ void VardexVoice::noteStarted()
         takeover = false;
         samplePlayer.startFromBeginning();
 
+        // A silent voice starts from the current settings, not from where its ramps and
+        // filters stood when it last sounded: the first note after a change made while
+        // nothing played sounds as it will after the project is saved and reopened.
+        for (int f = 0; f < 2; ++f)
+        {
+            filters[f].cutoffNote.setCurrentAndTarget (filters[f].cutoffNote.target);
+            ladder[f].reset();
+            stateVariable[f].reset();
+            ladderJumpPending[f] = true;
+        }
+        subLevel.setCurrentAndTarget (subLevel.target);
+        sampleLevel.setCurrentAndTarget (sampleLevel.target);
+        serialAmount.setCurrentAndTarget (serialAmount.target);
+        parallelAmount.setCurrentAndTarget (parallelAmount.target);
+
         for (auto* envelope : { &adsr[0], &adsr[1], &filterEnvelope[0], &filterEnvelope[1] })
             envelope->resetOutput();
 
@@ -940,6 +955,11 @@ void VardexVoice::renderLadderFilter (int f, int start, int end, StereoTptFilter
 
         const float p = noteNumber * settings.keyTrack + settings.cutoffNote.getNextValue() + e * 130.0f;
         filter.setClampedCutoff ((float) juce::jlimit (20.0, 20000.0, fastPow2 ((p - 69.0) / 12.0) * 440.0));
+        if (ladderJumpPending[f])
+        {
+            filter.jumpToTargets();
+            ladderJumpPending[f] = false;
+        }
         filter.advanceSmoothers();
 
         if (firstStage != nullptr)

@@ -197,6 +197,9 @@ private:
 
     double sampleRate = 44100.0;
     float ladderResonanceTarget[2] {};
+    // Set when a note starts on a silent voice: the ladder's first cutoff of the note is
+    // taken at once instead of through its 50 ms smoothing.
+    bool ladderJumpPending[2] {};
     // Per-sample filter settings of the span being filtered.
     double spanCutoff[bufferSize] {};
     double spanDamping[bufferSize] {};

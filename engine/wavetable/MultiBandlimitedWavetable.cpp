@@ -46,6 +46,24 @@ namespace
 
         std::unique_ptr<juce::MessageManagerLock> lock;
     };
+
+    /** The wave a table plays until a file gives it frames: a band-limited sawtooth, so an
+        instrument whose wavetable is missing (no content folder yet, a moved or empty
+        folder) still sounds. Built once per process and copied into each new table. */
+    const BandlimitedWavetable& builtInFrame()
+    {
+        static const auto frame = []
+        {
+            constexpr int length = MultiBandlimitedWavetable::frameLength;
+            auto wave = std::make_unique<BandlimitedWavetable> (length, BandlimitedWavetable::numBandlimitedTables);
+            std::vector<float> cycle ((size_t) length);
+            for (int i = 0; i < length; ++i)
+                cycle[(size_t) i] = 1.0f - 2.0f * (float) i / (float) length;
+            wave->setData (cycle.data(), length);
+            return wave;
+        }();
+        return *frame;
+    }
 }
 
 //==============================================================================
@@ -66,7 +84,10 @@ MultiBandlimitedWavetable::MultiBandlimitedWavetable (const juce::String& newId)
 {
     length = frameLength;
     multiFrame = true;
-    frames.add (makeFrame());
+    auto first = makeFrame();
+    first->copyFrom (builtInFrame());
+    first->setFolder (getFolder());
+    frames.add (std::move (first));
 }
 
 MultiBandlimitedWavetable::~MultiBandlimitedWavetable()

@@ -228,6 +228,10 @@ int runHost (const Options& o, juce::String& error)
         return 2;
     plugin->setRateAndBufferSizeDetails (o.sampleRate, o.blockSize);
     plugin->setNonRealtime (true);
+    // Activated for offline processing before any state arrives, as a DAW's bounce does: the
+    // plug-in then finishes a restored patch's wavetable and sample loads inside the restore,
+    // so the first rendered block already plays them.
+    plugin->prepareToPlay (o.sampleRate, o.blockSize);
 
     if (o.stateIn != juce::File())
     {
@@ -250,11 +254,9 @@ int runHost (const Options& o, juce::String& error)
         vardexhost::setPluginStateBlob (*plugin, data);
     }
 
-    // A restored state may load its wavetables and samples in the background, with the
-    // plug-in's processing suspended until they are in: give those loads time to finish
-    // (serving this host's messages meanwhile) so the render starts from the loaded patch.
+    // Serve the messages the restore posted (listeners that run on the message thread).
     if (o.stateIn != juce::File() || o.presetFile != juce::File())
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
     ParameterMap map;
     map.build (*plugin);
