@@ -2,6 +2,8 @@
 #include "core/NumberText.h"
 #include "core/ParameterType.h"
 #include "engine/modulation/ModulationMatrixState.h"
+#include "gui/frame/MenuRunner.h"
+#include "gui/frame/PopupDisplayComponent.h"
 #include <cmath>
 
 namespace calvet
@@ -341,7 +343,7 @@ void QuixAudioParameter::handleAsyncUpdate()
 
 void QuixAudioParameter::selectComboItem (juce::ComboBox* box, juce::NotificationType notification)
 {
-    box->setSelectedId (nearestInteger (rangeToReal (getValue())), notification);
+    box->setSelectedId (nearestInteger (rangeToReal (getValue())) + comboItemIdOffset, notification);
 }
 
 //==============================================================================
@@ -414,6 +416,7 @@ void QuixAudioParameter::updateAttachedControls()
 
 void QuixAudioParameter::detachControls()
 {
+    valueBubble.reset();
     if (slider != nullptr)
     {
         slider->removeListener (this);
@@ -448,6 +451,9 @@ void QuixAudioParameter::sliderValueChanged (juce::Slider* s)
     }
     triggerAsyncUpdate();
     updating.store (false);
+
+    if (auto* bubble = dynamic_cast<calvet::PopupDisplayComponent*> (valueBubble.get()))
+        bubble->updatePosition (getPopupText());
 }
 
 void QuixAudioParameter::sliderDragStarted (juce::Slider*)
@@ -485,7 +491,7 @@ void QuixAudioParameter::comboBoxChanged (juce::ComboBox* box)
         const bool attached = getParameterIndex() >= 0;
         if (attached)
             beginChangeGesture();
-        const float x = realToNormalised ((float) box->getSelectedId());
+        const float x = realToNormalised ((float) (box->getSelectedId() - comboItemIdOffset));
         setValue (x);
         sendValueChangedMessageToListeners (x);
         if (attached)
@@ -496,7 +502,21 @@ void QuixAudioParameter::comboBoxChanged (juce::ComboBox* box)
 
 void QuixAudioParameter::mouseEnter (const juce::MouseEvent&)
 {
-    // The value bubble is drawn by the editor's widget set; getPopupText() is its text.
+    if (slider == nullptr)
+        return;
+
+    // The bubble lives in the editor's content (the first child of the top-level
+    // component), so it is scaled with it and drawn above every panel.
+    valueBubble.reset();
+    auto* content = slider->getTopLevelComponent()->getChildComponent (0);
+    if (content == nullptr || content == slider)
+        return;
+
+    auto bubble = std::make_unique<calvet::PopupDisplayComponent> (*slider);
+    content->addChildComponent (bubble.get());
+    bubble->updatePosition (getPopupText());
+    bubble->setVisible (true);
+    valueBubble = std::move (bubble);
 }
 
 void QuixAudioParameter::mouseExit (const juce::MouseEvent&)
@@ -648,12 +668,8 @@ int QuixAudioParameter::applyContextMenuChoice (int item)
 
 void QuixAudioParameter::showContextMenu (juce::Component* target)
 {
-    auto menu = buildContextMenu();
-    if (target != nullptr)
-        menu.setLookAndFeel (&target->getLookAndFeel());
-
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target),
-                        [this] (int chosen) { notifyMenuItemSelected (applyContextMenuChoice (chosen)); });
+    calvet::MenuRunner::show (buildContextMenu(), target,
+                              [this] (int chosen) { notifyMenuItemSelected (applyContextMenuChoice (chosen)); });
 }
 
 void QuixAudioParameter::notifyMenuItemSelected (int item)

@@ -4,7 +4,7 @@ namespace calvet
 {
 
 PopupDisplayComponent::PopupDisplayComponent (juce::Slider& s)
-    : owner (s), font (s.getLookAndFeel().getSliderPopupFont (s))
+    : owner (&s), font (s.getLookAndFeel().getSliderPopupFont (s))
 {
     setAlwaysOnTop (true);
     setAllowedPlacement (s.getLookAndFeel().getSliderPopupPlacement (s));
@@ -19,8 +19,8 @@ PopupDisplayComponent::~PopupDisplayComponent()
 void PopupDisplayComponent::updatePosition (const juce::String& newText)
 {
     text = newText;
-    if (getParentComponent() != nullptr || isOnDesktop())
-        juce::BubbleComponent::setPosition (&owner, 10);
+    if (owner != nullptr && (getParentComponent() != nullptr || isOnDesktop()))
+        juce::BubbleComponent::setPosition (owner.getComponent(), 10);
     repaint();
 }
 
@@ -33,7 +33,8 @@ void PopupDisplayComponent::getContentSize (int& w, int& h)
 void PopupDisplayComponent::paintContent (juce::Graphics& g, int w, int h)
 {
     g.setFont (font);
-    g.setColour (owner.findColour (juce::TooltipWindow::textColourId, true));
+    g.setColour (owner != nullptr ? owner->findColour (juce::TooltipWindow::textColourId, true)
+                                  : findColour (juce::TooltipWindow::textColourId));
     g.drawFittedText (text, 0, 0, w, h, juce::Justification::centred, 1);
 }
 

@@ -24,7 +24,8 @@ public:
     void paintContent (juce::Graphics&, int w, int h) override;
 
 private:
-    juce::Slider& owner;
+    // The bubble may outlive its slider for a moment (an editor closing under the mouse).
+    juce::Component::SafePointer<juce::Slider> owner;
     juce::Font font;
     juce::String text;
 

@@ -1,36 +1,49 @@
 #include "gui/frame/VardexAudioProcessorEditor.h"
+#include "gui/frame/CalvetDefaultLookAndFeel.h"
+#include "gui/frame/MainUI.h"
 #include "core/VardexAudioProcessor.h"
 
 VardexAudioProcessorEditor::VardexAudioProcessorEditor (VardexAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+    : calvet::QuixAudioProcessorEditor (p),
+      tooltipWindow (this),
+      vardexProcessor (&p),
+      state (&p.getPluginState())
 {
-    constrainer.setFixedAspectRatio ((double) designWidth / designHeight);
-    constrainer.setSizeLimits (designWidth / 4, designHeight / 4, designWidth, designHeight);
-    setConstrainer (&constrainer);
-    setResizable (true, true);
+    // Each step relies on the ones before it: the main screen finds the look-and-feel
+    // and the tooltip window in place, and the size comes last, when there is content
+    // to scale.
+    setOpaque (true);
+    openGL.attachTo (*this);
 
-    // The size comes from the host's saved state: kept within the editor's limits, so a
-    // damaged or hand-edited state cannot open a window larger than any screen.
-    const int w = processor.editorWidth > 0 ? processor.editorWidth : 1000;
-    const int h = processor.editorHeight > 0 ? processor.editorHeight : 600;
-    setSize (juce::jlimit (constrainer.getMinimumWidth(), constrainer.getMaximumWidth(), w),
-             juce::jlimit (constrainer.getMinimumHeight(), constrainer.getMaximumHeight(), h));
+    auto* sharedLookAndFeel = state->getLookAndFeel();
+    tooltipWindow.setLookAndFeel (sharedLookAndFeel);
+    tooltipWindow.setOpaque (false);
+    tooltipWindow.setAlwaysOnTop (true);
+    setLookAndFeel (sharedLookAndFeel);
+
+    setContent (std::make_unique<MainUI> (state));
+    addResizeCorner();
+
+    tooltipWindow.setTooltipsDisabled (readTooltipsDisabledSetting (*state));
+    restoreEditorSize();
 }
 
-VardexAudioProcessorEditor::~VardexAudioProcessorEditor() = default;
+VardexAudioProcessorEditor::~VardexAudioProcessorEditor()
+{
+    openGL.detachContext();
+    tooltipWindow.setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+}
+
+bool VardexAudioProcessorEditor::readTooltipsDisabledSetting (calvet::PluginState& pluginState)
+{
+    if (auto settings = pluginState.loadSettings())
+        return settings->getBoolAttribute ("DisableTooltips", false);
+    return false;
+}
 
 void VardexAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    const float scale = (float) getWidth() / (float) designWidth;
-    g.fillAll (juce::Colour (0xff1b1d22));
-    g.addTransform (juce::AffineTransform::scale (scale));
-    g.setColour (juce::Colours::white);
-    g.setFont (juce::Font (120.0f, juce::Font::bold));
-    g.drawText ("Vardex Synth", juce::Rectangle<int> (0, 0, designWidth, designHeight), juce::Justification::centred);
-}
-
-void VardexAudioProcessorEditor::resized()
-{
-    processor.editorWidth = getWidth();
-    processor.editorHeight = getHeight();
+    openGL.checkOnFirstPaint();
+    g.fillAll (juce::Colours::black);
 }

@@ -1,25 +1,34 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "gui/frame/QuixAudioProcessorEditor.h"
+#include "gui/frame/OpenGLRender.h"
+#include "gui/frame/HalvernTooltip.h"
 
 class VardexAudioProcessor;
+namespace calvet { class PluginState; }
 
-/** The plug-in editor: a fixed 2000x1200 design space scaled to the window. */
-class VardexAudioProcessorEditor : public juce::AudioProcessorEditor
+/** The editor the processor creates: the scaled main screen, rendered through OpenGL
+    when the driver offers 3.2 or later, with the tooltip window of the help texts. */
+class VardexAudioProcessorEditor : public calvet::QuixAudioProcessorEditor
 {
 public:
-    static constexpr int designWidth = 2000;
-    static constexpr int designHeight = 1200;
-
     explicit VardexAudioProcessorEditor (VardexAudioProcessor&);
     ~VardexAudioProcessorEditor() override;
 
     void paint (juce::Graphics&) override;
-    void resized() override;
+
+    OpenGLRender& getOpenGLRender() noexcept { return openGL; }
+    HalvernTooltip& getTooltipWindow() noexcept { return tooltipWindow; }
+
+    /** The "Disable Tooltips" setting of the content folder's "Settings.txt", as the
+        settings page shows it. */
+    static bool readTooltipsDisabledSetting (calvet::PluginState&);
 
 private:
-    VardexAudioProcessor& processor;
-    juce::ComponentBoundsConstrainer constrainer;
+    OpenGLRender openGL;
+    HalvernTooltip tooltipWindow;
+    VardexAudioProcessor* vardexProcessor;
+    calvet::PluginState* state;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VardexAudioProcessorEditor)
 };

@@ -1,6 +1,8 @@
 #include "tools/vardex-content/ContentTool.h"
 #include "tools/vardex-content/FactoryPresets.h"
 #include "tools/vardex-content/FactoryPack.h"
+#include "tools/vardex-content/EditorImages.h"
+#include "tools/vardex-content/FactorySkin.h"
 #include "tools/vardex-content/ImpulseResponseGenerator.h"
 #include "tools/vardex-content/LibraryImages.h"
 #include <iostream>
@@ -83,7 +85,7 @@ static bool copyMissingFiles (const juce::File& from, const juce::File& to, int&
 int installFactoryContent (const juce::File& contentFolder, juce::String& error)
 {
     int written = 0, kept = 0;
-    if (! writeFactoryPack (contentFolder, error, written, kept))
+    if (! writeFactoryPack (contentFolder, error, written, kept) || ! writeFactorySkin (contentFolder, error, written, kept))
         return 1;
 
     // Presets are written through the plug-in's own state into a scratch folder, then
@@ -162,6 +164,17 @@ int run (const juce::StringArray& args, juce::String& error)
         return 0;
     }
 
+    if (args.size() == 2 && args[0] == "factory-skin")
+    {
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
+        int written = 0, kept = 0;
+        if (! writeFactorySkin (folder, error, written, kept))
+            return 1;
+        std::cout << folder.getChildFile ("Expansions/Factory/Skins").getFullPathName() << ": " << written
+                  << " files written, " << kept << " existing files kept" << std::endl;
+        return 0;
+    }
+
     if (args.size() == 2 && args[0] == "install")
         return installFactoryContent (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]), error);
 
@@ -171,11 +184,15 @@ int run (const juce::StringArray& args, juce::String& error)
         return writeBuiltInImpulseResponse (target, error) ? 0 : 1;
     }
 
+    if (args.size() == 2 && args[0] == "editor-images")
+        return writeEditorImages (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]), error);
+
     if (args.size() == 2 && args[0] == "library-images")
         return writeLibraryImages (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]), error);
 
     error = "usage: vardex-content demo-midi FILE.mid | impulse-response FILE.wav | factory-pack CONTENT-FOLDER"
-            " | factory-presets FOLDER | install CONTENT-FOLDER | library-images FOLDER";
+            " | factory-skin CONTENT-FOLDER | factory-presets FOLDER | install CONTENT-FOLDER | library-images FOLDER"
+            " | editor-images FOLDER";
     return 2;
 }
 

@@ -35,10 +35,11 @@ TEST (VardexAudioProcessorEditor, OpensAtTheSavedSizeWithinItsLimits)
         { "", "", 1000, 600 },             // nothing saved yet
         { "1500", "900", 1500, 900 },      // a size the user chose
         { "2000", "1200", 2000, 1200 },    // the largest
-        { "500", "300", 500, 300 },        // the smallest
+        { "666", "400", 666, 400 },        // the smallest
+        { "500", "300", 666, 400 },        // below the smallest
         { "20000", "12000", 2000, 1200 },
         { "100000", "-7", 2000, 600 },
-        { "10", "3", 500, 300 },
+        { "10", "3", 666, 400 },
         { "2147483647", "99999999999", 2000, 1200 },
     };
     for (const auto& c : cases)

@@ -1,0 +1,169 @@
+#include "gui/frame/OpenGLRender.h"
+#if JUCE_LINUX || JUCE_BSD
+ #include <dlfcn.h>
+#endif
+
+namespace
+{
+#if JUCE_LINUX || JUCE_BSD
+/** Whether the X server offers a GLX frame-buffer configuration of the pixel format the
+    context asks for. JUCE 7.0.5's X11 context takes one for granted: without it (an X
+    server without GLX, a remote session) its render thread dereferences a null
+    configuration and takes the host down. Asked once per process, through the
+    libraries JUCE itself loads. */
+bool serverOffersGlxConfiguration()
+{
+    static const bool offered = []
+    {
+        auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        auto* gl = dlopen ("libGL.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (x11 == nullptr || gl == nullptr)
+            return false;
+
+        using OpenDisplay = void* (*) (const char*);
+        using CloseDisplay = int (*) (void*);
+        using DefaultScreen = int (*) (void*);
+        using Free = int (*) (void*);
+        using QueryExtension = int (*) (void*, int*, int*);
+        using ChooseConfig = void** (*) (void*, int, const int*, int*);
+        auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
+        auto closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (x11, "XCloseDisplay"));
+        auto defaultScreen = reinterpret_cast<DefaultScreen> (dlsym (x11, "XDefaultScreen"));
+        auto xFree = reinterpret_cast<Free> (dlsym (x11, "XFree"));
+        auto queryExtension = reinterpret_cast<QueryExtension> (dlsym (gl, "glXQueryExtension"));
+        auto chooseConfig = reinterpret_cast<ChooseConfig> (dlsym (gl, "glXChooseFBConfig"));
+        if (openDisplay == nullptr || closeDisplay == nullptr || defaultScreen == nullptr || xFree == nullptr
+            || queryExtension == nullptr || chooseConfig == nullptr)
+            return false;
+
+        auto* display = openDisplay (nullptr);
+        if (display == nullptr)
+            return false;
+
+        bool found = false;
+        int errorBase = 0, eventBase = 0;
+        if (queryExtension (display, &errorBase, &eventBase))
+        {
+            const juce::OpenGLPixelFormat format;
+            const int attributes[] = { 0x8011 /* GLX_RENDER_TYPE */, 0x1 /* GLX_RGBA_BIT */,
+                                       5 /* GLX_DOUBLEBUFFER */, 1,
+                                       8 /* GLX_RED_SIZE */, format.redBits,
+                                       9 /* GLX_GREEN_SIZE */, format.greenBits,
+                                       10 /* GLX_BLUE_SIZE */, format.blueBits,
+                                       11 /* GLX_ALPHA_SIZE */, format.alphaBits,
+                                       12 /* GLX_DEPTH_SIZE */, format.depthBufferBits,
+                                       13 /* GLX_STENCIL_SIZE */, format.stencilBufferBits,
+                                       14 /* GLX_ACCUM_RED_SIZE */, format.accumulationBufferRedBits,
+                                       15 /* GLX_ACCUM_GREEN_SIZE */, format.accumulationBufferGreenBits,
+                                       16 /* GLX_ACCUM_BLUE_SIZE */, format.accumulationBufferBlueBits,
+                                       17 /* GLX_ACCUM_ALPHA_SIZE */, format.accumulationBufferAlphaBits,
+                                       0 };
+            int count = 0;
+            if (auto** configs = chooseConfig (display, defaultScreen (display), attributes, &count))
+            {
+                found = count > 0;
+                xFree (configs);
+            }
+        }
+        closeDisplay (display);
+        return found;
+    }();
+    return offered;
+}
+#else
+bool serverOffersGlxConfiguration() { return true; }
+#endif
+} // namespace
+
+OpenGLRender::OpenGLRender()
+{
+    startTimer (100);
+}
+
+OpenGLRender::~OpenGLRender()
+{
+    stopTimer();
+    context.detach();
+}
+
+void OpenGLRender::attachTo (juce::Component& editor)
+{
+    owner = &editor;
+    topLevel = editor.getTopLevelComponent();
+    if (auto* peer = editor.getPeer())
+        peer->setCurrentRenderingEngine (0);
+    context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+    // Without a usable GLX there is nothing to attach: the first paint then finds no
+    // native context and the window keeps its software rendering.
+    if (serverOffersGlxConfiguration())
+        context.attachTo (*topLevel);
+}
+
+bool OpenGLRender::shouldDetach (bool hasVersionString, int major, int minor) noexcept
+{
+    if (! hasVersionString)
+        return true;
+    return major < 3 || (major == 3 && minor < 2);
+}
+
+void OpenGLRender::checkOnFirstPaint()
+{
+    if (firstPaintPending.load())
+    {
+        if (juce::OpenGLContext::getCurrentContext() == &context)
+        {
+            // Painting through the context: ask the driver what it really gave us.
+            using namespace juce::gl;
+            const auto* version = glGetString (GL_VERSION);
+            GLint major = 0, minor = 0;
+            if (version != nullptr)
+            {
+                glGetIntegerv (GL_MAJOR_VERSION, &major);
+                glGetIntegerv (GL_MINOR_VERSION, &minor);
+            }
+            if (shouldDetach (version != nullptr, major, minor))
+                detachPending = true;
+        }
+        else if (context.getRawContext() != nullptr)
+        {
+            // A software paint (a snapshot, or the window's own paint before the
+            // render thread's first frame) while a working context exists: it cannot
+            // answer the question, so the render thread's paint will.
+            return;
+        }
+        else
+        {
+            // No native context could be made: there is no OpenGL to keep.
+            detachPending = true;
+        }
+    }
+    firstPaintPending = false;
+}
+
+void OpenGLRender::timerCallback()
+{
+    // Only the timer stops itself: the render thread never touches the timer.
+    if (detachPending.exchange (false))
+    {
+        detachContext();
+        stopTimer();
+    }
+    else if (! firstPaintPending.load())
+    {
+        stopTimer();
+    }
+}
+
+void OpenGLRender::detachContext()
+{
+    context.detach(); // nothing happens when it is not attached
+
+    if (topLevel == nullptr || owner == nullptr)
+        return;
+    if (auto* peer = owner->getPeer())
+    {
+        const auto engines = peer->getAvailableRenderingEngines();
+        if (! engines.isEmpty())
+            peer->setCurrentRenderingEngine (engines.size() - 1);
+    }
+}

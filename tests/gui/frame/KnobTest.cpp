@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+#include "gui/frame/CurveSlider.h"
+#include "gui/frame/FilmStrip.h"
+#include "gui/frame/Knob.h"
+#include "gui/frame/MacroKnob.h"
+#include "gui/frame/NumberDragSlider.h"
+#include "gui/frame/PopupDisplayComponent.h"
+#include "gui/frame/VardexLookAndFeel.h"
+#include "support/GuiTestHelpers.h"
+
+using calvet::Knob;
+namespace FilmStrip = calvet::FilmStrip;
+
+namespace
+{
+/** A vertical strip whose frame k is filled with grey level k (frames of frameHeight). */
+juce::Image numberedStrip (int frames, int width, int height)
+{
+    juce::Image strip (juce::Image::RGB, width, height, true);
+    juce::Graphics g (strip);
+    const int frameHeight = height / frames;
+    for (int k = 0; k < frames; ++k)
+    {
+        g.setColour (juce::Colour::greyLevel ((float) k / 255.0f));
+        g.fillRect (0, k * frameHeight, width, frameHeight);
+    }
+    return strip;
+}
+
+constexpr float pi = juce::MathConstants<float>::pi;
+} // namespace
+
+TEST (FilmStrip, FrameForValueAndSourceRectangle)
+{
+    struct Case { double proportion; int frame; };
+    for (const auto& c : { Case { 0.0, 0 }, Case { 0.5, 50 }, Case { 0.999, 99 }, Case { 1.0, 100 }, Case { 1.5, 100 },
+                           Case { -0.2, 0 }, Case { std::nan (""), 0 } })
+        EXPECT_EQ (FilmStrip::frameForProportion (c.proportion, 101), c.frame) << c.proportion;
+
+    // 101 frames in a strip 6070 px high: frames are 60 px (truncated) and the last
+    // source never passes the bottom.
+    const juce::Rectangle<int> strip (0, 0, 60, 6070);
+    EXPECT_EQ (FilmStrip::frameSource (strip, 101, 0, true), juce::Rectangle<int> (0, 0, 60, 60));
+    EXPECT_EQ (FilmStrip::frameSource (strip, 101, 100, true), juce::Rectangle<int> (0, 6000, 60, 60));
+    EXPECT_EQ (FilmStrip::frameSource ({ 0, 0, 60, 6059 }, 101, 100, true), juce::Rectangle<int> (0, 5900, 60, 59));
+    EXPECT_EQ (FilmStrip::frameSource ({ 0, 0, 60, 6059 }, 101, 140, true).getBottom(), 6059) << "never below the strip";
+
+    // Horizontal: x = frame x width / frames, multiplication first.
+    EXPECT_EQ (FilmStrip::frameSource ({ 0, 0, 1010, 40 }, 101, 7, false), juce::Rectangle<int> (70, 0, 10, 40));
+    EXPECT_EQ (FilmStrip::frameSource ({ 0, 0, 1015, 40 }, 101, 100, false).getX(), 1004);
+}
+
+TEST (Knob, ShowsTheFilmStripFrameOfItsValue)
+{
+    Knob knob;
+    knob.setFilmStrip (numberedStrip (101, 8, 101 * 8), 101, true);
+    knob.setSize (8, 8);
+
+    struct Case { double value; int frame; };
+    for (const auto& c : { Case { 0.0, 0 }, Case { 0.37, 37 }, Case { 1.0, 100 } })
+    {
+        knob.setValue (c.value, juce::dontSendNotification);
+        EXPECT_EQ (knob.getCurrentFrame(), c.frame);
+        const auto image = vardextest::paintToImage (knob);
+        EXPECT_NEAR (image.getPixelAt (4, 4).getRed(), c.frame, 1) << c.value;
+    }
+
+    // The margin insets a vertical strip's frame.
+    knob.setSize (20, 20);
+    knob.setFilmStripMargin (6);
+    const auto image = vardextest::paintToImage (knob, juce::Colours::blue);
+    EXPECT_EQ (image.getPixelAt (2, 2), juce::Colours::blue);
+    EXPECT_NE (image.getPixelAt (10, 10), juce::Colours::blue);
+}
+
+TEST (Knob, MissingStripLeavesTheFaceEmptyButDrawsRingAndDisabledShade)
+{
+    Knob knob;
+    knob.setSize (60, 60);
+    knob.setFilmStrip (juce::Image(), 101, true);
+    float modulation = 0.3f;
+    knob.setModulationDisplay (&modulation, true);
+    knob.setVisible (true);
+    knob.timerCallback();
+
+    auto image = vardextest::paintToImage (knob);
+    EXPECT_EQ (image.getPixelAt (30, 30).getAlpha(), 0) << "no face";
+    EXPECT_TRUE (vardextest::anyPixelDiffers (image, knob.getLocalBounds(), juce::Colours::transparentBlack)) << "ring";
+
+    knob.setEnabled (false);
+    image = vardextest::paintToImage (knob);
+    EXPECT_EQ (image.getPixelAt (30, 30).getARGB(), 0x80000000u);
+}
+
+// Ring: from the value's angle by the published amount, kept 0.2 rad inside the arc.
+TEST (Knob, ModulationRingGeometry)
+{
+    Knob knob;
+    knob.setSize (100, 100);
+    knob.setVisible (true);
+    const float arcStart = 1.2f * pi + 0.2f, arcEnd = 2.8f * pi - 0.2f, span = arcEnd - arcStart;
+    const float radius = 50.0f - 3.0f - 2.0f; // inside the band (inner 0.9)
+
+    struct Case { double min, max, value; float published; bool normalised; float from, to; };
+    const Case cases[] = {
+        { 0.0, 1.0, 0.5, 0.25f, true, arcStart + span * 0.5f, arcStart + span * 0.75f },
+        { 0.0, 1.0, 0.5, -0.25f, true, arcStart + span * 0.25f, arcStart + span * 0.5f }, // backwards
+        { 0.0, 1.0, 0.9, 0.5f, true, arcStart + span * 0.9f, arcEnd },                    // stops at the end
+        { 0.0, 1.0, 0.1, -0.5f, true, arcStart, arcStart + span * 0.1f },                 // stops at the start
+        { -24.0, 24.0, 0.0, 12.0f, false, arcStart + span * 0.5f, arcStart + span * 0.75f }, // a quarter of the span
+    };
+    for (const auto& c : cases)
+    {
+        knob.setRange (c.min, c.max, 0.0);
+        knob.setValue (c.value, juce::dontSendNotification);
+        float published = c.published;
+        knob.setModulationDisplay (&published, c.normalised);
+        knob.drawModulationRing();
+
+        // Walk the band along the rotary arc (angles clockwise from 12 o'clock) and find
+        // where the drawn segment begins and ends.
+        float lo = 100.0f, hi = -100.0f;
+        const auto& ring = knob.getRingImage();
+        for (int i = 0; i < 3600; ++i)
+        {
+            const float a = 1.2f * pi + (float) i / 3600.0f * 1.6f * pi;
+            const int x = (int) std::floor (50.0f + radius * std::sin (a)), y = (int) std::floor (50.0f - radius * std::cos (a));
+            if (ring.getPixelAt (x, y).getAlpha() > 128)
+            {
+                lo = juce::jmin (lo, a);
+                hi = juce::jmax (hi, a);
+            }
+        }
+        EXPECT_NEAR (lo, c.from, 0.06f) << c.value << " " << c.published;
+        EXPECT_NEAR (hi, c.to, 0.06f) << c.value << " " << c.published;
+    }
+}
+
+TEST (Knob, RingClearsOnceWhenTheValueReturnsToZero)
+{
+    Knob knob;
+    knob.setSize (60, 60);
+    knob.setVisible (true);
+    float published = 0.0f;
+
+    knob.timerCallback();
+    EXPECT_FALSE (knob.isRingDrawn()) << "no pointer, no ring";
+
+    knob.setModulationDisplay (&published, true);
+    knob.timerCallback();
+    EXPECT_FALSE (knob.isRingDrawn());
+
+    published = 0.4f;
+    knob.timerCallback();
+    EXPECT_TRUE (knob.isRingDrawn());
+    EXPECT_TRUE (vardextest::anyPixelDiffers (knob.getRingImage(), knob.getLocalBounds(), juce::Colours::transparentBlack));
+
+    published = std::nanf ("");
+    knob.timerCallback();
+    EXPECT_FALSE (knob.isRingDrawn()) << "NaN counts as zero";
+    EXPECT_FALSE (vardextest::anyPixelDiffers (knob.getRingImage(), knob.getLocalBounds(), juce::Colours::transparentBlack, 0));
+
+    // A hidden knob does not touch its ring.
+    published = 0.4f;
+    knob.setVisible (false);
+    knob.timerCallback();
+    EXPECT_FALSE (knob.isRingDrawn());
+
+    // A resize clears the image; the next non-zero tick draws again.
+    knob.setVisible (true);
+    knob.timerCallback();
+    knob.setSize (80, 80);
+    EXPECT_FALSE (knob.isRingDrawn());
+    knob.timerCallback();
+    EXPECT_TRUE (knob.isRingDrawn());
+    EXPECT_EQ (knob.getRingImage().getWidth(), 80);
+}
+
+TEST (Knob, AnimationSwitchControlsTheTimer)
+{
+    Knob knob;
+    EXPECT_EQ (knob.getTimerInterval(), 40);
+    knob.setAnimationsDisabled (true);
+    EXPECT_FALSE (knob.isTimerRunning());
+    knob.setAnimationsDisabled (false);
+    EXPECT_EQ (knob.getTimerInterval(), 66);
+
+    // The defaults every panel relies on.
+    EXPECT_EQ (knob.getWidth(), 60);
+    EXPECT_EQ (knob.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
+    EXPECT_DOUBLE_EQ (knob.getInterval(), 0.01);
+    EXPECT_NEAR (knob.getRotaryParameters().startAngleRadians, 1.2f * pi, 1e-5);
+}
+
+TEST (Knob, SpringLoadedKnobReturnsToTheMiddle)
+{
+    Knob knob;
+    knob.setRange (-1.0, 1.0, 0.0);
+    knob.setValue (0.7);
+    knob.sliderDragEnded (&knob);
+    EXPECT_DOUBLE_EQ (knob.getValue(), 0.7) << "not spring-loaded";
+
+    int changes = 0;
+    knob.onValueChange = [&] { ++changes; };
+    knob.setSpringLoaded (true);
+    knob.setValue (0.7, juce::dontSendNotification);
+    knob.sliderDragEnded (&knob);
+    EXPECT_DOUBLE_EQ (knob.getValue(), 0.0);
+    EXPECT_EQ (changes, 0) << "the change is announced asynchronously";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (changes, 1);
+}
+
+TEST (Knob, RightButtonPressNeverMovesIt)
+{
+    Knob knob;
+    knob.setValue (0.5);
+    knob.mouseDown (vardextest::rightMouseAt (knob, 30, 30));
+    knob.mouseDrag (vardextest::mouseAt (knob, 30, 0, juce::ModifierKeys::rightButtonModifier, true, nullptr,
+                                         juce::Point<float> (30, 30)));
+    knob.mouseUp (vardextest::mouseAt (knob, 30, 0, juce::ModifierKeys::rightButtonModifier, true));
+    EXPECT_DOUBLE_EQ (knob.getValue(), 0.5);
+}
+
+TEST (NumberDragSlider, ShowsTheValueTruncatedAndDragsOnlyWhenEnabled)
+{
+    struct Case { double value; const char* text; };
+    for (const auto& c : { Case { -0.7, "0" }, Case { 3.9, "3" }, Case { -3.9, "-3" }, Case { 16.0, "16" } })
+        EXPECT_EQ (NumberDragSlider::textForValue (c.value), c.text) << c.value;
+
+    VardexLookAndFeel lf;
+    NumberDragSlider slider;
+    slider.setLookAndFeel (&lf);
+    slider.setRange (1.0, 32.0, 1.0);
+    slider.setValue (8.0);
+    slider.setSize (60, 30);
+
+    auto image = vardextest::paintToImage (slider);
+    EXPECT_TRUE (vardextest::anyPixelDiffers (image, slider.getLocalBounds(), juce::Colours::transparentBlack));
+
+    slider.setEnabled (false);
+    image = vardextest::paintToImage (slider);
+    EXPECT_EQ (image.getPixelAt (1, 1).getARGB(), 0x80000000u) << "disabled shade";
+    slider.mouseDown (vardextest::mouseAt (slider, 30, 15));
+    slider.mouseDrag (vardextest::mouseAt (slider, 30, -200, juce::ModifierKeys::leftButtonModifier, true, nullptr,
+                                           juce::Point<float> (30, 15)));
+    EXPECT_DOUBLE_EQ (slider.getValue(), 8.0);
+    slider.setLookAndFeel (nullptr);
+}
+
+TEST (CurveSlider, CurveShapeAndLimits)
+{
+    // 0.5: the straight diagonal from (2, H) to (W, 2).
+    const auto straight = CurveSlider::curvePath (0.5, 104, 104);
+    const auto bounds = straight.getBounds();
+    EXPECT_FLOAT_EQ (bounds.getX(), 2.0f);
+    EXPECT_FLOAT_EQ (bounds.getBottom(), 100.0f);
+    EXPECT_FLOAT_EQ (bounds.getRight(), 100.0f);
+    EXPECT_FLOAT_EQ (bounds.getY(), 2.0f);
+    // Its mid point lies on the diagonal; larger values bend up early.
+    const auto midHeight = [] (double v) {
+        const auto p = CurveSlider::curvePath (v, 104, 104);
+        juce::Path::Iterator it (p);
+        float y = 0.0f;
+        while (it.next())
+            if (std::abs (it.x1 - 51.0f) < 0.5f)
+                y = it.y1;
+        return y;
+    };
+    EXPECT_NEAR (midHeight (0.5), 51.0f, 0.6f);
+    EXPECT_LT (midHeight (0.8), 40.0f);
+    EXPECT_GT (midHeight (0.2), 60.0f);
+
+    // Values outside 0.005..0.999 draw as the limits.
+    EXPECT_EQ (CurveSlider::curvePath (1.5, 104, 104).toString(), CurveSlider::curvePath (0.999, 104, 104).toString());
+    EXPECT_EQ (CurveSlider::curvePath (0.0, 104, 104).toString(), CurveSlider::curvePath (0.005, 104, 104).toString());
+
+    // 6 px wide or less: only the straight line.
+    juce::Path line;
+    line.startNewSubPath (2.0f, 2.0f);
+    line.lineTo (2.0f, 2.0f);
+    EXPECT_EQ (CurveSlider::curvePath (0.7, 6, 6).toString(), line.toString());
+}
+
+TEST (PopupDisplayComponent, SizesToItsTextInTheSliderFont)
+{
+    VardexLookAndFeel lf;
+    juce::Slider slider;
+    slider.setLookAndFeel (&lf);
+    {
+        calvet::PopupDisplayComponent bubble (slider);
+        bubble.updatePosition ("440.0 Hz");
+        int w = 0, h = 0;
+        bubble.getContentSize (w, h);
+        EXPECT_TRUE (bubble.getFont().isBold());
+        EXPECT_EQ (w, (int) std::ceil (bubble.getFont().getStringWidthFloat ("440.0 Hz")) + 12);
+        EXPECT_EQ (h, (int) (bubble.getFont().getHeight() * 1.5f));
+        EXPECT_TRUE (bubble.isAlwaysOnTop());
+    }
+    slider.setLookAndFeel (nullptr);
+}
+
+TEST (MacroKnob, IgnoresHoverButTurnsLikeAKnob)
+{
+    MacroKnob knob;
+    knob.setValue (0.2);
+    knob.mouseEnter (vardextest::mouseAt (knob, 30, 30));
+    EXPECT_DOUBLE_EQ (knob.getValue(), 0.2);
+    EXPECT_FALSE (knob.dragFlagA);
+    EXPECT_FALSE (knob.dragFlagB);
+}

@@ -1,0 +1,150 @@
+// vardex-snapshot: the picture every editor engineer looks at, and its arguments.
+#include <gtest/gtest.h>
+#include "support/TestEnvironment.h"
+
+namespace
+{
+juce::Image runSnapshot (juce::StringArray extraArguments, const juce::String& name, juce::String& output, int& exitCode)
+{
+    const auto png = vardextest::makeTemporaryFolder ("snapshot").getChildFile (name + ".png");
+    juce::StringArray args { VARDEX_SNAPSHOT_PATH, "--out", png.getFullPathName() };
+    args.addArray (extraArguments);
+    exitCode = vardextest::runProcess (args, output);
+    return juce::ImageFileFormat::loadFrom (png);
+}
+
+/** Nothing painted would leave the image transparent, or the editor's bare black fill;
+    the editor's window (its resize corner at least) is never one flat colour. */
+void expectPainted (const juce::Image& image, const juce::String& label, bool wholeWindow)
+{
+    juce::Colour first = image.getPixelAt (0, 0);
+    bool allSame = true, allOpaque = true;
+    int black = 0, probed = 0;
+    for (int y = 0; y < image.getHeight(); y += 7)
+        for (int x = 0; x < image.getWidth(); x += 7)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            allSame = allSame && pixel == first;
+            allOpaque = allOpaque && pixel.isOpaque();
+            black += pixel == juce::Colour (0xff000000) ? 1 : 0;
+            ++probed;
+        }
+    EXPECT_TRUE (allOpaque) << label;
+    if (wholeWindow)
+    {
+        EXPECT_FALSE (allSame) << label;
+    }
+    EXPECT_LT (black, probed / 2) << label;
+}
+} // namespace
+
+TEST (SnapshotTool, WritesAPictureOfTheEditorAtTheRequestedSize)
+{
+    ASSERT_TRUE (vardextest::installFactoryContent().isDirectory());
+    struct Case
+    {
+        juce::StringArray arguments;
+        int width, height;
+    };
+    const Case cases[] = {
+        { {}, 1000, 600 },
+        { { "--size", "2000x1200" }, 2000, 1200 },
+        { { "--size", "666x400" }, 666, 400 },
+        { { "--size", "1333x800", "--notes", "60,64,67", "--seconds", "0.5" }, 1333, 800 },
+        { { "--page", "main" }, 1000, 600 },
+        { { "--page", "centre:Effects", "--page", "racks:Effect Rack 2", "--page", "bottom:Matrix" }, 1000, 600 },
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        const auto label = c.arguments.joinIntoString (" ");
+        juce::String output;
+        int exitCode = -1;
+        const auto image = runSnapshot (c.arguments, "case" + juce::String (index++), output, exitCode);
+        ASSERT_EQ (exitCode, 0) << label << "\n" << output;
+        ASSERT_TRUE (image.isValid()) << label;
+        EXPECT_EQ (image.getWidth(), c.width) << label;
+        EXPECT_EQ (image.getHeight(), c.height) << label;
+        expectPainted (image, label, ! c.arguments.contains ("main"));
+    }
+}
+
+TEST (SnapshotTool, ListsRegisteredPages)
+{
+    juce::String output;
+    ASSERT_EQ (vardextest::runProcess ({ VARDEX_SNAPSHOT_PATH, "--list-pages" }, output), 0) << output;
+    const auto pages = juce::StringArray::fromLines (output);
+    // Registered pages, and the tabs of the main screen's named tabbed screens.
+    for (auto page : { "main", "centre:Effects", "racks:Effect Rack 2", "bottom:Matrix" })
+        EXPECT_TRUE (pages.contains (page)) << page << "\n" << output;
+}
+
+TEST (SnapshotTool, RefusesBadArgumentsWithOneLine)
+{
+    const auto folder = vardextest::makeTemporaryFolder ("snapshot-args");
+    const auto out = folder.getChildFile ("x.png").getFullPathName();
+    const juce::StringArray cases[] = {
+        { "--bogus" },
+        { "--size", "1000x600" },                          // no --out
+        { "--out", out, "--size" },
+        { "--out", out, "--size", "1000" },
+        { "--out", out, "--size", "1000x500" },            // not 5:3
+        { "--out", out, "--size", "500x300" },             // below the smallest
+        { "--out", out, "--size", "4000x2400" },           // above the largest
+        { "--out", out, "--size", "-1000x-600" },
+        { "--out", out, "--notes", "60,x" },
+        { "--out", out, "--notes", "128" },
+        { "--out", out, "--notes", "" },
+        { "--out", out, "--seconds", "0" },
+        { "--out", out, "--seconds", "-1" },
+        { "--out", out, "--seconds", "1e9" },
+        { "--out", out, "--state-in", folder.getChildFile ("missing.state").getFullPathName() },
+        { "--out", out, "--preset", folder.getChildFile ("missing.vardexPreset").getFullPathName() },
+        { "--out", out, "--page", "no-such-page" },
+        { "--out", out, "--page", "centre:No Such Tab" },
+        { "--out", out, "--gallery", "--page", "main" },
+    };
+    for (const auto& arguments : cases)
+    {
+        juce::StringArray args { VARDEX_SNAPSHOT_PATH };
+        args.addArray (arguments);
+        juce::String output;
+        EXPECT_EQ (vardextest::runProcess (args, output), 2) << arguments.joinIntoString (" ") << "\n" << output;
+        EXPECT_EQ (juce::StringArray::fromLines (output.trim()).size(), 1) << output;
+        EXPECT_FALSE (juce::File (out).exists()) << arguments.joinIntoString (" ");
+    }
+}
+
+// Every cell of the widget sheet shows its widget: below the cell's label, some pixel
+// differs from the cell's own background.
+TEST (SnapshotTool, GalleryShowsEveryWidgetCell)
+{
+    ASSERT_TRUE (vardextest::installFactoryContent().isDirectory());
+    for (auto size : { "1000x600", "2000x1200" })
+    {
+        juce::String output;
+        int exitCode = -1;
+        const auto image = runSnapshot ({ "--gallery", "--size", size }, juce::String ("gallery") + size, output, exitCode);
+        ASSERT_EQ (exitCode, 0) << output;
+        ASSERT_TRUE (image.isValid());
+        const float scale = image.getWidth() / 2000.0f;
+
+        int cells = 0;
+        for (auto& line : juce::StringArray::fromLines (output))
+        {
+            if (! line.startsWith ("cell "))
+                continue;
+            ++cells;
+            const auto cell = juce::Rectangle<int>::fromString (line.fromFirstOccurrenceOf ("cell ", false, false));
+            ASSERT_TRUE (image.getBounds().contains (cell)) << size << " " << line;
+            const auto background = image.getPixelAt (cell.getX() + cell.getWidth() / 2, cell.getY() + (int) (6 * scale));
+            const auto widgetArea = cell.withTrimmedTop ((int) (40 * scale)).reduced ((int) (4 * scale));
+            bool differs = false;
+            for (int y = widgetArea.getY(); y < widgetArea.getBottom() && ! differs; ++y)
+                for (int x = widgetArea.getX(); x < widgetArea.getRight() && ! differs; ++x)
+                    differs = image.getPixelAt (x, y) != background;
+            EXPECT_TRUE (differs) << size << " " << line;
+        }
+        EXPECT_GE (cells, 20) << output;
+    }
+}

@@ -1,0 +1,114 @@
+#include "tools/vardex-snapshot/SnapshotPages.h"
+#include <map>
+
+namespace snapshot
+{
+
+namespace
+{
+std::map<juce::String, PageFactory>& registry()
+{
+    // Filled by static registrars in other files: built on first use, whatever
+    // order the files' static objects are constructed in.
+    static std::map<juce::String, PageFactory> pages;
+    return pages;
+}
+
+juce::String pageNameOf (juce::Component& c)
+{
+    const auto property = c.getProperties()["page"].toString();
+    return property.isNotEmpty() ? property : c.getComponentID();
+}
+
+juce::Array<juce::Button*> tabButtonsOf (juce::Component& c)
+{
+    juce::Array<juce::Button*> buttons;
+    for (auto* child : c.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            if (button->getRadioGroupId() != 0 && button->getButtonText().isNotEmpty())
+                buttons.add (button);
+    return buttons;
+}
+
+void collectTabHosts (juce::Component& c, juce::Array<juce::Component*>& hosts)
+{
+    if (pageNameOf (c).isNotEmpty() && ! tabButtonsOf (c).isEmpty())
+        hosts.add (&c);
+    for (auto* child : c.getChildren())
+        collectTabHosts (*child, hosts);
+}
+
+/** Tab hosts of that name, the visible ones first (a rack page may exist twice,
+    only one of them on the page the user has open). */
+juce::Array<juce::Component*> hostsNamed (juce::Component& root, const juce::String& name)
+{
+    juce::Array<juce::Component*> hosts, visible, hidden;
+    collectTabHosts (root, hosts);
+    for (auto* host : hosts)
+        if (pageNameOf (*host) == name)
+            (host->isShowing() || host->isVisible() ? visible : hidden).add (host);
+    visible.addArray (hidden);
+    return visible;
+}
+} // namespace
+
+Registrar::Registrar (const char* name, PageFactory factory)
+{
+    registry()[juce::String (name)] = std::move (factory);
+}
+
+const PageFactory* findRegisteredPage (const juce::String& name)
+{
+    auto& pages = registry();
+    auto found = pages.find (name);
+    return found == pages.end() ? nullptr : &found->second;
+}
+
+juce::StringArray registeredPageNames()
+{
+    juce::StringArray names;
+    for (auto& entry : registry())
+        names.add (entry.first);
+    return names;
+}
+
+juce::StringArray findTabPages (juce::Component& root)
+{
+    juce::Array<juce::Component*> hosts;
+    collectTabHosts (root, hosts);
+    juce::StringArray pages;
+    for (auto* host : hosts)
+        for (auto* button : tabButtonsOf (*host))
+            pages.addIfNotAlreadyThere (pageNameOf (*host) + ":" + button->getButtonText());
+    return pages;
+}
+
+bool openTabPage (juce::Component& root, const juce::String& path)
+{
+    if (! path.containsChar (':'))
+        return false;
+    const auto name = path.upToFirstOccurrenceOf (":", false, false);
+    const auto tab = path.fromFirstOccurrenceOf (":", false, false);
+
+    for (auto* host : hostsNamed (root, name))
+    {
+        juce::Button* match = nullptr;
+        for (auto* button : tabButtonsOf (*host))
+            if (button->getButtonText() == tab)
+                match = button;
+        if (match == nullptr)
+            for (auto* button : tabButtonsOf (*host))
+                if (button->getButtonText().equalsIgnoreCase (tab))
+                    match = button;
+        if (match == nullptr)
+            continue;
+
+        // The click is delivered as a message, then handled as a user's click.
+        match->triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        return true;
+    }
+    return false;
+}
+
+} // namespace snapshot
