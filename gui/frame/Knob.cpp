@@ -72,6 +72,12 @@ float Knob::readModulation() const noexcept
     return std::isfinite (m) ? m : 0.0f;
 }
 
+juce::Colour Knob::ringColour() const
+{
+    return CalvetDefaultLookAndFeel::isShowingEnabled (*this) ? findColour (CalvetDefaultLookAndFeel::modulationRingColourId)
+                                                              : juce::Colour (0x80808080);
+}
+
 void Knob::drawModulationRing()
 {
     if (! ringImage.isValid())
@@ -102,13 +108,13 @@ void Knob::drawModulationRing()
 
     drawnModulation = readModulation();
     drawnProportion = proportion;
+    drawnColour = ringColour();
 
     if (r <= 0.0f)
         return;
 
     juce::Graphics g (ringImage);
-    g.setColour (CalvetDefaultLookAndFeel::isShowingEnabled (*this) ? findColour (CalvetDefaultLookAndFeel::modulationRingColourId)
-                                                                    : juce::Colour (0x80808080));
+    g.setColour (drawnColour);
     juce::Path segment;
     segment.addPieSegment (x, y, 2.0f * r, 2.0f * r, angle, target, ringInnerProportion);
     g.fillPath (segment);
@@ -163,7 +169,9 @@ void Knob::timerCallback()
     if (m != 0.0f)
     {
         const double proportion = valueToProportionOfLength (getValue());
-        if (ringDrawn && m == drawnModulation && proportion == drawnProportion)
+        // Redraw only what changed: the published value, the knob's value, or the ring's
+        // colour (skin colours and the rainbow mode change it while the editor is open).
+        if (ringDrawn && m == drawnModulation && proportion == drawnProportion && ringColour() == drawnColour)
             return;
         drawModulationRing();
         repaint();

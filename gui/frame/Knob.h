@@ -72,6 +72,7 @@ public:
 
 private:
     float readModulation() const noexcept;
+    juce::Colour ringColour() const;
 
     bool modulationValueIsNormalised = true;
     bool springLoaded = false;
@@ -86,6 +87,7 @@ private:
     // What the ring image shows, so a tick that changes nothing repaints nothing.
     float drawnModulation = 0.0f;
     double drawnProportion = -1.0;
+    juce::Colour drawnColour;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

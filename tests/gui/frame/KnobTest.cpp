@@ -160,6 +160,30 @@ TEST (Knob, RingClearsOnceWhenTheValueReturnsToZero)
     EXPECT_FALSE (knob.isRingDrawn()) << "NaN counts as zero";
     EXPECT_FALSE (vardextest::anyPixelDiffers (knob.getRingImage(), knob.getLocalBounds(), juce::Colours::transparentBlack, 0));
 
+    // A tick that changes nothing does not redraw (a marker in the shared image survives).
+    published = 0.4f;
+    knob.timerCallback();
+    juce::Image shared = knob.getRingImage();
+    shared.setPixelAt (0, 0, juce::Colours::green);
+    knob.timerCallback();
+    EXPECT_EQ (knob.getRingImage().getPixelAt (0, 0), juce::Colours::green);
+    published = 0.41f;
+    knob.timerCallback();
+    EXPECT_EQ (knob.getRingImage().getPixelAt (0, 0).getAlpha(), 0) << "a new value redraws";
+
+    // A new ring colour (skin colours, rainbow mode) redraws the ring on the next tick.
+    published = 0.4f;
+    knob.timerCallback();
+    knob.setColour (34, juce::Colours::blue);
+    knob.timerCallback();
+    bool blue = false;
+    for (int y = 0; y < 60 && ! blue; ++y)
+        for (int x = 0; x < 60 && ! blue; ++x)
+            blue = knob.getRingImage().getPixelAt (x, y).getBlue() > 200 && knob.getRingImage().getPixelAt (x, y).getRed() < 50;
+    EXPECT_TRUE (blue);
+    published = 0.0f;
+    knob.timerCallback();
+
     // A hidden knob does not touch its ring.
     published = 0.4f;
     knob.setVisible (false);
