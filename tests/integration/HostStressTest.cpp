@@ -12,6 +12,7 @@ struct StressCase
     const char* scenario;
     const char* seconds;
     bool opensWindows = false;
+    const char* editorOpenings = nullptr;
 };
 
 /** A command that runs a program with an X display: as it is when one is there, else on a
@@ -55,6 +56,8 @@ TEST_P (HostStress, OutputStaysFiniteAndTheSavedStateLoads)
     juce::StringArray args { VARDEX_STRESS_PATH, "--plugin", VARDEX_VST3_PATH, "--scenario", c.scenario,
                              "--seconds", c.seconds, "--seed", "7",
                              "--states", juce::String (VARDEX_SOURCE_DIR) + "/fuzz/corpus" };
+    if (c.editorOpenings != nullptr)
+        args.addArray ({ "--editor-openings", c.editorOpenings });
     bool onVirtualServer = false;
     if (c.opensWindows)
         args = withDisplay (args, onVirtualServer);
@@ -74,6 +77,11 @@ TEST_P (HostStress, OutputStaysFiniteAndTheSavedStateLoads)
     if (c.opensWindows)
     {
         EXPECT_GT ((int) json["editorOpenings"], 1) << output;
+        if (c.editorOpenings != nullptr)
+        {
+            EXPECT_EQ ((int) json["editorOpenings"], juce::String (c.editorOpenings).getIntValue()) << output;
+            EXPECT_TRUE (json.hasProperty ("heapGrowthBytes")) << output;
+        }
         EXPECT_GT ((int) json["audibleBlocks"], 0) << "the level meter never had a level to show\n" << output;
         if (onVirtualServer)
         {
@@ -90,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P (Scenarios, HostStress,
                                              StressCase { "state-load", "3" },
                                              StressCase { "blocks-and-rates", "2" },
                                              StressCase { "silence", "60" },
-                                             StressCase { "editor", "3", true }),
+                                             StressCase { "editor", "3", true, "100" }),
                           [] (const auto& testInfo)
                           {
                               return juce::String (testInfo.param.scenario).removeCharacters ("-").toStdString();
@@ -102,6 +110,8 @@ TEST (HostStress, RefusesBadArguments)
         { VARDEX_STRESS_PATH, "--scenario", "no-such-scenario" },
         { VARDEX_STRESS_PATH, "--scenario", "silence", "--seconds", "-1" },
         { VARDEX_STRESS_PATH, "--scenario" },
+        { VARDEX_STRESS_PATH, "--scenario", "editor", "--editor-openings", "0" },
+        { VARDEX_STRESS_PATH, "--scenario", "editor", "--editor-openings", "many" },
         { VARDEX_STRESS_PATH, "--scenario", "silence", "--plugin", "/nonexistent/Nothing.vst3" },
     };
     for (const auto& args : cases)

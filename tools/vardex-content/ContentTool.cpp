@@ -1,6 +1,7 @@
 #include "tools/vardex-content/ContentTool.h"
 #include "tools/vardex-content/FactoryPresets.h"
 #include "tools/vardex-content/FactoryPack.h"
+#include "tools/vardex-content/EditorImages.h"
 #include "tools/vardex-content/FactorySkin.h"
 #include "tools/vardex-content/ImpulseResponseGenerator.h"
 #include "tools/vardex-content/LibraryImages.h"
@@ -183,11 +184,15 @@ int run (const juce::StringArray& args, juce::String& error)
         return writeBuiltInImpulseResponse (target, error) ? 0 : 1;
     }
 
+    if (args.size() == 2 && args[0] == "editor-images")
+        return writeEditorImages (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]), error);
+
     if (args.size() == 2 && args[0] == "library-images")
         return writeLibraryImages (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]), error);
 
     error = "usage: vardex-content demo-midi FILE.mid | impulse-response FILE.wav | factory-pack CONTENT-FOLDER"
-            " | factory-skin CONTENT-FOLDER | factory-presets FOLDER | install CONTENT-FOLDER | library-images FOLDER";
+            " | factory-skin CONTENT-FOLDER | factory-presets FOLDER | install CONTENT-FOLDER | library-images FOLDER"
+            " | editor-images FOLDER";
     return 2;
 }
 

@@ -6,6 +6,7 @@
 //   vardex-content factory-skin FOLDER      the factory skin's pictures, into FOLDER/Expansions/Factory/Skins
 //   vardex-content install FOLDER           all of the above and a default Settings.txt (existing files kept)
 //   vardex-content library-images FOLDER    the default pack tile and the About page's logo
+//   vardex-content editor-images FOLDER     the maker's word mark and the favourite star the editor carries
 #include "tools/vardex-content/ContentTool.h"
 #include <iostream>
 

@@ -4,6 +4,7 @@
 // changes, long silence after the notes, the editor opened and closed while it plays.
 //
 //   vardex-stress --scenario NAME [--plugin PATH] [--seconds S] [--seed N] [--states FOLDER]
+//                 [--editor-openings N]
 //   scenarios: parameters, state-load, blocks-and-rates, silence, editor
 #include "StressHost.h"
 #include <iostream>

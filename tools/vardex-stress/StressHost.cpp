@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <iostream>
+#include <malloc.h>
 
 namespace vardexstress
 {
@@ -38,6 +39,15 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
             if (! v.containsOnly ("0123456789.") || o.seconds <= 0.0 || o.seconds > 3600.0)
             {
                 error = "bad --seconds: " + v;
+                return false;
+            }
+        }
+        else if (a == "--editor-openings")
+        {
+            o.editorOpenings = v.getIntValue();
+            if (! v.containsOnly ("0123456789") || v.isEmpty() || v.length() > 6 || o.editorOpenings < 1)
+            {
+                error = "bad --editor-openings: " + v;
                 return false;
             }
         }
@@ -483,9 +493,15 @@ void runEditor (juce::AudioPluginInstance& plugin, const Options& o, Report& rep
     AudioThread audio (plugin, rate, blockSize, o.seed, automateEvery);
     audio.startThread();
 
+    // Heap in use after the first tenth of the openings (caches filled) and at the end:
+    // what an opening leaves behind grows it with every opening.
+    const int heapBaselineOpening = juce::jmax (1, o.editorOpenings / 10);
+    size_t heapAtBaseline = 0;
+    juce::int64 heapGrowth = 0;
+
     int openings = 0, onDesktop = 0, restores = 0, resizes = 0;
     const auto end = juce::Time::getMillisecondCounterHiRes() + o.seconds * 1000.0;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
+    while (o.editorOpenings > 0 ? openings < o.editorOpenings : juce::Time::getMillisecondCounterHiRes() < end)
     {
         // A project restored before its editor opens: the editor takes the size it saved.
         // Half of them the patch as loaded, so the meter mostly has a level to show.
@@ -536,6 +552,16 @@ void runEditor (juce::AudioPluginInstance& plugin, const Options& o, Report& rep
         window.reset();
         editor.reset();
         pumpMessages (random.nextInt (20));
+
+        if (o.editorOpenings > 0 && (openings == heapBaselineOpening || openings == o.editorOpenings))
+        {
+            pumpMessages (50);
+            const auto inUse = mallinfo2().uordblks;
+            if (openings == heapBaselineOpening)
+                heapAtBaseline = inUse;
+            else
+                heapGrowth = (juce::int64) inUse - (juce::int64) heapAtBaseline;
+        }
     }
     audio.stopThread (10000);
     plugin.releaseResources();
@@ -545,6 +571,15 @@ void runEditor (juce::AudioPluginInstance& plugin, const Options& o, Report& rep
     report.figures->setProperty ("editorOpenings", openings);
     report.figures->setProperty ("editorsOnDesktop", onDesktop);
     report.figures->setProperty ("editorResizes", resizes);
+    if (o.editorOpenings > 0)
+    {
+        // A main screen holds megabytes (images, panels): a few kilobytes an opening is noise.
+        const juce::int64 allowedGrowth = 64 * 1024 * (juce::int64) (o.editorOpenings - heapBaselineOpening);
+        report.figures->setProperty ("heapGrowthBytes", heapGrowth);
+        if (heapGrowth > allowedGrowth)
+            report.fail ("the heap grew by " + juce::String (heapGrowth) + " bytes over "
+                         + juce::String (o.editorOpenings - heapBaselineOpening) + " editor openings");
+    }
     report.figures->setProperty ("stateRestores", restores);
     report.figures->setProperty ("xErrors", xErrors.load());
     report.figures->setProperty ("audioThreadParameterChanges", audio.parameterChanges.load());

@@ -12,6 +12,7 @@ struct Options
     double seconds = 2.0;
     juce::int64 seed = 1;
     juce::File statesFolder; // extra state blobs / preset XML files for the load scenarios
+    int editorOpenings = 0;  // editor scenario: open and close exactly this many times (0: for --seconds)
 };
 
 /** Parses the command line; false with a one-line error. */
