@@ -2,6 +2,7 @@
 // exact file name, at full and half size, the same bytes on every run, and pictures that show
 // what they should (not blank, knobs sweeping the right way, states that differ).
 #include <gtest/gtest.h>
+#include "gui/frame/MainUILayout.h"
 #include "support/TestEnvironment.h"
 
 namespace
@@ -389,4 +390,70 @@ TEST_F (FactorySkin, StarAndKeyboardAreDrawn)
     EXPECT_GT (relativeLuminance (keys.getPixelAt (700, 2)), 0.8f);
     EXPECT_LT (relativeLuminance (black.getPixelAt (18, 90)), 0.05f);
     EXPECT_EQ (black.getPixelAt (18, 90).getAlpha(), 255);
+}
+
+TEST_F (FactorySkin, BackgroundFitsEveryControlOfTheMainScreen)
+{
+    using Kind = MainUILayout::Kind;
+    for (auto* resolution : { "HD", "SD" })
+    {
+        SCOPED_TRACE (resolution);
+        const auto image = load (juce::String (resolution) + "/Background/Background.png");
+        const float s = image.getWidth() / (float) MainUILayout::designWidth;
+        const auto panel = image.getPixelAt (juce::roundToInt (30 * s), juce::roundToInt (300 * s));
+        auto scaledArea = [s] (juce::Rectangle<int> r)
+        {
+            return juce::Rectangle<int> (juce::roundToInt (r.getX() * s), juce::roundToInt (r.getY() * s),
+                                         juce::roundToInt (r.getWidth() * s), juce::roundToInt (r.getHeight() * s));
+        };
+        auto isDark = [] (juce::Colour c) { return relativeLuminance (c) < 0.05f; };
+
+        int checked = 0;
+        for (const auto& child : MainUILayout::children())
+        {
+            if (! child.hasBounds())
+                continue;
+            SCOPED_TRACE (child.name);
+            const auto area = scaledArea (child.bounds);
+            switch (child.kind)
+            {
+                case Kind::knob:
+                case Kind::macroKnob:
+                case Kind::wheelKnob:
+                case Kind::meterKnob:
+                {
+                    // knob faces, wheels and meters rest on plain panel: no label, outline or field under them
+                    const auto face = scaledArea (child.bounds.reduced (child.filmStripMargin));
+                    EXPECT_EQ (countPixels (image, face, [panel] (juce::Colour c) { return c != panel; }), 0);
+                    ++checked;
+                    break;
+                }
+                case Kind::comboBox:
+                case Kind::sampleCombo:
+                case Kind::numberSlider:
+                case Kind::curveSlider:
+                case Kind::macroNameEditor:
+                case Kind::waveDisplay:
+                case Kind::envelopePanel:
+                case Kind::filterPanel:
+                {
+                    // everything that draws in the editor's light colours sits on a dark field or screen
+                    const auto inner = area.reduced (juce::jmax (2, juce::roundToInt (3 * s)));
+                    EXPECT_EQ (countPixels (image, inner, [&] (juce::Colour c) { return ! isDark (c); }), 0);
+                    ++checked;
+                    break;
+                }
+                case Kind::centreTabs:
+                case Kind::bottomTabs:
+                    EXPECT_TRUE (isDark (image.getPixelAt (area.getCentreX(), area.getCentreY())));
+                    ++checked;
+                    break;
+                case Kind::toggleButton:
+                case Kind::pushButton:
+                case Kind::hiddenSlider:
+                    break;
+            }
+        }
+        EXPECT_GT (checked, 50);
+    }
 }

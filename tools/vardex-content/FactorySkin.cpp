@@ -42,7 +42,7 @@ const ButtonRow buttonRows[] = {
     { "14_FILTER1_PRESSED.png", "14_FILTER1.png", "14_FILTER1_HOVER.png", 68, 56, toggle, "1", nullptr, noGlyph },
     { "15_FILTER2_PRESSED.png", "15_FILTER2.png", "15_FILTER2_HOVER.png", 68, 56, toggle, "2", nullptr, noGlyph },
     { "18_MONO_POLY2.png", "18_MONO_POLY1.png", "18_MONO_POLY_HOVER.png", 70, 58, toggle, "POLY", "MONO", noGlyph },
-    { "19_ALWAYS2.png", "19_ALWAYS1.png", "19_ALWAYS_HOVER.png", 70, 58, toggle, "GLIDE\nALWAYS", nullptr, noGlyph },
+    { "19_ALWAYS2.png", "19_ALWAYS1.png", "19_ALWAYS_HOVER.png", 70, 58, toggle, "ALWAYS", nullptr, noGlyph },
     { "20_KEYS_PRESSED.png", "20_KEYS.png", "20_KEYS_HOVER.png", 162, 44, pageBelow, "KEYS", nullptr, noGlyph },
     { "45_Xpress_Pressed.png", "45_Xpress_Normal.png", "45_Xpress_Hover.png", 162, 44, pageBelow, "XPRESS", nullptr, noGlyph },
     { "21_ADSR12_PRESSED.png", "21_ADSR12.png", "21_ADSR12_HOVER.png", 162, 44, pageBelow, "ADSR 1+2", nullptr, noGlyph },

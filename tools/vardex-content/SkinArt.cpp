@@ -489,7 +489,7 @@ juce::Image drawBackground (float s)
                         juce::Justification::centredLeft);
 
     for (const auto& label : controlLabels)
-        drawSpacedText (g, label.text, { (label.centreX - 60) * s, (label.centreY - 10) * s, 120 * s, 20 * s }, 15 * s, true,
+        drawSpacedText (g, label.text, { (label.centreX - 60) * s, (label.centreY - 10) * s, 120 * s, 20 * s }, 16 * s, true,
                         0.06f, palette::label);
 
     // The maker's name closes the modulation panel's header on the right.
