@@ -1,26 +1,203 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "core/PluginState.h"
+#include "effects/LevelMeter.h"
+#include "gui/frame/Knob.h"
+#include "gui/frame/MacroKnob.h"
+#include "gui/frame/ImageToggleButton.h"
+#include "gui/frame/QuixComboBox.h"
+#include "gui/frame/TabbedScreen.h"
+#include "gui/frame/NumberDragSlider.h"
+#include "gui/frame/CurveSlider.h"
+#include "gui/frame/MainUILayout.h"
+#include "gui/frame/MainUIStubs.h"
+#include "content/library/Expansions.h"
+#include "gui/synth/MultiStageEnvelopeComponent.h"
+#include "gui/frame/SkinImages.h"
+#include "gui/synth/SampleCombo.h"
+#include <map>
 
-namespace calvet { class PluginState; }
+class VardexAudioProcessor;
+class VardexMPESynthesiser;
 
-/** The editor's whole content, 2000 x 1200 design units. For now it paints the
-    selected skin's background (or a plain light fill when no skin is installed);
-    the front panel's controls come with the main screen. */
-class MainUI : public juce::Component
+/** The editor's whole content: every control of the synthesiser's front panel on one
+    2000 x 1200 page, the centre pages (Osc+, sequencer, browser, effect racks, sound
+    packs, settings) and the bottom modulator pages, at the fixed design coordinates of
+    MainUILayout, scaled as a whole by the editor window.
+
+    Member definitions are split by concern:
+    - MainUI.cpp: construction, destruction, layout, painting, the animation switch;
+    - MainUIButtons.cpp: the buttons it handles itself and preset saving;
+    - MainUIBindings.cpp: parameter bindings, modulation rings, macro names, help texts;
+    - MainUIModulationDrag.cpp: drag-and-drop modulation;
+    - MainUISkin.cpp: skin images;
+    - MainUIEvents.cpp: listener callbacks, the sample menu and the 15 Hz timer.
+
+    Everything runs on the message thread. A state load may be announced from a host's
+    own thread; those announcements are posted to the message thread before they touch
+    a component. */
+class MainUI : public juce::Component,
+               public PresetBrowser::Listener,
+               public TabbedScreen::Listener,
+               public calvet::QuixAudioParameter::Listener,
+               public juce::Slider::Listener,
+               public ExpansionList::Listener,
+               public juce::ComboBox::Listener,
+               public juce::Button::Listener,
+               public juce::Timer,
+               public LevelMeter::Listener,
+               public juce::TextEditor::Listener,
+               public calvet::PluginState::Listener,
+               public WaveDisplaySelector::EditListener
 {
 public:
-    static constexpr int designWidth = 2000;
-    static constexpr int designHeight = 1200;
+    static constexpr int designWidth = MainUILayout::designWidth;
+    static constexpr int designHeight = MainUILayout::designHeight;
 
     explicit MainUI (calvet::PluginState* state);
     ~MainUI() override;
 
+    //==============================================================================
+    // Layout and painting
+    void resized() override;
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void setAnimationsDisabled (bool disabled);
+
+    /** The child of the layout table with that name, or null. */
+    juce::Component* findChild (const juce::String& name) const;
+
+    //==============================================================================
+    // Buttons and presets
+    void buttonClicked (juce::Button*) override;
+    /** The folder a preset is saved in: the current sound pack's "Presets" category
+        folder; the pack name is checked like every saved name that becomes a path. */
+    juce::File presetSaveFolder() const;
+    /** The next position when stepping through n wavetables by delta, or -1 at an end. */
+    static int steppedWavetableIndex (int index, int delta, int count) noexcept;
+
+    //==============================================================================
+    // Bindings
+    void attachParameters (const juce::String& upage);
+    void bindModulationDisplays();
+    void setKnobComponentIDs();
+    void refreshMacroNames();
+    void setTooltips();
+    void applyPolyphonyRule();
+    void textEditorReturnKeyPressed (juce::TextEditor&) override;
+
+    //==============================================================================
+    // Drag-and-drop modulation
+    void fillModulationSources();
+    void fillModulationDestinations();
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    //==============================================================================
+    // Skin
+    void loadSkinImages (const juce::String& skinPath);
+
+    //==============================================================================
+    // Events
+    void buildSampleMenu (bool clearFirst);
+    void comboBoxChanged (juce::ComboBox*) override;
+    void folderSelected (juce::File folder) override;
+    void presetSelected (juce::File preset) override;
+    void expansionClicked (const juce::String& name) override;
+    void expansionListChanged() override;
+    void tabChanged (TabbedScreen*, int index) override;
+    void parameterChanged (calvet::QuixAudioParameter*) override;
+    void sliderValueChanged (juce::Slider*) override;
+    void editRequested (WaveDisplaySelector*) override;
+    void waveSelected (WaveDisplaySelector*) override;
+    void levelsChanged (float left, float right) override;
+    void stateLoaded() override;
+    void hostStateRestored() override;
+    void timerCallback() override;
+    /** The meter reading for a linear level: dB, raised to at least -46. */
+    static double meterValueFor (float level) noexcept;
+    /** Called by the sample combo after a drop copied and loaded a sample. */
+    void sampleDropped (const juce::File& sample);
+
+    calvet::PluginState* getState() const noexcept { return state; }
+    const juce::StringArray& getSampleMenuPaths() const noexcept { return sampleMenuPaths; }
+
+    //==============================================================================
+    // State and members (public so the editor, the pages and the tests can reach them)
+    calvet::PluginState* state;
+    VardexAudioProcessor* processor = nullptr;
+    VardexMPESynthesiser* synth = nullptr;
+    std::unique_ptr<juce::Array<juce::File>> wavetableFiles;
+    int oscAWavetableIndex = 0, oscBWavetableIndex = 0;
+    juce::Image backgroundImage, makerLogo, productLogo;
+    juce::File backgroundFile;
+    std::unique_ptr<juce::GlowEffect> dragGlow;
+    juce::StringArray sampleMenuPaths;
+    bool macroNamesPending = false;
+    juce::StringArray modulationSourceIds, modulationDestinationIds;
+
+    // Drag state
+    bool dragArmed = false, dragInProgress = false;
+    int dragSourceIndex = 0;
+    juce::Point<int> dragStart, dragCurrent;
+    juce::Rectangle<int> lastCableArea;
+    juce::Component* highlightedTarget = nullptr;
+
+    // Pages
+    TabbedScreen centreTabs, effectTabs;
+    BottomTabbedScreen bottomTabs;
+    OscPlusScreen oscPlusPage;
+    StepSequencerUI sequencerPage;
+    std::unique_ptr<PresetBrowser> presetBrowser;
+    MultiFXComponent effectRack1Panel, effectRack2Panel;
+    Expansions expansionsPage;
+    SettingsComponent settingsPage;
+    std::unique_ptr<FindLibraryComponent> findLibraryPage;
+
+    // Children
+    FilterComponent filter2Panel { "Filter 2" }, filter1Panel { "Filter 1" };
+    WaveDisplaySelector oscAWaveDisplay, oscBWaveDisplay;
+    calvet::Knob oscAPositionKnob, ampAttackKnob, ampDecayKnob, ampSustainKnob, ampReleaseKnob, volumeKnob,
+                 oscAVoicesKnob, oscADetuneKnob, oscASpreadKnob, oscALevelKnob,
+                 oscBPositionKnob, oscBVoicesKnob, oscBDetuneKnob, oscBSpreadKnob, oscBPanKnob, oscBLevelKnob,
+                 subDriveKnob, subLevelKnob, sampleColourKnob, sampleLevelKnob, driveKnob,
+                 oscAFilterMixKnob, oscBFilterMixKnob, sampleFilterMixKnob, subFilterMixKnob,
+                 oscAPanKnob, oscAPhaseKnob, oscBPhaseKnob, oscAPitchKnob, oscBPitchKnob,
+                 ampEnvelopeZoomKnob, fmAmountKnob, portamentoKnob, pitchWheelKnob, modWheelKnob,
+                 leftMeter, rightMeter;
+    MacroKnob macro1Knob, macro2Knob, macro3Knob;
+    std::unique_ptr<calvet::MultiStageEnvelopeComponent> ampEnvelopePanel;
+    calvet::QuixComboBox subOctaveCombo { juce::String() }, presetCombo { juce::String() };
+    juce::Slider routingSlider;
+    calvet::ImageToggleButton filter1TabButton, filter2TabButton, subOnButton, sampleOnButton, monoButton,
+                              legatoButton, expansionButton, previousPresetButton, nextPresetButton,
+                              savePresetButton, oscAInvertButton, oscARetrigButton, oscAOnButton,
+                              oscBInvertButton, oscBRetrigButton, oscBOnButton,
+                              oscAPreviousWavetableButton, oscANextWavetableButton,
+                              oscBPreviousWavetableButton, oscBNextWavetableButton,
+                              oscAWavetableMenuButton, oscBWavetableMenuButton,
+                              glideAlwaysButton, velocityButton,
+                              sampleColourButton, sampleKeytrackButton, sampleLoopButton, sampleRetrigButton;
+    NumberDragSlider polyphonySlider, pitchRangeSlider, samplePitchSlider;
+    CurveSlider velocityCurveSlider;
+    juce::TextEditor macro1NameEditor, macro2NameEditor, macro3NameEditor;
+    SampleCombo sampleCombo { this };
 
 private:
-    calvet::PluginState* state;
-    juce::Image backgroundImage;
+    void registerChildren();
+    void restoreFilterTab();
+    void applySkin (const SkinImages::Images&);
+    void refillPresetCombo();
+    void showWavetableMenu (int oscillator);
+    void stepWavetable (int oscillator, int delta);
+    void applyAfterPresetLoad();
+    void endDrag();
+    static juce::Point<int> positionIn (const juce::MouseEvent&, juce::Component& target);
+
+    std::map<juce::String, juce::Component*> childrenByName;
+    juce::Array<calvet::Knob*> animatedKnobs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainUI)
 };

@@ -1,5 +1,6 @@
 #include "gui/frame/SkinImages.h"
 #include "content/SampleLocation.h"
+#include <algorithm>
 
 namespace SkinImages
 {
@@ -7,10 +8,18 @@ namespace
 {
 const char* const factorySkins = "Factory/Skins";
 
+/** The first factory skin by name. Linux file systems list folders in hash order, so
+    without sorting the keyboard-only "Light Skin" could come before "01 Light" and a
+    missing skin would fall back to a folder with no images at all. */
 juce::File firstFactorySkin (const juce::File& expansions)
 {
     juce::Array<juce::File> skins;
     SampleLocation::listSubFolders (expansions.getChildFile (factorySkins), skins);
+    std::sort (skins.begin(), skins.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        const int order = a.getFileName().compareIgnoreCase (b.getFileName());
+        return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
+    });
     return skins.isEmpty() ? juce::File() : skins.getFirst();
 }
 

@@ -98,6 +98,7 @@ TEST (SnapshotTool, RefusesBadArgumentsWithOneLine)
         { "--out", out, "--preset", folder.getChildFile ("missing.vardexPreset").getFullPathName() },
         { "--out", out, "--page", "no-such-page" },
         { "--out", out, "--page", "centre:No Such Tab" },
+        { "--out", out, "--gallery", "--page", "main" },
     };
     for (const auto& arguments : cases)
     {
@@ -107,5 +108,39 @@ TEST (SnapshotTool, RefusesBadArgumentsWithOneLine)
         EXPECT_EQ (vardextest::runProcess (args, output), 2) << arguments.joinIntoString (" ") << "\n" << output;
         EXPECT_EQ (juce::StringArray::fromLines (output.trim()).size(), 1) << output;
         EXPECT_FALSE (juce::File (out).exists()) << arguments.joinIntoString (" ");
+    }
+}
+
+// Every cell of the widget sheet shows its widget: below the cell's label, some pixel
+// differs from the cell's own background.
+TEST (SnapshotTool, GalleryShowsEveryWidgetCell)
+{
+    ASSERT_TRUE (vardextest::installFactoryContent().isDirectory());
+    for (auto size : { "1000x600", "2000x1200" })
+    {
+        juce::String output;
+        int exitCode = -1;
+        const auto image = runSnapshot ({ "--gallery", "--size", size }, juce::String ("gallery") + size, output, exitCode);
+        ASSERT_EQ (exitCode, 0) << output;
+        ASSERT_TRUE (image.isValid());
+        const float scale = image.getWidth() / 2000.0f;
+
+        int cells = 0;
+        for (auto& line : juce::StringArray::fromLines (output))
+        {
+            if (! line.startsWith ("cell "))
+                continue;
+            ++cells;
+            const auto cell = juce::Rectangle<int>::fromString (line.fromFirstOccurrenceOf ("cell ", false, false));
+            ASSERT_TRUE (image.getBounds().contains (cell)) << size << " " << line;
+            const auto background = image.getPixelAt (cell.getX() + cell.getWidth() / 2, cell.getY() + (int) (6 * scale));
+            const auto widgetArea = cell.withTrimmedTop ((int) (40 * scale)).reduced ((int) (4 * scale));
+            bool differs = false;
+            for (int y = widgetArea.getY(); y < widgetArea.getBottom() && ! differs; ++y)
+                for (int x = widgetArea.getX(); x < widgetArea.getRight() && ! differs; ++x)
+                    differs = image.getPixelAt (x, y) != background;
+            EXPECT_TRUE (differs) << size << " " << line;
+        }
+        EXPECT_GE (cells, 20) << output;
     }
 }

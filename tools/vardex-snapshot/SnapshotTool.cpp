@@ -291,11 +291,22 @@ int run (const Options& o)
     pumpMessages (150);
 
     const auto image = standalone != nullptr ? paintPage (*standalone, *editor) : paintEditor (*editor);
+    const auto cellBounds = o.gallery && standalone != nullptr ? galleryCellBounds (*standalone)
+                                                               : juce::Array<juce::Rectangle<int>>();
     standalone.reset();
     if (! writePng (image, o.out))
     {
         fail ("cannot write " + o.out.getFullPathName());
         return 1;
+    }
+    if (o.gallery)
+    {
+        // Where each cell landed in the picture, so tests and people can find them.
+        const auto scale = (float) editor->getScale();
+        for (auto& cell : cellBounds)
+            std::cout << "cell " << cell.toFloat().transformedBy (juce::AffineTransform::scale (scale))
+                                         .getSmallestIntegerContainer().toString() << "\n";
+        std::cout.flush();
     }
     return 0;
 }

@@ -136,6 +136,27 @@ TEST (SkinImages, KeyboardFolderFallsBackToAFactorySkin)
     EXPECT_EQ (widthOf (fallback.blackKey), 51);
 }
 
+TEST (SkinImages, AMissingSkinFallsBackToTheFirstFactorySkinByName)
+{
+    // The installed factory skins: "01 Light" complete, "Light Skin" only the keyboard. Folders
+    // come back from the file system in no fixed order, so two dozen keyboard-only decoys that sort
+    // after it make a lucky pass rare.
+    SkinTree tree;
+    for (int i = 0; i < 24; ++i)
+    {
+        const auto decoy = i == 0 ? juce::String ("Light Skin") : "Skin " + juce::String (i);
+        writeImage (tree.expansions.getChildFile ("Factory/Skins").getChildFile (decoy).getChildFile ("Keyboard/Background.png"), 70);
+    }
+    tree.makeResolution ("Factory/Skins/01 Light", "HD", 10);
+    writeImage (tree.expansions.getChildFile ("Factory/Skins/01 Light/Keyboard/Background.png"), 50);
+
+    // the settings page's default path names no folder on a case-sensitive file system
+    const auto images = SkinImages::load (SkinImages::resolve (tree.expansions, "FACTORY/Skins/Light Skin/HD", true));
+    EXPECT_EQ (widthOf (images.background), 10);
+    EXPECT_EQ (widthOf (images.strips.at (SkinImages::Strip::bigLeft)), 10);
+    EXPECT_EQ (widthOf (images.keyboardBackground), 50);
+}
+
 TEST (SkinImages, NoContentFolderGivesEmptyImages)
 {
     const auto images = SkinImages::load (SkinImages::resolve (juce::File(), "Factory/Skins/01 Light", true));

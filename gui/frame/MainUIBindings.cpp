@@ -1,0 +1,149 @@
+#include "gui/frame/MainUI.h"
+#include "gui/frame/MainUIHelpTexts.h"
+#include "core/ParameterIDs.h"
+
+namespace
+{
+/** The published value of a destination as the float the knobs poll. The value is a
+    lock-free atomic float, which has the layout of a plain float; the knob reads it
+    without a lock and a stale value only shows one old frame. */
+const float* publishedValue (calvet::PluginState& state, int destination)
+{
+    auto* matrix = state.getModulationMatrixState();
+    return matrix == nullptr ? nullptr : reinterpret_cast<const float*> (matrix->getCurrentValuePointer (destination));
+}
+
+static_assert (sizeof (std::atomic<float>) == sizeof (float) && std::atomic<float>::is_always_lock_free,
+               "the modulation rings read the published values as plain floats");
+
+struct FilterBinding
+{
+    const char* id;
+    int ring;
+};
+
+/** The filter panel's knobs in the order FilterComponent::knobs() lists them. */
+const FilterBinding filter1Knobs[] = { { "fDr", 22 }, { "cut", 23 }, { "fRes", 24 }, { "fTra", 25 }, { "fEAm", 26 },
+                                       { "fAtt", 28 }, { "fHol", 29 }, { "fDecay", 30 }, { "fSus", 31 }, { "fRel", 32 } };
+const FilterBinding filter2Knobs[] = { { "fDr2", 33 }, { "cut2", 34 }, { "fRes2", 35 }, { "fTra2", 36 }, { "f2EAm", 37 },
+                                       { "f2Att", 39 }, { "f2Hol", 40 }, { "f2Decay", 41 }, { "f2Sus", 42 }, { "f2Rel", 43 } };
+} // namespace
+
+void MainUI::attachParameters (const juce::String&)
+{
+    // 1: every binding of the table but the master volume (bound on its own).
+    for (const auto& child : MainUILayout::children())
+    {
+        auto* component = childrenByName.at (child.name);
+        const juce::String id (child.id);
+        switch (child.binding)
+        {
+            case MainUILayout::Binding::slider:
+                if (id != ParameterIDs::vol)
+                    state->attachSlider (id, dynamic_cast<juce::Slider*> (component));
+                break;
+            case MainUILayout::Binding::button:
+                state->attachButton (id, dynamic_cast<juce::Button*> (component));
+                break;
+            case MainUILayout::Binding::comboBox:
+                state->attachComboBox (id, dynamic_cast<juce::ComboBox*> (component));
+                break;
+            case MainUILayout::Binding::none:
+            case MainUILayout::Binding::property:
+            case MainUILayout::Binding::text:
+                break;
+        }
+    }
+
+    // 1-2: the filter panels, which remember the texts their boxes show once bound.
+    for (int f = 0; f < 2; ++f)
+    {
+        auto& panel = f == 0 ? filter1Panel : filter2Panel;
+        const auto* bindings = f == 0 ? filter1Knobs : filter2Knobs;
+        const auto knobs = panel.knobs();
+        for (int i = 0; i < knobs.size(); ++i)
+            state->attachSlider (bindings[i].id, knobs[i]);
+        state->attachComboBox (f == 0 ? "fTyp" : "fTyp2", &panel.typeCombo);
+        state->attachComboBox (f == 0 ? "fSl" : "fSl2", &panel.slopeCombo);
+        panel.typeName = panel.typeCombo.getText();
+        panel.slopeName = panel.slopeCombo.getText();
+    }
+
+    // 4
+    if (auto* w = state->getWavetable ("o1Tab"))
+        oscAWaveDisplay.setWavetable (w);
+    if (auto* w = state->getWavetable ("o2Tab"))
+        oscBWaveDisplay.setWavetable (w);
+
+    // 5-6
+    oscPlusPage.setOscAVoiceCount ((int) oscAVoicesKnob.getValue());
+    oscPlusPage.setOscBVoiceCount ((int) oscBVoicesKnob.getValue());
+    applyPolyphonyRule();
+}
+
+void MainUI::bindModulationDisplays()
+{
+    for (const auto& child : MainUILayout::children())
+        if (child.ring > 0)
+            if (auto* knob = dynamic_cast<calvet::Knob*> (childrenByName.at (child.name)))
+                knob->setModulationDisplay (publishedValue (*state, child.ring), child.ringNormalised);
+
+    for (int f = 0; f < 2; ++f)
+    {
+        auto& panel = f == 0 ? filter1Panel : filter2Panel;
+        const auto* bindings = f == 0 ? filter1Knobs : filter2Knobs;
+        const auto knobs = panel.knobs();
+        for (int i = 0; i < knobs.size(); ++i)
+            knobs[i]->setModulationDisplay (publishedValue (*state, bindings[i].ring), true);
+    }
+
+    oscAWaveDisplay.setPositionModulation (publishedValue (*state, 6));
+    oscBWaveDisplay.setPositionModulation (publishedValue (*state, 14));
+}
+
+void MainUI::setKnobComponentIDs()
+{
+    for (const auto& child : MainUILayout::children())
+        if (child.ring > 0)
+            childrenByName.at (child.name)->setComponentID (MainUILayout::componentIdFor (child));
+
+    for (int f = 0; f < 2; ++f)
+    {
+        auto& panel = f == 0 ? filter1Panel : filter2Panel;
+        const auto* bindings = f == 0 ? filter1Knobs : filter2Knobs;
+        const auto knobs = panel.knobs();
+        for (int i = 0; i < knobs.size(); ++i)
+            knobs[i]->setComponentID (bindings[i].id);
+    }
+}
+
+void MainUI::refreshMacroNames()
+{
+    macro1NameEditor.setText (state->getStringParameter ("m1Na"), false);
+    macro2NameEditor.setText (state->getStringParameter ("m2Na"), false);
+    macro3NameEditor.setText (state->getStringParameter ("m3Na"), false);
+}
+
+void MainUI::textEditorReturnKeyPressed (juce::TextEditor& editor)
+{
+    const int k = &editor == &macro1NameEditor ? 1 : &editor == &macro2NameEditor ? 2 : &editor == &macro3NameEditor ? 3 : 0;
+    if (k == 0)
+        return;
+
+    state->setStringParameter ("m" + juce::String (k) + "Na", editor.getText());
+    if (auto* macro = state->getParameter ("mac" + juce::String (k)))
+        macro->setName (editor.getText());
+}
+
+void MainUI::applyPolyphonyRule()
+{
+    if (auto* mono = state->getParameter (ParameterIDs::moPo))
+        polyphonySlider.setEnabled (mono->getValue() == 0.0f);
+}
+
+void MainUI::setTooltips()
+{
+    for (const auto& entry : MainUIHelpTexts::entries())
+        if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (findChild (entry.control)))
+            client->setTooltip (entry.text);
+}

@@ -1,0 +1,132 @@
+#include "gui/frame/MainUI.h"
+#include "core/ParameterIDs.h"
+#include "core/VardexAudioProcessor.h"
+#include "content/SampleLocation.h"
+#include "gui/frame/MenuRunner.h"
+
+int MainUI::steppedWavetableIndex (int index, int delta, int count) noexcept
+{
+    const int next = index + delta;
+    return juce::isPositiveAndBelow (next, count) ? next : -1;
+}
+
+void MainUI::buttonClicked (juce::Button* b)
+{
+    if (b == &filter1TabButton || b == &filter2TabButton)
+    {
+        const bool second = b == &filter2TabButton;
+        filter1Panel.setVisible (! second);
+        filter2Panel.setVisible (second);
+        state->setProperty ("filterTab", second ? 1 : 0);
+    }
+    else if (b == &monoButton)
+    {
+        polyphonySlider.setEnabled (! monoButton.getToggleState());
+    }
+    else if (b == &oscAWavetableMenuButton || b == &oscBWavetableMenuButton)
+    {
+        showWavetableMenu (b == &oscAWavetableMenuButton ? 0 : 1);
+    }
+    else if (b == &oscAInvertButton || b == &oscBInvertButton)
+    {
+        auto& display = b == &oscAInvertButton ? oscAWaveDisplay : oscBWaveDisplay;
+        display.inverted = b->getToggleState();
+        display.repaint();
+    }
+    else if (b == &savePresetButton)
+    {
+        const auto name = state->savePresetAs (presetSaveFolder());
+        presetBrowser->selectPreset (name, false);
+        presetBrowser->rescanPresets();
+        refillPresetCombo();
+        presetCombo.setText (name, juce::dontSendNotification);
+    }
+    else if (b == &previousPresetButton || b == &nextPresetButton)
+    {
+        presetBrowser->keyPressed (juce::KeyPress::createFromDescription (b == &previousPresetButton ? "cursor up"
+                                                                                                     : "cursor down"));
+    }
+    else if (b == &expansionButton)
+    {
+        centreTabs.setCurrentTab (4);
+    }
+    else if (b == &oscAPreviousWavetableButton || b == &oscANextWavetableButton)
+    {
+        stepWavetable (0, b == &oscANextWavetableButton ? 1 : -1);
+    }
+    else if (b == &oscBPreviousWavetableButton || b == &oscBNextWavetableButton)
+    {
+        stepWavetable (1, b == &oscBNextWavetableButton ? 1 : -1);
+    }
+}
+
+juce::File MainUI::presetSaveFolder() const
+{
+    const auto& expansions = state->getPresetFolder();
+    const auto pack = SampleLocation::resolvePackFolder (expansions, expansionButton.getButtonText());
+    const auto presets = pack.getChildFile ("Presets");
+    const auto category = SampleLocation::resolveInside (presets, presetBrowser->getSelectedFolder());
+    return category == juce::File() ? presets : category;
+}
+
+void MainUI::refillPresetCombo()
+{
+    presetCombo.clear (juce::dontSendNotification);
+    const auto folder = presetBrowser->getSelectedFolder();
+    if (folder.isNotEmpty())
+        presetCombo.addSectionHeading (folder.containsChar ('.') ? folder.upToLastOccurrenceOf (".", false, false) : folder);
+    const auto& names = presetBrowser->getPresetNames();
+    for (int i = 0; i < names.size(); ++i)
+        presetCombo.addItem (names[i], i + 1);
+}
+
+void MainUI::stepWavetable (int oscillator, int delta)
+{
+    if (wavetableFiles == nullptr)
+        return;
+
+    auto& index = oscillator == 0 ? oscAWavetableIndex : oscBWavetableIndex;
+    const int next = steppedWavetableIndex (index, delta, wavetableFiles->size());
+    if (next < 0)
+        return;
+
+    index = next;
+    if (auto* wavetable = state->getWavetable (oscillator == 0 ? "o1Tab" : "o2Tab"))
+        wavetable->loadFromFile (wavetableFiles->getReference (index), true);
+}
+
+void MainUI::showWavetableMenu (int oscillator)
+{
+    if (wavetableFiles == nullptr)
+        return;
+
+    auto* wavetable = state->getWavetable (oscillator == 0 ? "o1Tab" : "o2Tab");
+    const auto expansions = state->getPresetFolder();
+
+    // One item per wavetable folder, grouped by pack; the item ID is the list position + 1.
+    juce::PopupMenu menu;
+    std::map<juce::String, juce::PopupMenu> packs;
+    juce::StringArray packOrder;
+    for (int i = 0; i < wavetableFiles->size(); ++i)
+    {
+        const auto& file = wavetableFiles->getReference (i);
+        const auto pack = file.getRelativePathFrom (expansions).upToFirstOccurrenceOf ("/", false, false);
+        packOrder.addIfNotAlreadyThere (pack);
+        const bool current = wavetable != nullptr && wavetable->getDisplayName() == file.getFileNameWithoutExtension();
+        packs[pack].addItem (i + 1, file.getFileNameWithoutExtension(), true, current);
+    }
+    for (const auto& pack : packOrder)
+        menu.addSubMenu (pack, packs[pack]);
+
+    auto& button = oscillator == 0 ? oscAWavetableMenuButton : oscBWavetableMenuButton;
+    juce::Component::SafePointer<MainUI> self (this);
+    calvet::MenuRunner::show (menu, &button, [self, oscillator] (int chosen)
+    {
+        if (self == nullptr || chosen <= 0 || self->wavetableFiles == nullptr || chosen > self->wavetableFiles->size())
+            return;
+        auto& index = oscillator == 0 ? self->oscAWavetableIndex : self->oscBWavetableIndex;
+        index = chosen - 1;
+        if (auto* w = self->state->getWavetable (oscillator == 0 ? "o1Tab" : "o2Tab"))
+            w->loadFromFile (self->wavetableFiles->getReference (index), true);
+    });
+}

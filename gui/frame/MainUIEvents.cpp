@@ -1,0 +1,255 @@
+#include "gui/frame/MainUI.h"
+#include "gui/frame/SampleMenu.h"
+#include "core/ParameterIDs.h"
+#include "core/VardexAudioProcessor.h"
+#include "content/SampleLocation.h"
+
+//==============================================================================
+// Sample and preset combo boxes
+
+void MainUI::buildSampleMenu (bool clearFirst)
+{
+    if (clearFirst)
+    {
+        sampleMenuPaths.clearQuick();
+        sampleCombo.clear (juce::dontSendNotification);
+    }
+
+    const auto currentName = state->getStringParameter (ParameterIDs::samNa);
+
+    const auto other = state->findDataFolderOf ("Glowmere3");
+    auto menu = SampleMenu::build (state->getPresetFolder(),
+                                   other == juce::File() ? juce::File() : other.getChildFile ("Presets/ALL"),
+                                   currentName);
+    sampleMenuPaths.addArray (menu.paths);
+    for (juce::PopupMenu::MenuItemIterator it (menu.menu); it.next();)
+        sampleCombo.getRootMenu()->addItem (it.getItem());
+
+    // Set after the items exist, so the item of the current sample is the selected one.
+    sampleCombo.setText (currentName, juce::dontSendNotification);
+}
+
+void MainUI::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box == &presetCombo)
+    {
+        presetBrowser->selectPreset (presetCombo.getText(), true);
+        return;
+    }
+    if (box != &sampleCombo)
+        return;
+
+    const int id = sampleCombo.getSelectedId();
+    if (id <= 0)
+        return;
+
+    const auto choice = SampleMenu::choose (id, sampleMenuPaths);
+    if (choice.kind == SampleMenu::Choice::Kind::nothing)
+        return;
+
+    if (synth != nullptr)
+        synth->turnOffAllVoices (false);
+
+    if (choice.kind == SampleMenu::Choice::Kind::clearSample)
+    {
+        if (processor != nullptr)
+            processor->getSampleSource().clear();
+        sampleOnButton.setToggleState (false, juce::sendNotificationSync);
+        state->setStringParameter (ParameterIDs::samNa, "---");
+    }
+    else
+    {
+        if (processor != nullptr)
+        {
+            if (choice.kind == SampleMenu::Choice::Kind::loadInstrument)
+                processor->loadInstrumentPreset (juce::File (choice.path), true);
+            else
+                processor->loadSample (choice.path, true);
+        }
+        sampleOnButton.setToggleState (true, juce::sendNotificationSync);
+    }
+    sampleCombo.repaint();
+}
+
+void MainUI::sampleDropped (const juce::File&)
+{
+    buildSampleMenu (true);
+}
+
+//==============================================================================
+// Preset browser
+
+void MainUI::folderSelected (juce::File folder)
+{
+    refillPresetCombo();
+    presetCombo.setText (state->getPresetName(), juce::dontSendNotification);
+    state->setBankName (folder.getFileNameWithoutExtension());
+}
+
+void MainUI::presetSelected (juce::File preset)
+{
+    refillPresetCombo();
+    presetCombo.setText (preset.getFileNameWithoutExtension(), juce::dontSendNotification);
+
+    // A preset never changes the sound pack the user is in.
+    const auto pack = state->getStringParameter (ParameterIDs::exp);
+    state->loadPresetFile (preset);
+    refreshMacroNames();
+    state->setStringParameter (ParameterIDs::exp, pack);
+
+    applyAfterPresetLoad();
+}
+
+void MainUI::applyAfterPresetLoad()
+{
+    bindModulationDisplays();
+    effectRack1Panel.setModulationDisplays();
+    effectRack2Panel.setModulationDisplays();
+    sampleCombo.setText (state->getStringParameter (ParameterIDs::samNa), juce::dontSendNotification);
+
+    for (const char* id : { "cut", "cut2" })
+        if (auto* p = state->getParameter (id))
+            (juce::String (id) == "cut" ? filter1Panel : filter2Panel).setDisplayCutoff (p->getRealValue());
+
+    applyPolyphonyRule();
+    if (auto* a = state->getParameter ("o1Vo"))
+        oscPlusPage.setOscAVoiceCount ((int) a->getRealValue());
+    if (auto* b = state->getParameter ("o2Vo"))
+        oscPlusPage.setOscBVoiceCount ((int) b->getRealValue());
+
+    for (const char* rack : { "efRa", "efRa2" })
+        for (const char* band : { "eqB1F", "eqB2F", "eqB3F", "eqB4F", "eqB1G", "eqB2G", "eqB3G", "eqB4G",
+                                  "eqB1BW", "eqB2BW", "eqB3BW", "eqB4BW" })
+            if (auto* p = state->getParameter (juce::String (rack) + band))
+                p->updateAttachedControls();
+
+    if (processor != nullptr)
+        processor->updateHostDisplay (juce::AudioProcessor::ChangeDetails().withLatencyChanged (true)
+                                                                             .withParameterInfoChanged (true)
+                                                                             .withProgramChanged (true));
+}
+
+//==============================================================================
+// Sound packs
+
+void MainUI::expansionClicked (const juce::String& name)
+{
+    state->setStringParameter (ParameterIDs::exp, name);
+    const auto pack = SampleLocation::resolvePackFolder (state->getPresetFolder(), name);
+    presetBrowser->setPresetRoot (pack.getChildFile ("Presets"));
+    presetBrowser->selectFolder (state->getBankName(), true);
+    expansionButton.setButtonText (name);
+    centreTabs.setCurrentTab (2);
+    presetBrowser->rescanPresets();
+    presetBrowser->repaint();
+}
+
+void MainUI::expansionListChanged()
+{
+    buildSampleMenu (true);
+}
+
+//==============================================================================
+// Tabs, parameters, sliders
+
+void MainUI::tabChanged (TabbedScreen* screen, int index)
+{
+    if (screen == &centreTabs)
+        state->setProperty ("centerTab", index);
+    else if (screen == &bottomTabs)
+        state->setProperty ("bottomTab", index);
+    else if (screen == &effectTabs)
+        state->setProperty ("currentEffectRackTab", index);
+}
+
+void MainUI::parameterChanged (calvet::QuixAudioParameter* parameter)
+{
+    if (parameter != nullptr && parameter->getID() == ParameterIDs::moPo)
+        applyPolyphonyRule();
+}
+
+void MainUI::sliderValueChanged (juce::Slider* slider)
+{
+    if (slider == &oscAPhaseKnob || slider == &oscBPhaseKnob)
+    {
+        auto& display = slider == &oscAPhaseKnob ? oscAWaveDisplay : oscBWaveDisplay;
+        display.startPhase = slider->getValue();
+        display.repaint();
+    }
+    else if (slider == &ampEnvelopeZoomKnob)
+    {
+        ampEnvelopePanel->getDisplay().setVisibleSpan ((float) slider->getValue());
+        state->setProperty ("mainEnvZoom", slider->getValue());
+    }
+}
+
+//==============================================================================
+// Wave displays
+
+void MainUI::editRequested (WaveDisplaySelector*) {}
+
+void MainUI::waveSelected (WaveDisplaySelector* display)
+{
+    if (display == nullptr || display->wavetable == nullptr)
+        return;
+
+    const bool a = display->wavetable->getId() == "o1Tab";
+    if (! a && display->wavetable->getId() != "o2Tab")
+        return;
+
+    if (auto* waves = state->getMultiFloatArrayParameter (a ? "o1Ew" : "o2Ew"))
+        waves->setFromWavetable (*display->wavetable);
+}
+
+//==============================================================================
+// Level meter and state
+
+double MainUI::meterValueFor (float level) noexcept
+{
+    const double dB = level > 0.0f ? 20.0 * std::log10 ((double) level) : -96.0;
+    return juce::jmax (-46.0, dB);
+}
+
+void MainUI::levelsChanged (float left, float right)
+{
+    leftMeter.setValue (meterValueFor (left), juce::sendNotificationAsync);
+    rightMeter.setValue (meterValueFor (right), juce::sendNotificationAsync);
+}
+
+// A host may restore its state from a thread of its own; the components are touched
+// only on the message thread, after the announcement has been posted there.
+void MainUI::stateLoaded()
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        juce::Component::SafePointer<MainUI> self (this);
+        juce::MessageManager::callAsync ([self] { if (self != nullptr) self->stateLoaded(); });
+        return;
+    }
+    bottomTabs.matrixReloaded (false);
+}
+
+void MainUI::hostStateRestored()
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        juce::Component::SafePointer<MainUI> self (this);
+        juce::MessageManager::callAsync ([self] { if (self != nullptr) self->hostStateRestored(); });
+        return;
+    }
+    presetBrowser->selectFolder (state->getBankName(), false);
+}
+
+//==============================================================================
+// 15 Hz timer: the wheels follow what the synthesiser received.
+
+void MainUI::timerCallback()
+{
+    if (synth == nullptr)
+        return;
+
+    if (synth->pitchWheelPending.exchange (false))
+        pitchWheelKnob.setValue (synth->pitchWheelDisplay.load(), juce::dontSendNotification);
+    if (synth->modWheelPending.exchange (false))
+        modWheelKnob.setValue (synth->modWheelDisplay.load(), juce::dontSendNotification);
+}

@@ -1,0 +1,48 @@
+#include "gui/synth/SampleCombo.h"
+#include "gui/synth/SampleDrop.h"
+#include "gui/frame/MainUI.h"
+#include "core/PluginState.h"
+#include "core/ParameterIDs.h"
+#include "core/VardexAudioProcessor.h"
+#include "content/SampleLocation.h"
+
+SampleCombo::SampleCombo (MainUI* owner)
+    : calvet::QuixComboBox (true), mainScreen (owner)
+{
+}
+
+bool SampleCombo::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return SampleDrop::isInterestedIn (files);
+}
+
+juce::File SampleCombo::dropFolder() const
+{
+    if (state == nullptr)
+        return {};
+
+    const auto& expansions = state->getPresetFolder();
+    const auto pack = SampleLocation::resolvePackFolder (expansions, state->getStringParameter (ParameterIDs::exp));
+    return SampleDrop::samplesFolderFor (expansions, pack);
+}
+
+void SampleCombo::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (state == nullptr || ! SampleDrop::isInterestedIn (files))
+        return;
+
+    const auto sample = SampleDrop::copyInto (juce::File (files[0]), dropFolder());
+    if (sample == juce::File())
+        return;
+
+    setText (sample.getFileNameWithoutExtension(), juce::dontSendNotification);
+
+    if (auto* on = state->getParameter (ParameterIDs::noOn))
+        on->setValueNotifyingHost (1.0f);
+
+    if (auto* processor = dynamic_cast<VardexAudioProcessor*> (state->getOwner()))
+        processor->loadSample (sample.getFullPathName(), true);
+
+    if (mainScreen != nullptr)
+        mainScreen->buildSampleMenu (true);
+}

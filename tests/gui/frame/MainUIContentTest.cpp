@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include "gui/frame/MainUI.h"
+#include "core/VardexAudioProcessor.h"
+#include "core/ParameterIDs.h"
+#include "support/TestEnvironment.h"
+
+namespace
+{
+void pumpMessages (int ms = 10)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** A content folder of its own: sound packs with presets and samples. */
+struct ContentTree
+{
+    juce::File root = vardextest::makeTemporaryFolder ("content");
+    juce::File expansions = root.getChildFile ("Expansions");
+
+    ContentTree()
+    {
+        for (const auto* name : { "BASS/Deep", "BASS/Round", "PAD/Air" })
+            writePreset ("Factory/Presets/" + juce::String (name));
+        writePreset ("Other/Presets/LEAD/Saw");
+        root.getChildFile ("Settings.txt").replaceWithText ("<Settings/>");
+        writeWav (expansions.getChildFile ("Factory/Samples/kick.wav"), 0.5f);
+    }
+
+    void writePreset (const juce::String& relative)
+    {
+        VardexAudioProcessor source;
+        const auto file = expansions.getChildFile (relative + ".vardexPreset");
+        file.getParentDirectory().createDirectory();
+        source.getPluginState().savePresetFile (file);
+    }
+
+    static void writeWav (const juce::File& file, float level)
+    {
+        file.getParentDirectory().createDirectory();
+        juce::AudioBuffer<float> buffer (1, 441);
+        for (int i = 0; i < 441; ++i)
+            buffer.setSample (0, i, level * std::sin ((float) i * 0.1f));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (buffer, 0, 441);
+    }
+};
+
+/** A processor whose state uses the content tree, and its open main screen. */
+struct Screen
+{
+    explicit Screen (ContentTree& tree, const juce::String& pack = "Factory")
+    {
+        auto& state = processor.getPluginState();
+        state.setDataFolder (tree.root);
+        state.setPresetLocation (tree.expansions, "vardexPreset");
+        state.setStringParameter (ParameterIDs::exp, pack);
+        state.setBankName ("BASS");
+        ui = std::make_unique<MainUI> (&state);
+    }
+
+    calvet::PluginState& state() { return processor.getPluginState(); }
+
+    VardexAudioProcessor processor;
+    std::unique_ptr<MainUI> ui;
+};
+} // namespace
+
+// "Next" and "previous" step through the category's presets like the browser's arrow
+// keys, on into the neighbouring category at the ends, and load each preset.
+TEST (MainUIContent, PresetButtonsStepThroughTheCategories)
+{
+    ContentTree tree;
+    Screen screen (tree);
+    auto& ui = *screen.ui;
+
+    ui.presetBrowser->selectPreset ("Deep", true);
+    EXPECT_EQ (screen.state().getPresetName(), "Deep");
+
+    const juce::StringArray expected { "Round", "Air" };
+    for (const auto& name : expected)
+    {
+        ui.nextPresetButton.triggerClick();
+        pumpMessages();
+        EXPECT_EQ (screen.state().getPresetName(), name);
+        EXPECT_EQ (ui.presetCombo.getText(), name);
+    }
+
+    ui.previousPresetButton.triggerClick();
+    pumpMessages();
+    EXPECT_EQ (screen.state().getPresetName(), "Round");
+}
+
+// A preset never moves the user to another sound pack.
+TEST (MainUIContent, LoadingAPresetKeepsTheChosenPack)
+{
+    ContentTree tree;
+    Screen screen (tree, "Other");
+    screen.ui->presetSelected (tree.expansions.getChildFile ("Factory/Presets/PAD/Air.vardexPreset"));
+    EXPECT_EQ (screen.state().getStringParameter (ParameterIDs::exp), "Other");
+    EXPECT_EQ (screen.state().getPresetName(), "Air");
+}
+
+// "exp" comes from saved state: only the name of an existing pack folder is used as one;
+// anything else saves into (and drops samples into) the Factory pack.
+TEST (MainUIContent, SavedPackNameIsCheckedBeforeItBecomesAPath)
+{
+    ContentTree tree;
+    struct Case { const char* pack; const char* expectedPack; };
+    const Case cases[] = {
+        { "Other", "Other" },
+        { "Factory", "Factory" },
+        { "../../outside", "Factory" },
+        { "Other/Presets", "Factory" },
+        { "/tmp", "Factory" },
+        { "Missing", "Factory" },
+        { "..", "Factory" },
+    };
+
+    for (const auto& c : cases)
+    {
+        Screen screen (tree, c.pack);
+        screen.ui->expansionButton.setButtonText (c.pack);
+        screen.ui->presetBrowser->selectFolder ("PAD", false);
+        EXPECT_EQ (screen.ui->presetSaveFolder(), tree.expansions.getChildFile (c.expectedPack).getChildFile ("Presets/PAD"))
+            << c.pack;
+        EXPECT_EQ (screen.ui->sampleCombo.dropFolder(), tree.expansions.getChildFile (c.expectedPack).getChildFile ("Samples"))
+            << c.pack;
+    }
+}
+
+TEST (MainUIContent, SampleMenuChoicesSwitchTheSampleSource)
+{
+    ContentTree tree;
+    Screen screen (tree);
+    auto& ui = *screen.ui;
+    auto* sampleOn = screen.state().getParameter (ParameterIDs::noOn);
+
+    ASSERT_EQ (ui.getSampleMenuPaths().size(), 1);
+    ui.sampleCombo.setSelectedId (2, juce::sendNotificationSync);   // kick
+    EXPECT_EQ (sampleOn->getValue(), 1.0f);
+    EXPECT_TRUE (ui.sampleOnButton.getToggleState());
+
+    ui.sampleCombo.setSelectedId (1, juce::sendNotificationSync);   // "---"
+    EXPECT_EQ (sampleOn->getValue(), 0.0f);
+    EXPECT_EQ (screen.state().getStringParameter (ParameterIDs::samNa), "---");
+}
+
+// A dropped sample is copied into the pack, selected, switched on, loaded and listed;
+// a different sample of the same name stays as it was.
+TEST (MainUIContent, DroppedSampleIsCopiedLoadedAndListed)
+{
+    ContentTree tree;
+    Screen screen (tree);
+    auto& combo = screen.ui->sampleCombo;
+    const auto samples = tree.expansions.getChildFile ("Factory/Samples");
+    juce::MemoryBlock before;
+    samples.getChildFile ("kick.wav").loadFileAsData (before);
+
+    const auto dropped = tree.root.getChildFile ("Desktop/kick.wav");
+    ContentTree::writeWav (dropped, 0.9f);
+    ASSERT_TRUE (combo.isInterestedInFileDrag ({ dropped.getFullPathName() }));
+    combo.filesDropped ({ dropped.getFullPathName() }, 10, 10);
+
+    juce::MemoryBlock after;
+    samples.getChildFile ("kick.wav").loadFileAsData (after);
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (samples.getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 2);
+    EXPECT_EQ (screen.state().getParameter (ParameterIDs::noOn)->getValue(), 1.0f);
+    EXPECT_EQ (screen.ui->getSampleMenuPaths().size(), 2);
+    EXPECT_TRUE (screen.ui->getSampleMenuPaths().contains (samples.getChildFile (combo.getText() + ".wav").getFullPathName()));
+}

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+#include "gui/frame/MainUI.h"
+#include "core/VardexAudioProcessor.h"
+#include "core/ParameterIDs.h"
+#include "engine/modulation/ModulationNames.h"
+#include "support/TestEnvironment.h"
+#include <thread>
+
+namespace
+{
+void pumpMessages (int ms = 20)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** A processor with its editor's content open, as a host shows it. */
+struct OpenScreen
+{
+    VardexAudioProcessor processor;
+    calvet::PluginState& state = processor.getPluginState();
+    std::unique_ptr<MainUI> ui = std::make_unique<MainUI> (&state);
+
+    OpenScreen() { ui->setBounds (0, 0, 2000, 1200); }
+
+    void flush (const juce::String& id)
+    {
+        if (auto* p = state.getParameter (id))
+            p->flushPendingUpdate();
+    }
+};
+
+/** Every bound control of the screen with the parameter it follows. */
+struct BoundControl
+{
+    juce::String name, id;
+    juce::Component* component;
+};
+
+juce::Array<BoundControl> boundControls (MainUI& ui)
+{
+    juce::Array<BoundControl> result;
+    for (const auto& child : MainUILayout::children())
+        if (child.binding == MainUILayout::Binding::slider || child.binding == MainUILayout::Binding::button
+            || child.binding == MainUILayout::Binding::comboBox)
+            result.add ({ child.name, child.id, ui.findChild (child.name) });
+
+    const char* filter1[] = { "fDr", "cut", "fRes", "fTra", "fEAm", "fAtt", "fHol", "fDecay", "fSus", "fRel" };
+    const char* filter2[] = { "fDr2", "cut2", "fRes2", "fTra2", "f2EAm", "f2Att", "f2Hol", "f2Decay", "f2Sus", "f2Rel" };
+    for (int f = 0; f < 2; ++f)
+    {
+        auto& panel = f == 0 ? ui.filter1Panel : ui.filter2Panel;
+        const auto knobs = panel.knobs();
+        for (int i = 0; i < knobs.size(); ++i)
+            result.add ({ juce::String ("filter") + juce::String (f + 1) + "." + (f == 0 ? filter1 : filter2)[i],
+                          (f == 0 ? filter1 : filter2)[i], knobs[i] });
+        result.add ({ "filter type", f == 0 ? "fTyp" : "fTyp2", &panel.typeCombo });
+        result.add ({ "filter slope", f == 0 ? "fSl" : "fSl2", &panel.slopeCombo });
+    }
+    return result;
+}
+} // namespace
+
+// Every control moves its host parameter, and a host change moves the control back.
+TEST (MainUI, EveryControlIsBoundBothWays)
+{
+    OpenScreen screen;
+    const auto controls = boundControls (*screen.ui);
+    EXPECT_GT (controls.size(), 70);
+
+    for (const auto& c : controls)
+    {
+        auto* parameter = screen.state.getParameter (c.id);
+        ASSERT_NE (parameter, nullptr) << c.name;
+        ASSERT_NE (c.component, nullptr) << c.name;
+
+        if (auto* slider = dynamic_cast<juce::Slider*> (c.component))
+        {
+            // Compared in the slider's units: the parameter's own units, or the normalised
+            // value for parameters whose type maps it (frequencies, wheels). A few knobs
+            // draw their range with a skew of their own.
+            const auto tolerance = [slider] { return juce::jmax (0.01 * (slider->getMaximum() - slider->getMinimum()),
+                                                                 slider->getInterval()); };
+            const bool normalisedSlider = slider->getMinimum() == 0.0 && slider->getMaximum() == 1.0
+                                          && std::abs (parameter->getRealValueFor (1.0f) - parameter->getRealValueFor (0.0f) - 1.0f) > 1.0e-3f;
+            const auto shown = [&] { return normalisedSlider ? (double) parameter->getValue() : (double) parameter->getRealValue(); };
+
+            // control -> parameter
+            const double before = shown();
+            slider->setValue (slider->proportionOfLengthToValue (before > slider->proportionOfLengthToValue (0.5) ? 0.2 : 0.8),
+                              juce::sendNotificationSync);
+            EXPECT_NEAR (shown(), slider->getValue(), tolerance()) << c.name;
+            EXPECT_GT (std::abs (shown() - before), tolerance()) << c.name;
+
+            // host -> control
+            const float hostValue = parameter->getValue() > 0.5f ? 0.3f : 0.7f;
+            parameter->setValueNotifyingHost (hostValue);
+            parameter->flushPendingUpdate();
+            EXPECT_NEAR (slider->getValue(), shown(), tolerance()) << c.name;
+        }
+        else if (auto* button = dynamic_cast<juce::Button*> (c.component))
+        {
+            const bool before = parameter->getValue() >= 0.5f;
+            button->triggerClick();
+            pumpMessages (1);
+            EXPECT_EQ (parameter->getValue() >= 0.5f, ! before) << c.name;
+
+            parameter->setValueNotifyingHost (before ? 1.0f : 0.0f);
+            parameter->flushPendingUpdate();
+            EXPECT_EQ (button->getToggleState(), before) << c.name;
+        }
+        else if (auto* box = dynamic_cast<juce::ComboBox*> (c.component))
+        {
+            ASSERT_GE (box->getNumItems(), 2) << c.name;
+            box->setSelectedItemIndex (1, juce::sendNotificationSync);
+            const float second = parameter->getValue();
+            box->setSelectedItemIndex (0, juce::sendNotificationSync);
+            EXPECT_NE (parameter->getValue(), second) << c.name;
+
+            parameter->setValueNotifyingHost (second);
+            parameter->flushPendingUpdate();
+            EXPECT_EQ (box->getSelectedItemIndex(), 1) << c.name;
+        }
+        else
+        {
+            ADD_FAILURE() << c.name << " is no slider, button or combo box";
+        }
+    }
+}
+
+// The rings show what the audio thread publishes while notes play: an LFO routed to the
+// filter 1 cutoff moves the cutoff knob's ring.
+TEST (MainUI, RingsFollowThePublishedValuesWhileNotesPlay)
+{
+    OpenScreen screen;
+    auto* matrix = screen.state.getModulationMatrixState();
+    ASSERT_NE (matrix, nullptr);
+    matrix->setRow (36, calvet::ModulationSource::lfo1, calvet::ModulationDestination::filter1Cutoff,
+                    matrix->getSourceNames()[calvet::ModulationSource::lfo1],
+                    matrix->getDestinationNames()[calvet::ModulationDestination::filter1Cutoff]);
+
+    screen.processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+    for (int block = 0; block < 40; ++block)
+    {
+        screen.processor.processBlock (buffer, midi);
+        midi.clear();
+    }
+
+    EXPECT_NE (matrix->getCurrentValue (calvet::ModulationDestination::filter1Cutoff), 0.0f);
+    auto& cutoff = screen.ui->filter1Panel.cutoffKnob;
+    cutoff.timerCallback();
+    EXPECT_TRUE (cutoff.isRingDrawn());
+
+    // An unrouted control draws no ring.
+    screen.ui->oscADetuneKnob.timerCallback();
+    EXPECT_FALSE (screen.ui->oscADetuneKnob.isRingDrawn());
+}
+
+// A host may restore a project from its own thread: the screen changes nothing there and
+// catches up on the message thread.
+TEST (MainUI, StateLoadsFromAnotherThreadArePostedToTheMessageThread)
+{
+    OpenScreen screen;
+    const int before = screen.ui->bottomTabs.matrixReloads;
+
+    std::thread host ([&] {
+        screen.ui->stateLoaded();
+        screen.ui->hostStateRestored();
+    });
+    host.join();
+    EXPECT_EQ (screen.ui->bottomTabs.matrixReloads, before);
+
+    pumpMessages();
+    EXPECT_EQ (screen.ui->bottomTabs.matrixReloads, before + 1);
+
+    // A screen closed before the message arrives is skipped safely.
+    std::thread late ([&] { screen.ui->stateLoaded(); });
+    late.join();
+    screen.ui.reset();
+    pumpMessages();
+}
+
+TEST (MainUI, FilterTabsMonoAndAnimationSwitch)
+{
+    OpenScreen screen;
+    auto& ui = *screen.ui;
+
+    ui.filter2TabButton.triggerClick();
+    pumpMessages (1);
+    EXPECT_FALSE (ui.filter1Panel.isVisible());
+    EXPECT_TRUE (ui.filter2Panel.isVisible());
+    EXPECT_EQ ((int) screen.state.getProperty ("filterTab"), 1);
+
+    // Reopened, the screen shows filter 2 again.
+    screen.ui = std::make_unique<MainUI> (&screen.state);
+    EXPECT_TRUE (screen.ui->filter2Panel.isVisible());
+    EXPECT_TRUE (screen.ui->filter2TabButton.getToggleState());
+
+    auto* mono = screen.state.getParameter (ParameterIDs::moPo);
+    mono->setValueNotifyingHost (1.0f);
+    mono->flushPendingUpdate();
+    pumpMessages (1);
+    EXPECT_FALSE (screen.ui->polyphonySlider.isEnabled());
+    mono->setValueNotifyingHost (0.0f);
+    mono->flushPendingUpdate();
+    pumpMessages (1);
+    EXPECT_TRUE (screen.ui->polyphonySlider.isEnabled());
+
+    auto* matrix = screen.state.getModulationMatrixState();
+    matrix->setCurrentValue (23, 0.5f);
+    screen.ui->setAnimationsDisabled (true);
+    EXPECT_EQ (matrix->getCurrentValue (23), 0.0f);
+    EXPECT_FALSE (screen.ui->oscAPositionKnob.isTimerRunning());
+    screen.ui->setAnimationsDisabled (false);
+    EXPECT_TRUE (screen.ui->oscAPositionKnob.isTimerRunning());
+}
+
+TEST (MainUI, MacroNameReturnRenamesTheHostParameter)
+{
+    OpenScreen screen;
+    screen.ui->macro3NameEditor.setText ("Wobble", false);
+    screen.ui->textEditorReturnKeyPressed (screen.ui->macro3NameEditor);
+    EXPECT_EQ (screen.state.getStringParameter ("m3Na"), "Wobble");
+    EXPECT_EQ (screen.state.getParameter ("mac3")->getName (100), "Wobble");
+    EXPECT_NE (screen.state.getParameter ("mac1")->getName (100), "Wobble");
+}
+
+TEST (MainUI, WavetableSteppingStopsAtTheEnds)
+{
+    struct Case { int index, delta, count, expected; };
+    const Case cases[] = { { 2, 1, 5, 3 }, { 4, 1, 5, -1 }, { 0, -1, 5, -1 }, { 1, -1, 5, 0 }, { 0, 1, 0, -1 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (MainUI::steppedWavetableIndex (c.index, c.delta, c.count), c.expected);
+}
+
+TEST (MainUI, MeterReading)
+{
+    EXPECT_EQ (MainUI::meterValueFor (0.0f), -46.0);
+    EXPECT_EQ (MainUI::meterValueFor (-1.0f), -46.0);
+    EXPECT_NEAR (MainUI::meterValueFor (1.0f), 0.0, 1.0e-9);
+    EXPECT_NEAR (MainUI::meterValueFor (0.5f), -6.0206, 1.0e-3);
+}
