@@ -5,6 +5,11 @@ if(VARDEX_RESOURCES)
     juce_add_binary_data(VardexBinaryData HEADER_NAME VardexBinaryData.h NAMESPACE VardexBinaryData
         SOURCES ${VARDEX_RESOURCES})
     set_target_properties(VardexBinaryData PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # JUCE regenerates the embedded data only when the list of files changes; a redrawn
+    # picture must rebuild it too, or the plug-in keeps carrying the old one.
+    get_target_property(VARDEX_BINARY_DATA_SOURCES VardexBinaryData SOURCES)
+    list(GET VARDEX_BINARY_DATA_SOURCES 0 VARDEX_BINARY_DATA_FIRST_OUTPUT)
+    add_custom_command(OUTPUT ${VARDEX_BINARY_DATA_FIRST_OUTPUT} APPEND DEPENDS ${VARDEX_RESOURCES})
     target_link_libraries(Vardex PRIVATE VardexBinaryData)
     target_compile_definitions(Vardex PUBLIC VARDEX_HAS_BINARY_DATA=1)
 endif()

@@ -2,6 +2,7 @@
 #include "core/ParameterIDs.h"
 #include "core/VardexAudioProcessor.h"
 #include "content/SampleLocation.h"
+#include "gui/frame/EditorImages.h"
 
 namespace
 {
@@ -13,16 +14,6 @@ int propertyAsInt (const calvet::PluginState& state, const char* name)
     return value.isVoid() ? 0 : (int) value;
 }
 
-/** A drawn word mark, used until the skin's embedded marks are part of the program. */
-juce::Image drawWordMark (const juce::String& text, int width, int height)
-{
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    juce::Graphics g (image);
-    g.setColour (juce::Colour (0xff30343c));
-    g.setFont (juce::Font ((float) height * 0.8f, juce::Font::bold));
-    g.drawFittedText (text, 0, 0, width, height, juce::Justification::centred, 1);
-    return image;
-}
 } // namespace
 
 MainUI::MainUI (calvet::PluginState* s)
@@ -113,6 +104,11 @@ MainUI::MainUI (calvet::PluginState* s)
     ampEnvelopePanel->hideKnobs();
     ampEnvelopePanel->attachKnobs (&ampAttackKnob, nullptr, &ampDecayKnob, &ampSustainKnob, &ampReleaseKnob);
 
+    // The names by which vardex-snapshot opens these tabs ("centre:Effects", "racks:Effect Rack 2").
+    centreTabs.getProperties().set ("page", "centre");
+    effectTabs.getProperties().set ("page", "racks");
+    bottomTabs.getProperties().set ("page", "bottom");
+
     // 7: restoring the tab must not write the property back, so listen only afterwards.
     effectTabs.layout = 1;
     effectTabs.barProportion = 0.08f;
@@ -144,6 +140,9 @@ MainUI::MainUI (calvet::PluginState* s)
     expansionButton.setButtonText (state->getStringParameter (ParameterIDs::exp));
 
     // 11
+    centreTabs.getProperties().set ("page", "centre");
+    bottomTabs.getProperties().set ("page", "bottom");
+    effectTabs.getProperties().set ("page", "racks");
     centreTabs.setCurrentTab (propertyAsInt (*state, "centerTab"));
     centreTabs.addListener (this);
     centreTabs.layout = 0;
@@ -256,8 +255,8 @@ MainUI::MainUI (calvet::PluginState* s)
     // 33-35
     dragGlow = std::make_unique<juce::GlowEffect>();
     loadSkinImages (settingsPage.getSkinPath());
-    makerLogo = drawWordMark ("HALVERN AUDIO", 250, 29);
-    productLogo = drawWordMark ("VARDEX SYNTH", 272, 35);
+    makerLogo = EditorImages::makerWordMark();
+    productLogo = EditorImages::productWordMark();
     settingsPage.setLogoImages (&productLogo, &makerLogo);
 
     // 36-37

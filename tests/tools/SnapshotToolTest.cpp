@@ -52,6 +52,7 @@ TEST (SnapshotTool, WritesAPictureOfTheEditorAtTheRequestedSize)
         { { "--size", "666x400" }, 666, 400 },
         { { "--size", "1333x800", "--notes", "60,64,67", "--seconds", "0.5" }, 1333, 800 },
         { { "--page", "main" }, 1000, 600 },
+        { { "--page", "centre:Effects", "--page", "racks:Effect Rack 2", "--page", "bottom:Matrix" }, 1000, 600 },
     };
     int index = 0;
     for (const auto& c : cases)
@@ -64,7 +65,7 @@ TEST (SnapshotTool, WritesAPictureOfTheEditorAtTheRequestedSize)
         ASSERT_TRUE (image.isValid()) << label;
         EXPECT_EQ (image.getWidth(), c.width) << label;
         EXPECT_EQ (image.getHeight(), c.height) << label;
-        expectPainted (image, label, ! c.arguments.contains ("--page"));
+        expectPainted (image, label, ! c.arguments.contains ("main"));
     }
 }
 
@@ -72,7 +73,10 @@ TEST (SnapshotTool, ListsRegisteredPages)
 {
     juce::String output;
     ASSERT_EQ (vardextest::runProcess ({ VARDEX_SNAPSHOT_PATH, "--list-pages" }, output), 0) << output;
-    EXPECT_TRUE (juce::StringArray::fromLines (output).contains ("main")) << output;
+    const auto pages = juce::StringArray::fromLines (output);
+    // Registered pages, and the tabs of the main screen's named tabbed screens.
+    for (auto page : { "main", "centre:Effects", "racks:Effect Rack 2", "bottom:Matrix" })
+        EXPECT_TRUE (pages.contains (page)) << page << "\n" << output;
 }
 
 TEST (SnapshotTool, RefusesBadArgumentsWithOneLine)

@@ -22,7 +22,7 @@ namespace palette
     const juce::Colour screenOutline { 0xff16181c };
     const juce::Colour text          { 0xff23272d }; // titles, button labels
     const juce::Colour label         { 0xff4b525c }; // knob labels: 7.6:1 on the panel
-    const juce::Colour accent        { 0xffe0232b }; // values only
+    const juce::Colour accent        { 0xffe0302a }; // values only: the look-and-feel's switched-on red
     const juce::Colour track         { 0xffd3d7dd };
 }
 

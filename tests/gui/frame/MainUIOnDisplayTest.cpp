@@ -1,0 +1,124 @@
+// The main screen in a real editor window on a virtual X server: a modulation handle is
+// pressed, dragged and released through the window's own mouse handling, and the drop
+// writes the matrix row. The case runs this test program again under xvfb-run, so the
+// rest of the suite needs no display.
+#include <gtest/gtest.h>
+#include "core/VardexAudioProcessor.h"
+#include "gui/frame/MainUI.h"
+#include "gui/frame/VardexAudioProcessorEditor.h"
+#include "engine/modulation/ModulationNames.h"
+#include "support/TestEnvironment.h"
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr const char* childVariable = "VARDEX_MAINSCREEN_DISPLAY_CHILD";
+
+bool isDisplayChild()
+{
+    return juce::SystemStats::getEnvironmentVariable (childVariable, {}).isNotEmpty();
+}
+
+void tolerateXErrors()
+{
+    auto* xlib = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (xlib == nullptr)
+        return;
+    using ErrorHandler = int (*) (void*, void*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+    if (auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (xlib, "XSetErrorHandler")))
+        setErrorHandler ([] (void*, void*) { return 0; });
+}
+
+void runOnVirtualDisplay (const juce::String& testName)
+{
+    const juce::File xvfbRun ("/usr/bin/xvfb-run");
+    if (! xvfbRun.existsAsFile())
+        GTEST_SKIP() << "xvfb-run is not installed";
+
+    const auto authority = vardextest::makeTemporaryFolder ("xauth").getChildFile ("Xauthority");
+    const juce::StringArray args { xvfbRun.getFullPathName(), "--auto-servernum",
+                                   "--server-num=" + juce::String (6400 + (int) (getpid() % 2000)),
+                                   "--auth-file=" + authority.getFullPathName(),
+                                   "--server-args=-screen 0 1920x1080x24 -extension GLX",
+                                   juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                                   "--gtest_filter=MainUIOnDisplay." + testName };
+    setenv (childVariable, "1", 1);
+    juce::String output;
+    const int exitCode = vardextest::runProcess (args, output, 120000);
+    unsetenv (childVariable);
+    EXPECT_EQ (exitCode, 0) << output;
+    EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
+}
+
+/** A modulation handle as the modulator pages make them: it carries "Row" and "Source"
+    and the main screen listens to its mouse. */
+struct Handle : public juce::Component
+{
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::orange); }
+};
+
+void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+} // namespace
+
+TEST (MainUIOnDisplay, DraggingAHandleOntoAKnobRoutesTheRow)
+{
+    if (! isDisplayChild())
+        return runOnVirtualDisplay ("DraggingAHandleOntoAKnobRoutesTheRow");
+
+    tolerateXErrors();
+    VardexAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto* editorWindow = dynamic_cast<VardexAudioProcessorEditor*> (editor.get());
+    ASSERT_NE (editorWindow, nullptr);
+    auto* screen = dynamic_cast<MainUI*> (editorWindow->getContent());
+    ASSERT_NE (screen, nullptr);
+
+    Handle handle;
+    handle.getProperties().set ("Row", 1);
+    handle.getProperties().set ("Source", "adEn1");
+    screen->addAndMakeVisible (handle);
+    handle.setBounds (300, 1100, 60, 40);
+    handle.addMouseListener (screen, false);
+
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+    pump (500);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    auto& cutoff = screen->filter1Panel.cutoffKnob;
+    const auto at = [&] (juce::Component& c) { return editor->getLocalPoint (&c, c.getLocalBounds().getCentre().toFloat()); };
+    const auto send = [&] (juce::Point<float> p, juce::ModifierKeys mods)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+        pump (30);
+    };
+
+    const auto start = at (handle);
+    const auto end = at (cutoff);
+    const auto pressed = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    send (start, {});
+    send (start, pressed);
+    for (int step = 1; step <= 10; ++step)
+        send (start + (end - start) * ((float) step / 10.0f), pressed);
+
+    EXPECT_TRUE (screen->dragInProgress);
+    EXPECT_EQ (screen->highlightedTarget, &cutoff);
+
+    send (end, {});
+
+    auto* row = processor.getPluginState().getModulationMatrixState()->getRow (1);
+    EXPECT_EQ (row->sourceIndex, calvet::ModulationSource::adsr1);
+    EXPECT_EQ (row->destinationIndex, calvet::ModulationDestination::filter1Cutoff);
+    EXPECT_FALSE (screen->dragInProgress);
+    EXPECT_EQ (screen->highlightedTarget, nullptr);
+    EXPECT_EQ (cutoff.getComponentEffect(), nullptr);
+
+    handle.removeMouseListener (screen);
+    screen->removeChildComponent (&handle);
+    editor->removeFromDesktop();
+}

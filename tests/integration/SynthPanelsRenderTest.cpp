@@ -1,0 +1,177 @@
+// Edits made through the synth panels are heard: the panel edits the engine's own model, the
+// state is saved, and the built VST3 renders it through vardex-render as a host would.
+#include <gtest/gtest.h>
+#include "core/VardexAudioProcessor.h"
+#include "gui/synth/CalvetKeyboard.h"
+#include "gui/synth/ModulationEnvelopeComponent.h"
+#include "gui/synth/MultiStageEnvelopeComponent.h"
+#include "support/TestEnvironment.h"
+
+#include <cmath>
+
+namespace
+{
+juce::File saveState (VardexAudioProcessor& processor, const juce::String& name)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    auto file = vardextest::makeTemporaryFolder ("panels").getChildFile (name + ".bin");
+    file.replaceWithData (blob.getData(), blob.getSize());
+    return file;
+}
+
+/** Renders a held note (the first 75 % of the time) from the saved state; the left channel. */
+std::vector<float> renderState (const juce::File& state, const juce::String& notes, double seconds)
+{
+    const auto out = state.withFileExtension (".wav");
+    juce::String output;
+    const int status = vardextest::runProcess ({ VARDEX_RENDER_PATH, "--plugin", VARDEX_VST3_PATH, "--state-in",
+                                                 state.getFullPathName(), "--notes", notes, "--seconds",
+                                                 juce::String (seconds), "--sample-rate", "48000", "--out",
+                                                 out.getFullPathName() }, output);
+    EXPECT_EQ (status, 0) << output;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
+    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+}
+
+double rms (const std::vector<float>& x, double from, double to, double rate = 48000.0)
+{
+    const size_t a = (size_t) (from * rate), b = std::min (x.size(), (size_t) (to * rate));
+    double sum = 0.0;
+    for (size_t i = a; i < b; ++i)
+        sum += (double) x[i] * x[i];
+    return b > a ? std::sqrt (sum / (double) (b - a)) : 0.0;
+}
+
+} // namespace
+
+TEST (SynthPanelsRender, MainEnvelopeEditsShapeTheNoteThroughTheVst3)
+{
+    vardextest::installFactoryContent();
+    VardexAudioProcessor plain;
+    const auto before = renderState (saveState (plain, "plain"), "60", 3.0);
+
+    VardexAudioProcessor processor;
+    auto& envelope = *processor.getPluginState().getEnvelopeStages ("maEn");
+    calvet::MultiStageEnvelopeComponent panel (envelope);
+    panel.setSize (1000, 300);
+    juce::Slider attackKnob;
+    attackKnob.setRange (0.0, 10.0);
+    panel.attachKnobs (&attackKnob, nullptr, nullptr, nullptr, nullptr);
+
+    attackKnob.setValue (1.0, juce::sendNotificationSync); // a one-second attack
+    // Drag the sustain point (point 3) down to a quarter of the height.
+    auto& display = panel.getDisplay();
+    display.setVisibleSpan (2.0f);
+    auto& g = display.getGeometry();
+    display.pointerPressed ((int) g.getPointX (3) + 2, (int) g.getPointY (3) + 2, true, false, 1);
+    display.pointerDragged ((int) g.getPointX (3) + 2, (int) (g.getPointY (3) + 0.75f * g.drawingHeight) + 2);
+    display.pointerReleased();
+    ASSERT_NEAR (envelope.getAmp (3), 0.25f, 0.02f);
+    const auto after = renderState (saveState (processor, "edited"), "60", 3.0);
+
+    ASSERT_FALSE (before.empty());
+    ASSERT_FALSE (after.empty());
+    // The attack now rises over a second instead of 10 ms.
+    EXPECT_LT (rms (after, 0.02, 0.1), 0.25 * rms (before, 0.02, 0.1));
+    EXPECT_GT (rms (after, 0.9, 1.0), 4.0 * rms (after, 0.02, 0.1));
+    // The held part sits at the lower sustain level.
+    const double held = rms (after, 1.6, 2.0) / rms (before, 1.6, 2.0);
+    EXPECT_LT (held, 0.6);
+    EXPECT_GT (held, 0.02);
+}
+
+TEST (SynthPanelsRender, ModulationEnvelopeShapeMovesTheCutoffThroughTheVst3)
+{
+    vardextest::installFactoryContent();
+    auto renderWith = [] (bool rising)
+    {
+        VardexAudioProcessor processor;
+        auto& state = processor.getPluginState();
+        auto* type = state.getParameter ("fTyp");
+        type->setValue (type->getValueForText ("Highpass"));
+        auto* cutoff = state.getParameter ("cut");
+        cutoff->setValue (cutoff->getValueForText ("200"));
+        auto& matrix = *state.getModulationMatrixState();
+        const int destination = matrix.getDestinationNames().indexOf ("Filter 1 Cutoff");
+        matrix.setRow (8, 3, destination, matrix.getSourceNames()[3], "Filter 1 Cutoff"); // Mod Env 1's first row
+        state.getParameter ("r9Am")->setValue (1.0f);
+
+        calvet::ModulationEnvelopeComponent panel;
+        panel.setEnvelope (state.getEnvelopeStages ("mEn1"));
+        panel.setSize (1000, 300);
+        if (rising)
+        {
+            // Drag the start down to 0 and the end up to 1: the cutoff now rises instead of falling.
+            auto& display = panel.getDisplay();
+            auto& g = display.getGeometry();
+            for (auto [point, toY] : { std::pair { 0, 500 }, { 1, -50 } })
+            {
+                display.pointerPressed ((int) g.getPointX (point), (int) g.getPointY (point) + 3, true, false, 1);
+                display.pointerDragged ((int) g.getPointX (point), toY);
+                display.pointerReleased();
+            }
+        }
+        return renderState (saveState (processor, rising ? "rising" : "falling"), "48", 3.0);
+    };
+
+    const auto falling = renderWith (false), rising = renderWith (true);
+    ASSERT_FALSE (falling.empty());
+    ASSERT_FALSE (rising.empty());
+    // The default oscillator is a plain cycle below a high-pass filter: the higher the
+    // cutoff, the quieter the note.
+    EXPECT_LT (rms (falling, 0.05, 0.25), 0.5 * rms (falling, 1.7, 2.0));
+    EXPECT_LT (rms (rising, 1.7, 2.0), 0.5 * rms (rising, 0.05, 0.25));
+}
+
+// The keyboard state is not part of a saved state: a click on a key is heard in the next
+// block the processor renders, which merges the keyboard's notes.
+TEST (SynthPanelsRender, OnScreenKeyPressPlaysTheNote)
+{
+    vardextest::installFactoryContent();
+    VardexAudioProcessor processor;
+    Keys keys (processor.getPluginState().keyboardState);
+    keys.setSize (1000, 200);
+    auto& keyboard = keys.getKeyboard();
+    ASSERT_EQ (keyboard.getWidth(), 952);
+    EXPECT_FLOAT_EQ (keyboard.getKeyWidth(), 34.0f);
+
+    processor.prepareToPlay (48000.0, 512);
+    auto renderBlocks = [&processor] (int count)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        double sum = 0.0;
+        for (int b = 0; b < count; ++b)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            for (int i = 0; i < 512; ++i)
+                sum += (double) buffer.getSample (0, i) * buffer.getSample (0, i);
+        }
+        return std::sqrt (sum / (count * 512.0));
+    };
+
+    EXPECT_EQ (renderBlocks (4), 0.0);
+    // Middle C is on screen; a click on it is a note-on of the keyboard state on channel 1.
+    const auto key = keyboard.getRectangleForKey (60);
+    EXPECT_TRUE (keyboard.getLocalBounds().toFloat().contains (key));
+    processor.getPluginState().keyboardState.noteOn (1, 60, 0.8f);
+    EXPECT_GT (renderBlocks (8), 0.01);
+
+    // The pressed key is drawn in the key-down colour.
+    juce::Image image (juce::Image::ARGB, keyboard.getWidth(), keyboard.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        keyboard.paintEntireComponent (g, false);
+    }
+    const auto downColour = keyboard.findColour (juce::MidiKeyboardComponent::keyDownOverlayColourId);
+    EXPECT_EQ (image.getPixelAt ((int) key.getCentreX(), (int) key.getBottom() - 10).getARGB(), downColour.getARGB());
+    processor.releaseResources();
+}
