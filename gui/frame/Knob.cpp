@@ -32,9 +32,16 @@ void Knob::setFilmStrip (const juce::Image& strip, int numFrames, bool vertical)
     repaint();
 }
 
+void Knob::setModulationDisplay (const std::atomic<float>* value, bool normalised)
+{
+    setModulationDisplay ((const float*) nullptr, normalised);
+    atomicModulationValue = value;
+}
+
 void Knob::setModulationDisplay (const float* value, bool normalised)
 {
     modulationValue = value;
+    atomicModulationValue = nullptr;
     modulationValueIsNormalised = normalised;
     if (value == nullptr && ringDrawn)
     {
@@ -66,9 +73,11 @@ int Knob::getCurrentFrame()
 
 float Knob::readModulation() const noexcept
 {
-    if (modulationValue == nullptr)
-        return 0.0f;
-    const float m = *modulationValue;
+    float m = 0.0f;
+    if (atomicModulationValue != nullptr)
+        m = atomicModulationValue->load (std::memory_order_relaxed);
+    else if (modulationValue != nullptr)
+        m = *modulationValue;
     return std::isfinite (m) ? m : 0.0f;
 }
 
@@ -133,7 +142,7 @@ void Knob::paint (juce::Graphics& g)
                               getLocalBounds().reduced (m));
     }
 
-    if (modulationValue != nullptr && ringImage.isValid())
+    if (hasModulationDisplay() && ringImage.isValid())
         g.drawImageAt (ringImage, 0, 0);
 
     if (! CalvetDefaultLookAndFeel::isShowingEnabled (*this))
@@ -162,7 +171,7 @@ void Knob::mouseDown (const juce::MouseEvent& e)
 
 void Knob::timerCallback()
 {
-    if (! isVisible() || modulationValue == nullptr)
+    if (! isVisible() || ! hasModulationDisplay())
         return;
 
     const float m = readModulation();

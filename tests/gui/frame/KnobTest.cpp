@@ -200,6 +200,26 @@ TEST (Knob, RingClearsOnceWhenTheValueReturnsToZero)
     EXPECT_EQ (knob.getRingImage().getWidth(), 80);
 }
 
+// The matrix publishes its destination values as atomics; the knob reads them as such.
+TEST (Knob, ReadsAnAtomicPublishedValue)
+{
+    Knob knob;
+    knob.setSize (60, 60);
+    knob.setVisible (true);
+    std::atomic<float> published { 0.3f };
+    knob.setModulationDisplay (&published, true);
+    knob.timerCallback();
+    EXPECT_TRUE (knob.isRingDrawn());
+    published.store (0.0f);
+    knob.timerCallback();
+    EXPECT_FALSE (knob.isRingDrawn());
+
+    published.store (0.3f);
+    knob.setModulationDisplay (nullptr, true);
+    knob.timerCallback();
+    EXPECT_FALSE (knob.isRingDrawn()) << "switched off";
+}
+
 TEST (Knob, AnimationSwitchControlsTheTimer)
 {
     Knob knob;
