@@ -77,6 +77,9 @@ void FloatArrayParameter::setValueAt (int index, float value)
 
 juce::String FloatArrayParameter::toString() const
 {
+    // A save on one thread while an editor rewrites the array on another reads one
+    // consistent array, not a mix of the old and the new values.
+    const juce::ScopedLock sl (lock);
     juce::String text;
     text.preallocateBytes ((size_t) length * (fullPrecision ? 12 : 4));
 
@@ -105,6 +108,7 @@ void FloatArrayParameter::setFromString (const juce::String& text)
 {
     if (text.isEmpty())
         return;
+    const juce::ScopedLock sl (lock);
 
     int index = 0;
     auto p = text.getCharPointer();

@@ -27,6 +27,17 @@ public:
         array changes nothing. */
     void setValueAt (int index, float value);
 
+    /** Rewrites the whole array under the lock (writer (values, length)), then tells the
+        listeners, so a save never reads a half-written array. */
+    template <typename Writer>
+    void writeAll (Writer&& writer)
+    {
+        const juce::ScopedLock sl (lock);
+        writer (values, length);
+        notifyListeners();
+    }
+
+    /** Reads the array under its lock. */
     juce::String toString() const;
     /** Reads a text written by toString(). An empty text changes nothing; pieces beyond
         the array's length are ignored; values beyond the last piece keep their contents. */

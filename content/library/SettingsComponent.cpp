@@ -3,6 +3,7 @@
 #include "content/library/SettingsHost.h"
 #include "content/SampleLocation.h"
 #include "core/PluginState.h"
+#include "core/QuixAudioParameter.h"
 #include "gui/frame/MenuRunner.h"
 
 namespace
@@ -51,7 +52,13 @@ GeneralTab::GeneralTab() : skinButton ("Light Skin"), manualButton (TRANS ("Onli
     addAndMakeVisible (skinLabel);
 }
 
-GeneralTab::~GeneralTab() = default;
+GeneralTab::~GeneralTab()
+{
+    // The parameter outlives the editor: it must not keep a pointer to this page's switch.
+    if (state != nullptr)
+        if (auto* mpe = state->getParameter ("spa1"); mpe != nullptr && mpe->getButton() == &mpeButton)
+            mpe->detachControls();
+}
 
 void GeneralTab::loadSettings (calvet::PluginState* newState, SettingsHost* newHost)
 {

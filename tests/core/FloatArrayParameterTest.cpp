@@ -1,5 +1,7 @@
 #include "core/MultiFloatArrayParameter.h"
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
 using namespace calvet;
 
@@ -113,6 +115,39 @@ TEST (FloatArrayParameter, OverlongTextNeverWritesPastTheArray)
     a.setValueAt (4, 1.0f);
     a.setValueAt (-1, 1.0f);
     EXPECT_EQ (a.values[4], 7.0f);
+}
+
+// An editor rewrites a whole drawn shape (a resampled wave) on the message thread while a
+// host saves the state on another: the save must see the old array or the new, never a mix.
+TEST (FloatArrayParameter, WholeArrayRewritesAndSavesNeverInterleave)
+{
+    FloatArrayParameter array ("l1Edit", 2048, 0.0f, true);
+    CountingListener listener;
+    array.addListener (&listener);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> mixed { 0 }, saves { 0 };
+    std::thread saver ([&]
+    {
+        while (! done)
+        {
+            juce::StringArray values;
+            values.addTokens (array.toString(), ",", {});
+            values.removeDuplicates (false);
+            mixed += values.size() != 1 ? 1 : 0;
+            ++saves;
+        }
+    });
+    for (int pass = 0; pass < 400 || saves < 50; ++pass)
+        array.writeAll ([pass] (float* v, int n)
+        {
+            for (int i = 0; i < n; ++i)
+                v[i] = (pass % 2 == 0) ? 0.25f : 0.75f;
+        });
+    done = true;
+    saver.join();
+    EXPECT_EQ (mixed.load(), 0);
+    EXPECT_GE (listener.calls, 400);
 }
 
 TEST (MultiFloatArrayParameter, XmlRoundTripAndDamagedElements)

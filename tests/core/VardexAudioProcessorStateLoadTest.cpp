@@ -112,6 +112,8 @@ TEST (VardexAudioProcessorStateLoad, RestoreFallsBackToCompressedAndFactoryCopie
     };
     const Case cases[] = {
         { "Pack\\Samples\\Snare.wav", "Pack/Samples/Snare.calvetx", 300, "Pack\\Samples\\Snare.wav" },
+        // Only the extension changes: a folder named like the file keeps its name.
+        { "Snare.wav\\Samples\\Snare.wav", "Snare.wav/Samples/Snare.calvetx", 310, "Snare.wav\\Samples\\Snare.wav" },
         { "Gone\\Samples\\Hat.wav", "Factory/Samples/Hat.wav", 400, "Factory\\Samples\\Hat.wav" },
         { "Gone/Drums/Samples/Hat.wav", "Factory/Samples/Hat.wav", 400, "Factory\\Samples\\Hat.wav" },
         { "Gone\\Drums\\Hat.wav", "Factory/Hat.wav", 0, "Gone\\Drums\\Hat.wav" },

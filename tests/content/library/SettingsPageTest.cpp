@@ -5,6 +5,8 @@
 #include "content/library/SettingsComponent.h"
 #include "content/library/SettingsHost.h"
 #include "core/PluginState.h"
+#include "core/QuixAudioParameter.h"
+#include "core/VardexAudioProcessor.h"
 #include "gui/frame/VardexLookAndFeel.h"
 #include "support/FakeMenuRunner.h"
 #include "support/TestEnvironment.h"
@@ -184,4 +186,24 @@ TEST_F (SettingsPage, AboutPageOpensOnceOverTheMainScreenAndClosesWithX)
     EXPECT_EQ (about->getParentComponent(), nullptr);
     general().buttonClicked (&general().aboutButton);
     EXPECT_NE (general().getAboutPage()->getParentComponent(), nullptr);
+}
+
+TEST (SettingsPageWithProcessor, MpeSwitchFollowsItsParameterAndLetsGoOfItWhenClosed)
+{
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    auto* mpe = state.getParameter ("spa1");
+    ASSERT_NE (mpe, nullptr);
+
+    auto page = std::make_unique<SettingsComponent>();
+    page->setup (&state, nullptr);
+    EXPECT_EQ (mpe->getButton(), &page->getGeneralTab().mpeButton);
+    mpe->setValue (1.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (page->getGeneralTab().mpeButton.getToggleState());
+
+    page.reset();
+    EXPECT_EQ (mpe->getButton(), nullptr);
+    mpe->setValue (0.0f); // must not reach the closed page
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }

@@ -1,0 +1,154 @@
+#include "gui/synth/LFOEditor.h"
+#include "gui/synth/LfoShapeExport.h"
+#include "core/FloatArrayParameter.h"
+#include "core/PluginState.h"
+#include "engine/wavetable/Wavetable.h"
+
+namespace
+{
+    LFOEditor::ExportChooser& exportChooser()
+    {
+        static LFOEditor::ExportChooser chooser;
+        return chooser;
+    }
+
+    juce::File askForExportFile (const juce::File& startFolder)
+    {
+        if (exportChooser())
+            return exportChooser() (startFolder);
+#if JUCE_MODAL_LOOPS_PERMITTED
+        juce::FileChooser chooser ("Export Waveform as wave file...", startFolder, "*.wav");
+        if (chooser.browseForFileToSave (true))
+            return chooser.getResult();
+#endif
+        return {};
+    }
+}
+
+void LFOEditor::setExportChooser (ExportChooser chooser)
+{
+    exportChooser() = std::move (chooser);
+}
+
+LFOEditor::LFOEditor (calvet::FloatArrayParameter* shape, calvet::Wavetable* w, const juce::String& title)
+    : surface (shape, w, title), drawnShape (shape), wave (w)
+{
+    surface.takeSnapshot();
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             &surface, &palette, &exportButton, &mirrorButton, &removeDCButton, &normaliseButton, &gridLabel,
+             &gridColumns, &gridRows, &drive, &driveLabel, &closeButton })
+        addAndMakeVisible (c);
+
+    // Shown lit, as actions rather than switches: a click does not toggle them.
+    for (auto* b : { &removeDCButton, &normaliseButton })
+        b->setToggleState (true, juce::dontSendNotification);
+
+    for (auto* grid : { &gridColumns, &gridRows })
+    {
+        grid->setSliderStyle (juce::Slider::LinearBarVertical);
+        grid->setRange (1.0, 64.0, 1.0);
+        grid->setValue (8.0, juce::sendNotificationAsync);
+        grid->addListener (this);
+    }
+    drive.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    drive.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    drive.setRange (0.0, 1.0, 0.01);
+    drive.addListener (this);
+    driveLabel.setFont (juce::Font (28.0f));
+    driveLabel.setJustificationType (juce::Justification::centred);
+
+    for (auto* b : std::initializer_list<juce::Button*> { &exportButton, &mirrorButton, &removeDCButton,
+                                                           &normaliseButton, &closeButton })
+        b->addListener (this);
+    palette.addListener (&surface);
+}
+
+LFOEditor::~LFOEditor() = default;
+
+void LFOEditor::setPluginState (calvet::PluginState* state)
+{
+    pluginState = state;
+    surface.pluginState = state;
+}
+
+void LFOEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black.withAlpha (0.9f));
+}
+
+void LFOEditor::resized()
+{
+    removeDCButton.setBounds (40, 6, 160, 40);
+    normaliseButton.setBounds (210, 6, 160, 40);
+    mirrorButton.setBounds (380, 6, 140, 40);
+    exportButton.setBounds (870, 6, 140, 40);
+    surface.setBounds (40, 50, 1024, getHeight() - 60);
+    gridColumns.setBounds (1024, 6, 40, 40);
+    gridLabel.setBounds (1068, 2, 44, 50);
+    gridRows.setBounds (1069, 50, 40, 40);
+    palette.setBounds (1074, 100, 360, 170);
+    drive.setBounds (1154, 20, 60, 60);
+    driveLabel.setBounds (1114, 70, 140, 30);
+    closeButton.setBoundsRelative (0.94f, 0.04f, 0.05f, 0.2f);
+}
+
+void LFOEditor::buttonClicked (juce::Button* button)
+{
+    if (button == &closeButton)
+        setVisible (false);
+    else if (button == &mirrorButton)
+        surface.mirror = mirrorButton.getToggleState();
+    else if (button == &removeDCButton)
+        surface.removeDC();
+    else if (button == &normaliseButton)
+        surface.normalise();
+    else if (button == &exportButton && wave != nullptr && ! wave->isMultiFrame())
+        exportTo (askForExportFile (exportFolder()));
+}
+
+juce::File LFOEditor::exportFolder() const
+{
+    if (pluginState == nullptr)
+        return {};
+    return pluginState->getPresetFolder().getChildFile (pluginState->getStringParameter ("exp")).getChildFile ("LFOs");
+}
+
+bool LFOEditor::exportTo (const juce::File& chosen)
+{
+    if (chosen == juce::File() || drawnShape == nullptr)
+        return false;
+    return LfoShapeExport::write (drawnShape->values, drawnShape->length, LfoShapeExport::withWavExtension (chosen));
+}
+
+void LFOEditor::sliderValueChanged (juce::Slider* slider)
+{
+    if (slider == &gridColumns)
+    {
+        surface.gridColumns = (int) gridColumns.getValue();
+        surface.repaint();
+    }
+    else if (slider == &gridRows)
+    {
+        surface.gridRows = (int) gridRows.getValue();
+        surface.repaint();
+    }
+    else if (slider == &drive)
+    {
+        surface.applyDrive ((float) drive.getValue());
+    }
+}
+
+void LFOEditor::sliderDragStarted (juce::Slider* slider)
+{
+    if (slider == &drive)
+        surface.takeSnapshot();
+}
+
+void LFOEditor::sliderDragEnded (juce::Slider* slider)
+{
+    if (slider == &drive)
+    {
+        surface.commitEdit();
+        surface.takeSnapshot();
+    }
+}

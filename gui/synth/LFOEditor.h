@@ -1,0 +1,62 @@
+#pragma once
+
+#include "gui/synth/WaveformDraw.h"
+#include <functional>
+
+namespace calvet
+{
+class FloatArrayParameter;
+class PluginState;
+class Wavetable;
+}
+
+/** The panel in which the user draws one LFO's shape, laid over the LFO page: the drawing
+    surface with its tool palette, "Remove DC", "Normalise", "Mirror", "Export...", the grid
+    size, a Drive knob and "X", which hides the panel. Every finished edit goes into the
+    LFO's wave (the surface commits it); "Export..." saves the drawing as a wave file in the
+    current sound pack's "LFOs" folder. */
+class LFOEditor : public juce::Component,
+                  public juce::Button::Listener,
+                  public juce::Slider::Listener
+{
+public:
+    LFOEditor (calvet::FloatArrayParameter* drawnShape, calvet::Wavetable* wave, const juce::String& title);
+    ~LFOEditor() override;
+
+    /** Gives the editor and its surface the plug-in state (before the first commit). */
+    void setPluginState (calvet::PluginState*);
+
+    /** Where "Export..." opens: <preset folder>/<"exp">/"LFOs". */
+    juce::File exportFolder() const;
+    /** Exports the drawing to a file the user chose; false when nothing was written. */
+    bool exportTo (const juce::File& chosen);
+
+    /** Asks the user for the file to export to (empty when cancelled); replaced by tests. */
+    using ExportChooser = std::function<juce::File (const juce::File& startFolder)>;
+    static void setExportChooser (ExportChooser);
+
+    WaveformDraw surface;
+    WaveformDrawShapeSelector palette;
+    juce::TextButton exportButton { "Export..." };
+    juce::ToggleButton mirrorButton { "Mirror" };
+    juce::TextButton removeDCButton { "Remove DC" }, normaliseButton { "Normalise" };
+    juce::Label gridLabel { {}, "Grid" };
+    juce::Slider gridColumns, gridRows;
+    juce::Slider drive;
+    juce::Label driveLabel { {}, "Drive" };
+    juce::TextButton closeButton { "X" };
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+
+private:
+    calvet::FloatArrayParameter* drawnShape;
+    calvet::Wavetable* wave;
+    calvet::PluginState* pluginState = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LFOEditor)
+};

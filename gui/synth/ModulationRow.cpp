@@ -1,0 +1,78 @@
+#include "gui/synth/ModulationRow.h"
+#include "gui/synth/DestinationMenu.h"
+
+const char* const ModulationRow::destinationTooltip =
+    "Destination to route this modulator source to. Click to select from the menu or drag and drop from here to any "
+    "knob. Only a few knobs cannot be used as a destination for example the Osc A and B Voices knob. Knobs that can "
+    "be dragged and dropped to will glow when hovering over them while dragging.";
+const char* const ModulationRow::amountTooltip =
+    "Set the amount of this modulator to send to the destination. Negative values will invert the modulator.";
+
+ModulationRow::ModulationRow()
+{
+    destination.setTooltip (destinationTooltip);
+    amount.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    amount.setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
+    amount.setRange (0.0, 10.0);
+    amount.getProperties().set ("uni", true);
+    amount.setTooltip (amountTooltip);
+}
+
+void ModulationRow::addTo (juce::Component& page, juce::Button::Listener* buttons, juce::Slider::Listener* sliders)
+{
+    for (juce::Component* c : { (juce::Component*) &destination, (juce::Component*) &amount, (juce::Component*) &onOff })
+        page.addAndMakeVisible (c);
+    destination.addListener (buttons);
+    onOff.addListener (buttons);
+    amount.addListener (sliders);
+}
+
+void ModulationRow::refresh (const calvet::ModulationMatrixState& state)
+{
+    if (auto* r = state.getRow (row))
+    {
+        destination.setButtonText (r->destinationName);
+        amount.setValue (r->getAmount(), juce::dontSendNotification);
+        onOff.setToggleState (r->isEnabled(), juce::dontSendNotification);
+    }
+}
+
+void ModulationRow::amountMoved (calvet::ModulationMatrixState& state)
+{
+    if (auto* r = state.getRow (row))
+        r->setAmount ((float) amount.getValue());
+}
+
+bool ModulationRow::chooseDestination (calvet::ModulationMatrixState& state)
+{
+    auto* r = state.getRow (row);
+    bool routed = false;
+    if (r != nullptr)
+    {
+        const int chosen = showDestinationMenu (destination, r->destinationIndex);
+        if (chosen != -1)
+        {
+            destination.setButtonText (routeRow (state, row, source, chosen));
+            routed = true;
+        }
+    }
+    destination.repaint();
+    return routed;
+}
+
+void ModulationRow::enabledClicked (calvet::ModulationMatrixState& state)
+{
+    state.setRowEnabled (row, onOff.getToggleState());
+}
+
+juce::String routeRow (calvet::ModulationMatrixState& state, int row, int sourceIndex, int destinationIndex)
+{
+    const auto& sources = state.getSourceNames();
+    const auto& destinations = state.getDestinationNames();
+    if (! juce::isPositiveAndBelow (sourceIndex, sources.size()))
+        sourceIndex = 0;
+    if (! juce::isPositiveAndBelow (destinationIndex, destinations.size()))
+        destinationIndex = 0;
+    state.setRow (row, sourceIndex, destinationIndex, sources[sourceIndex], destinations[destinationIndex]);
+    return destinations[destinationIndex];
+}

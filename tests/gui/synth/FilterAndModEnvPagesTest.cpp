@@ -1,0 +1,61 @@
+// The filter panel's choosers and display, and the modulation-envelope page's zoom.
+#include "gui/synth/FilterComponent.h"
+#include "gui/synth/ModEnvComponent.h"
+#include "core/VardexAudioProcessor.h"
+#include "core/PluginState.h"
+#include <gtest/gtest.h>
+
+TEST (FilterPanel, TypeChooserShowsShortTextsAndSetsTheCurveKind)
+{
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    FilterComponent filter1, filter2;
+    state.attachComboBox ("fTyp", &filter1.type);
+    state.attachComboBox ("fSl", &filter1.slope);
+    state.attachComboBox ("fTyp2", &filter2.type);
+    ASSERT_EQ (filter1.type.getNumItems(), 7);
+    const int kindBefore = filter2.display.curveKind;
+
+    struct Case { int itemId; const char* shown; int kind; };
+    for (const auto& c : { Case { 6, "ALP", 5 }, Case { 1, "--", 0 }, Case { 7, "AHP", 6 }, Case { 2, "LP", 1 } })
+    {
+        filter1.type.setSelectedId (c.itemId, juce::dontSendNotification);
+        filter1.comboBoxChanged (&filter1.type);
+        EXPECT_EQ (filter1.shownTypeText(), c.shown);
+        EXPECT_EQ (filter1.display.curveKind, c.kind);
+    }
+    EXPECT_EQ (filter2.display.curveKind, kindBefore);   // the panels are independent
+
+    filter1.slope.setSelectedId (2, juce::dontSendNotification);
+    filter1.comboBoxChanged (&filter1.slope);
+    EXPECT_EQ (filter1.slope.getText(), "24");
+    EXPECT_EQ (filter1.display.curveKind, 1);
+
+    EXPECT_FLOAT_EQ (filter1.setDisplayCutoff (20000.0f), 1.0f);
+    EXPECT_NEAR (filter1.setDisplayCutoff (200.0f), 1.0f / 3.0f, 1.0e-6f);
+    filter1.setAnimationsDisabled (true);
+    EXPECT_FALSE (filter1.display.isTimerRunning());
+    filter1.setAnimationsDisabled (false);
+    EXPECT_TRUE (filter1.display.isTimerRunning());
+}
+
+TEST (ModEnvPage, ZoomSliderDrivesTheEditorAndARestoreIsSilent)
+{
+    ModEnvComponent page;
+    struct Counter : juce::Slider::Listener
+    {
+        void sliderValueChanged (juce::Slider*) override { ++calls; }
+        int calls = 0;
+    } counter;
+    page.zoomSlider.addListener (&counter);
+
+    page.setZoom (3.0f);
+    EXPECT_FLOAT_EQ (page.envelopeEditor.zoom, 3.0f);
+    EXPECT_DOUBLE_EQ (page.zoomSlider.getValue(), 3.0);
+    EXPECT_EQ (counter.calls, 0);
+
+    page.zoomSlider.setValue (4.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (page.envelopeEditor.zoom, 4.0f);
+    EXPECT_EQ (page.zoomSlider.getMinimum(), 1.0);
+    EXPECT_EQ (page.zoomSlider.getMaximum(), 4.0);
+}
