@@ -343,7 +343,7 @@ void QuixAudioParameter::handleAsyncUpdate()
 
 void QuixAudioParameter::selectComboItem (juce::ComboBox* box, juce::NotificationType notification)
 {
-    box->setSelectedId (nearestInteger (rangeToReal (getValue())), notification);
+    box->setSelectedId (nearestInteger (rangeToReal (getValue())) + comboItemIdOffset, notification);
 }
 
 //==============================================================================
@@ -491,7 +491,7 @@ void QuixAudioParameter::comboBoxChanged (juce::ComboBox* box)
         const bool attached = getParameterIndex() >= 0;
         if (attached)
             beginChangeGesture();
-        const float x = realToNormalised ((float) box->getSelectedId());
+        const float x = realToNormalised ((float) (box->getSelectedId() - comboItemIdOffset));
         setValue (x);
         sendValueChangedMessageToListeners (x);
         if (attached)

@@ -187,6 +187,10 @@ protected:
     float realToNormalised (float realValue) const;
     void selectComboItem (juce::ComboBox*, juce::NotificationType);
 
+    /** Item ID of a bound combo box minus the real value it stands for: 1 for lists
+        whose values start at 0 (their items still have IDs from 1). */
+    int comboItemIdOffset = 0;
+
     juce::String id;
     juce::String displayName;
 

@@ -91,7 +91,12 @@ float OnOffParameter::getNormalisedForText (const juce::String& text) const
 StringListParameter::StringListParameter (const juce::String& i, const juce::String& n, float defaultItem,
                                           const juce::StringArray& itemList, int max)
     : QuixAudioParameter (i, n, defaultItem, 0.0f, (float) (max == -1 ? itemList.size() - 1 : max), 1.0f, 1.0f),
-      items (itemList) {}
+      items (itemList)
+{
+    // A list without an explicit maximum holds the values 0 .. size - 1.
+    if (max == -1)
+        comboItemIdOffset = 1;
+}
 
 juce::String StringListParameter::getTextFor (float v) const
 {

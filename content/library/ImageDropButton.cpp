@@ -1,4 +1,5 @@
 #include "content/library/ImageDropButton.h"
+#include "gui/frame/MenuRunner.h"
 
 namespace
 {
@@ -58,8 +59,7 @@ void ImageDropButton::mouseDown (const juce::MouseEvent& event)
         if (menu.getNumItems() == 0)
             return;
         juce::Component::SafePointer<ImageDropButton> safe (this);
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
-                            [safe] (int id) { if (safe != nullptr) safe->applyMenuChoice (id); });
+        calvet::MenuRunner::show (menu, this, [safe] (int id) { if (safe != nullptr) safe->applyMenuChoice (id); });
         return;
     }
 

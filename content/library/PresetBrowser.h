@@ -67,6 +67,7 @@ public:
     void setFileExtension (const juce::String& extension) { fileExtension = extension; }
     const juce::String& getFileExtension() const noexcept { return fileExtension; }
     void addListener (Listener* listener);
+    void removeListener (Listener* listener) { listeners.removeFirstMatchingValue (listener); }
     void setFavouriteImage (const juce::Image& image);
 
     void setRoots (const juce::File& presetRoot, const juce::File& favouritesRoot);

@@ -70,6 +70,11 @@ public:
     juce::String getSkinPath() const;
     void setLogoImages (juce::Image* productLogo, juce::Image* makerLogo);
 
+    /** What the main screen's rainbow timer reads. */
+    bool isRainbowModeOn() const noexcept { return generalTab.rainbowButton.getToggleState(); }
+    juce::Colour getMainColour() const noexcept { return coloursTab.getMainColour(); }
+    juce::Colour getModulationColour() const noexcept { return coloursTab.getModulationColour(); }
+
     GeneralTab& getGeneralTab() noexcept { return generalTab; }
     AdvanceUITab& getColoursTab() noexcept { return coloursTab; }
     TabbedScreen& getTabs() noexcept { return tabs; }

@@ -9,6 +9,7 @@
 #include "gui/frame/QuixComboBox.h"
 #include "gui/frame/TabbedScreen.h"
 #include "core/PluginState.h"
+#include "gui/effects/MultiFXComponent.h"
 
 namespace calvet { class PluginState; class Wavetable; }
 class MainUI;
@@ -140,19 +141,6 @@ class StepSequencerUI : public mainui::StubPanel
 public:
     StepSequencerUI() : StubPanel ("Sequencer") {}
     void attach (calvet::PluginState*) {}
-};
-
-/** One effect-rack page. */
-class MultiFXComponent : public mainui::StubPanel
-{
-public:
-    MultiFXComponent() : StubPanel ("Effect Rack") {}
-    void attach (calvet::PluginState*, const juce::String& id) { rackId = id; }
-    void showEffect (int index) { shownEffect = index; }
-    void setAnimationsDisabled (bool) {}
-    void setModulationDisplays() {}
-    juce::String rackId;
-    int shownEffect = 0;
 };
 
 /** The bottom tab set of modulator pages. */
@@ -307,7 +295,6 @@ using mainui::FilterComponent;
 using mainui::WaveDisplaySelector;
 using mainui::OscPlusScreen;
 using mainui::StepSequencerUI;
-using mainui::MultiFXComponent;
 using mainui::BottomTabbedScreen;
 using mainui::PresetBrowser;
 using mainui::SettingsComponent;

@@ -5,6 +5,7 @@
 #include "gui/synth/CalvetKeyboard.h"
 #include "gui/synth/ModulationEnvelopeComponent.h"
 #include "gui/synth/MultiStageEnvelopeComponent.h"
+#include "gui/synth/StepSequencerUI.h"
 #include "support/TestEnvironment.h"
 
 #include <cmath>
@@ -174,4 +175,35 @@ TEST (SynthPanelsRender, OnScreenKeyPressPlaysTheNote)
     const auto downColour = keyboard.findColour (juce::MidiKeyboardComponent::keyDownOverlayColourId);
     EXPECT_EQ (image.getPixelAt ((int) key.getCentreX(), (int) key.getBottom() - 10).getARGB(), downColour.getARGB());
     processor.releaseResources();
+}
+
+TEST (SynthPanelsRender, SequencerGridCellsPlayThroughTheVst3)
+{
+    vardextest::installFactoryContent();
+    auto renderGrid = [] (bool withCells)
+    {
+        VardexAudioProcessor processor;
+        auto& state = processor.getPluginState();
+        state.getParameter ("sqOn")->setValue (1.0f);
+        StepSequencerUI page;
+        page.attach (&state);
+        page.setSize (880, 600);
+        if (withCells)
+        {
+            // Every step of the first 16 at the held key's own pitch (row 24), as clicks on the grid.
+            auto& grid = page.getGrid();
+            for (int step = 0; step < 16; ++step)
+                grid.pointerPressed (step * grid.getCellWidth() + 2, 24 * grid.getCellHeight() + 2, true, false);
+            const juce::ScopedLock lock (state.noteGrid.getLock());
+            EXPECT_EQ (state.noteGrid.getNumNotes(), 16);
+        }
+        return renderState (saveState (processor, withCells ? "grid" : "empty"), "60", 2.0);
+    };
+
+    const auto empty = renderGrid (false), filled = renderGrid (true);
+    ASSERT_FALSE (empty.empty());
+    ASSERT_FALSE (filled.empty());
+    // With the sequencer on, an empty grid plays nothing; the clicked cells play the key.
+    EXPECT_LT (rms (empty, 0.1, 1.4), 1.0e-4);
+    EXPECT_GT (rms (filled, 0.1, 1.4), 0.01);
 }

@@ -4,6 +4,8 @@
 #include "content/library/Expansions.h"
 #include "content/library/EmbeddedImages.h"
 #include "core/PluginState.h"
+#include "support/FakeMenuRunner.h"
+#include "support/GuiTestHelpers.h"
 #include "support/TestEnvironment.h"
 
 namespace
@@ -200,7 +202,10 @@ TEST_F (PackPage, ZipShowsProgressThenTheSuccessScreenOverTheWholeWindow)
 
     auto* tile = grid().getTile (1);
     ASSERT_EQ (tile->getName(), "Mine");
-    tile->applyMenuChoice (1);
+    calvet::FakeMenuRunner menus;
+    menus.choose = [] (const juce::PopupMenu& m) { return calvet::MenuRunner::findItemId (m, "Make into single file for sharing..."); };
+    calvet::MenuRunner::ScopedOverride useFake (menus);
+    tile->mouseDown (vardextest::rightMouseAt (*tile, 10, 10));
     EXPECT_EQ (tile->getProgress(), 0.0);
     ASSERT_TRUE (waitForJob());
 

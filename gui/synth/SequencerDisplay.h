@@ -1,0 +1,74 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include "engine/sequencer/SequencerSteps.h"
+
+namespace calvet { class PluginState; }
+
+/** The step sequencer's note grid: 32 steps by 49 rows (semitone offsets +24 at the top to
+    -24 at the bottom). A click in an empty cell adds a note, a drag from there paints more;
+    a press on a note and a drag moves it; the last 8 pixels of a note resize it; the right
+    button deletes. It edits the engine's own grid (the state's SequencerSteps) under the
+    grid's lock; the audio thread's sequencer reads the same grid. */
+class SequencerDisplay : public juce::Component
+{
+public:
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void noteDragged (const juce::MouseEvent&) = 0;
+    };
+
+    static constexpr int numSteps = 32, numRows = 49;
+
+    SequencerDisplay() = default;
+
+    void setModel (calvet::SequencerSteps* grid, calvet::PluginState* state, juce::Slider* stepsKnob)
+    {
+        steps = grid;
+        pluginState = state;
+        stepsSlider = stepsKnob;
+    }
+    void addListener (Listener* l) { if (l != nullptr) listeners.addIfNotAlreadyThere (l); }
+    void removeListener (Listener* l) { listeners.removeFirstMatchingValue (l); }
+
+    /** The first note (grid order) in that row covering that step, else -1. Takes the lock. */
+    int noteAt (int step, int row) const;
+
+    int getCellWidth() const noexcept { return cellWidth; }
+    int getCellHeight() const noexcept { return cellHeight; }
+    float getNewNoteLength() const noexcept { return newNoteLength; }
+
+    // Mouse handling in component coordinates; the juce callbacks forward here. A grid
+    // that has not been laid out yet (or is too small for one pixel per cell) ignores them.
+    void pointerPressed (int x, int y, bool leftButton, bool rightButton);
+    /** A move drag reports the event to the listeners (the page scrolls with it). */
+    void pointerDragged (int x, int y, bool leftButton, bool rightButton, int distanceFromPress,
+                         const juce::MouseEvent* event = nullptr);
+    void pointerReleased() { resizingNote = -1; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+private:
+    bool hasCells() const noexcept { return cellWidth > 0 && cellHeight > 0 && steps != nullptr; }
+    int noteEnd (const calvet::SequencerNote&) const noexcept;
+
+    calvet::PluginState* pluginState = nullptr;
+    juce::Slider* stepsSlider = nullptr;
+    juce::Array<Listener*> listeners;
+    int resizingNote = -1;
+    int lastMouseX = 0;
+    float newNoteLength = 1.0f;
+    bool createdOnPress = false;
+    int movingNote = -1;
+    int dragRow = -1, dragStep = -1;
+    int cellWidth = 0, cellHeight = 0;
+    calvet::SequencerSteps* steps = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerDisplay)
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "gui/synth/SequencerDisplay.h"
+#include "gui/frame/ImageToggleButton.h"
+#include "gui/frame/QuixComboBox.h"
+
+class VardexAudioProcessor;
+
+/** The "Sequencer" page: the sequencer's switches and knobs, the pattern files (".seq" in
+    every sound pack's "Sequencer" folder) and the note grid in a vertically scrolling view.
+    Menus are built by one function and applied by another, so tests drive both halves. */
+class StepSequencerUI : public juce::Component,
+                        public juce::Button::Listener,
+                        public juce::Slider::Listener,
+                        public calvet::SequencerSteps::Listener,
+                        public SequencerDisplay::Listener,
+                        private juce::Timer
+{
+public:
+    StepSequencerUI();
+    ~StepSequencerUI() override;
+
+    /** Binds the page to the state's grid and parameters; once. */
+    void attach (calvet::PluginState* state);
+
+    /** Every pattern file of every sound pack (packs by path ignoring case, "FAVORITES" skipped). */
+    void refreshPresetList();
+    const juce::Array<juce::File>& getPresetFiles() const noexcept { return presetFiles; }
+    /** The pattern menu: one sub-menu per pack, item k = preset file k - 1, the current one ticked. */
+    juce::PopupMenu buildPresetMenu();
+    /** Loads preset file itemId - 1; 0 (dismissed) does nothing. */
+    void applyPresetChoice (int itemId);
+    /** Saves the grid into file (unchanged name) and lists it. */
+    bool savePatternTo (const juce::File& file);
+
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override;
+    void sequenceLoaded() override;
+    void noteDragged (const juce::MouseEvent&) override;
+    void resized() override;
+    void paint (juce::Graphics&) override;
+
+    SequencerDisplay& getGrid() noexcept { return noteGrid; }
+    juce::Viewport& getGridView() noexcept { return noteGridView; }
+    juce::TextButton& getLoadButton() noexcept { return loadButton; }
+    juce::Slider& getStepsKnob() noexcept { return stepsKnob; }
+    calvet::ImageToggleButton& getLockButton() noexcept { return lockButton; }
+    calvet::ImageToggleButton& getClearNotesButton() noexcept { return clearNotesButton; }
+    juce::TextButton& getPreviousButton() noexcept { return previousButton; }
+    juce::TextButton& getNextButton() noexcept { return nextButton; }
+    int getCurrentPresetIndex() const noexcept { return currentPresetIndex; }
+
+    /** One tick of the 100 ms timer: repaints when the running step moved. */
+    void timerCallback() override;
+
+private:
+    void loadPresetAt (int index);
+    juce::File sequencerFolderOfCurrentPack() const;
+
+    calvet::ImageToggleButton onOffButton;
+    juce::Slider speedKnob, stepsKnob;
+    juce::Label speedLabel, stepsLabel, arpModeLabel;
+    calvet::QuixComboBox arpModeBox;
+    calvet::ImageToggleButton retrigButton, lockButton, clearNotesButton, humanizeButton;
+    juce::TextButton loadButton { "Load" }, previousButton { "<" }, nextButton { ">" }, saveButton { "Save" };
+    juce::Viewport noteGridView;
+    SequencerDisplay noteGrid;
+    calvet::PluginState* pluginState = nullptr;
+    calvet::SequencerSteps* steps = nullptr;
+    VardexAudioProcessor* processor = nullptr;
+    juce::Array<juce::File> presetFiles;
+    juce::String currentPresetName { "---" };
+    int currentPresetIndex = 0;
+    int lastShownStep = 0;
+    std::unique_ptr<juce::FileChooser> chooser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StepSequencerUI)
+};
