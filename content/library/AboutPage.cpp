@@ -22,6 +22,9 @@ juce::Rectangle<int> part (juce::Rectangle<int> area, float x, float y, float w,
 
 AboutPage::AboutPage() : closeButton (TRANS ("X"))
 {
+    // The page's own colours on the light panel, whatever the skin's main colour is.
+    // The button draws in the accent colour: on the light panel it takes the panel's dark outline colour.
+    closeButton.setColour (0xd56d, juce::Colour (0xff151515));
     addAndMakeVisible (closeButton);
     closeButton.addListener (this);
 
@@ -53,8 +56,9 @@ void AboutPage::paint (juce::Graphics& g)
     g.setFont (juce::Font (24.0f).withTypefaceStyle ("Regular"));
     g.drawText (TRANS ("Version 1.6.0"), part (area, 0.308f, 0.18f, 0.36f, 0.0333f), juce::Justification::centred, true);
 
-    auto lines = part (area, 0.2f, 0.26f, 0.6f, 0.6f);
     const int lineHeight = juce::roundToInt (area.getHeight() * 0.04f);
+    const int blockHeight = lineHeight * (int) std::size (creditLines);
+    auto lines = part (area, 0.2f, 0.24f, 0.6f, 0.66f).withSizeKeepingCentre (juce::roundToInt (area.getWidth() * 0.6f), blockHeight);
     g.setFont (juce::Font ((float) lineHeight * 0.6f));
     for (auto* line : creditLines)
         g.drawText (line, lines.removeFromTop (lineHeight), juce::Justification::centred, true);

@@ -59,15 +59,18 @@ snapshot::Registrar settingsPage ("settings", [] (snapshot::PageContext& c) -> s
     return std::make_unique<CentrePanel> (std::move (page), c.state);
 });
 
-snapshot::Registrar aboutPage ("about", [] (snapshot::PageContext&) -> std::unique_ptr<juce::Component>
+snapshot::Registrar aboutPage ("about", [] (snapshot::PageContext& c) -> std::unique_ptr<juce::Component>
 {
-    return std::make_unique<AboutPage>();
+    auto page = std::make_unique<AboutPage>();
+    page->setLookAndFeel (c.state.getLookAndFeel());
+    return page;
 });
 
 snapshot::Registrar finderPage ("finder", [] (snapshot::PageContext& c) -> std::unique_ptr<juce::Component>
 {
     auto page = std::make_unique<FindLibraryComponent>();
     page->setPluginState (&c.state);
+    page->setLookAndFeel (c.state.getLookAndFeel());
     page->setSize (2000, 1200);
     return page;
 });
