@@ -1,4 +1,5 @@
 #include "gui/synth/DestinationMenu.h"
+#include "gui/frame/MenuRunner.h"
 
 namespace
 {
@@ -41,12 +42,6 @@ namespace
     void addItem (juce::PopupMenu& menu, int index, const juce::String& text, int current)
     {
         menu.addItem (index + 1, text, true, index == current);
-    }
-
-    DestinationMenu::Runner& runner()
-    {
-        static DestinationMenu::Runner r;
-        return r;
     }
 }
 
@@ -119,40 +114,34 @@ juce::String DestinationMenu::stringFromResult (int menuResult, const juce::Stri
     return choices[menuResult - 1];
 }
 
-void DestinationMenu::setRunner (Runner newRunner)
+void showDestinationMenu (juce::Component& target, int currentDestination, std::function<void (int)> onChosen)
 {
-    runner() = std::move (newRunner);
+    calvet::MenuRunner::show (DestinationMenu::build (currentDestination), &target,
+                              [onChosen = std::move (onChosen)] (int result)
+                              {
+                                  if (onChosen)
+                                      onChosen (DestinationMenu::destinationFromResult (result));
+                              });
 }
 
-int DestinationMenu::run (const juce::PopupMenu& menu, juce::Component& target, int itemToShow)
+void showStringMenu (juce::Component& target, const juce::String& current, const juce::StringArray& choices,
+                     std::function<void (const juce::String&)> onChosen)
 {
-    if (runner())
-        return runner() (menu, target, itemToShow);
-
+    if (choices.isEmpty())
+    {
+        if (onChosen)
+            onChosen ({});
+        return;
+    }
+    int itemToShow = 0;
+    auto menu = DestinationMenu::buildStringMenu (current, choices, itemToShow);
+    menu.setLookAndFeel (&target.getLookAndFeel());
     auto options = juce::PopupMenu::Options().withTargetComponent (&target);
     if (itemToShow > 0)
         options = options.withItemThatMustBeVisible (itemToShow);
-    auto shown = menu;
-    shown.setLookAndFeel (&target.getLookAndFeel());
-#if JUCE_MODAL_LOOPS_PERMITTED
-    return shown.showMenu (options);
-#else
-    jassertfalse;   // the modulation pages need modal menus
-    return 0;
-#endif
-}
-
-int showDestinationMenu (juce::Component& target, int currentDestination)
-{
-    auto menu = DestinationMenu::build (currentDestination);
-    return DestinationMenu::destinationFromResult (DestinationMenu::run (menu, target));
-}
-
-juce::String showStringMenu (juce::Component& target, const juce::String& current, const juce::StringArray& choices)
-{
-    if (choices.isEmpty())
-        return {};
-    int itemToShow = 0;
-    auto menu = DestinationMenu::buildStringMenu (current, choices, itemToShow);
-    return DestinationMenu::stringFromResult (DestinationMenu::run (menu, target, itemToShow), current, choices);
+    calvet::MenuRunner::show (menu, options, [current, choices, onChosen = std::move (onChosen)] (int result)
+    {
+        if (onChosen)
+            onChosen (DestinationMenu::stringFromResult (result, current, choices));
+    });
 }

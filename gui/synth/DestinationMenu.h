@@ -6,9 +6,10 @@
 /** The popup menus of the modulation pages: the 126 modulation destinations grouped by
     section, and a flat menu of strings (the matrix page's sources).
 
-    Each menu is built by one function and its result read by another, so tests walk the
-    built menu and feed a chosen item ID back without showing anything. The show
-    functions build, show modally at the target and read the result. */
+    Each menu is built by one function and its result read by another; the show functions
+    build the menu, show it at the target through the editor's menu runner and hand the
+    result to a callback on the message thread (tests install their own runner, walk the
+    built menu and answer with an item ID). */
 namespace DestinationMenu
 {
     constexpr int numDestinations = 126;
@@ -28,16 +29,13 @@ namespace DestinationMenu
     /** A dismissed menu gives current back; an empty list gives the empty string. */
     juce::String stringFromResult (int menuResult, const juce::String& current, const juce::StringArray& choices);
 
-    /** Shows a built menu at the target and returns the chosen item ID (0 when dismissed).
-        Replaced by tests, which pick an item of the menu they are given. */
-    using Runner = std::function<int (const juce::PopupMenu&, juce::Component& target, int itemToShow)>;
-    void setRunner (Runner);
-    int run (const juce::PopupMenu&, juce::Component& target, int itemToShow = 0);
 }
 
-/** Shows the destination menu at the target: the chosen destination 0..125, -1 when dismissed. */
-int showDestinationMenu (juce::Component& target, int currentDestination);
+/** Shows the destination menu at the target; onChosen gets the chosen destination 0..125,
+    -1 when the menu was dismissed. */
+void showDestinationMenu (juce::Component& target, int currentDestination, std::function<void (int)> onChosen);
 
-/** Shows the string menu at the target: the chosen entry, current when dismissed, and
-    the empty string (without a menu) for an empty list. */
-juce::String showStringMenu (juce::Component& target, const juce::String& current, const juce::StringArray& choices);
+/** Shows the string menu at the target; onChosen gets the chosen entry, current when the
+    menu was dismissed, and the empty string (at once, without a menu) for an empty list. */
+void showStringMenu (juce::Component& target, const juce::String& current, const juce::StringArray& choices,
+                     std::function<void (const juce::String&)> onChosen);

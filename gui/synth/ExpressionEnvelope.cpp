@@ -1,6 +1,6 @@
 #include "gui/synth/ExpressionEnvelope.h"
-#include "gui/synth/DestinationMenu.h"
-#include "gui/synth/PageColours.h"
+#include "gui/frame/MenuRunner.h"
+#include "gui/synth/SynthColours.h"
 #include <cmath>
 
 namespace
@@ -167,7 +167,12 @@ void ExpressionEnvelope::mouseDown (const juce::MouseEvent& e)
         }
         else
         {
-            applyPolarityChoice (DestinationMenu::run (buildPolarityMenu(), *this));
+            juce::Component::SafePointer<ExpressionEnvelope> safe (this);
+            calvet::MenuRunner::show (buildPolarityMenu(), this, [safe] (int chosen)
+            {
+                if (safe != nullptr)
+                    safe->applyPolarityChoice (chosen);
+            });
         }
     }
     else if (e.mods.isLeftButtonDown())
@@ -289,7 +294,7 @@ void ExpressionEnvelope::addSegment (juce::Path& path, float x0, float y0, float
 
 void ExpressionEnvelope::drawCurve (juce::Graphics& g)
 {
-    const auto main = PageColours::find (*this, PageColours::mainColourId);
+    const auto main = calvet::accentColourOf (*this);
     const float h = (float) getHeight();
     const int polarity = shape->polarity.load();
     const float base = polarity == calvet::EnvelopeStages::negative ? 0.0f
@@ -325,7 +330,7 @@ void ExpressionEnvelope::drawCurve (juce::Graphics& g)
 
 void ExpressionEnvelope::paint (juce::Graphics& g)
 {
-    const auto main = PageColours::find (*this, PageColours::mainColourId);
+    const auto main = calvet::accentColourOf (*this);
     const float w = (float) getWidth(), h = (float) getHeight();
     g.setColour (main);
     g.drawRect (getLocalBounds());
@@ -338,7 +343,7 @@ void ExpressionEnvelope::paint (juce::Graphics& g)
         return;
     drawCurve (g);
 
-    const auto pointColour = PageColours::find (*this, PageColours::envelopePointId);
+    const auto pointColour = calvet::envelopePointColourOf (*this);
     for (int k = shape->getNumPoints(); --k >= 0;)
     {
         g.setColour (k == hoveredPoint ? main : pointColour);

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <array>
+#include "gui/frame/Knob.h"
+#include "gui/frame/QuixComboBox.h"
 
 /** The editor panel of one voice filter: a response display, a type chooser (its closed box
     shows the short type texts "--", "LP" .. "AHP"), a slope chooser and ten knobs (drive,
@@ -17,6 +18,7 @@ public:
     {
         ResponseDisplay() { startTimer (66); }
         void timerCallback() override {}
+        void paint (juce::Graphics&) override;
         using juce::Timer::startTimer;
         using juce::Timer::stopTimer;
         using juce::Timer::isTimerRunning;
@@ -24,29 +26,32 @@ public:
         float cutoff = 20.0f, cutoffPosition = 0.0f;
     };
 
-    FilterComponent();
+    /** The title only names the panel (the main screen makes one per filter). */
+    explicit FilterComponent (const juce::String& panelTitle = {});
     ~FilterComponent() override;
+
+    /** Drive, cutoff, resonance, keytrack, envelope amount, attack, hold, decay, sustain,
+        release: the order the main screen binds them in. */
+    juce::Array<calvet::Knob*> knobs();
 
     /** Gives the display a cutoff in hertz; returns its position (log10 f - log10 20) / 3. */
     float setDisplayCutoff (float hertz);
     /** Stops the display's and the knobs' timers, or restarts them. */
     void setAnimationsDisabled (bool disabled);
 
-    /** The closed type chooser's text: the short text of the selected type. */
-    juce::String shownTypeText() const;
-
     static const juce::StringArray shortTypeTexts;
 
     ResponseDisplay display;
-    juce::ComboBox type, slope;
-    juce::Slider cutoff, resonance, keytrack, drive;
-    juce::Slider attack, decay, sustain, release, envelopeAmount, hold;
+    calvet::QuixComboBox typeCombo { juce::String() };
+    calvet::Knob cutoffKnob, resonanceKnob, keytrackKnob, driveKnob;
+    calvet::QuixComboBox slopeCombo { juce::String() };
+    calvet::Knob attackKnob, decayKnob, sustainKnob, releaseKnob, envelopeAmountKnob, holdKnob;
+    /** The texts the choosers showed when the main screen bound them. */
+    juce::String typeName, slopeName;
 
     void resized() override;
     void comboBoxChanged (juce::ComboBox*) override;
 
 private:
-    std::array<juce::Slider*, 10> knobs() noexcept;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterComponent)
 };

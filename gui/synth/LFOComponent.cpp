@@ -1,5 +1,6 @@
 #include "gui/synth/LFOComponent.h"
 #include "gui/synth/PageLabels.h"
+#include "gui/synth/SynthColours.h"
 #include "core/FloatArrayParameter.h"
 #include "core/PluginState.h"
 #include "engine/wavetable/Wavetable.h"
@@ -10,6 +11,38 @@ namespace
         "Retrigger. When On the LFO will reset it's phase with every new note played. When Off the LFO is free "
         "running, meaning the phase is never reset, and will sync with the host play back position when Sync is "
         "enabled";
+}
+
+void LFOComponent::WaveDisplay::paint (juce::Graphics& g)
+{
+    const auto accent = calvet::accentColourOf (*this);
+    const auto area = getLocalBounds().toFloat();
+    g.setColour (accent);
+    g.drawRect (area, 1.0f);
+    if (bipolar)
+    {
+        g.setColour (accent.withAlpha (0.4f));
+        g.fillRect (0.0f, area.getCentreY(), area.getWidth(), 1.0f);
+    }
+    if (wave == nullptr || wave->getLength() <= 0)
+        return;
+
+    // One cycle from the phase offset, optionally through the one-pole smoothing the LFO applies.
+    juce::Path curve;
+    const int length = wave->getLength();
+    float previous = wave->getData()[(int) (phaseOffset * (float) length) % length];
+    for (int x = 0; x < getWidth(); ++x)
+    {
+        const float position = phaseOffset + (float) x / (float) juce::jmax (1, getWidth());
+        float value = wave->getData()[(int) (position * (float) length) % length];
+        if (smoothedDrawing)
+            value = (1.0f - smoothingCoefficient) * previous + smoothingCoefficient * value;
+        previous = value;
+        const float y = juce::jlimit (0.0f, area.getHeight(), (0.5f - 0.45f * value) * area.getHeight());
+        if (x == 0) curve.startNewSubPath (0.0f, y); else curve.lineTo ((float) x, y);
+    }
+    g.setColour (accent);
+    g.strokePath (curve, juce::PathStrokeType (2.0f));
 }
 
 LFOComponent::LFOComponent()
@@ -32,11 +65,6 @@ LFOComponent::LFOComponent()
         s->phase.setSliderStyle (juce::Slider::LinearBar);
         s->phase.setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
         s->phase.setRange (0.0, 10.0);
-        for (auto* knob : { &s->speed, &s->gain, &s->smooth })
-        {
-            knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
-            knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        }
         s->octave.setEditableText (false);
         s->octave.setJustificationType (juce::Justification::centredLeft);
         s->octave.setTextWhenNothingSelected ({});

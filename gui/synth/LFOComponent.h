@@ -2,6 +2,8 @@
 
 #include "gui/synth/ModulationRow.h"
 #include "gui/synth/LFOEditor.h"
+#include "gui/frame/Knob.h"
+#include "gui/frame/QuixComboBox.h"
 #include <array>
 #include <memory>
 
@@ -25,6 +27,7 @@ public:
         void setWavetable (calvet::Wavetable* w) { wave = w; repaint(); }
         calvet::Wavetable* getWavetable() const noexcept { return wave; }
         void setSmoothedDrawing (bool on) { smoothedDrawing = on; }
+        void paint (juce::Graphics&) override;
         calvet::Wavetable* wave = nullptr;
         float phaseOffset = 0.0f, smoothingCoefficient = 1.0f;
         bool bipolar = false, smoothedDrawing = false;
@@ -36,8 +39,9 @@ public:
     {
         juce::Label title, speedLabel, gainLabel, octaveLabel, smoothLabel, destinationsLabel;
         WaveDisplay display;
-        juce::Slider phase, speed, gain, smooth;
-        juce::ComboBox octave;
+        juce::Slider phase;
+        calvet::Knob speed, gain, smooth;
+        calvet::QuixComboBox octave;
         juce::ToggleButton retrig { "Retrig" }, bipolar { "Bipolar" }, sync { "Sync" }, oscMode { "Osc Mode" };
         std::array<ModulationRow, 4> rows;
     };

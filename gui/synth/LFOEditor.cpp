@@ -11,18 +11,6 @@ namespace
         static LFOEditor::ExportChooser chooser;
         return chooser;
     }
-
-    juce::File askForExportFile (const juce::File& startFolder)
-    {
-        if (exportChooser())
-            return exportChooser() (startFolder);
-#if JUCE_MODAL_LOOPS_PERMITTED
-        juce::FileChooser chooser ("Export Waveform as wave file...", startFolder, "*.wav");
-        if (chooser.browseForFileToSave (true))
-            return chooser.getResult();
-#endif
-        return {};
-    }
 }
 
 void LFOEditor::setExportChooser (ExportChooser chooser)
@@ -45,16 +33,14 @@ LFOEditor::LFOEditor (calvet::FloatArrayParameter* shape, calvet::Wavetable* w, 
 
     for (auto* grid : { &gridColumns, &gridRows })
     {
-        grid->setSliderStyle (juce::Slider::LinearBarVertical);
+        grid->showOutline = true;
         grid->setRange (1.0, 64.0, 1.0);
         grid->setValue (8.0, juce::sendNotificationAsync);
         grid->addListener (this);
     }
-    drive.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    drive.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     drive.setRange (0.0, 1.0, 0.01);
     drive.addListener (this);
-    driveLabel.setFont (juce::Font (28.0f));
+    driveLabel.setFont (juce::Font (28.0f, juce::Font::plain));
     driveLabel.setJustificationType (juce::Justification::centred);
 
     for (auto* b : std::initializer_list<juce::Button*> { &exportButton, &mirrorButton, &removeDCButton,
@@ -103,7 +89,22 @@ void LFOEditor::buttonClicked (juce::Button* button)
     else if (button == &normaliseButton)
         surface.normalise();
     else if (button == &exportButton && wave != nullptr && ! wave->isMultiFrame())
-        exportTo (askForExportFile (exportFolder()));
+    {
+        if (exportChooser())
+        {
+            exportTo (exportChooser() (exportFolder()));
+            return;
+        }
+        chooser = std::make_unique<juce::FileChooser> ("Export Waveform as wave file...", exportFolder(), "*.wav");
+        juce::Component::SafePointer<LFOEditor> safe (this);
+        chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                  | juce::FileBrowserComponent::warnAboutOverwriting,
+                              [safe] (const juce::FileChooser& fc)
+                              {
+                                  if (safe != nullptr)
+                                      safe->exportTo (fc.getResult());
+                              });
+    }
 }
 
 juce::File LFOEditor::exportFolder() const

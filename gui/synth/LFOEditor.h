@@ -1,6 +1,8 @@
 #pragma once
 
 #include "gui/synth/WaveformDraw.h"
+#include "gui/frame/Knob.h"
+#include "gui/frame/NumberDragSlider.h"
 #include <functional>
 
 namespace calvet
@@ -31,7 +33,8 @@ public:
     /** Exports the drawing to a file the user chose; false when nothing was written. */
     bool exportTo (const juce::File& chosen);
 
-    /** Asks the user for the file to export to (empty when cancelled); replaced by tests. */
+    /** Replaces the save dialog (tests): given the start folder, the file to export to
+        (empty when cancelled). */
     using ExportChooser = std::function<juce::File (const juce::File& startFolder)>;
     static void setExportChooser (ExportChooser);
 
@@ -41,8 +44,8 @@ public:
     juce::ToggleButton mirrorButton { "Mirror" };
     juce::TextButton removeDCButton { "Remove DC" }, normaliseButton { "Normalise" };
     juce::Label gridLabel { {}, "Grid" };
-    juce::Slider gridColumns, gridRows;
-    juce::Slider drive;
+    NumberDragSlider gridColumns, gridRows;
+    calvet::Knob drive;
     juce::Label driveLabel { {}, "Drive" };
     juce::TextButton closeButton { "X" };
 
@@ -57,6 +60,7 @@ private:
     calvet::FloatArrayParameter* drawnShape;
     calvet::Wavetable* wave;
     calvet::PluginState* pluginState = nullptr;
+    std::unique_ptr<juce::FileChooser> chooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LFOEditor)
 };

@@ -7,7 +7,7 @@ ModEnvComponent::ModEnvComponent()
     for (auto& row : rows)
         row.addTo (*this, this, this);
     destinationsLabel.setText (TRANS ("Destinations"), juce::dontSendNotification);
-    destinationsLabel.setFont (juce::Font (25.0f));
+    destinationsLabel.setFont (juce::Font (25.0f, juce::Font::plain));
     destinationsLabel.setJustificationType (juce::Justification::centred);
     destinationsLabel.setEditable (false, false, false);
     addAndMakeVisible (destinationsLabel);
@@ -15,7 +15,7 @@ ModEnvComponent::ModEnvComponent()
     addAndMakeVisible (envelopeEditor);
     zoomSlider.setSliderStyle (juce::Slider::LinearBarVertical);
     zoomSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    zoomSlider.setRange (1.0, 4.0);
+    zoomSlider.setRange (1.0, 4.0, 0.0);
     zoomSlider.setValue (2.0, juce::dontSendNotification);
     zoomSlider.addListener (this);
     addAndMakeVisible (zoomSlider);

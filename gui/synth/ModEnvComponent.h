@@ -1,6 +1,8 @@
 #pragma once
 
 #include "gui/synth/ModulationRow.h"
+#include "gui/synth/ModulationEnvelopeComponent.h"
+#include "gui/frame/Knob.h"
 #include <array>
 
 namespace calvet { class PluginState; }
@@ -11,17 +13,11 @@ namespace calvet { class PluginState; }
     envelope, stores the zoom, binds the amount knobs, sets first row and offset and
     attaches the page. */
 class ModEnvComponent : public juce::Component,
+                        public calvet::ModulationEnvelopeComponent::Listener,
                         public juce::Button::Listener,
                         public juce::Slider::Listener
 {
 public:
-    /** Stands in for the envelope editor panel until the synth panels provide it. */
-    struct EnvelopeEditor : juce::Component
-    {
-        void setZoom (float newZoom) { zoom = newZoom; repaint(); }
-        float zoom = 2.0f;
-    };
-
     ModEnvComponent();
     ~ModEnvComponent() override;
 
@@ -34,13 +30,19 @@ public:
     int sourceOffset = 2;
 
     std::array<ModulationRow, 4> rows;
-    EnvelopeEditor envelopeEditor;
-    juce::Slider zoomSlider;
+    calvet::ModulationEnvelopeComponent envelopeEditor;
+    calvet::Knob zoomSlider;
 
     void paint (juce::Graphics&) override;
     void resized() override;
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override;
+
+    // The bottom tab set listens to the envelope editor itself; the page never registers.
+    void presetButtonClicked (calvet::ModulationEnvelopeComponent*) override {}
+    void saveClicked (calvet::ModulationEnvelopeComponent*) override {}
+    void previousClicked (calvet::ModulationEnvelopeComponent*) override {}
+    void nextClicked (calvet::ModulationEnvelopeComponent*) override {}
 
 private:
     void placeRows();

@@ -97,12 +97,19 @@ void ModMatrixComponent::buttonClicked (juce::Button* button)
         if (button == &sourceButtons[(size_t) k])
         {
             auto* current = matrix->getRow (r);
-            const auto chosen = showStringMenu (*button, current != nullptr ? current->sourceName : juce::String(),
-                                                matrix->getSourceNames());
-            const int index = juce::jmax (0, matrix->getSourceNames().indexOf (chosen));
-            matrix->setRowSource (r, index, matrix->getSourceNames()[index]);
-            button->setButtonText (matrix->getSourceNames()[index]);
-            button->repaint();
+            juce::Component::SafePointer<juce::Button> safe (button);
+            showStringMenu (*button, current != nullptr ? current->sourceName : juce::String(), matrix->getSourceNames(),
+                            [safe, state = matrix, r] (const juce::String& chosen)
+                            {
+                                // A name outside the list (or a dismissed menu on such a name) routes "---".
+                                const int index = juce::jmax (0, state->getSourceNames().indexOf (chosen));
+                                state->setRowSource (r, index, state->getSourceNames()[index]);
+                                if (safe != nullptr)
+                                {
+                                    safe->setButtonText (state->getSourceNames()[index]);
+                                    safe->repaint();
+                                }
+                            });
             return;
         }
         if (button == &row.destination)

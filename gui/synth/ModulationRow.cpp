@@ -43,21 +43,25 @@ void ModulationRow::amountMoved (calvet::ModulationMatrixState& state)
         r->setAmount ((float) amount.getValue());
 }
 
-bool ModulationRow::chooseDestination (calvet::ModulationMatrixState& state)
+void ModulationRow::chooseDestination (calvet::ModulationMatrixState& state)
 {
     auto* r = state.getRow (row);
-    bool routed = false;
-    if (r != nullptr)
+    if (r == nullptr)
     {
-        const int chosen = showDestinationMenu (destination, r->destinationIndex);
-        if (chosen != -1)
-        {
-            destination.setButtonText (routeRow (state, row, source, chosen));
-            routed = true;
-        }
+        destination.repaint();
+        return;
     }
-    destination.repaint();
-    return routed;
+    // The menu answers later; the page (and this button) may be gone by then.
+    juce::Component::SafePointer<juce::TextButton> button (&destination);
+    showDestinationMenu (destination, r->destinationIndex,
+                         [button, matrix = &state, matrixRow = row, sourceIndex = source] (int chosen)
+                         {
+                             if (button == nullptr)
+                                 return;
+                             if (chosen != -1)
+                                 button->setButtonText (routeRow (*matrix, matrixRow, sourceIndex, chosen));
+                             button->repaint();
+                         });
 }
 
 void ModulationRow::enabledClicked (calvet::ModulationMatrixState& state)

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "engine/modulation/ModulationMatrixState.h"
+#include "gui/frame/OnOffButton.h"
 
 /** One modulation-matrix row as the modulation pages show it: a destination button, a
     bipolar amount knob and an on/off button. The ADSR, modulation-envelope, LFO and matrix
@@ -39,16 +40,16 @@ public:
     /** The amount knob moved: its value becomes the row's amount. */
     void amountMoved (calvet::ModulationMatrixState&);
 
-    /** The destination button was clicked: shows the destination menu and routes the chosen
-        destination from the row's source. Returns true when the row was set. */
-    bool chooseDestination (calvet::ModulationMatrixState&);
+    /** The destination button was clicked: shows the destination menu; a chosen destination
+        is routed from the row's source (as it was at the click) and written on the button. */
+    void chooseDestination (calvet::ModulationMatrixState&);
 
     /** The on/off button was clicked: its state becomes the row's enabled flag. */
     void enabledClicked (calvet::ModulationMatrixState&);
 
     juce::TextButton destination;
     juce::Slider amount;
-    juce::ToggleButton onOff;
+    OnOffButton onOff;
 
 private:
     int row = 0, source = 0;

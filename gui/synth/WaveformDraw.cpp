@@ -1,5 +1,5 @@
 #include "gui/synth/WaveformDraw.h"
-#include "gui/synth/PageColours.h"
+#include "gui/synth/SynthColours.h"
 #include "core/FloatArrayParameter.h"
 #include "core/PluginState.h"
 #include "core/QuixAudioProcessor.h"
@@ -70,7 +70,7 @@ void WaveformDrawShapeSelector::mouseExit (const juce::MouseEvent&)
 
 void WaveformDrawShapeSelector::paint (juce::Graphics& g)
 {
-    const auto main = PageColours::find (*this, PageColours::mainColourId);
+    const auto main = calvet::accentColourOf (*this);
     const int cw = juce::jmax (1, getWidth() / columns);
     const int ch = juce::jmax (1, getHeight() / rows);
 
@@ -484,7 +484,7 @@ juce::Path WaveformDraw::makeCurve (const float* values, int count, float w, flo
 
 void WaveformDraw::paint (juce::Graphics& g)
 {
-    const auto main = PageColours::find (*this, PageColours::mainColourId);
+    const auto main = calvet::accentColourOf (*this);
     const float w = (float) getWidth(), h = (float) getHeight();
 
     g.setColour (main);

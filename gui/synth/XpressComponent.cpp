@@ -59,6 +59,7 @@ void XpressComponent::attach (calvet::PluginState* state)
         fillSelector (column.selector);
         column.selector.addListener (this);
         addAndMakeVisible (column.selector);
+        column.dest.setButtonText ("Dest");
         column.dest.setClickingTogglesState (true);
         column.dest.getProperties().set ("Row", 100 + 4 * (e - 1));
         column.dest.getProperties().set ("Source", "e" + number (e));
@@ -149,13 +150,21 @@ void XpressComponent::buttonClicked (juce::Button* button)
                 continue;
             const int row = (int) b.getProperties()["Row"];
             auto* current = matrix != nullptr ? matrix->getRow (row) : nullptr;
-            if (current != nullptr)
+            if (current == nullptr)
             {
-                const int chosen = showDestinationMenu (b, current->destinationIndex);
-                if (chosen != -1)
-                    b.setButtonText (routeRow (*matrix, row, sourceIndexOf (b.getProperties()["Source"].toString()), chosen));
+                b.repaint();
+                return;
             }
-            b.repaint();
+            juce::Component::SafePointer<juce::TextButton> safe (&b);
+            const int source = sourceIndexOf (b.getProperties()["Source"].toString());
+            showDestinationMenu (b, current->destinationIndex, [safe, state = matrix, row, source] (int chosen)
+            {
+                if (safe == nullptr)
+                    return;
+                if (chosen != -1)
+                    safe->setButtonText (routeRow (*state, row, source, chosen));
+                safe->repaint();
+            });
             return;
         }
     }

@@ -2,6 +2,8 @@
 
 #include "gui/synth/ExpressionEnvelope.h"
 #include "core/QuixAudioParameter.h"
+#include "gui/frame/ImageToggleButton.h"
+#include "gui/frame/QuixComboBox.h"
 #include <array>
 #include <memory>
 
@@ -35,8 +37,8 @@ public:
     struct Column
     {
         std::unique_ptr<ExpressionEnvelope> curve;
-        juce::ComboBox selector;
-        juce::ToggleButton dest { "Dest" };
+        calvet::QuixComboBox selector { false };
+        calvet::ImageToggleButton dest;
         std::array<juce::TextButton, 4> destinations;
     };
     std::array<Column, numSources> columns;

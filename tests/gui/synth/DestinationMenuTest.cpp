@@ -42,7 +42,9 @@ TEST (DestinationMenu, ChoicesReturnTheirDestinationIndex)
     for (const auto& c : cases)
     {
         menuwalk::ScopedChoice choice (c.path);
-        EXPECT_EQ (showDestinationMenu (target, 40), c.expected) << c.path.joinIntoString ("/");
+        int chosen = -2;
+        showDestinationMenu (target, 40, [&] (int d) { chosen = d; });
+        EXPECT_EQ (chosen, c.expected) << c.path.joinIntoString ("/");
         EXPECT_EQ (choice.lastTarget, &target);
     }
 
@@ -59,9 +61,15 @@ TEST (StringMenu, TicksTheCurrentEntryAndDismissalKeepsIt)
 {
     juce::Component target;
     const juce::StringArray sources ({ "---", "ADSR 1", "LFO 1", "LFO 2", "Macro 1" });
+    auto show = [&] (const juce::String& current, const juce::StringArray& choices)
+    {
+        juce::String chosen = "<not called>";
+        showStringMenu (target, current, choices, [&] (const juce::String& s) { chosen = s; });
+        return chosen;
+    };
     {
         menuwalk::ScopedChoice dismiss ({});
-        EXPECT_EQ (showStringMenu (target, "LFO 2", sources), "LFO 2");
+        EXPECT_EQ (show ("LFO 2", sources), "LFO 2");
         ASSERT_EQ (dismiss.shown, 1);
         EXPECT_EQ (dismiss.lastItemToShow, 4);
         const auto ticks = menuwalk::ticked (dismiss.lastItems);
@@ -70,12 +78,12 @@ TEST (StringMenu, TicksTheCurrentEntryAndDismissalKeepsIt)
     }
     {
         menuwalk::ScopedChoice choose ({ "Macro 1" });
-        EXPECT_EQ (showStringMenu (target, "lfo 2", sources), "Macro 1");
+        EXPECT_EQ (show ("lfo 2", sources), "Macro 1");
         EXPECT_EQ (choose.lastItemToShow, 0);   // comparison is case-sensitive: nothing ticked
     }
     {
         menuwalk::ScopedChoice never ({ "x" });
-        EXPECT_EQ (showStringMenu (target, "LFO 2", {}), "");
+        EXPECT_EQ (show ("LFO 2", {}), "");
         EXPECT_EQ (never.shown, 0);
     }
 }

@@ -10,25 +10,25 @@ TEST (FilterPanel, TypeChooserShowsShortTextsAndSetsTheCurveKind)
     VardexAudioProcessor processor;
     auto& state = processor.getPluginState();
     FilterComponent filter1, filter2;
-    state.attachComboBox ("fTyp", &filter1.type);
-    state.attachComboBox ("fSl", &filter1.slope);
-    state.attachComboBox ("fTyp2", &filter2.type);
-    ASSERT_EQ (filter1.type.getNumItems(), 7);
+    state.attachComboBox ("fTyp", &filter1.typeCombo);
+    state.attachComboBox ("fSl", &filter1.slopeCombo);
+    state.attachComboBox ("fTyp2", &filter2.typeCombo);
+    ASSERT_EQ (filter1.typeCombo.getNumItems(), 7);
     const int kindBefore = filter2.display.curveKind;
 
     struct Case { int itemId; const char* shown; int kind; };
     for (const auto& c : { Case { 6, "ALP", 5 }, Case { 1, "--", 0 }, Case { 7, "AHP", 6 }, Case { 2, "LP", 1 } })
     {
-        filter1.type.setSelectedId (c.itemId, juce::dontSendNotification);
-        filter1.comboBoxChanged (&filter1.type);
-        EXPECT_EQ (filter1.shownTypeText(), c.shown);
+        filter1.typeCombo.setSelectedId (c.itemId, juce::dontSendNotification);
+        filter1.comboBoxChanged (&filter1.typeCombo);
+        EXPECT_EQ (filter1.typeCombo.getDisplayedText(), c.shown);
         EXPECT_EQ (filter1.display.curveKind, c.kind);
     }
     EXPECT_EQ (filter2.display.curveKind, kindBefore);   // the panels are independent
 
-    filter1.slope.setSelectedId (2, juce::dontSendNotification);
-    filter1.comboBoxChanged (&filter1.slope);
-    EXPECT_EQ (filter1.slope.getText(), "24");
+    filter1.slopeCombo.setSelectedId (2, juce::dontSendNotification);
+    filter1.comboBoxChanged (&filter1.slopeCombo);
+    EXPECT_EQ (filter1.slopeCombo.getText(), "24");
     EXPECT_EQ (filter1.display.curveKind, 1);
 
     EXPECT_FLOAT_EQ (filter1.setDisplayCutoff (20000.0f), 1.0f);
@@ -50,12 +50,12 @@ TEST (ModEnvPage, ZoomSliderDrivesTheEditorAndARestoreIsSilent)
     page.zoomSlider.addListener (&counter);
 
     page.setZoom (3.0f);
-    EXPECT_FLOAT_EQ (page.envelopeEditor.zoom, 3.0f);
+    EXPECT_FLOAT_EQ (page.envelopeEditor.getDisplay().getVisibleSpan(), 3.0f);
     EXPECT_DOUBLE_EQ (page.zoomSlider.getValue(), 3.0);
     EXPECT_EQ (counter.calls, 0);
 
     page.zoomSlider.setValue (4.0, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (page.envelopeEditor.zoom, 4.0f);
+    EXPECT_FLOAT_EQ (page.envelopeEditor.getDisplay().getVisibleSpan(), 4.0f);
     EXPECT_EQ (page.zoomSlider.getMinimum(), 1.0);
     EXPECT_EQ (page.zoomSlider.getMaximum(), 4.0);
 }

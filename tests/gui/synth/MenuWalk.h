@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/synth/DestinationMenu.h"
+#include "gui/frame/MenuRunner.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
@@ -45,27 +46,30 @@ inline int idOf (const juce::PopupMenu& menu, const juce::StringArray& path)
     return 0;
 }
 
-/** While alive, every modal menu of the pages picks the item at path (an empty path
-    dismisses the menu), and records what it was shown. */
-struct ScopedChoice
+/** While alive, every menu the pages show picks the item at path at once (an empty path
+    dismisses the menu), and what it was shown is recorded. */
+struct ScopedChoice : calvet::MenuRunner
 {
-    explicit ScopedChoice (juce::StringArray pathToChoose) : path (std::move (pathToChoose))
+    explicit ScopedChoice (juce::StringArray pathToChoose) : path (std::move (pathToChoose)), install (*this) {}
+
+    void run (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, Callback onChosen) override
     {
-        DestinationMenu::setRunner ([this] (const juce::PopupMenu& menu, juce::Component& target, int itemToShow)
-        {
-            ++shown;
-            lastTarget = &target;
-            lastItemToShow = itemToShow;
-            lastItems = items (menu);
-            return path.isEmpty() ? 0 : idOf (menu, path);
-        });
+        ++shown;
+        lastTarget = options.getTargetComponent();
+        lastItemToShow = options.getItemThatMustBeVisible();
+        lastItems = items (menu);
+        const int chosen = path.isEmpty() ? 0 : idOf (menu, path);
+        if (onChosen)
+            onChosen (chosen);
     }
-    ~ScopedChoice() { DestinationMenu::setRunner (nullptr); }
 
     juce::StringArray path;
     int shown = 0, lastItemToShow = 0;
     juce::Component* lastTarget = nullptr;
     std::vector<Item> lastItems;
+
+private:
+    calvet::MenuRunner::ScopedOverride install;
 };
 
 inline std::vector<Item> ticked (const std::vector<Item>& all)

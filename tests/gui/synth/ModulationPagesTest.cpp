@@ -237,3 +237,48 @@ TEST (ModulationPages, MatrixSourceButtonsAndUnknownSources)
     EXPECT_EQ (XpressComponent::sourceIndexOf ("zz"), 0);
     EXPECT_EQ (XpressComponent::sourceIndexOf ("e4"), 13);
 }
+
+TEST (ModulationPages, AMenuAnsweredAfterItsPageIsGoneChangesNothing)
+{
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    auto& matrix = *state.getModulationMatrixState();
+
+    // A runner that keeps the callback, as the real asynchronous menu does until the user picks.
+    struct Deferred : calvet::MenuRunner
+    {
+        void run (const juce::PopupMenu& m, const juce::PopupMenu::Options&, Callback cb) override
+        {
+            menu = m;
+            pending = std::move (cb);
+        }
+        juce::PopupMenu menu;
+        Callback pending;
+    } deferred;
+    calvet::MenuRunner::ScopedOverride install (deferred);
+
+    auto page = std::make_unique<EnvComponent>();
+    page->attach (&state);
+    page->buttonClicked (&page->rows[3].destination);
+    ASSERT_TRUE (deferred.pending != nullptr);
+    const int choice = menuwalk::idOf (deferred.menu, { "Filter 1", "Filter 1 Cutoff" });
+    page.reset();
+    deferred.pending (choice);
+    EXPECT_EQ (matrix.getRow (3)->destinationIndex, 0);
+}
+
+TEST (ModulationPages, EnvelopeSlidersMoveTheirParameterAndNoRow)
+{
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    pagerows::Pages pages (state);
+    state.attachSlider ("e2De", &pages.env.envelopeSliders[3]);
+    Spy spy (state);
+    auto& slider = pages.env.envelopeSliders[3];
+    const float before = state.getParameter ("e2De")->getRealValue();
+    const double target = slider.getValue() == slider.getMaximum() ? slider.getMinimum() : slider.getMaximum();
+    slider.setValue (target, juce::sendNotificationSync);
+    EXPECT_NE (state.getParameter ("e2De")->getRealValue(), before);
+    EXPECT_FLOAT_EQ (state.getParameter ("e2De")->getRealValue(), (float) target);
+    EXPECT_EQ (spy.rowNotices, 0);
+}

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The plug-in in a real DAW, headless: Ardour (Debian's package) scans the built VST3 with its
+# own scanner, a Lua session tool creates a session with a MIDI track playing a chord into the
+# plug-in and a host-side Cutoff change, saves it, and Ardour's export tool loads and exports
+# it in fresh processes. The exports must hold the chord's pitches, be finite and audible, be
+# identical from run to run, and the Cutoff change must survive the reload.
+#
+# Usage: scripts/test-daw.sh [RUNS]   (load-and-export runs, 3 by default; 50 to hunt crashes)
+# The plug-in starts with no content folder, as right after a fresh install.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs="${1:-3}"
+
+bundle=build/Vardex_artefacts/Release/VST3/Vardex.vst3
+[ -d "$bundle" ] || { echo "test-daw: build the VST3 first (bash scripts/setup.sh)"; exit 2; }
+
+missing=()
+for p in ardour python3; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo_cmd=""
+    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+    $sudo_cmd apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home"
+mkdir -p "$HOME/.vst3" "$HOME/.config/ardour7/scripts"
+# Keep the bundle's own times: Ardour takes a scan cache only when it is newer than the module.
+cp -a "$bundle" "$HOME/.vst3/"
+cp tests/daw/vardex_test_chord.lua "$HOME/.config/ardour7/scripts/"
+
+LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$HOME/.vst3/Vardex.vst3"
+ls "$HOME"/.cache/ardour7/vst/*.v3i > /dev/null || { echo "test-daw: Ardour's VST3 scanner wrote no cache"; exit 1; }
+
+session="$work/session"
+cutoff=0.3
+timeout 300 ardour7-lua tests/daw/create_session.lua "$session" "$cutoff" > "$work/create.log" 2>&1 || true
+index=$(sed -n 's/^cutoff-index[[:space:]]*//p' "$work/create.log")
+[ -n "$index" ] || { cat "$work/create.log"; echo "test-daw: the session was not created"; exit 1; }
+
+# The export covers the session range: four seconds from the start (the chord is held for two).
+python3 - "$session/vardex.ardour" <<'PY'
+import sys
+path = sys.argv[1]
+text = open(path, encoding="utf-8").read()
+superclocks = 282240000 * 4
+location = ('<Locations>\n    <Location id="900001" name="session" start="a0" end="a%d" '
+            'flags="IsSessionRange" locked="0" timestamp="0" cue="0"/>\n  </Locations>' % superclocks)
+if "<Locations/>" not in text:
+    sys.exit("test-daw: unexpected session file layout")
+open(path, "w", encoding="utf-8").write(text.replace("<Locations/>", location, 1))
+PY
+
+# Ardour 7.3's export tool sometimes never starts: its main thread waits for the butler, which
+# waits inside its transport work. It happens as often with Ardour's own synthesiser on the
+# track, with every plug-in thread idle, so a stalled export is retried (up to three times)
+# and counted apart; any other failure (a crash, an error exit, no file) fails the test.
+# Returns 0 for an export, 1 for a failure, 2 when every attempt stalled.
+export_once() { # output log
+    local attempt rc
+    for attempt in 1 2 3 4 5; do
+        rm -f "$1"
+        rc=0
+        timeout 60 ardour7-export "$session" vardex -o "$1" > "$2" 2>&1 || rc=$?
+        if [ "$rc" -ne 124 ]; then
+            [ "$rc" -eq 0 ] && [ -s "$1" ] && return 0
+            return 1
+        fi
+        stalls=$((stalls + 1))
+    done
+    return 2
+}
+
+crashes=0
+stalls=0
+unstarted=0
+exports=()
+for run in $(seq 1 "$runs"); do
+    out="$work/export-$run.wav"
+    result=0
+    export_once "$out" "$work/export-$run.log" || result=$?
+    if [ "$result" -eq 2 ]; then
+        unstarted=$((unstarted + 1))
+        continue
+    elif [ "$result" -ne 0 ]; then
+        crashes=$((crashes + 1))
+        echo "test-daw: run $run failed:"; tail -20 "$work/export-$run.log"
+        continue
+    fi
+    exports+=("$out")
+    if [ "$run" -eq 1 ]; then
+        # Save and reload in a fresh process between the first and the later exports.
+        value=$(timeout 300 ardour7-lua tests/daw/read_parameter.lua "$session" "$index" 2>&1 \
+                | sed -n 's/^parameter[[:space:]]*//p')
+        python3 -c "import sys; v=float('${value:-nan}'); sys.exit(0 if abs(v - $cutoff) < 1e-3 else 1)" \
+            || { echo "test-daw: Cutoff after reload is '${value}', expected $cutoff"; exit 1; }
+    fi
+done
+
+[ ${#exports[@]} -gt 0 ] || { echo "test-daw: no export succeeded"; exit 1; }
+python3 tests/daw/check_exports.py "${exports[@]}"
+echo "test-daw: $((runs - crashes - unstarted)) passed, $crashes failed ($stalls stalled exports of Ardour retried, $unstarted runs never started)"
+[ "$crashes" -eq 0 ]

@@ -1,0 +1,36 @@
+-- Creates the DAW test's session: one MIDI track whose instrument is the Vardex Synth VST3,
+-- fed by the test's chord generator, with filter 1's cutoff changed from the host side.
+-- Usage: ardour7-lua create_session.lua SESSION_DIR CUTOFF_PARAMETER_VALUE
+local dir, cutoff = arg[1], tonumber (arg[2])
+assert (dir and cutoff, "usage: create_session.lua SESSION_DIR CUTOFF")
+
+assert (create_session (dir, "vardex", 48000), "cannot create the session")
+
+local info = ARDOUR.LuaAPI.new_plugin_info ("Vardex Synth", ARDOUR.PluginType.VST3)
+assert (not info:isnil (), "Ardour does not list the Vardex Synth VST3 (scan first)")
+
+local tracks = Session:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1),
+                                       ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2),
+                                       false, info, nil, nil, 1, "Synth",
+                                       ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
+local track = tracks:front ()
+assert (track, "no MIDI track")
+
+local chord = ARDOUR.LuaAPI.new_luaproc (Session, "Vardex Test Chord")
+assert (not chord:isnil (), "the chord generator script is not installed")
+assert (track:add_processor_by_index (chord, 0, nil, true) == 0, "cannot add the chord generator")
+
+-- The instrument is the track's second plug-in, after the generator.
+local insert = track:nth_plugin (1):to_insert ()
+local plugin = insert:plugin (0)
+assert (plugin:name () == "Vardex Synth", "unexpected plug-in order")
+
+local cutoffIndex = -1
+for i = 0, plugin:parameter_count () - 1 do
+	if plugin:parameter_label (i) == "Cutoff" then cutoffIndex = i; break end
+end
+assert (cutoffIndex >= 0, "no Cutoff parameter")
+assert (ARDOUR.LuaAPI.set_plugin_insert_param (insert, cutoffIndex, cutoff), "cannot set Cutoff")
+
+Session:save_state ("", false, false, false, false, false)
+print ("cutoff-index", cutoffIndex)
