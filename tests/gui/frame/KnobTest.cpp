@@ -92,6 +92,20 @@ TEST (Knob, MissingStripLeavesTheFaceEmptyButDrawsRingAndDisabledShade)
     EXPECT_EQ (image.getPixelAt (30, 30).getARGB(), 0x80000000u);
 }
 
+// The disabled shade covers the face, which a vertical strip's margin insets on every side.
+TEST (Knob, DisabledShadeSitsOnTheInsetFace)
+{
+    Knob knob;
+    knob.setSize (60, 60);
+    knob.setFilmStrip (numberedStrip (101, 8, 808), 101, true);
+    knob.setFilmStripMargin (8);
+    knob.setEnabled (false);
+    const auto image = vardextest::paintToImage (knob, juce::Colours::white);
+    EXPECT_LT (image.getPixelAt (30, 30).getRed(), 100) << "the face is shaded";
+    EXPECT_EQ (image.getPixelAt (30, 3), juce::Colours::white) << "nothing above the face";
+    EXPECT_EQ (image.getPixelAt (57, 30), juce::Colours::white) << "nothing right of it";
+}
+
 // Ring: from the value's angle by the published amount, kept 0.2 rad inside the arc.
 TEST (Knob, ModulationRingGeometry)
 {
