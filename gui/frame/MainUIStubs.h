@@ -10,6 +10,7 @@
 #include "gui/frame/TabbedScreen.h"
 #include "core/PluginState.h"
 #include "gui/effects/MultiFXComponent.h"
+#include "gui/synth/StepSequencerUI.h"
 
 namespace calvet { class PluginState; class Wavetable; }
 class MainUI;
@@ -133,14 +134,6 @@ public:
     void setOscAVoiceCount (int n) { oscAVoices = n; }
     void setOscBVoiceCount (int n) { oscBVoices = n; }
     int oscAVoices = 0, oscBVoices = 0;
-};
-
-/** The step-sequencer page. */
-class StepSequencerUI : public mainui::StubPanel
-{
-public:
-    StepSequencerUI() : StubPanel ("Sequencer") {}
-    void attach (calvet::PluginState*) {}
 };
 
 /** The bottom tab set of modulator pages. */
@@ -294,7 +287,6 @@ public:
 using mainui::FilterComponent;
 using mainui::WaveDisplaySelector;
 using mainui::OscPlusScreen;
-using mainui::StepSequencerUI;
 using mainui::BottomTabbedScreen;
 using mainui::PresetBrowser;
 using mainui::SettingsComponent;
