@@ -505,10 +505,14 @@ void QuixAudioParameter::mouseEnter (const juce::MouseEvent&)
     if (slider == nullptr)
         return;
 
-    // The bubble lives in the editor's content (the first child of the top-level
-    // component), so it is scaled with it and drawn above every panel.
+    // The bubble's font is already sized for the editor's scale ("uiRatio"), so it goes
+    // into the editor itself, outside the scaled content: inside it the text would be
+    // scaled twice (7.5 pixels at the default 1000 x 600). Without an editor it goes
+    // into the first child of the top-level component.
     valueBubble.reset();
-    auto* content = slider->getTopLevelComponent()->getChildComponent (0);
+    juce::Component* content = slider->findParentComponentOfClass<juce::AudioProcessorEditor>();
+    if (content == nullptr)
+        content = slider->getTopLevelComponent()->getChildComponent (0);
     if (content == nullptr || content == slider)
         return;
 

@@ -14,9 +14,13 @@ content_folder="$HOME/.config/CalvetVST/Vardex"
 "$content" install "$content_folder"
 
 "$content" demo-midi out/demo.mid >/dev/null
-preset="$content_folder/Expansions/Factory/Presets/PAD/Wide Unison Pad.vardexPreset"
-"$render" --preset "$preset" --midi out/demo.mid --seconds 9 --out out/demo.wav --json > out/demo.json
-echo "Rendered the demo through build/Vardex_artefacts/Release/VST3/Vardex.vst3"
-echo "  preset: $preset"
-echo "  audio:  $(pwd)/out/demo.wav"
-echo "  levels: $(cat out/demo.json)"
+echo "Rendered the demo phrase through build/Vardex_artefacts/Release/VST3/Vardex.vst3:"
+# One file per preset, a few categories apart.
+for preset in "PAD/Slow Drift Pad" "LEAD/Formant Scream Lead" "KEYS/Tine Keys" "BASS/Round Sub Bass" \
+              "FX/Dub Echo Chords"; do
+    file="$content_folder/Expansions/Factory/Presets/$preset.vardexPreset"
+    name=$(echo "${preset#*/}" | tr ' ' '-')
+    "$render" --preset "$file" --midi out/demo.mid --seconds 9 --out "out/demo-$name.wav" --json > "out/demo-$name.json"
+    echo "  ${preset%%/*} ${preset#*/}: $(pwd)/out/demo-$name.wav"
+    echo "    levels: $(tr -d '\n' < "out/demo-$name.json")"
+done

@@ -705,8 +705,11 @@ void VardexVoice::renderOscillator (int which, int start, int end)
     {
         for (int n = start; n < end; ++n)
         {
+            // FM swings the read phase both ways: wrap it into 0..1 rather than folding it,
+            // as a fold (abs) bends every negative swing upwards and leaves a DC offset.
             const float fm = (fmModulation != nullptr ? fmAmount + fmModulation[n] : fmAmount) * fmBuffer[n];
-            oscillatorPhase[n] = std::abs (fm + (phaseModulation != nullptr ? phaseModulation[n] : 0.0f)) * osc.keyFactor;
+            const float offset = (fm + (phaseModulation != nullptr ? std::abs (phaseModulation[n]) : 0.0f)) * osc.keyFactor;
+            oscillatorPhase[n] = offset - std::floor (offset);
         }
         inputs.phaseOffset = oscillatorPhase + start;
     }

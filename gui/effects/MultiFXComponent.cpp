@@ -169,10 +169,18 @@ void MultiFXComponent::layoutTabs()
 
 void MultiFXComponent::paint (juce::Graphics& g)
 {
+    // The dark display panel the main screen shows behind its other panels: the
+    // look-and-feels' light text and widgets are drawn for it.
+    const auto area = getLocalBounds().toFloat().reduced (1.0f);
+    g.setColour (juce::Colour (0xff262a33));
+    g.fillRoundedRectangle (area, 6.0f);
+    g.setColour (juce::Colour (0xff3a3f4a));
+    g.drawRoundedRectangle (area, 6.0f, 1.5f);
+
     // The list's column, set off from the shown panel by a thin rule.
     const int listRight = juce::roundToInt ((float) getWidth() * 0.3f);
     g.setColour (findColour (juce::Label::textColourId).withAlpha (0.25f));
-    g.fillRect (listRight - 1, 0, 1, getHeight());
+    g.fillRect ((float) listRight - 1.0f, area.getY() + 6.0f, 1.0f, area.getHeight() - 12.0f);
 }
 
 void MultiFXComponent::mouseDown (const juce::MouseEvent& e)

@@ -18,7 +18,7 @@ void IRDropButton::mouseDown (const juce::MouseEvent& e)
 
 bool IRDropButton::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return isShowing() && ! files.isEmpty() && ImpulseResponseLibrary::acceptsFile (files[0]);
+    return isVisible() && ! files.isEmpty() && ImpulseResponseLibrary::acceptsFile (files[0]);
 }
 
 void IRDropButton::filesDropped (const juce::StringArray& files, int, int)

@@ -35,6 +35,7 @@ public:
     calvet::Knob& getStepsKnob() noexcept { return stepsKnob; }
     calvet::Knob& getSmoothKnob() noexcept { return smoothKnob; }
     int getRepaintCount() const noexcept { return displayRepaints; }
+    bool isFollowingGate() const noexcept { return isTimerRunning(); }
 
 private:
     void setActiveSteps (double value);

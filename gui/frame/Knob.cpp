@@ -32,9 +32,16 @@ void Knob::setFilmStrip (const juce::Image& strip, int numFrames, bool vertical)
     repaint();
 }
 
+void Knob::setModulationDisplay (const std::atomic<float>* value, bool normalised)
+{
+    setModulationDisplay ((const float*) nullptr, normalised);
+    atomicModulationValue = value;
+}
+
 void Knob::setModulationDisplay (const float* value, bool normalised)
 {
     modulationValue = value;
+    atomicModulationValue = nullptr;
     modulationValueIsNormalised = normalised;
     if (value == nullptr && ringDrawn)
     {
@@ -66,10 +73,18 @@ int Knob::getCurrentFrame()
 
 float Knob::readModulation() const noexcept
 {
-    if (modulationValue == nullptr)
-        return 0.0f;
-    const float m = *modulationValue;
+    float m = 0.0f;
+    if (atomicModulationValue != nullptr)
+        m = atomicModulationValue->load (std::memory_order_relaxed);
+    else if (modulationValue != nullptr)
+        m = *modulationValue;
     return std::isfinite (m) ? m : 0.0f;
+}
+
+juce::Colour Knob::ringColour() const
+{
+    return CalvetDefaultLookAndFeel::isShowingEnabled (*this) ? findColour (CalvetDefaultLookAndFeel::modulationRingColourId)
+                                                              : juce::Colour (0x80808080);
 }
 
 void Knob::drawModulationRing()
@@ -102,13 +117,13 @@ void Knob::drawModulationRing()
 
     drawnModulation = readModulation();
     drawnProportion = proportion;
+    drawnColour = ringColour();
 
     if (r <= 0.0f)
         return;
 
     juce::Graphics g (ringImage);
-    g.setColour (CalvetDefaultLookAndFeel::isShowingEnabled (*this) ? findColour (CalvetDefaultLookAndFeel::modulationRingColourId)
-                                                                    : juce::Colour (0x80808080));
+    g.setColour (drawnColour);
     juce::Path segment;
     segment.addPieSegment (x, y, 2.0f * r, 2.0f * r, angle, target, ringInnerProportion);
     g.fillPath (segment);
@@ -127,7 +142,7 @@ void Knob::paint (juce::Graphics& g)
                               getLocalBounds().reduced (m));
     }
 
-    if (modulationValue != nullptr && ringImage.isValid())
+    if (hasModulationDisplay() && ringImage.isValid())
         g.drawImageAt (ringImage, 0, 0);
 
     if (! CalvetDefaultLookAndFeel::isShowingEnabled (*this))
@@ -156,14 +171,16 @@ void Knob::mouseDown (const juce::MouseEvent& e)
 
 void Knob::timerCallback()
 {
-    if (! isVisible() || modulationValue == nullptr)
+    if (! isVisible() || ! hasModulationDisplay())
         return;
 
     const float m = readModulation();
     if (m != 0.0f)
     {
         const double proportion = valueToProportionOfLength (getValue());
-        if (ringDrawn && m == drawnModulation && proportion == drawnProportion)
+        // Redraw only what changed: the published value, the knob's value, or the ring's
+        // colour (skin colours and the rainbow mode change it while the editor is open).
+        if (ringDrawn && m == drawnModulation && proportion == drawnProportion && ringColour() == drawnColour)
             return;
         drawModulationRing();
         repaint();

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "gui/frame/DragComponent.h"
+#include <atomic>
 
 namespace calvet
 {
@@ -37,6 +38,11 @@ public:
         the value is a fraction of the knob's travel; else it is in the knob's units and
         divided by |minimum| + maximum of the range. */
     void setModulationDisplay (const float* value, bool normalised);
+    /** The same for a value published as an atomic (the modulation matrix's published
+        destination values): read with a relaxed load, so the read is not a data race. */
+    void setModulationDisplay (const std::atomic<float>* value, bool normalised);
+    /** Switches the ring off. */
+    void setModulationDisplay (std::nullptr_t, bool normalised) { setModulationDisplay ((const float*) nullptr, normalised); }
 
     /** Return to the middle of the range whenever a drag ends. */
     void setSpringLoaded (bool shouldSpringBack);
@@ -72,12 +78,15 @@ public:
 
 private:
     float readModulation() const noexcept;
+    bool hasModulationDisplay() const noexcept { return modulationValue != nullptr || atomicModulationValue != nullptr; }
+    juce::Colour ringColour() const;
 
     bool modulationValueIsNormalised = true;
     bool springLoaded = false;
     juce::Image ringImage;
     bool ringDrawn = false;
     const float* modulationValue = nullptr;
+    const std::atomic<float>* atomicModulationValue = nullptr;
     juce::Image filmStrip;
     bool filmStripVertical = true;
     int filmStripFrames = 101;
@@ -86,6 +95,7 @@ private:
     // What the ring image shows, so a tick that changes nothing repaints nothing.
     float drawnModulation = 0.0f;
     double drawnProportion = -1.0;
+    juce::Colour drawnColour;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

@@ -51,7 +51,22 @@ juce::Label* QuixComboBox::findLabel() const
 void QuixComboBox::setProgressValue (const float* value)
 {
     progressValue = value;
+    atomicProgressValue = nullptr;
     startTimer (100);
+}
+
+void QuixComboBox::setProgressValue (const std::atomic<float>* value)
+{
+    progressValue = nullptr;
+    atomicProgressValue = value;
+    startTimer (100);
+}
+
+float QuixComboBox::readProgress() const noexcept
+{
+    if (atomicProgressValue != nullptr)
+        return atomicProgressValue->load (std::memory_order_relaxed);
+    return progressValue != nullptr ? *progressValue : 1.0f;
 }
 
 juce::String QuixComboBox::getDisplayedText() const
@@ -104,9 +119,9 @@ void QuixComboBox::paint (juce::Graphics& g)
 
 void QuixComboBox::paintOverChildren (juce::Graphics& g)
 {
-    if (progressValue == nullptr)
+    if (! hasProgress())
         return;
-    const float value = *progressValue;
+    const float value = readProgress();
     if (! std::isfinite (value) || value == 1.0f)
         return;
 
@@ -116,9 +131,9 @@ void QuixComboBox::paintOverChildren (juce::Graphics& g)
 
 void QuixComboBox::timerCallback()
 {
-    if (progressValue == nullptr)
+    if (! hasProgress())
         return;
-    const float value = *progressValue;
+    const float value = readProgress();
     if (value != lastProgress && ! (std::isnan (value) && std::isnan (lastProgress)))
     {
         lastProgress = value;

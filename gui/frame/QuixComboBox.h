@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <atomic>
 
 namespace calvet
 {
@@ -25,6 +26,8 @@ public:
 
     /** Points the progress bar at a published value (0..1) and polls it every 100 ms. */
     void setProgressValue (const float* value);
+    /** The same for progress published as an atomic (a loader's), read with a relaxed load. */
+    void setProgressValue (const std::atomic<float>* value);
     void setDrawOutline (bool shouldDraw) { drawOutline = shouldDraw; repaint(); }
     void setGlowOnHover (bool shouldGlow) { glowOnHover = shouldGlow; repaint(); }
 
@@ -56,6 +59,9 @@ private:
 
     bool glowOnHover = true;
     const float* progressValue = nullptr;
+    const std::atomic<float>* atomicProgressValue = nullptr;
+    bool hasProgress() const noexcept { return progressValue != nullptr || atomicProgressValue != nullptr; }
+    float readProgress() const noexcept;
     float lastProgress = 0.0f;
     bool hasStepButtons = false;
     std::unique_ptr<juce::TextButton> previousButton, nextButton;

@@ -214,6 +214,13 @@ TEST (QuixComboBox, ProgressBar)
             EXPECT_EQ (image.getPixelAt (x, 2) == juce::Colours::red, x < c.barEnd) << c.value << " at " << x;
         EXPECT_NE (image.getPixelAt (10, 5), juce::Colours::red) << "4 pixels high";
     }
+
+    // A loader publishes its progress as an atomic.
+    std::atomic<float> published { 0.5f };
+    box.setProgressValue (&published);
+    EXPECT_EQ (vardextest::paintToImage (box).getPixelAt (48, 2), juce::Colours::red);
+    published.store (1.0f);
+    EXPECT_NE (vardextest::paintToImage (box).getPixelAt (48, 2), juce::Colours::red);
     box.setLookAndFeel (nullptr);
 }
 

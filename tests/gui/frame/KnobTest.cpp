@@ -92,6 +92,20 @@ TEST (Knob, MissingStripLeavesTheFaceEmptyButDrawsRingAndDisabledShade)
     EXPECT_EQ (image.getPixelAt (30, 30).getARGB(), 0x80000000u);
 }
 
+// The disabled shade covers the face, which a vertical strip's margin insets on every side.
+TEST (Knob, DisabledShadeSitsOnTheInsetFace)
+{
+    Knob knob;
+    knob.setSize (60, 60);
+    knob.setFilmStrip (numberedStrip (101, 8, 808), 101, true);
+    knob.setFilmStripMargin (8);
+    knob.setEnabled (false);
+    const auto image = vardextest::paintToImage (knob, juce::Colours::white);
+    EXPECT_LT (image.getPixelAt (30, 30).getRed(), 100) << "the face is shaded";
+    EXPECT_EQ (image.getPixelAt (30, 3), juce::Colours::white) << "nothing above the face";
+    EXPECT_EQ (image.getPixelAt (57, 30), juce::Colours::white) << "nothing right of it";
+}
+
 // Ring: from the value's angle by the published amount, kept 0.2 rad inside the arc.
 TEST (Knob, ModulationRingGeometry)
 {
@@ -160,6 +174,30 @@ TEST (Knob, RingClearsOnceWhenTheValueReturnsToZero)
     EXPECT_FALSE (knob.isRingDrawn()) << "NaN counts as zero";
     EXPECT_FALSE (vardextest::anyPixelDiffers (knob.getRingImage(), knob.getLocalBounds(), juce::Colours::transparentBlack, 0));
 
+    // A tick that changes nothing does not redraw (a marker in the shared image survives).
+    published = 0.4f;
+    knob.timerCallback();
+    juce::Image shared = knob.getRingImage();
+    shared.setPixelAt (0, 0, juce::Colours::green);
+    knob.timerCallback();
+    EXPECT_EQ (knob.getRingImage().getPixelAt (0, 0), juce::Colours::green);
+    published = 0.41f;
+    knob.timerCallback();
+    EXPECT_EQ (knob.getRingImage().getPixelAt (0, 0).getAlpha(), 0) << "a new value redraws";
+
+    // A new ring colour (skin colours, rainbow mode) redraws the ring on the next tick.
+    published = 0.4f;
+    knob.timerCallback();
+    knob.setColour (34, juce::Colours::blue);
+    knob.timerCallback();
+    bool blue = false;
+    for (int y = 0; y < 60 && ! blue; ++y)
+        for (int x = 0; x < 60 && ! blue; ++x)
+            blue = knob.getRingImage().getPixelAt (x, y).getBlue() > 200 && knob.getRingImage().getPixelAt (x, y).getRed() < 50;
+    EXPECT_TRUE (blue);
+    published = 0.0f;
+    knob.timerCallback();
+
     // A hidden knob does not touch its ring.
     published = 0.4f;
     knob.setVisible (false);
@@ -174,6 +212,26 @@ TEST (Knob, RingClearsOnceWhenTheValueReturnsToZero)
     knob.timerCallback();
     EXPECT_TRUE (knob.isRingDrawn());
     EXPECT_EQ (knob.getRingImage().getWidth(), 80);
+}
+
+// The matrix publishes its destination values as atomics; the knob reads them as such.
+TEST (Knob, ReadsAnAtomicPublishedValue)
+{
+    Knob knob;
+    knob.setSize (60, 60);
+    knob.setVisible (true);
+    std::atomic<float> published { 0.3f };
+    knob.setModulationDisplay (&published, true);
+    knob.timerCallback();
+    EXPECT_TRUE (knob.isRingDrawn());
+    published.store (0.0f);
+    knob.timerCallback();
+    EXPECT_FALSE (knob.isRingDrawn());
+
+    published.store (0.3f);
+    knob.setModulationDisplay (nullptr, true);
+    knob.timerCallback();
+    EXPECT_FALSE (knob.isRingDrawn()) << "switched off";
 }
 
 TEST (Knob, AnimationSwitchControlsTheTimer)

@@ -235,3 +235,34 @@ TEST (LookAndFeel, ResizeCornerStrokes)
     EXPECT_EQ (strokes, 4);
     EXPECT_NEAR (image.getPixelAt (10, 11).withAlpha ((juce::uint8) 255).getRed(), 0x55, 2);
 }
+
+TEST (LookAndFeel, BarSlidersFillUpToTheValue)
+{
+    VardexLookAndFeel lf;
+    lf.setColour (0xd56d, juce::Colour (0xff2060c0));
+
+    struct Case { juce::Slider::SliderStyle style; juce::Point<int> inside, outside, valueLine; };
+    const Case cases[] = {
+        // 200 x 40, value 0.25: the bar ends at x = 50.
+        { juce::Slider::LinearBar, { 25, 20 }, { 100, 20 }, { 50, 20 } },
+        // 40 x 200, value 0.25: the bar starts at y = 150 and runs to the bottom.
+        { juce::Slider::LinearBarVertical, { 20, 175 }, { 20, 100 }, { 20, 150 } },
+    };
+    for (const auto& c : cases)
+    {
+        juce::Slider slider (c.style, juce::Slider::NoTextBox);
+        slider.setLookAndFeel (&lf);
+        slider.setRange (0.0, 1.0);
+        slider.setValue (0.25);
+        slider.setSize (c.style == juce::Slider::LinearBar ? 200 : 40, c.style == juce::Slider::LinearBar ? 40 : 200);
+
+        const auto image = vardextest::paintToImage (slider);
+        const auto bar = image.getPixelAt (c.inside.x, c.inside.y);
+        EXPECT_GT (bar.getBlue(), 120) << c.style;
+        EXPECT_NEAR (bar.getAlpha(), 204, 3) << "alpha 0.8 of the accent's";
+        EXPECT_EQ (image.getPixelAt (c.outside.x, c.outside.y).getAlpha(), 0) << c.style;
+        const auto line = image.getPixelAt (c.valueLine.x, c.valueLine.y);
+        EXPECT_LT (line.getBlue(), bar.getBlue()) << "a darker line at the value";
+        slider.setLookAndFeel (nullptr);
+    }
+}

@@ -162,6 +162,10 @@ TEST (GateComponent, DisabledEditorIgnoresTheMouseAndFades)
     EXPECT_GT (active.getAlpha(), 200);
     EXPECT_LT (inactive.getAlpha(), 60) << "columns from the active count on are faded";
 
+    f.press (150, 0);
+    EXPECT_FLOAT_EQ (f.array->values[5], 1.0f) << "faded columns are still editable";
+    f.listener.log.clear();
+
     f.gate.setEnabled (false);
     f.press (100, 0);
     EXPECT_FLOAT_EQ (f.array->values[3], 0.5f);

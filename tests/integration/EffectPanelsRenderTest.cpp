@@ -1,0 +1,161 @@
+// Edits made on the effect-rack pages, saved with the state and heard through the built VST3.
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include "core/VardexAudioProcessor.h"
+#include "gui/effects/MultiFXComponent.h"
+#include "gui/effects/ReverbComponent.h"
+#include "support/GuiTestHelpers.h"
+#include "support/TestEnvironment.h"
+
+namespace
+{
+juce::AudioBuffer<float> renderState (const juce::File& state, const juce::File& out)
+{
+    juce::String output;
+    const int exitCode = vardextest::runProcess ({ VARDEX_RENDER_PATH, "--plugin", VARDEX_VST3_PATH, "--sample-rate", "48000",
+                                                   "--seconds", "2", "--notes", "48,55", "--state-in", state.getFullPathName(),
+                                                   "--out", out.getFullPathName() }, output);
+    EXPECT_EQ (exitCode, 0) << output;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
+    juce::AudioBuffer<float> buffer (2, reader != nullptr ? (int) reader->lengthInSamples : 0);
+    if (reader != nullptr)
+        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    return buffer;
+}
+
+juce::File saveState (VardexAudioProcessor& processor, const juce::File& file)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    file.replaceWithData (blob.getData(), blob.getSize());
+    return file;
+}
+
+double rms (const juce::AudioBuffer<float>& b, int from, int to)
+{
+    double e = 0.0;
+    for (int i = from; i < to; ++i)
+        e += (double) b.getSample (0, i) * b.getSample (0, i);
+    return std::sqrt (e / juce::jmax (1, to - from));
+}
+
+void setText (calvet::PluginState& state, const juce::String& id, const juce::String& text)
+{
+    auto* p = state.getParameter (id);
+    ASSERT_NE (p, nullptr) << id;
+    p->setValue (p->getValueForText (text));
+}
+} // namespace
+
+// EQ and distortion do not commute: dragging "Distortion" above "EQ" on the page must
+// change what the saved state sounds like, and render exactly like a state saved with
+// that order directly.
+TEST (EffectPanelsRender, DraggedOrderIsSavedAndHeard)
+{
+    ASSERT_TRUE (vardextest::installFactoryContent().getChildFile ("Settings.txt").existsAsFile());
+    const auto folder = vardextest::makeTemporaryFolder ("rack-order-render");
+
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    setText (state, "efRaeqOff", "On");
+    setText (state, "efRaeqB1Ty", "Lowpass");
+    setText (state, "efRaeqB1F", "400");
+    setText (state, "efRamDisOff", "On");
+    setText (state, "efRadisTy", "Hard Clip");
+    state.getParameter ("efRadisAmt")->setValue (1.0f);
+    const auto before = renderState (saveState (processor, folder.getChildFile ("before.state")), folder.getChildFile ("before.wav"));
+
+    MultiFXComponent page;
+    page.attach (&state, "efRa");
+    page.setBounds (0, 0, 1400, 800);
+    auto& button = page.getTab (8)->getTabButton();
+    const auto start = page.getLocalPoint (&button, button.getLocalBounds().getCentre());
+    const int rowHeight = page.getTab (0)->getHeight();
+    auto at = [&] (int pageY, bool dragged)
+    {
+        const auto local = button.getLocalPoint (&page, juce::Point<int> (start.x, pageY));
+        return vardextest::mouseAt (button, (float) local.x, (float) local.y, juce::ModifierKeys::leftButtonModifier, dragged,
+                                    &button, juce::Point<float> ((float) start.x, (float) start.y));
+    };
+    page.mouseDown (at (start.y, false));
+    for (int y = start.y; y >= start.y - rowHeight - rowHeight / 2; y -= rowHeight / 4)
+        page.mouseDrag (at (y, true));
+    page.mouseUp (at (start.y - rowHeight - rowHeight / 2, true));
+    ASSERT_EQ (state.getEffectRackOrder ("efRa")->toString(), "0,1,2,3,4,5,6,8,7");
+
+    const auto dragged = renderState (saveState (processor, folder.getChildFile ("dragged.state")), folder.getChildFile ("dragged.wav"));
+    ASSERT_EQ (dragged.getNumSamples(), before.getNumSamples());
+    const int n = before.getNumSamples();
+    ASSERT_GT (rms (before, 0, n), 1.0e-3);
+
+    juce::AudioBuffer<float> difference (dragged);
+    difference.addFrom (0, 0, before, 0, 0, n, -1.0f);
+    EXPECT_GT (rms (difference, 0, n), 0.1 * rms (before, 0, n)) << "the new order is not heard";
+
+    // The state written by hand with that order renders the same.
+    auto xml = state.createXml();
+    const auto direct = folder.getChildFile ("direct.state");
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+    direct.replaceWithData (blob.getData(), blob.getSize());
+    const auto same = renderState (direct, folder.getChildFile ("direct.wav"));
+    difference.makeCopyOf (dragged);
+    difference.addFrom (0, 0, same, 0, 0, n, -1.0f);
+    EXPECT_LT (rms (difference, 0, n), 1.0e-4);
+}
+
+// A response dropped on the reverb panel is copied into the pack, stored with the state
+// and played by the VST3: the same state renders differently once the copy is gone
+// (the reverb then falls back to its built-in response).
+TEST (EffectPanelsRender, DroppedImpulseResponseIsHeard)
+{
+    const auto content = vardextest::installFactoryContent();
+    ASSERT_TRUE (content.getChildFile ("Settings.txt").existsAsFile());
+    const auto folder = vardextest::makeTemporaryFolder ("ir-drop-render");
+
+    const auto dropped = folder.getChildFile ("Late Echo.wav");
+    {
+        juce::WavAudioFormat wav;
+        auto stream = dropped.createOutputStream();
+        ASSERT_NE (stream, nullptr);
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        // Two short clicks a quarter second apart: nothing like a hall.
+        juce::AudioBuffer<float> ir (2, 12100);
+        ir.clear();
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            ir.setSample (ch, 0, 0.5f);
+            ir.setSample (ch, 12000, 0.9f);
+        }
+        writer->writeFromAudioSampleBuffer (ir, 0, ir.getNumSamples());
+    }
+
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    state.setStringParameter ("exp", "Factory");
+    setText (state, "efRareOn", "On");
+    setText (state, "efRaverbAlgo", "Convolution");
+    state.getParameter ("efRaverbMix")->setValue (1.0f);
+
+    ReverbComponent panel;
+    panel.attach (&state, "efRa");
+    panel.fileDropped (dropped.getFullPathName());
+    const auto copy = state.getPresetFolder().getChildFile ("Factory/Impulse Responses/Late Echo.wav");
+    ASSERT_TRUE (copy.existsAsFile());
+    ASSERT_EQ (state.getStringParameter ("efRavIRNa"), "Late Echo");
+
+    const auto stateFile = saveState (processor, folder.getChildFile ("wet.state"));
+    const auto withDrop = renderState (stateFile, folder.getChildFile ("with-drop.wav"));
+    ASSERT_TRUE (copy.deleteFile());
+    const auto withoutDrop = renderState (stateFile, folder.getChildFile ("without-drop.wav"));
+
+    const int n = withDrop.getNumSamples();
+    ASSERT_EQ (withoutDrop.getNumSamples(), n);
+    ASSERT_GT (rms (withDrop, 0, n), 1.0e-3) << "the render is silent";
+    juce::AudioBuffer<float> difference (withDrop);
+    difference.addFrom (0, 0, withoutDrop, 0, 0, n, -1.0f);
+    EXPECT_GT (rms (difference, 0, n), 0.1 * rms (withoutDrop, 0, n)) << "the dropped response is not heard";
+}
