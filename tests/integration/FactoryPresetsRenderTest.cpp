@@ -382,6 +382,8 @@ TEST_F (FactoryPresetsRender, EachCategorySoundsLikeItsName)
         else if (r.category == "ARP")
         {
             EXPECT_GE (onsetsPerSecond (a, 0.0, 2.0), 4.0) << r.name;
+            // Sixteenths at 120 BPM are eight a second; a pattern racing far past that is a wrong speed.
+            EXPECT_LE (onsetsPerSecond (a, 0.0, 2.0), 12.0) << r.name;
             std::cout << r.name << ": " << juce::String (onsetsPerSecond (a, 0.0, 2.0), 1) << " onsets a second" << std::endl;
         }
         else if (r.category == "FX" || r.category == "TEXTURE")

@@ -6,6 +6,13 @@
 
 // The test program replaces the global allocation functions and forwards them to
 // glibc's own, counting the calls of a thread while a counter is active on it.
+// Under ThreadSanitizer the runtime owns the allocation functions (it must see every
+// allocation), so that build counts nothing; it runs only the concurrency cases.
+#if defined (__has_feature)
+ #if __has_feature (thread_sanitizer)
+  #define VARDEX_SANITIZER_OWNS_ALLOCATION 1
+ #endif
+#endif
 
 extern "C"
 {
@@ -22,6 +29,7 @@ namespace
     thread_local int allocations = 0;
     thread_local std::size_t largestRequest = 0;
 
+#if ! VARDEX_SANITIZER_OWNS_ALLOCATION
     inline void noteAllocation (std::size_t size) noexcept
     {
         if (activeCounters > 0)
@@ -47,8 +55,10 @@ namespace
             return p;
         throw std::bad_alloc();
     }
+#endif
 }
 
+#if ! VARDEX_SANITIZER_OWNS_ALLOCATION
 extern "C"
 {
     void* malloc (size_t size)            { noteAllocation (size); return __libc_malloc (size); }
@@ -71,6 +81,7 @@ void operator delete (void* p, std::align_val_t) noexcept               { __libc
 void operator delete[] (void* p, std::align_val_t) noexcept             { __libc_free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept  { __libc_free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
+#endif
 
 namespace vardextest
 {
