@@ -11,6 +11,7 @@
 #include "core/PluginState.h"
 #include "gui/effects/MultiFXComponent.h"
 #include "gui/synth/StepSequencerUI.h"
+#include "gui/synth/BottomTabbedScreen.h"
 
 namespace calvet { class PluginState; class Wavetable; }
 class MainUI;
@@ -136,35 +137,6 @@ public:
     int oscAVoices = 0, oscBVoices = 0;
 };
 
-/** The bottom tab set of modulator pages. */
-class BottomTabbedScreen : public TabbedScreen
-{
-public:
-    BottomTabbedScreen()
-    {
-        for (const auto* name : { "Keys", "Xpress", "ADSR 1 + 2", "Mod Env 1", "Mod Env 2", "Mod Env 3",
-                                  "LFO 1 + 2", "LFO 3 + 4", "Matrix" })
-            pages.add (new mainui::StubPanel (name));
-        layout = 2;
-        barProportion = 0.1f;
-    }
-    ~BottomTabbedScreen() override = default;
-
-    void setupTabs (calvet::PluginState*, MainUI*)
-    {
-        for (auto* page : pages)
-            addTab (page->title, page, false);
-        setCurrentTab (0);
-    }
-    void matrixReloaded (bool) { ++matrixReloads; }
-    void setAnimationsDisabled (bool) {}
-    void setKeysBackgroundImage (const juce::Image&) {}
-    void setBlackKeyImage (const juce::Image&) {}
-
-    juce::OwnedArray<mainui::StubPanel> pages;
-    int matrixReloads = 0;
-};
-
 /** The preset browser page: categories of one sound pack and their presets. */
 class PresetBrowser : public mainui::StubPanel
 {
@@ -287,7 +259,6 @@ public:
 using mainui::FilterComponent;
 using mainui::WaveDisplaySelector;
 using mainui::OscPlusScreen;
-using mainui::BottomTabbedScreen;
 using mainui::PresetBrowser;
 using mainui::SettingsComponent;
 using mainui::FindLibraryComponent;
