@@ -3,6 +3,7 @@
 #include "core/VardexAudioProcessor.h"
 #include "content/SampleLocation.h"
 #include "gui/frame/EditorImages.h"
+#include "gui/frame/VardexAudioProcessorEditor.h"
 
 namespace
 {
@@ -269,6 +270,11 @@ MainUI::MainUI (calvet::PluginState* s)
     sampleRetrigButton.setVisible (false);
     startTimerHz (15);
 
+    // The settings page applied the saved animation switch while it was set up, before the
+    // knobs were gathered; apply it again now that every animated child exists.
+    if (settingsPage.getGeneralTab().animationsButton.getToggleState())
+        setAnimationsDisabled (true);
+
     // 41-43
     presetBrowser->selectFolder (state->getBankName(), true);
     if (processor != nullptr)
@@ -281,6 +287,7 @@ MainUI::MainUI (calvet::PluginState* s)
         findLibraryPage = std::make_unique<FindLibraryComponent>();
         addAndMakeVisible (*findLibraryPage);
         findLibraryPage->setPluginState (state);
+        findLibraryPage->setHost (this);
         findLibraryPage->setBounds (0, 0, MainUILayout::designWidth, MainUILayout::designHeight);
     }
 }
@@ -397,6 +404,12 @@ void MainUI::paint (juce::Graphics& g)
     }
 }
 
+void MainUI::setTooltipsDisabled (bool disabled)
+{
+    if (auto* editor = findParentComponentOfClass<VardexAudioProcessorEditor>())
+        editor->getTooltipWindow().setTooltipsDisabled (disabled);
+}
+
 void MainUI::setAnimationsDisabled (bool disabled)
 {
     for (auto* knob : animatedKnobs)
@@ -407,6 +420,7 @@ void MainUI::setAnimationsDisabled (bool disabled)
     oscBWaveDisplay.setAnimationsDisabled (disabled);
     filter1Panel.setAnimationsDisabled (disabled);
     filter2Panel.setAnimationsDisabled (disabled);
+    ampEnvelopePanel->getDisplay().setAnimationsDisabled (disabled);
     effectRack1Panel.setAnimationsDisabled (disabled);
     effectRack2Panel.setAnimationsDisabled (disabled);
 

@@ -12,6 +12,13 @@
 #include "gui/frame/CurveSlider.h"
 #include "gui/frame/MainUILayout.h"
 #include "gui/frame/MainUIStubs.h"
+#include "gui/synth/FilterComponent.h"
+#include "gui/synth/StepSequencerUI.h"
+#include "gui/effects/MultiFXComponent.h"
+#include "content/library/PresetBrowser.h"
+#include "content/library/SettingsComponent.h"
+#include "content/library/FindLibraryComponent.h"
+#include "content/library/SettingsHost.h"
 #include "content/library/Expansions.h"
 #include "gui/synth/MultiStageEnvelopeComponent.h"
 #include "gui/frame/SkinImages.h"
@@ -49,7 +56,8 @@ class MainUI : public juce::Component,
                public LevelMeter::Listener,
                public juce::TextEditor::Listener,
                public calvet::PluginState::Listener,
-               public WaveDisplaySelector::EditListener
+               public WaveDisplaySelector::EditListener,
+               public SettingsHost
 {
 public:
     static constexpr int designWidth = MainUILayout::designWidth;
@@ -63,7 +71,7 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
-    void setAnimationsDisabled (bool disabled);
+    void setAnimationsDisabled (bool disabled) override;
 
     /** The child of the layout table with that name, or null. */
     juce::Component* findChild (const juce::String& name) const;
@@ -82,7 +90,7 @@ public:
     void attachParameters (const juce::String& upage);
     void bindModulationDisplays();
     void setKnobComponentIDs();
-    void refreshMacroNames();
+    void refreshMacroNames() override;
     void setTooltips();
     void applyPolyphonyRule();
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
@@ -97,14 +105,23 @@ public:
 
     //==============================================================================
     // Skin
-    void loadSkinImages (const juce::String& skinPath);
+    void loadSkinImages (const juce::String& skinPath) override;
+
+    //==============================================================================
+    // What the settings page and the content-folder finder ask of the main screen
+    juce::Component* getHostComponent() override { return this; }
+    /** Switches the editor's tooltip window, when the screen sits in an editor. */
+    void setTooltipsDisabled (bool disabled) override;
+    PresetBrowser* getPresetBrowser() override { return presetBrowser.get(); }
+    SettingsComponent* getSettingsPage() override { return &settingsPage; }
+    void setWavetableList (std::unique_ptr<juce::Array<juce::File>> files) override { wavetableFiles = std::move (files); }
 
     //==============================================================================
     // Events
-    void buildSampleMenu (bool clearFirst);
+    void buildSampleMenu (bool clearFirst) override;
     void comboBoxChanged (juce::ComboBox*) override;
-    void folderSelected (juce::File folder) override;
-    void presetSelected (juce::File preset) override;
+    void folderSelected (const juce::File& folder) override;
+    void presetSelected (const juce::File& preset) override;
     void expansionClicked (const juce::String& name) override;
     void expansionListChanged() override;
     void tabChanged (TabbedScreen*, int index) override;

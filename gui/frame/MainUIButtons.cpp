@@ -43,7 +43,7 @@ void MainUI::buttonClicked (juce::Button* b)
     }
     else if (b == &previousPresetButton || b == &nextPresetButton)
     {
-        presetBrowser->keyPressed (juce::KeyPress::createFromDescription (b == &previousPresetButton ? "cursor up"
+        presetBrowser->getPresetColumn().keyPressed (juce::KeyPress::createFromDescription (b == &previousPresetButton ? "cursor up"
                                                                                                      : "cursor down"));
     }
     else if (b == &expansionButton)

@@ -79,14 +79,14 @@ void MainUI::sampleDropped (const juce::File&)
 //==============================================================================
 // Preset browser
 
-void MainUI::folderSelected (juce::File folder)
+void MainUI::folderSelected (const juce::File& folder)
 {
     refillPresetCombo();
     presetCombo.setText (state->getPresetName(), juce::dontSendNotification);
     state->setBankName (folder.getFileNameWithoutExtension());
 }
 
-void MainUI::presetSelected (juce::File preset)
+void MainUI::presetSelected (const juce::File& preset)
 {
     refillPresetCombo();
     presetCombo.setText (preset.getFileNameWithoutExtension(), juce::dontSendNotification);

@@ -5,12 +5,7 @@
 // plain framed panel; each is replaced by the real class as that class arrives.
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include "gui/frame/Knob.h"
-#include "gui/frame/QuixComboBox.h"
 #include "gui/frame/TabbedScreen.h"
-#include "core/PluginState.h"
-#include "gui/effects/MultiFXComponent.h"
-#include "gui/synth/StepSequencerUI.h"
 #include "gui/synth/BottomTabbedScreen.h"
 
 namespace calvet { class PluginState; class Wavetable; }
@@ -40,60 +35,6 @@ public:
     juce::String title;
 };
 
-
-/** The filter panel of one filter: its knobs and its type and slope boxes. */
-class FilterComponent : public mainui::StubPanel
-{
-public:
-    explicit FilterComponent (const juce::String& panelTitle = "Filter") : StubPanel (panelTitle)
-    {
-        setInterceptsMouseClicks (false, true);
-        int i = 0;
-        for (auto* k : knobs())
-        {
-            addAndMakeVisible (*k);
-            k->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-            k->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-            ++i;
-        }
-        addAndMakeVisible (typeCombo);
-        addAndMakeVisible (slopeCombo);
-    }
-
-    juce::Array<calvet::Knob*> knobs()
-    {
-        return { &driveKnob, &cutoffKnob, &resonanceKnob, &keytrackKnob, &envelopeAmountKnob,
-                 &attackKnob, &holdKnob, &decayKnob, &sustainKnob, &releaseKnob };
-    }
-
-    void resized() override
-    {
-        const int size = 62;
-        const int top[] = { 60, 60, 60, 60, 200, 200, 200, 200, 200, 60 };
-        const int left[] = { 60, 140, 220, 300, 20, 100, 180, 260, 340, 380 };
-        int i = 0;
-        for (auto* k : knobs())
-        {
-            k->setBounds (left[i], top[i], size, size);
-            ++i;
-        }
-        typeCombo.setBounds (60, 140, 160, 30);
-        slopeCombo.setBounds (240, 140, 100, 30);
-    }
-
-    void setAnimationsDisabled (bool disabled)
-    {
-        for (auto* k : knobs())
-            k->setAnimationsDisabled (disabled);
-    }
-
-    void setDisplayCutoff (float) {}
-
-    calvet::Knob driveKnob, cutoffKnob, resonanceKnob, keytrackKnob, envelopeAmountKnob,
-                 attackKnob, holdKnob, decayKnob, sustainKnob, releaseKnob;
-    calvet::QuixComboBox typeCombo, slopeCombo;
-    juce::String typeName, slopeName;
-};
 
 /** The clickable wave display of an oscillator. */
 class WaveDisplaySelector : public mainui::StubPanel
@@ -137,128 +78,8 @@ public:
     int oscAVoices = 0, oscBVoices = 0;
 };
 
-/** The preset browser page: categories of one sound pack and their presets. */
-class PresetBrowser : public mainui::StubPanel
-{
-public:
-    struct Listener
-    {
-        virtual ~Listener() = default;
-        virtual void folderSelected (juce::File) = 0;
-        virtual void presetSelected (juce::File) = 0;
-        virtual void browserScrolled (double, double) {}
-    };
-
-    PresetBrowser (juce::File presetRoot, juce::File favouritesRoot, const juce::Image*, juce::String bank, juce::String preset)
-        : StubPanel ("Browser"), root (presetRoot), favourites (favouritesRoot), folder (bank), currentPreset (preset)
-    {
-        setWantsKeyboardFocus (true);
-    }
-
-    void setFileExtension (const juce::String& e) { extension = e; }
-    void addListener (Listener* l) { listeners.addIfNotAlreadyThere (l); }
-    void removeListener (Listener* l) { listeners.removeFirstMatchingValue (l); }
-    void setPresetRoot (const juce::File& f) { root = f; rescanPresets(); }
-    void setFavouriteImage (const juce::Image&) {}
-    juce::String getSelectedFolder() const { return folder; }
-    const juce::StringArray& getPresetNames() const { return presetNames; }
-
-    void selectFolder (const juce::String& name, bool notify)
-    {
-        folder = name;
-        rescanPresets();
-        if (notify)
-            for (int i = listeners.size(); --i >= 0;)
-                listeners[i]->folderSelected (root.getChildFile (name));
-    }
-
-    void selectPreset (const juce::String& name, bool notify)
-    {
-        currentPreset = name;
-        if (notify)
-            for (int i = listeners.size(); --i >= 0;)
-                listeners[i]->presetSelected (root.getChildFile (folder).getChildFile (name + extension));
-    }
-
-    void rescanPresets()
-    {
-        presetNames.clear();
-        for (const auto& f : sorted (root.getChildFile (folder), juce::File::findFiles, "*" + extension))
-            presetNames.add (f.getFileNameWithoutExtension());
-    }
-
-    /** Up and down move to the previous or next preset, on into the neighbouring
-        category at either end, and load it. */
-    bool keyPressed (const juce::KeyPress& key) override
-    {
-        const int delta = key == juce::KeyPress::upKey ? -1 : key == juce::KeyPress::downKey ? 1 : 0;
-        if (delta == 0)
-            return false;
-
-        int index = presetNames.indexOf (currentPreset) + delta;
-        if (index < 0 || index >= presetNames.size())
-        {
-            juce::StringArray folders;
-            for (const auto& f : sorted (root, juce::File::findDirectories, "*"))
-                folders.add (f.getFileName());
-            const int next = folders.indexOf (folder) + delta;
-            if (next < 0 || next >= folders.size())
-                return true;
-            folder = folders[next];
-            rescanPresets();
-            index = delta > 0 ? 0 : presetNames.size() - 1;
-        }
-        if (juce::isPositiveAndBelow (index, presetNames.size()))
-            selectPreset (presetNames[index], true);
-        return true;
-    }
-
-    juce::File root, favourites;
-    juce::String folder, currentPreset, extension { ".vardexPreset" };
-    juce::StringArray presetNames;
-    juce::Array<Listener*> listeners;
-
-private:
-    static juce::Array<juce::File> sorted (const juce::File& dir, int what, const juce::String& pattern)
-    {
-        auto files = dir.findChildFiles (what, false, pattern);
-        struct Order { static int compareElements (const juce::File& a, const juce::File& b) { return a.getFileName().compareNatural (b.getFileName()); } } order;
-        files.sort (order);
-        return files;
-    }
-};
-
-/** The settings page. */
-class SettingsComponent : public mainui::StubPanel
-{
-public:
-    SettingsComponent() : StubPanel ("Settings") {}
-    void setup (calvet::PluginState* state, MainUI*)
-    {
-        if (auto settings = state->loadSettings())
-            skinPath = settings->getStringAttribute ("SkinPath", skinPath);
-    }
-    juce::String getSkinPath() const { return skinPath; }
-    void setLogoImages (juce::Image*, juce::Image*) {}
-    bool isRainbowModeOn() const { return false; }
-    juce::String skinPath { "Factory/Skins/01 Light" };
-    bool rainbowActive = false;
-};
-
-/** The page that asks for the content folder when it is missing. */
-class FindLibraryComponent : public mainui::StubPanel
-{
-public:
-    FindLibraryComponent() : StubPanel ("Find the Vardex library") {}
-    void setPluginState (calvet::PluginState*) {}
-};
-
 } // namespace mainui
 
 // The stand-ins under the names the main screen uses; each line goes when its class arrives.
-using mainui::FilterComponent;
 using mainui::WaveDisplaySelector;
 using mainui::OscPlusScreen;
-using mainui::PresetBrowser;
-using mainui::SettingsComponent;
-using mainui::FindLibraryComponent;

@@ -217,6 +217,14 @@ void MultiStageEnvelopeDisplay::paint (juce::Graphics& g)
 }
 
 //==============================================================================
+void MultiStageEnvelopeDisplay::setAnimationsDisabled (bool disabled)
+{
+    if (disabled)
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimer (66);
+}
+
 void MultiStageEnvelopeDisplay::updatePlayMarker()
 {
     const int stage = envelope.currentStage.load();

@@ -69,6 +69,9 @@ public:
 
     /** One play-marker update (what the 66 ms timer does). */
     void updatePlayMarker();
+    /** Stops the play-marker timer (the marker stays where it is), or starts it again. */
+    void setAnimationsDisabled (bool disabled);
+    bool isAnimating() const noexcept { return isTimerRunning(); }
 
     void paint (juce::Graphics&) override;
     void resized() override;

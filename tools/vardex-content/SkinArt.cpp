@@ -458,7 +458,7 @@ void drawScreen (juce::Graphics& g, Rectangle<float> design, float s, float radi
 void drawBrand (juce::Graphics& g, float s)
 {
     const Rectangle<float> area (860 * s, 8 * s, 306 * s, 114 * s);
-    drawSpacedText (g, "VARDEX", area.withHeight (72 * s).translated (0, 8 * s), 60 * s, true, 0.10f, palette::text);
+    // The name itself is the editor's word mark, drawn over this spot; the skin carries only the line below it.
     drawSpacedText (g, "WAVETABLE SYNTHESISER", area.withTrimmedTop (78 * s).withHeight (20 * s), 14 * s, false, 0.22f,
                     palette::label);
 }

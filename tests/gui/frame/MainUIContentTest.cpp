@@ -106,6 +106,7 @@ TEST (MainUIContent, LoadingAPresetKeepsTheChosenPack)
 TEST (MainUIContent, SavedPackNameIsCheckedBeforeItBecomesAPath)
 {
     ContentTree tree;
+    tree.writePreset ("Other/Presets/PAD/Glass"); // the browser selects only a category that exists
     struct Case { const char* pack; const char* expectedPack; };
     const Case cases[] = {
         { "Other", "Other" },
@@ -169,4 +170,21 @@ TEST (MainUIContent, DroppedSampleIsCopiedLoadedAndListed)
     EXPECT_EQ (screen.state().getParameter (ParameterIDs::noOn)->getValue(), 1.0f);
     EXPECT_EQ (screen.ui->getSampleMenuPaths().size(), 2);
     EXPECT_TRUE (screen.ui->getSampleMenuPaths().contains (samples.getChildFile (combo.getText() + ".wav").getFullPathName()));
+}
+
+// "Disable All Animations", saved in the content folder's settings, holds for every
+// animated child of a screen opened afterwards, not only for those made before the
+// settings page was set up.
+TEST (MainUIContent, SavedAnimationSwitchHoldsForANewScreen)
+{
+    ContentTree tree;
+    tree.root.getChildFile ("Settings.txt").replaceWithText ("<Settings DisableAnimations=\"1\"/>");
+    Screen screen (tree);
+    auto& ui = *screen.ui;
+
+    EXPECT_TRUE (ui.settingsPage.getGeneralTab().animationsButton.getToggleState());
+    for (auto* knob : { &ui.oscAPositionKnob, &ui.volumeKnob, ui.filter1Panel.knobs()[1] })
+        EXPECT_FALSE (knob->isTimerRunning()) << knob->getName();
+    EXPECT_FALSE (ui.ampEnvelopePanel->getDisplay().isAnimating());
+    EXPECT_FALSE (ui.filter2Panel.display.isTimerRunning());
 }

@@ -74,6 +74,9 @@ TEST (MainUIOnDisplay, DraggingAHandleOntoAKnobRoutesTheRow)
     ASSERT_NE (editorWindow, nullptr);
     auto* screen = dynamic_cast<MainUI*> (editorWindow->getContent());
     ASSERT_NE (screen, nullptr);
+    // Without an installed content folder the finder page covers the screen and takes the mouse.
+    if (screen->findLibraryPage != nullptr)
+        screen->findLibraryPage->setVisible (false);
 
     Handle handle;
     handle.getProperties().set ("Row", 1);

@@ -215,11 +215,49 @@ TEST (MainUI, FilterTabsMonoAndAnimationSwitch)
 
     auto* matrix = screen.state.getModulationMatrixState();
     matrix->setCurrentValue (23, 0.5f);
+    auto& envelopeDisplay = screen.ui->ampEnvelopePanel->getDisplay();
     screen.ui->setAnimationsDisabled (true);
     EXPECT_EQ (matrix->getCurrentValue (23), 0.0f);
     EXPECT_FALSE (screen.ui->oscAPositionKnob.isTimerRunning());
+    EXPECT_FALSE (envelopeDisplay.isAnimating());
+    EXPECT_FALSE (screen.ui->filter1Panel.display.isTimerRunning());
+    EXPECT_FALSE (screen.ui->filter2Panel.display.isTimerRunning());
     screen.ui->setAnimationsDisabled (false);
     EXPECT_TRUE (screen.ui->oscAPositionKnob.isTimerRunning());
+    EXPECT_TRUE (envelopeDisplay.isAnimating());
+    EXPECT_TRUE (screen.ui->filter1Panel.display.isTimerRunning());
+}
+
+// The pages the screen hosts are the working panels, each under its tab, and the
+// settings page reaches the screen through its host interface.
+TEST (MainUI, HostsTheRealPages)
+{
+    OpenScreen screen;
+    auto& ui = *screen.ui;
+
+    struct Page { int index; const char* name; bool (*isReal) (juce::Component*); };
+    const Page centre[] = {
+        { 1, "Sequencer", [] (juce::Component* c) { return dynamic_cast<StepSequencerUI*> (c) != nullptr; } },
+        { 2, "Browser", [] (juce::Component* c) { return dynamic_cast<PresetBrowser*> (c) != nullptr; } },
+        { 3, "Effects", [] (juce::Component* c) { return dynamic_cast<TabbedScreen*> (c) != nullptr; } },
+        { 4, "Expansions", [] (juce::Component* c) { return dynamic_cast<Expansions*> (c) != nullptr; } },
+        { 5, "Settings", [] (juce::Component* c) { return dynamic_cast<SettingsComponent*> (c) != nullptr; } },
+    };
+    for (const auto& page : centre)
+    {
+        auto* content = ui.centreTabs.getTabContent (page.index);
+        ASSERT_NE (content, nullptr) << page.name;
+        EXPECT_TRUE (page.isReal (content)) << page.name;
+        EXPECT_EQ (ui.centreTabs.getTabButton (page.index)->getButtonText(), page.name);
+    }
+
+    for (auto* panel : { &ui.filter1Panel, &ui.filter2Panel })
+        EXPECT_EQ (panel->display.getParentComponent(), panel);
+
+    SettingsHost& host = ui;
+    EXPECT_EQ (host.getHostComponent(), &ui);
+    EXPECT_EQ (host.getPresetBrowser(), ui.presetBrowser.get());
+    EXPECT_EQ (host.getSettingsPage(), &ui.settingsPage);
 }
 
 TEST (MainUI, MacroNameReturnRenamesTheHostParameter)
