@@ -163,17 +163,22 @@ TEST (MainUI, RingsFollowThePublishedValuesWhileNotesPlay)
 TEST (MainUI, StateLoadsFromAnotherThreadArePostedToTheMessageThread)
 {
     OpenScreen screen;
-    const int before = screen.ui->bottomTabs.matrixReloads;
+    // A row changed behind the pages' back (as a loaded state does) shows only after a reload.
+    auto* row = screen.state.getModulationMatrixState()->getRow (36);
+    ASSERT_NE (row, nullptr);
+    row->destinationName = "Reloaded";
+    auto& caption = screen.ui->bottomTabs.getMatrixPage()->rows[0].destination;
+    ASSERT_NE (caption.getButtonText(), "Reloaded");
 
     std::thread host ([&] {
         screen.ui->stateLoaded();
         screen.ui->hostStateRestored();
     });
     host.join();
-    EXPECT_EQ (screen.ui->bottomTabs.matrixReloads, before);
+    EXPECT_NE (caption.getButtonText(), "Reloaded");
 
     pumpMessages();
-    EXPECT_EQ (screen.ui->bottomTabs.matrixReloads, before + 1);
+    EXPECT_EQ (caption.getButtonText(), "Reloaded");
 
     // A screen closed before the message arrives is skipped safely.
     std::thread late ([&] { screen.ui->stateLoaded(); });
