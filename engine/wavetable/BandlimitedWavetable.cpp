@@ -99,7 +99,7 @@ void BandlimitedWavetable::setData (const float* samples, int count)
     buildTables (samples, count, length, data);
 }
 
-void BandlimitedWavetable::buildTables (const float* samples, int count, int n, float* data)
+void BandlimitedWavetable::buildTables (const float* samples, int count, int n, float* destination)
 {
     float floatSum = 0.0f;
     for (int i = 0; i < count; ++i)
@@ -141,7 +141,7 @@ void BandlimitedWavetable::buildTables (const float* samples, int count, int n, 
         }
 
         const double gain = gainForNote (note);
-        float* table = data + (size_t) t * (size_t) stride;
+        float* table = destination + (size_t) t * (size_t) stride;
         for (int k = 0; k < n; ++k)
             table[k] = (float) ((scale * wave[(size_t) (n - 1 - k)] + mean) * gain);
         table[n] = table[0];
