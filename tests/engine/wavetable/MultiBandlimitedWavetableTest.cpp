@@ -223,10 +223,11 @@ TEST_F (MultiWavetableTest, UnreadableFramesPlayTheSquareWaveInTheirPlace)
 
 TEST_F (MultiWavetableTest, TheNewestRequestWinsAndCancellingKeepsTheTable)
 {
-    // Enough frames that the first load is still running when the next request arrives.
+    // Enough frames that the first load is still running when the next request arrives; each
+    // frame differs, so none of them is merely shared with one built before.
     auto big = expansions.getChildFile ("Pack/Wavetables/Big.wt");
     for (int i = 1; i <= 40; ++i)
-        vardextest::writeWave (big.getChildFile (juce::String (i) + ".wav"), vardextest::sineCycle (2048, 5));
+        vardextest::writeWave (big.getChildFile (juce::String (i) + ".wav"), vardextest::sineCycle (2048, 5, 0.2f + 0.02f * (float) i));
     const auto small = makeTable ("Small", { 2, 3 });
     const auto other = makeTable ("Other", { 6 });
 
