@@ -86,8 +86,10 @@ public:
         for (const auto* name : { "Keys", "Xpress", "ADSR 1 + 2", "Mod Env 1", "Mod Env 2", "Mod Env 3",
                                   "LFO 1 + 2", "LFO 3 + 4", "Matrix" })
             pages.add (new mainui::StubPanel (name));
-        layout = 2;
-        barProportion = 0.1f;
+        // Tabs along the top, each the size of its skin image (162 x 44 of 1456 x 328).
+        layout = 1;
+        barProportion = 0.135f;
+        setSpecialTabMargin (1, 0.011f);
     }
     ~BottomTabbedScreen() override = default;
 
