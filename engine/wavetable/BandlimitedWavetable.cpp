@@ -1,21 +1,34 @@
 #include "engine/wavetable/BandlimitedWavetable.h"
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace calvet
 {
 
-BandlimitedWavetable::BandlimitedWavetable (int newLength, int tables)
-    : BandlimitedWavetable (juce::String(), newLength, tables)
+BandlimitedWavetable::BandlimitedWavetable (int newLength, int tables, bool shared)
+    : BandlimitedWavetable (juce::String(), newLength, tables, shared)
 {
 }
 
-BandlimitedWavetable::BandlimitedWavetable (const juce::String& newId, int newLength, int tables)
-    : Wavetable (newId, 1), tableCount (juce::jmax (numBandlimitedTables, tables))
+BandlimitedWavetable::BandlimitedWavetable (const juce::String& newId, int newLength, int tables, bool shared)
+    : Wavetable (newId, 1), tableCount (juce::jmax (numBandlimitedTables, tables)), sharedTables (shared)
 {
     length = juce::jmax (4, newLength);
-    storageFloats = (size_t) tableCount * (size_t) (length + 1) + 4;
-    allocateStorage (storageFloats);
+    storageFloats = SharedBandlimitedTables::floatsFor (length, tableCount);
+
+    if (sharedTables)
+        holdTables (SharedBandlimitedTables::get (length, tableCount, nullptr, 0, {}));
+    else
+        allocateStorage (storageFloats);
+}
+
+void BandlimitedWavetable::holdTables (SharedBandlimitedTables::Tables newTables)
+{
+    // The tables are never written through this pointer: a wave with shared tables only
+    // ever swaps them whole.
+    data = const_cast<float*> (newTables->floats.get());
+    previousTables = std::exchange (tables, std::move (newTables));
 }
 
 void BandlimitedWavetable::copyFrom (const Wavetable& other)
@@ -26,8 +39,22 @@ void BandlimitedWavetable::copyFrom (const Wavetable& other)
     setNames (other.getNames());
     setFolder (other.getFolder());
 
+    auto* band = dynamic_cast<const BandlimitedWavetable*> (&other);
+
+    if (sharedTables)
+    {
+        if (band != nullptr && band->sharedTables && band->length == length && band->tableCount == tableCount)
+            holdTables (band->tables);
+        else if (band != nullptr && band->length == length)
+            holdTables (SharedBandlimitedTables::makePrivate (length, tableCount, band->data,
+                                                              juce::jmin (storageFloats, band->storageFloats)));
+        else
+            setData (other.getData(), other.getLength());
+        return;
+    }
+
     // The storage keeps its size: take as many of the other wave's tables as fit.
-    if (auto* band = dynamic_cast<const BandlimitedWavetable*> (&other); band != nullptr && band->length == length)
+    if (band != nullptr && band->length == length)
     {
         std::fill (data, data + storageFloats, 0.0f);
         std::copy (band->data, band->data + juce::jmin (storageFloats, band->storageFloats), data);
@@ -60,7 +87,19 @@ void BandlimitedWavetable::setData (const float* samples, int count)
     if (samples == nullptr || ! isPowerOfTwoLength (count) || count < 4)
         return;
 
-    const int n = length;
+    if (sharedTables)
+    {
+        const int n = length;
+        holdTables (SharedBandlimitedTables::get (length, tableCount, samples, count,
+                                                  [samples, count, n] (float* floats) { buildTables (samples, count, n, floats); }));
+        return;
+    }
+
+    buildTables (samples, count, length, data);
+}
+
+void BandlimitedWavetable::buildTables (const float* samples, int count, int n, float* data)
+{
     float floatSum = 0.0f;
     for (int i = 0; i < count; ++i)
         floatSum += samples[i];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/wavetable/Wavetable.h"
+#include "engine/wavetable/SharedBandlimitedTables.h"
 
 namespace calvet
 {
@@ -12,10 +13,16 @@ namespace calvet
     only the harmonics below 22050 Hz at its note, and tables above note 60 are attenuated
     by 1 dB per semitone-pair step (-(note - 60) / 6 dB).
 
-    The storage is allocated once at construction and rewritten in place by setData, so
-    oscillators may keep plain pointers into it for the life of the wave. It holds only the
-    tables that readers reach: 48 for oscillator frames; the LFO waves ask for 54, the six
-    after the 48 staying silent (LFOs pitched at note 108 or above read them). */
+    A private wave allocates its storage once at construction and setData rewrites it in
+    place, so oscillators may keep plain pointers into it for the life of the wave. A wave
+    made with shared tables (the frames of a multi-frame wavetable) instead holds immutable
+    tables from SharedBandlimitedTables, one copy per process for each distinct cycle: setData
+    and copyFrom point it at other tables rather than writing, and the tables it held before
+    stay alive until it is rewritten again or deleted, so a reader has time to refresh its
+    pointers (the owning wavetable tells its listeners when frames change).
+
+    It holds only the tables that readers reach: 48 for oscillator frames; the LFO waves ask
+    for 54, the six after the 48 staying silent (LFOs pitched at note 108 or above read them). */
 class BandlimitedWavetable : public Wavetable
 {
 public:
@@ -26,15 +33,27 @@ public:
 
     /** A single-cycle wave (an LFO shape) keeps 54 tables unless told otherwise; the frames
         of a multi-frame wavetable ask for the 48 that oscillators read. */
-    explicit BandlimitedWavetable (int length, int tableCount = lfoTableCount);
-    BandlimitedWavetable (const juce::String& id, int length, int tableCount = lfoTableCount);
+    explicit BandlimitedWavetable (int length, int tableCount = lfoTableCount, bool sharedTables = false);
+    BandlimitedWavetable (const juce::String& id, int length, int tableCount = lfoTableCount,
+                          bool sharedTables = false);
 
+    /** A wave with shared tables takes those of another such wave of its size without
+        copying them. */
     void copyFrom (const Wavetable& other) override;
 
     /** Band-limits one cycle of count samples (a power of two; other counts are ignored)
         into every table. Runs on a loading thread or the message thread, never on the
         audio thread: it costs 49 FFTs of the table length. */
     void setData (const float* samples, int count) override;
+
+    bool hasSharedTables() const noexcept { return sharedTables; }
+    /** The immutable tables this wave plays (null for a private wave). */
+    const SharedBandlimitedTables::Tables& getSharedTables() const noexcept { return tables; }
+
+    /** Writes the band-limited tables of count samples (a power of two) for waves of this
+        length into destination (tableCount * (length + 1) floats, zeroed beyond the 48
+        tables it writes). */
+    static void buildTables (const float* samples, int count, int length, float* destination);
 
     int getTableCount() const noexcept { return tableCount; }
     int getTableStride() const noexcept { return length + 1; }
@@ -49,8 +68,12 @@ public:
     size_t getStorageBytes() const noexcept { return storageFloats * sizeof (float); }
 
 private:
+    void holdTables (SharedBandlimitedTables::Tables newTables);
+
     int tableCount;
     size_t storageFloats = 0;
+    bool sharedTables = false;
+    SharedBandlimitedTables::Tables tables, previousTables;
 
     JUCE_DECLARE_NON_COPYABLE (BandlimitedWavetable)
 };

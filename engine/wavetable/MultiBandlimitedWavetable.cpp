@@ -49,13 +49,13 @@ namespace
 
     /** The wave a table plays until a file gives it frames: a band-limited sawtooth, so an
         instrument whose wavetable is missing (no content folder yet, a moved or empty
-        folder) still sounds. Built once per process and copied into each new table. */
+        folder) still sounds. Built once per process and shared by every new table. */
     const BandlimitedWavetable& builtInFrame()
     {
         static const auto frame = []
         {
             constexpr int length = MultiBandlimitedWavetable::frameLength;
-            auto wave = std::make_unique<BandlimitedWavetable> (length, BandlimitedWavetable::numBandlimitedTables);
+            auto wave = std::make_unique<BandlimitedWavetable> (length, BandlimitedWavetable::numBandlimitedTables, true);
             std::vector<float> cycle ((size_t) length);
             for (int i = 0; i < length; ++i)
                 cycle[(size_t) i] = 1.0f - 2.0f * (float) i / (float) length;
@@ -102,7 +102,8 @@ MultiBandlimitedWavetable::~MultiBandlimitedWavetable()
 
 std::unique_ptr<BandlimitedWavetable> MultiBandlimitedWavetable::makeFrame() const
 {
-    auto frame = std::make_unique<BandlimitedWavetable> (id, length, BandlimitedWavetable::numBandlimitedTables);
+    // Frames share their tables with every other frame of the same cycle in the process.
+    auto frame = std::make_unique<BandlimitedWavetable> (id, length, BandlimitedWavetable::numBandlimitedTables, true);
     frame->setFolder (getFolder());
     return frame;
 }
