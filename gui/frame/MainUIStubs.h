@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "gui/frame/TabbedScreen.h"
+#include "gui/synth/BottomTabbedScreen.h"
 
 namespace calvet { class PluginState; class Wavetable; }
 class MainUI;
@@ -77,40 +78,8 @@ public:
     int oscAVoices = 0, oscBVoices = 0;
 };
 
-/** The bottom tab set of modulator pages. */
-class BottomTabbedScreen : public TabbedScreen
-{
-public:
-    BottomTabbedScreen()
-    {
-        for (const auto* name : { "Keys", "Xpress", "ADSR 1 + 2", "Mod Env 1", "Mod Env 2", "Mod Env 3",
-                                  "LFO 1 + 2", "LFO 3 + 4", "Matrix" })
-            pages.add (new mainui::StubPanel (name));
-        // Tabs along the top, each the size of its skin image (162 x 44 of 1456 x 328).
-        layout = 1;
-        barProportion = 0.135f;
-        setSpecialTabMargin (1, 0.011f);
-    }
-    ~BottomTabbedScreen() override = default;
-
-    void setupTabs (calvet::PluginState*, MainUI*)
-    {
-        for (auto* page : pages)
-            addTab (page->title, page, false);
-        setCurrentTab (0);
-    }
-    void matrixReloaded (bool) { ++matrixReloads; }
-    void setAnimationsDisabled (bool) {}
-    void setKeysBackgroundImage (const juce::Image&) {}
-    void setBlackKeyImage (const juce::Image&) {}
-
-    juce::OwnedArray<mainui::StubPanel> pages;
-    int matrixReloads = 0;
-};
-
 } // namespace mainui
 
 // The stand-ins under the names the main screen uses; each line goes when its class arrives.
 using mainui::WaveDisplaySelector;
 using mainui::OscPlusScreen;
-using mainui::BottomTabbedScreen;

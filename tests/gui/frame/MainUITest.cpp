@@ -163,17 +163,22 @@ TEST (MainUI, RingsFollowThePublishedValuesWhileNotesPlay)
 TEST (MainUI, StateLoadsFromAnotherThreadArePostedToTheMessageThread)
 {
     OpenScreen screen;
-    const int before = screen.ui->bottomTabs.matrixReloads;
+    // A row changed behind the pages' back (as a loaded state does) shows only after a reload.
+    auto* row = screen.state.getModulationMatrixState()->getRow (36);
+    ASSERT_NE (row, nullptr);
+    row->destinationName = "Reloaded";
+    auto& caption = screen.ui->bottomTabs.getMatrixPage()->rows[0].destination;
+    ASSERT_NE (caption.getButtonText(), "Reloaded");
 
     std::thread host ([&] {
         screen.ui->stateLoaded();
         screen.ui->hostStateRestored();
     });
     host.join();
-    EXPECT_EQ (screen.ui->bottomTabs.matrixReloads, before);
+    EXPECT_NE (caption.getButtonText(), "Reloaded");
 
     pumpMessages();
-    EXPECT_EQ (screen.ui->bottomTabs.matrixReloads, before + 1);
+    EXPECT_EQ (caption.getButtonText(), "Reloaded");
 
     // A screen closed before the message arrives is skipped safely.
     std::thread late ([&] { screen.ui->stateLoaded(); });
@@ -244,6 +249,20 @@ TEST (MainUI, HostsTheRealPages)
         ASSERT_NE (content, nullptr) << page.name;
         EXPECT_TRUE (page.isReal (content)) << page.name;
         EXPECT_EQ (ui.centreTabs.getTabButton (page.index)->getButtonText(), page.name);
+    }
+
+    auto& bottom = ui.bottomTabs;
+    struct BottomPage { int index; juce::Component* page; };
+    const BottomPage bottomPages[] = {
+        { 0, bottom.getKeysPage() }, { 1, bottom.getXpressPage() }, { 2, bottom.getAdsrPage() },
+        { 3, bottom.getModEnvPage (0) }, { 4, bottom.getModEnvPage (1) }, { 5, bottom.getModEnvPage (2) },
+        { 6, bottom.getLfoPage (0) }, { 7, bottom.getLfoPage (1) }, { 8, bottom.getMatrixPage() },
+    };
+    ASSERT_EQ (bottom.getNumTabs(), 9);
+    for (const auto& page : bottomPages)
+    {
+        EXPECT_NE (page.page, nullptr) << page.index;
+        EXPECT_EQ (bottom.getTabContent (page.index), page.page) << page.index;
     }
 
     for (auto* panel : { &ui.filter1Panel, &ui.filter2Panel })
