@@ -261,8 +261,11 @@ TEST (MainUI, HostsTheRealPages)
     ASSERT_EQ (bottom.getNumTabs(), 9);
     for (const auto& page : bottomPages)
     {
-        EXPECT_NE (page.page, nullptr) << page.index;
-        EXPECT_EQ (bottom.getTabContent (page.index), page.page) << page.index;
+        // A page may sit inside a scrolling view that is the tab's content.
+        auto* content = bottom.getTabContent (page.index);
+        ASSERT_NE (page.page, nullptr) << page.index;
+        ASSERT_NE (content, nullptr) << page.index;
+        EXPECT_TRUE (content == page.page || content->isParentOf (page.page)) << page.index;
     }
 
     for (auto* panel : { &ui.filter1Panel, &ui.filter2Panel })
