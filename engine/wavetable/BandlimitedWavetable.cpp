@@ -1,4 +1,5 @@
 #include "engine/wavetable/BandlimitedWavetable.h"
+#include "engine/wavetable/RealInverseFFT.h"
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -6,13 +7,13 @@
 namespace calvet
 {
 
-BandlimitedWavetable::BandlimitedWavetable (int newLength, int tables, bool shared)
-    : BandlimitedWavetable (juce::String(), newLength, tables, shared)
+BandlimitedWavetable::BandlimitedWavetable (int newLength, int numTables, bool shared)
+    : BandlimitedWavetable (juce::String(), newLength, numTables, shared)
 {
 }
 
-BandlimitedWavetable::BandlimitedWavetable (const juce::String& newId, int newLength, int tables, bool shared)
-    : Wavetable (newId, 1), tableCount (juce::jmax (numBandlimitedTables, tables)), sharedTables (shared)
+BandlimitedWavetable::BandlimitedWavetable (const juce::String& newId, int newLength, int numTables, bool shared)
+    : Wavetable (newId, 1), tableCount (juce::jmax (numBandlimitedTables, numTables)), sharedTables (shared)
 {
     length = juce::jmax (4, newLength);
     storageFloats = SharedBandlimitedTables::floatsFor (length, tableCount);
@@ -112,36 +113,31 @@ void BandlimitedWavetable::buildTables (const float* samples, int count, int n, 
         inRe[(size_t) i] = samples[i];
     performComplexFFT (count, inRe.data(), inIm.data());
 
-    std::vector<double> specRe ((size_t) n, 0.0), specIm ((size_t) n, 0.0);
+    // Every table keeps fewer than n / 2 bins; the mean goes in separately.
+    std::vector<double> specRe ((size_t) n / 2, 0.0), specIm ((size_t) n / 2, 0.0);
     const int keep = juce::jmin (count, n) / 2;
     for (int k = 0; k < keep; ++k)
     {
         specRe[(size_t) k] = inRe[(size_t) k];
         specIm[(size_t) k] = inIm[(size_t) k];
     }
-
-    for (auto bin : { 0, n - 1, n / 2 - 1 })
+    for (auto bin : { 0, n / 2 - 1 })
         specRe[(size_t) bin] = specIm[(size_t) bin] = 0.0;
 
-    std::vector<double> re ((size_t) n), im ((size_t) n);
+    RealInverseFFT inverse (n);
+    std::vector<double> wave ((size_t) n);
     const double scale = 1.0 / (count / 2);
     const int stride = n + 1;
 
     for (int t = 0; t < numBandlimitedTables; ++t)
     {
         const int note = lowestNote + 2 * t;
-        const int bins = binsKeptForNote (note, n);
-
-        std::fill (re.begin(), re.end(), 0.0);
-        std::fill (im.begin(), im.end(), 0.0);
-        std::copy (specRe.begin(), specRe.begin() + bins, re.begin());
-        std::copy (specIm.begin(), specIm.begin() + bins, im.begin());
-        performComplexFFT (n, re.data(), im.data());
+        inverse.synthesise (specRe.data(), specIm.data(), binsKeptForNote (note, n), wave.data());
 
         const double gain = gainForNote (note);
         float* table = data + (size_t) t * (size_t) stride;
         for (int k = 0; k < n; ++k)
-            table[k] = (float) ((scale * re[(size_t) (n - 1 - k)] + mean) * gain);
+            table[k] = (float) ((scale * wave[(size_t) (n - 1 - k)] + mean) * gain);
         table[n] = table[0];
     }
 }

@@ -1,5 +1,7 @@
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
 #include "core/MultiFloatArrayParameter.h"
+#include <atomic>
+#include <thread>
 
 namespace calvet
 {
@@ -30,6 +32,39 @@ namespace
     bool isWavetableFolder (const juce::File& folder)
     {
         return folder.isDirectory() && folder.getFileExtension().equalsIgnoreCase (".wt");
+    }
+
+    /** Runs work (i) for every i below count on this thread and up to seven helpers, each
+        taking the next index; once shouldStop() turns true no further index is started.
+        Returns false when it stopped early. Each frame is built by one thread alone and
+        all helpers are joined before the frames are used. */
+    bool forEachInParallel (int count, const std::function<void (int)>& work, const std::function<bool()>& shouldStop)
+    {
+        std::atomic<int> next { 0 };
+        std::atomic<bool> stopped { false };
+        auto run = [&]
+        {
+            for (int i = next.fetch_add (1); i < count; i = next.fetch_add (1))
+            {
+                if (stopped.load() || shouldStop())
+                {
+                    stopped.store (true);
+                    return;
+                }
+                work (i);
+            }
+        };
+
+        const int cores = (int) std::thread::hardware_concurrency();
+        const int helpers = juce::jlimit (0, 7, juce::jmin (count, cores) - 1);
+        std::vector<std::thread> threads;
+        threads.reserve ((size_t) helpers);
+        for (int h = 0; h < helpers; ++h)
+            threads.emplace_back (run);
+        run();
+        for (auto& thread : threads)
+            thread.join();
+        return ! stopped.load();
     }
 
     /** Holds the message thread while listeners are told, unless the job is asked to stop
@@ -228,17 +263,40 @@ bool MultiBandlimitedWavetable::buildFramesFromFolder (const juce::File& folderT
 
     for (int i = 0; i < files.size(); ++i)
     {
-        if (shouldStop())
-            return false;
-
-        auto frame = makeFrame();
-        frame->loadFromFile (files.getReference (i));
+        newFrames.add (makeFrame());
         newNames.add (files.getReference (i).getFileNameWithoutExtension());
-        newFrames.add (std::move (frame));
-        progress.store ((float) (i + 1) / (float) files.size());
     }
 
-    return true;
+    // Frames band-limit independently (a frame shared with another table costs only its read).
+    std::atomic<int> done { 0 };
+    const int total = files.size();
+    return forEachInParallel (total, [&] (int i)
+    {
+        newFrames.getUnchecked (i)->loadFromFile (files.getReference (i));
+        progress.store ((float) (done.fetch_add (1) + 1) / (float) total);
+    }, shouldStop);
+}
+
+/** Builds a frame for every array on several threads (see forEachInParallel). */
+bool MultiBandlimitedWavetable::buildFramesFromArrays (const std::vector<std::vector<float>>& arrays, FrameList& newFrames,
+                                                       juce::StringArray& newNames, const std::function<bool()>& shouldStop)
+{
+    const int total = (int) arrays.size();
+    newFrames.ensureStorageAllocated (juce::jmax (100, total));
+    newNames.ensureStorageAllocated (juce::jmax (100, total));
+    for (int i = 0; i < total; ++i)
+    {
+        newFrames.add (makeFrame());
+        newNames.add ("z" + juce::String (1000 + i));
+    }
+
+    std::atomic<int> done { 0 };
+    return forEachInParallel (total, [&] (int i)
+    {
+        const auto& array = arrays[(size_t) i];
+        newFrames.getUnchecked (i)->setData (array.data(), (int) array.size());
+        progress.store ((float) (done.fetch_add (1) + 1) / (float) total);
+    }, shouldStop);
 }
 
 void MultiBandlimitedWavetable::swapIn (FrameList& newFrames, juce::StringArray& newNames)
@@ -412,13 +470,7 @@ void MultiBandlimitedWavetable::setFromFrameArrays (std::vector<std::vector<floa
     cancelBackgroundLoad();
     FrameList newFrames;
     juce::StringArray newNames;
-    for (size_t i = 0; i < arrays.size(); ++i)
-    {
-        auto frame = makeFrame();
-        frame->setData (arrays[i].data(), (int) arrays[i].size());
-        newFrames.add (std::move (frame));
-        newNames.add ("z" + juce::String (1000 + (int) i));
-    }
+    buildFramesFromArrays (arrays, newFrames, newNames, [] { return false; });
 
     const BetweenBlocks gap (*this);
     swapIn (newFrames, newNames);
@@ -433,23 +485,10 @@ void MultiBandlimitedWavetable::rebuildFromArraysInBackground (const std::vector
 
     FrameList newFrames;
     juce::StringArray newNames;
-    newFrames.ensureStorageAllocated (juce::jmax (100, (int) arrays.size()));
-    newNames.ensureStorageAllocated (juce::jmax (100, (int) arrays.size()));
-    const auto count = arrays.size();
-
-    for (size_t i = 0; i < count; ++i)
+    if (! buildFramesFromArrays (arrays, newFrames, newNames, [&job] { return job.shouldExit(); }))
     {
-        if (job.shouldExit())
-        {
-            finishLoad();
-            return;
-        }
-
-        newNames.add ("z" + juce::String (1000 + (int) i));
-        auto frame = makeFrame();
-        frame->setData (arrays[i].data(), (int) arrays[i].size());
-        newFrames.add (std::move (frame));
-        progress.store ((float) (i + 1) / (float) count);
+        finishLoad();
+        return;
     }
 
     {

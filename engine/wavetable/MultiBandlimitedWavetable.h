@@ -100,6 +100,8 @@ private:
     void finishLoad();
     bool buildFramesFromFolder (const juce::File& folder, FrameList& newFrames, juce::StringArray& newNames,
                                 const std::function<bool()>& shouldStop);
+    bool buildFramesFromArrays (const std::vector<std::vector<float>>& arrays, FrameList& newFrames,
+                                juce::StringArray& newNames, const std::function<bool()>& shouldStop);
     void swapIn (FrameList& newFrames, juce::StringArray& newNames);
     std::unique_ptr<BandlimitedWavetable> makeFrame() const;
 
