@@ -129,10 +129,16 @@ void BandlimitedWavetable::buildTables (const float* samples, int count, int n, 
     const double scale = 1.0 / (count / 2);
     const int stride = n + 1;
 
+    int bins = -1;
     for (int t = 0; t < numBandlimitedTables; ++t)
     {
+        // Neighbouring high tables often keep the same harmonics and differ only in gain.
         const int note = lowestNote + 2 * t;
-        inverse.synthesise (specRe.data(), specIm.data(), binsKeptForNote (note, n), wave.data());
+        if (const int tableBins = binsKeptForNote (note, n); tableBins != bins)
+        {
+            bins = tableBins;
+            inverse.synthesise (specRe.data(), specIm.data(), bins, wave.data());
+        }
 
         const double gain = gainForNote (note);
         float* table = data + (size_t) t * (size_t) stride;
