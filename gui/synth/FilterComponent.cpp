@@ -3,6 +3,8 @@
 #include <cmath>
 
 const juce::StringArray FilterComponent::shortTypeTexts { "--", "LP", "HP", "BP", "NT", "ALP", "AHP" };
+const juce::StringArray FilterComponent::knobLabels { "DRIVE", "CUTOFF", "RES", "KEYTRACK", "ENV AMT",
+                                                      "ATTACK", "HOLD", "DECAY", "SUSTAIN", "RELEASE" };
 
 void FilterComponent::ResponseDisplay::paint (juce::Graphics& g)
 {
@@ -115,6 +117,24 @@ void FilterComponent::setAnimationsDisabled (bool disabled)
         display.startTimer (66);
     for (auto* knob : knobs())
         knob->setAnimationsDisabled (disabled);
+}
+
+void FilterComponent::paint (juce::Graphics& g)
+{
+    // The skin leaves the panel's screen plain and dark, so the panel names its own knobs.
+    g.setColour (juce::Colour (labelColour));
+    const juce::Font font (13.0f, juce::Font::bold);
+    g.setFont (font);
+    auto k = knobs();
+    for (int i = 0; i < k.size(); ++i)
+    {
+        // Centred under its knob, but pushed inwards where the outer knobs' names would be cut off.
+        const auto knob = k[i]->getBounds();
+        const int width = font.getStringWidth (knobLabels[i]) + 4;
+        const int margin = 8;
+        const int x = juce::jlimit (margin, juce::jmax (margin, getWidth() - margin - width), knob.getCentreX() - width / 2);
+        g.drawText (knobLabels[i], x, knob.getBottom() - 3, width, 14, juce::Justification::centred, false);
+    }
 }
 
 void FilterComponent::resized()

@@ -49,6 +49,12 @@ public:
     /** The texts the choosers showed when the main screen bound them. */
     juce::String typeName, slopeName;
 
+    /** The names drawn under the knobs, in the order of knobs(). */
+    static const juce::StringArray knobLabels;
+    /** Light enough to read on the dark screen the panel sits on in every skin. */
+    static constexpr juce::uint32 labelColour = 0xffc9ced6;
+
+    void paint (juce::Graphics&) override;
     void resized() override;
     void comboBoxChanged (juce::ComboBox*) override;
 

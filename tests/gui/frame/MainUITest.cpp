@@ -251,6 +251,23 @@ TEST (MainUI, HostsTheRealPages)
         EXPECT_EQ (ui.centreTabs.getTabButton (page.index)->getButtonText(), page.name);
     }
 
+    auto& bottom = ui.bottomTabs;
+    struct BottomPage { int index; juce::Component* page; };
+    const BottomPage bottomPages[] = {
+        { 0, bottom.getKeysPage() }, { 1, bottom.getXpressPage() }, { 2, bottom.getAdsrPage() },
+        { 3, bottom.getModEnvPage (0) }, { 4, bottom.getModEnvPage (1) }, { 5, bottom.getModEnvPage (2) },
+        { 6, bottom.getLfoPage (0) }, { 7, bottom.getLfoPage (1) }, { 8, bottom.getMatrixPage() },
+    };
+    ASSERT_EQ (bottom.getNumTabs(), 9);
+    for (const auto& page : bottomPages)
+    {
+        // A page may sit inside a scrolling view that is the tab's content.
+        auto* content = bottom.getTabContent (page.index);
+        ASSERT_NE (page.page, nullptr) << page.index;
+        ASSERT_NE (content, nullptr) << page.index;
+        EXPECT_TRUE (content == page.page || content->isParentOf (page.page)) << page.index;
+    }
+
     for (auto* panel : { &ui.filter1Panel, &ui.filter2Panel })
         EXPECT_EQ (panel->display.getParentComponent(), panel);
 

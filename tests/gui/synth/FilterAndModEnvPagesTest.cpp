@@ -59,3 +59,34 @@ TEST (ModEnvPage, ZoomSliderDrivesTheEditorAndARestoreIsSilent)
     EXPECT_EQ (page.zoomSlider.getMinimum(), 1.0);
     EXPECT_EQ (page.zoomSlider.getMaximum(), 4.0);
 }
+
+// The panel sits on the skin's plain dark screen: every knob is named underneath in a
+// colour that reads there, and the names stay inside the panel.
+TEST (FilterPanel, NamesEveryKnobInALightColour)
+{
+    FilterComponent panel;
+    panel.setBounds (0, 0, 510, 320);
+    const juce::Colour screen (0xff262a30), label (FilterComponent::labelColour);
+    EXPECT_GT (label.getPerceivedBrightness() - screen.getPerceivedBrightness(), 0.5f);
+
+    juce::Image image (juce::Image::ARGB, 510, 320, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (screen);
+        panel.paint (g);   // the panel's own drawing, without the knobs over it
+    }
+
+    const auto knobs = panel.knobs();
+    ASSERT_EQ (knobs.size(), FilterComponent::knobLabels.size());
+    for (int i = 0; i < knobs.size(); ++i)
+    {
+        const auto below = juce::Rectangle<int> (knobs[i]->getX() - 14, knobs[i]->getBottom(), knobs[i]->getWidth() + 28, 16)
+                               .getIntersection (image.getBounds());
+        int lightPixels = 0;
+        for (int y = below.getY(); y < below.getBottom(); ++y)
+            for (int x = below.getX(); x < below.getRight(); ++x)
+                if (image.getPixelAt (x, y).getPerceivedBrightness() > 0.6f)
+                    ++lightPixels;
+        EXPECT_GT (lightPixels, 20) << FilterComponent::knobLabels[i];
+    }
+}
