@@ -26,7 +26,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# The work folder stays for a look when the test fails (VARDEX_DAW_KEEP=1 keeps it always).
+trap 'status=$?; if [ "$status" -eq 0 ] && [ -z "${VARDEX_DAW_KEEP:-}" ]; then rm -rf "$work"; else echo "test-daw: work folder kept: $work"; fi' EXIT
 export HOME="$work/home"
 mkdir -p "$HOME/.vst3" "$HOME/.config/ardour7/scripts"
 # Keep the bundle's own times: Ardour takes a scan cache only when it is newer than the module.

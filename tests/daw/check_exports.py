@@ -47,13 +47,18 @@ def main():
         off = max(power(held, rate, hz * 2 ** (s / 24)) for s in (-1, 1))  # a quarter tone away
         if on < 10.0 * off:
             sys.exit(f"{paths[0]}: no partial at {hz:.1f} Hz (on {on:.3g}, a quarter tone away {off:.3g})")
+    differing = []
     for path in paths[1:]:
         other_rate, other = read_left(path)
         if other_rate != rate or len(other) != len(first):
-            sys.exit(f"{path}: differs in rate or length from {paths[0]}")
+            differing.append(f"{path}: differs in rate or length from {paths[0]}")
+            continue
         worst = max(abs(a - b) for a, b in zip(first, other))
         if worst > 2.0 / 32768.0:
-            sys.exit(f"{path}: differs from {paths[0]} by up to {worst:.5f}")
+            at = next(i for i, (a, b) in enumerate(zip(first, other)) if abs(a - b) > 2.0 / 32768.0)
+            differing.append(f"{path}: differs from {paths[0]} by up to {worst:.5f}, first at sample {at}")
+    if differing:
+        sys.exit("\n".join(differing))
     print(f"exports agree: held-chord RMS {rms:.3f}, partials at " + ", ".join(f"{hz:.1f}" for hz in CHORD_HZ) + " Hz")
 
 
