@@ -122,7 +122,7 @@ size_t SharedBandlimitedTables::getNumShared()
     const std::lock_guard<std::mutex> sl (s.lock);
     size_t n = 0;
     for (auto& entry : s.entries)
-        n += entry.second.expired() ? 0 : 1;
+        n += entry.second.expired() ? size_t { 0 } : size_t { 1 };
     return n;
 }
 

@@ -1,8 +1,8 @@
 #include "gui/synth/CalvetKeyboard.h"
 #include "gui/synth/SynthColours.h"
 
-CalvetKeyboard::CalvetKeyboard (juce::MidiKeyboardState& state)
-    : juce::MidiKeyboardComponent (state, juce::MidiKeyboardComponent::horizontalKeyboard)
+CalvetKeyboard::CalvetKeyboard (juce::MidiKeyboardState& keyboardState)
+    : juce::MidiKeyboardComponent (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
 {
 }
 

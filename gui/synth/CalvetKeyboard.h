@@ -9,7 +9,7 @@
 class CalvetKeyboard : public juce::MidiKeyboardComponent
 {
 public:
-    explicit CalvetKeyboard (juce::MidiKeyboardState& state);
+    explicit CalvetKeyboard (juce::MidiKeyboardState& keyboardState);
     ~CalvetKeyboard() override;
 
     /** The skin's "Black_1.png"; an empty image leaves the black keys plain. */

@@ -233,7 +233,9 @@ TEST (VardexEffectRack, AnyBlockSizeAndRateGivesFiniteOutputWithoutAllocating)
     {
         host.set ("efRaverbAlgo", (float) algorithm);
         if (algorithm == 3)
+        {
             ASSERT_TRUE (rack.reverb->loadImpulseResponse ({}));
+        }
 
         for (double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
         {
