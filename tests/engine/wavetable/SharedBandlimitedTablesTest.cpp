@@ -113,6 +113,9 @@ TEST (SharedBandlimitedTables, EditsCopyBeforeWritingAndReleasesFreeTheTables)
 {
     const auto expansions = vardextest::makeTemporaryFolder ("Shared");
     const auto folder = makeFolder (expansions, "Edit", { 4, 6 });
+    // A first table builds the process's built-in wave, which stays shared for the process's
+    // life: count what is shared only after it exists.
+    makeTable (expansions).reset();
     const auto countBefore = SharedBandlimitedTables::getNumShared();
 
     auto kept = makeTable (expansions);
