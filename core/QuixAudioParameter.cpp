@@ -429,7 +429,7 @@ void QuixAudioParameter::detachControls()
         button->removeMouseListener (this);
         button = nullptr;
     }
-    for (auto** box : { &comboBox, &secondComboBox })
+    for (auto* box : { &comboBox, &secondComboBox })
     {
         if (*box != nullptr)
         {

@@ -204,10 +204,12 @@ private:
 
     ModulationMatrixState* modulationState = nullptr;
     int destinationIndex = 0;
-    juce::Slider* slider = nullptr;
-    juce::Button* button = nullptr;
-    juce::ComboBox* comboBox = nullptr;
-    juce::ComboBox* secondComboBox = nullptr;
+    // Safe pointers: a panel may delete its control without detaching it first (or another
+    // panel may take the parameter over), and a later detach or refresh must not touch it.
+    juce::Component::SafePointer<juce::Slider> slider;
+    juce::Component::SafePointer<juce::Button> button;
+    juce::Component::SafePointer<juce::ComboBox> comboBox;
+    juce::Component::SafePointer<juce::ComboBox> secondComboBox;
     std::unique_ptr<juce::Component> valueBubble;
     std::atomic<bool> locked { false };
     std::atomic<const juce::CriticalSection*> renderLock { nullptr };

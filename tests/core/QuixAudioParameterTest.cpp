@@ -423,6 +423,34 @@ TEST (QuixAudioParameter, BoundControlsFollowAndDriveTheValue)
     EXPECT_EQ (level.getCurrentText(), "5.00");
 }
 
+TEST (QuixAudioParameter, ControlsDeletedWithoutDetachingAreForgotten)
+{
+    // A panel may be deleted before whoever bound its controls detaches them (a page shown
+    // on its own, then the main screen closing): the parameter must not touch them again.
+    const juce::StringArray items { "Off", "Lowpass", "Highpass" };
+    StringListParameter type ("t", "Type", 2.0f, items, 24);
+    QuixAudioParameter level ("l", "Level", 0.0f, -10.0f, 10.0f, 0.0f, 1.0f);
+    {
+        juce::Slider slider;
+        juce::ToggleButton button;
+        juce::ComboBox box;
+        level.attachSlider (&slider);
+        level.attachButton (&button);
+        type.attachComboBox (&box, true);
+    }
+    EXPECT_EQ (level.getSlider(), nullptr);
+    EXPECT_EQ (level.getButton(), nullptr);
+    EXPECT_EQ (type.getComboBox(), nullptr);
+
+    level.setValue (level.getRange().convertTo0to1 (3.0f));
+    level.flushPendingUpdate();
+    type.setValue (type.getRange().convertTo0to1 (1.0f));
+    type.flushPendingUpdate();
+    level.detachControls();
+    type.detachControls();
+    EXPECT_FLOAT_EQ (level.getRealValue(), 3.0f);
+}
+
 TEST (QuixAudioParameter, SetRangeRemapsWithoutCallbacksUnlessASliderIsBound)
 {
     QuixAudioParameter amount ("a", "A", 1.0f, -1.0f, 1.0f, 0.0f, 1.0f);
