@@ -23,6 +23,7 @@
 #include "gui/synth/MultiStageEnvelopeComponent.h"
 #include "gui/frame/SkinImages.h"
 #include "gui/synth/SampleCombo.h"
+#include "gui/synth/WavetableEditor.h"
 #include <map>
 
 class VardexAudioProcessor;
@@ -130,6 +131,7 @@ public:
     void editRequested (WaveDisplaySelector*) override;
     void waveSelected (WaveDisplaySelector*) override;
     void levelsChanged (float left, float right) override;
+    void stateAboutToLoad() override;
     void stateLoaded() override;
     void hostStateRestored() override;
     void timerCallback() override;
@@ -201,6 +203,9 @@ public:
     CurveSlider velocityCurveSlider;
     juce::TextEditor macro1NameEditor, macro2NameEditor, macro3NameEditor;
     SampleCombo sampleCombo { this };
+    /** The wavetable editor laid over the screen, or null: one at most, replaced by the next
+        edit request. Declared last so it goes before the knob and the models it points at. */
+    std::unique_ptr<WavetableEditor> wavetableEditor;
 
 private:
     void registerChildren();
