@@ -148,6 +148,10 @@ int WavetableEditor::frameCount() const
 void WavetableEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black.withAlpha (0.92f));
+    // The canvas and the palette draw thin lines only: the screen below must not show through them.
+    g.setColour (juce::Colours::black);
+    g.fillRect (canvas.getBounds());
+    g.fillRect (palette.getBounds());
 }
 
 void WavetableEditor::resized()
