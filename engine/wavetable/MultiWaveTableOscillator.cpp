@@ -292,6 +292,7 @@ namespace
         VARDEX_AVX2 static V min (V a, V b) noexcept { return _mm256_min_ps (a, b); }
         VARDEX_AVX2 static V max (V a, V b) noexcept { return _mm256_max_ps (a, b); }
         VARDEX_AVX2 static V bitAnd (V a, V b) noexcept { return _mm256_and_ps (a, b); }
+        VARDEX_AVX2 static V select (V mask, V ifSet, V ifClear) noexcept { return _mm256_blendv_ps (ifClear, ifSet, mask); }
         VARDEX_AVX2 static V greater (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GT_OQ); }
         VARDEX_AVX2 static V greaterOrEqual (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GE_OQ); }
         VARDEX_AVX2 static I toInt (V x) noexcept { return _mm256_cvttps_epi32 (x); }
@@ -344,6 +345,7 @@ namespace
         VARDEX_AVX2 static V min (V a, V b) noexcept { return _mm_min_ps (a, b); }
         VARDEX_AVX2 static V max (V a, V b) noexcept { return _mm_max_ps (a, b); }
         VARDEX_AVX2 static V bitAnd (V a, V b) noexcept { return _mm_and_ps (a, b); }
+        VARDEX_AVX2 static V select (V mask, V ifSet, V ifClear) noexcept { return _mm_blendv_ps (ifClear, ifSet, mask); }
         VARDEX_AVX2 static V greater (V a, V b) noexcept { return _mm_cmpgt_ps (a, b); }
         VARDEX_AVX2 static V greaterOrEqual (V a, V b) noexcept { return _mm_cmpge_ps (a, b); }
         VARDEX_AVX2 static I toInt (V x) noexcept { return _mm_cvttps_epi32 (x); }
@@ -443,9 +445,11 @@ namespace
     template <typename L>
     VARDEX_AVX2 inline typename L::V advanceBy (typename L::V phase, typename L::V step) noexcept
     {
+        // Subtracting 1 or nothing, chosen after both are computed: a shorter chain from one
+        // sample's phase to the next than masking the 1 before subtracting it.
         const auto one = L::set (1.0f);
         phase = L::add (phase, step);
-        return L::sub (phase, L::bitAnd (L::greater (phase, one), one));
+        return L::select (L::greater (phase, one), L::sub (phase, one), phase);
     }
 
     template <typename L>
@@ -626,9 +630,14 @@ namespace
     }
 
     /** Whether values[0..count) all equal values[0]. */
-    inline bool holdsStill (const float* values, int count) noexcept
+    VARDEX_AVX2 inline bool holdsStill (const float* values, int count) noexcept
     {
-        for (int k = 1; k < count; ++k)
+        const __m256 held = _mm256_set1_ps (values[0]);
+        int k = 0;
+        for (; k + 8 <= count; k += 8)
+            if (_mm256_movemask_ps (_mm256_cmp_ps (_mm256_loadu_ps (values + k), held, _CMP_NEQ_UQ)) != 0)
+                return false;
+        for (; k < count; ++k)
             if (values[k] != values[0])
                 return false;
         return true;
@@ -645,6 +654,7 @@ namespace
         float (*left)[8];
         float (*right)[8];
         int count;
+        bool levelsHold, stereoHolds;
     };
 
     /** A chunk's table reads where note and frame position hold still and every lane reads
@@ -674,7 +684,7 @@ namespace
     VARDEX_AVX2 void readSharedChunk (const Half<L>& h, const float* firstFrame, const float* secondFrame,
                                       typename L::V frameFraction, typename L::V tableStartIndex, const ReadChunk& c) noexcept
     {
-        if (holdsStill (c.levels, c.count) && holdsStill (c.stereo, c.count))
+        if (c.levelsHold && c.stereoHolds)
             readSharedChunk<L, writeFirst, morph, allEnabled, true> (h, firstFrame, secondFrame, frameFraction, tableStartIndex, c);
         else
             readSharedChunk<L, writeFirst, morph, allEnabled, false> (h, firstFrame, secondFrame, frameFraction, tableStartIndex, c);
@@ -854,10 +864,12 @@ VARDEX_AVX2 void MultiWaveTableOscillator::renderLanesBlock (int v, const BlockI
             selectFrames (h, framesFor, frames, false);
         }
 
-        if (holdsStill (notes, count) && holdsStill (positions, count) && sharesFrames (frames))
+        auto holds = [count] (const float* input, const float* chunk) { return input == nullptr || holdsStill (chunk, count); };
+        if (holdsStill (notes, count) && holds (in.wavePositionModulation, positions) && sharesFrames (frames))
         {
             // The usual case: one pair of frames for the whole chunk, often without a morph.
-            const ReadChunk c { chunkPhases, offsets, levels, stereo, first + chunkStart, chunkLeft, chunkRight, count };
+            const ReadChunk c { chunkPhases, offsets, levels, stereo, first + chunkStart, chunkLeft, chunkRight, count,
+                                holds (in.levelModulation, levels), holds (in.stereoModulation, stereo) };
             const bool morph = L::anyNonZero (frames.fraction);
             const float* a = frames.first[0];
             const float* b = frames.second[0];
