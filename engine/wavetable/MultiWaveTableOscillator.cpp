@@ -296,6 +296,7 @@ namespace
         VARDEX_AVX2 static V greater (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GT_OQ); }
         VARDEX_AVX2 static V greaterOrEqual (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GE_OQ); }
         VARDEX_AVX2 static I toInt (V x) noexcept { return _mm256_cvttps_epi32 (x); }
+        VARDEX_AVX2 static I addInt (I a, I b) noexcept { return _mm256_add_epi32 (a, b); }
         VARDEX_AVX2 static V toFloat (I x) noexcept { return _mm256_cvtepi32_ps (x); }
         VARDEX_AVX2 static V powerOfTwo (I biasedExponent) noexcept { return _mm256_castsi256_ps (_mm256_slli_epi32 (biasedExponent, 23)); }
         VARDEX_AVX2 static void storeInt (int* p, I x) noexcept { _mm256_store_si256 ((__m256i*) p, x); }
@@ -349,6 +350,7 @@ namespace
         VARDEX_AVX2 static V greater (V a, V b) noexcept { return _mm_cmpgt_ps (a, b); }
         VARDEX_AVX2 static V greaterOrEqual (V a, V b) noexcept { return _mm_cmpge_ps (a, b); }
         VARDEX_AVX2 static I toInt (V x) noexcept { return _mm_cvttps_epi32 (x); }
+        VARDEX_AVX2 static I addInt (I a, I b) noexcept { return _mm_add_epi32 (a, b); }
         VARDEX_AVX2 static V toFloat (I x) noexcept { return _mm_cvtepi32_ps (x); }
         VARDEX_AVX2 static V powerOfTwo (I biasedExponent) noexcept { return _mm_castsi128_ps (_mm_slli_epi32 (biasedExponent, 23)); }
         VARDEX_AVX2 static void storeInt (int* p, I x) noexcept { _mm_store_si128 ((__m128i*) p, x); }
@@ -524,6 +526,42 @@ namespace
         L::storeInt (indices, L::toInt (index));
     }
 
+    /** readPositions for a phase offset in 0..1: the read phase, wrapped once, stays within
+        the cycle, so the position is never negative (truncating is the floor) and the index
+        never leaves the lane's table (the clamp changes nothing). The same indices and
+        fractions, with fewer steps. */
+    template <typename L>
+    VARDEX_AVX2 inline void readPositionsInCycle (const Half<L>& h, typename L::I tableStartIndex, typename L::V phase, float phaseOffset,
+                                                  int* indices, typename L::V& frac) noexcept
+    {
+        using V = typename L::V;
+        const V one = L::set (1.0f);
+        V readPhase = L::add (phase, L::set (phaseOffset));
+        readPhase = L::select (L::greaterOrEqual (readPhase, one), L::sub (readPhase, one), readPhase);
+        const V position = L::mul (readPhase, h.cycleLength);
+        const auto whole = L::toInt (position);
+        frac = L::sub (position, L::toFloat (whole));
+        L::storeInt (indices, L::addInt (whole, tableStartIndex));
+    }
+
+    /** Whether every value lies in 0..1 (1 excluded). */
+    VARDEX_AVX2 inline bool withinUnit (const float* values, int count) noexcept
+    {
+        const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
+        int k = 0;
+        for (; k + 8 <= count; k += 8)
+        {
+            const __m256 x = _mm256_loadu_ps (values + k);
+            const __m256 inside = _mm256_and_ps (_mm256_cmp_ps (x, zero, _CMP_GE_OQ), _mm256_cmp_ps (x, one, _CMP_LT_OQ));
+            if (_mm256_movemask_ps (inside) != 0xff)
+                return false;
+        }
+        for (; k < count; ++k)
+            if (! (values[k] >= 0.0f && values[k] < 1.0f))
+                return false;
+        return true;
+    }
+
     /** The neighbouring samples interpolated. */
     template <typename L>
     VARDEX_AVX2 inline typename L::V interpolate (typename L::V first, typename L::V second, typename L::V frac) noexcept
@@ -563,13 +601,13 @@ namespace
         multiplication by 1 is left out. The samples equal readFrames'. */
     template <typename L, bool morph, bool allEnabled>
     VARDEX_AVX2 inline typename L::V readSharedFrames (const Half<L>& h, const float* firstFrame, const float* secondFrame,
-                                                       typename L::V frameFraction, typename L::V tableStartIndex,
+                                                       typename L::V frameFraction, typename L::I tableStartIndex,
                                                        typename L::V phase, float phaseOffset) noexcept
     {
         using V = typename L::V;
         alignas (32) int n[8];
         V frac;
-        readPositions (h, tableStartIndex, phase, phaseOffset, n, frac);
+        readPositionsInCycle (h, tableStartIndex, phase, phaseOffset, n, frac);
         V a0, a1;
         L::loadPairsAt (firstFrame, n, a0, a1);
         V sample = interpolate<L> (a0, a1, frac);
@@ -662,7 +700,7 @@ namespace
         too, so the lanes' gains are taken once. */
     template <typename L, bool writeFirst, bool morph, bool allEnabled, bool constantPan>
     VARDEX_AVX2 void readSharedChunk (const Half<L>& h, const float* firstFrame, const float* secondFrame,
-                                      typename L::V frameFraction, typename L::V tableStartIndex, const ReadChunk& c) noexcept
+                                      typename L::V frameFraction, typename L::I tableStartIndex, const ReadChunk& c) noexcept
     {
         using V = typename L::V;
         const auto heldGains = panGains (h, c.levels[0], c.stereo[0]);
@@ -682,7 +720,7 @@ namespace
 
     template <typename L, bool writeFirst, bool morph, bool allEnabled>
     VARDEX_AVX2 void readSharedChunk (const Half<L>& h, const float* firstFrame, const float* secondFrame,
-                                      typename L::V frameFraction, typename L::V tableStartIndex, const ReadChunk& c) noexcept
+                                      typename L::V frameFraction, typename L::I tableStartIndex, const ReadChunk& c) noexcept
     {
         if (c.levelsHold && c.stereoHolds)
             readSharedChunk<L, writeFirst, morph, allEnabled, true> (h, firstFrame, secondFrame, frameFraction, tableStartIndex, c);
@@ -865,22 +903,24 @@ VARDEX_AVX2 void MultiWaveTableOscillator::renderLanesBlock (int v, const BlockI
         }
 
         auto holds = [count] (const float* input, const float* chunk) { return input == nullptr || holdsStill (chunk, count); };
-        if (holdsStill (notes, count) && holds (in.wavePositionModulation, positions) && sharesFrames (frames))
+        if (holdsStill (notes, count) && holds (in.wavePositionModulation, positions) && sharesFrames (frames)
+            && (in.phaseOffset == nullptr || withinUnit (offsets, count)))
         {
-            // The usual case: one pair of frames for the whole chunk, often without a morph.
+            // The usual case: one pair of frames for the whole chunk, often without a morph,
+            // read within the cycle.
             const ReadChunk c { chunkPhases, offsets, levels, stereo, first + chunkStart, chunkLeft, chunkRight, count,
                                 holds (in.levelModulation, levels), holds (in.stereoModulation, stereo) };
             const bool morph = L::anyNonZero (frames.fraction);
             const float* a = frames.first[0];
             const float* b = frames.second[0];
             if (morph && allEnabled)
-                readSharedChunk<L, writeFirst, true, true> (h, a, b, frames.fraction, tableStartIndex, c);
+                readSharedChunk<L, writeFirst, true, true> (h, a, b, frames.fraction, L::toInt (tableStartIndex), c);
             else if (morph)
-                readSharedChunk<L, writeFirst, true, false> (h, a, b, frames.fraction, tableStartIndex, c);
+                readSharedChunk<L, writeFirst, true, false> (h, a, b, frames.fraction, L::toInt (tableStartIndex), c);
             else if (allEnabled)
-                readSharedChunk<L, writeFirst, false, true> (h, a, b, frames.fraction, tableStartIndex, c);
+                readSharedChunk<L, writeFirst, false, true> (h, a, b, frames.fraction, L::toInt (tableStartIndex), c);
             else
-                readSharedChunk<L, writeFirst, false, false> (h, a, b, frames.fraction, tableStartIndex, c);
+                readSharedChunk<L, writeFirst, false, false> (h, a, b, frames.fraction, L::toInt (tableStartIndex), c);
         }
         else
         {

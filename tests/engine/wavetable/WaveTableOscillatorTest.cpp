@@ -363,7 +363,8 @@ TEST (MultiWaveTableOscillator, BlockRenderingEqualsSampleBySampleRendering)
         detune[(size_t) i] = moving ? std::sin (i * 0.02f) : 0.25f;
         stereo[(size_t) i] = std::cos (i * 0.013f);
         level[(size_t) i] = -0.3f * std::sin (i * 0.007f);
-        phase[(size_t) i] = moving ? 1.7f * std::sin (i * 0.003f) : 0.0f;
+        // Moving offsets leave the cycle both ways; held stretches stay within it.
+        phase[(size_t) i] = moving ? 1.7f * std::sin (i * 0.003f) : 0.5f + 0.4999f * std::sin (i * 0.01f);
         position[(size_t) i] = moving ? 4.0f * std::sin (i * 0.004f) : 1.5f;
     }
 
