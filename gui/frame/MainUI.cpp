@@ -154,6 +154,8 @@ MainUI::MainUI (calvet::PluginState* s)
     sequencerPage.attach (state);
     presetBrowser->addListener (this);
     oscPlusPage.attach (state);
+    oscPlusPage.addOscAMorphListener (this);
+    oscPlusPage.addOscBMorphListener (this);
 
     // 14
     state->addListenerToAllParameters (this);
@@ -219,6 +221,11 @@ MainUI::MainUI (calvet::PluginState* s)
     // 24-25
     attachParameters (state->getProperty (ParameterIDs::upage).toString());
     state->attachSlider (ParameterIDs::vol, &volumeKnob);
+    // Binding does not announce the restored values: the displays take them as they stand.
+    oscAWaveDisplay.startPhase = (float) oscAPhaseKnob.getValue();
+    oscBWaveDisplay.startPhase = (float) oscBPhaseKnob.getValue();
+    oscAWaveDisplay.inverted = oscAInvertButton.getToggleState();
+    oscBWaveDisplay.inverted = oscBInvertButton.getToggleState();
 
     // 26
     sampleMenuPaths.ensureStorageAllocated (1000);
@@ -416,8 +423,13 @@ void MainUI::setAnimationsDisabled (bool disabled)
         knob->setAnimationsDisabled (disabled);
 
     bottomTabs.setAnimationsDisabled (disabled);
-    oscAWaveDisplay.setAnimationsDisabled (disabled);
-    oscBWaveDisplay.setAnimationsDisabled (disabled);
+    for (auto* display : { &oscAWaveDisplay, &oscBWaveDisplay })
+    {
+        if (disabled)
+            display->stopTimer();
+        else
+            display->startTimer (100);
+    }
     filter1Panel.setAnimationsDisabled (disabled);
     filter2Panel.setAnimationsDisabled (disabled);
     ampEnvelopePanel->getDisplay().setAnimationsDisabled (disabled);

@@ -23,7 +23,11 @@
 #include "gui/synth/MultiStageEnvelopeComponent.h"
 #include "gui/frame/SkinImages.h"
 #include "gui/synth/SampleCombo.h"
+#include "gui/synth/WaveDisplaySelector.h"
+#include "gui/synth/GateComponent.h"
 #include <map>
+
+using calvet::WaveDisplaySelector;
 
 class VardexAudioProcessor;
 class VardexMPESynthesiser;
@@ -57,6 +61,7 @@ class MainUI : public juce::Component,
                public juce::TextEditor::Listener,
                public calvet::PluginState::Listener,
                public WaveDisplaySelector::EditListener,
+               public GateComponent::Listener,
                public SettingsHost
 {
 public:
@@ -129,6 +134,11 @@ public:
     void sliderValueChanged (juce::Slider*) override;
     void editRequested (WaveDisplaySelector*) override;
     void waveSelected (WaveDisplaySelector*) override;
+    /** The Osc+ page's wavetable-position bars preview a frame on the oscillator's display
+        while they are edited, and give the display back its own position afterwards. */
+    void gateEditStarted (GateComponent*) override;
+    void gateEditEnded (GateComponent*) override;
+    void gateValueChanged (GateComponent*, float value) override;
     void levelsChanged (float left, float right) override;
     void stateLoaded() override;
     void hostStateRestored() override;

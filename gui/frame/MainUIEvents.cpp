@@ -173,7 +173,7 @@ void MainUI::sliderValueChanged (juce::Slider* slider)
     if (slider == &oscAPhaseKnob || slider == &oscBPhaseKnob)
     {
         auto& display = slider == &oscAPhaseKnob ? oscAWaveDisplay : oscBWaveDisplay;
-        display.startPhase = slider->getValue();
+        display.startPhase = (float) slider->getValue();
         display.repaint();
     }
     else if (slider == &ampEnvelopeZoomKnob)
@@ -190,15 +190,39 @@ void MainUI::editRequested (WaveDisplaySelector*) {}
 
 void MainUI::waveSelected (WaveDisplaySelector* display)
 {
-    if (display == nullptr || display->wavetable == nullptr)
+    auto* wave = display != nullptr ? display->getWavetable() : nullptr;
+    if (wave == nullptr)
         return;
 
-    const bool a = display->wavetable->getId() == "o1Tab";
-    if (! a && display->wavetable->getId() != "o2Tab")
+    const bool a = wave->getId() == "o1Tab";
+    if (! a && wave->getId() != "o2Tab")
         return;
 
     if (auto* waves = state->getMultiFloatArrayParameter (a ? "o1Ew" : "o2Ew"))
-        waves->setFromWavetable (*display->wavetable);
+        waves->setFromWavetable (*wave);
+}
+
+//==============================================================================
+// The Osc+ page's wavetable-position bars ("wave1" drives oscillator A)
+
+void MainUI::gateEditStarted (GateComponent* editor)
+{
+    auto& display = editor != nullptr && editor->getComponentID() == "wave1" ? oscAWaveDisplay : oscBWaveDisplay;
+    display.savedPosition = display.position;
+    display.repaint();
+}
+
+void MainUI::gateEditEnded (GateComponent* editor)
+{
+    auto& display = editor != nullptr && editor->getComponentID() == "wave1" ? oscAWaveDisplay : oscBWaveDisplay;
+    display.position = display.savedPosition;
+    display.repaint();
+}
+
+void MainUI::gateValueChanged (GateComponent* editor, float value)
+{
+    auto& display = editor != nullptr && editor->getComponentID() == "wave1" ? oscAWaveDisplay : oscBWaveDisplay;
+    display.setPosition (value);
 }
 
 //==============================================================================

@@ -7,8 +7,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "gui/frame/TabbedScreen.h"
 #include "gui/synth/BottomTabbedScreen.h"
+#include "gui/synth/GateComponent.h"
 
-namespace calvet { class PluginState; class Wavetable; }
+namespace calvet { class PluginState; }
 class MainUI;
 
 namespace mainui
@@ -36,37 +37,6 @@ public:
 };
 
 
-/** The clickable wave display of an oscillator. */
-class WaveDisplaySelector : public mainui::StubPanel
-{
-public:
-    struct EditListener
-    {
-        virtual ~EditListener() = default;
-        virtual void editRequested (WaveDisplaySelector*) = 0;
-        virtual void waveSelected (WaveDisplaySelector*) = 0;
-    };
-
-    WaveDisplaySelector() : StubPanel ("Wavetable") {}
-    void addEditListener (EditListener* l) { editListeners.addIfNotAlreadyThere (l); }
-    void setPluginState (calvet::PluginState* s) { state = s; }
-    void setPositionSlider (juce::Slider* s) { positionSlider = s; }
-    void enableThumbnailMenu() {}
-    void setWavetable (calvet::Wavetable* w) { wavetable = w; }
-    void setPositionModulation (const float* value) { positionModulation = value; }
-    void setPosition (double value) { position = value; repaint(); }
-    void setAnimationsDisabled (bool) {}
-
-    calvet::PluginState* state = nullptr;
-    juce::Slider* positionSlider = nullptr;
-    calvet::Wavetable* wavetable = nullptr;
-    const float* positionModulation = nullptr;
-    double position = 0.0, rememberedPosition = 0.0;
-    double startPhase = 0.0;
-    bool inverted = false;
-    juce::Array<EditListener*> editListeners;
-};
-
 /** The Osc+ page. */
 class OscPlusScreen : public mainui::StubPanel
 {
@@ -75,11 +45,12 @@ public:
     void attach (calvet::PluginState*) {}
     void setOscAVoiceCount (int n) { oscAVoices = n; }
     void setOscBVoiceCount (int n) { oscBVoices = n; }
+    void addOscAMorphListener (GateComponent::Listener*) {}
+    void addOscBMorphListener (GateComponent::Listener*) {}
     int oscAVoices = 0, oscBVoices = 0;
 };
 
 } // namespace mainui
 
 // The stand-ins under the names the main screen uses; each line goes when its class arrives.
-using mainui::WaveDisplaySelector;
 using mainui::OscPlusScreen;
