@@ -246,6 +246,9 @@ MainUI::MainUI (calvet::PluginState* s)
     ampEnvelopeZoomKnob.setRange (1.0, 8.0, 0.0);
     ampEnvelopeZoomKnob.setValue ((double) state->getProperty ("mainEnvZoom"), juce::sendNotificationAsync);
     ampEnvelopeZoomKnob.addListener (this);
+    // The phase knobs move where the oscillator displays start their drawn cycle.
+    oscAPhaseKnob.addListener (this);
+    oscBPhaseKnob.addListener (this);
 
     // 30
     ampAttackKnob.setRange (0.0, 8.0, 0.0);
