@@ -11,7 +11,7 @@
 #include "gui/frame/NumberDragSlider.h"
 #include "gui/frame/CurveSlider.h"
 #include "gui/frame/MainUILayout.h"
-#include "gui/frame/MainUIStubs.h"
+#include "gui/synth/BottomTabbedScreen.h"
 #include "gui/synth/FilterComponent.h"
 #include "gui/synth/StepSequencerUI.h"
 #include "gui/effects/MultiFXComponent.h"
@@ -21,6 +21,7 @@
 #include "content/library/SettingsHost.h"
 #include "content/library/Expansions.h"
 #include "gui/synth/MultiStageEnvelopeComponent.h"
+#include "gui/synth/OscPlusScreen.h"
 #include "gui/frame/SkinImages.h"
 #include "gui/synth/SampleCombo.h"
 #include "gui/synth/WaveDisplaySelector.h"
@@ -134,8 +135,8 @@ public:
     void sliderValueChanged (juce::Slider*) override;
     void editRequested (WaveDisplaySelector*) override;
     void waveSelected (WaveDisplaySelector*) override;
-    /** The Osc+ page's wavetable-position bars preview a frame on the oscillator's display
-        while they are edited, and give the display back its own position afterwards. */
+    /** An Osc+ position bar edit previews its frame on the oscillator's wave display and
+        puts the display back where it was when the edit ends. */
     void gateEditStarted (GateComponent*) override;
     void gateEditEnded (GateComponent*) override;
     void gateValueChanged (GateComponent*, float value) override;
@@ -163,6 +164,7 @@ public:
     std::unique_ptr<juce::GlowEffect> dragGlow;
     juce::StringArray sampleMenuPaths;
     bool macroNamesPending = false;
+    bool morphPreviewActive[2] = { false, false }; ///< an Osc+ position edit is previewing on display A / B
     juce::StringArray modulationSourceIds, modulationDestinationIds;
 
     // Drag state

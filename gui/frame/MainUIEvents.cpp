@@ -188,6 +188,38 @@ void MainUI::sliderValueChanged (juce::Slider* slider)
 
 void MainUI::editRequested (WaveDisplaySelector*) {}
 
+//==============================================================================
+// Osc+ position bars
+
+void MainUI::gateEditStarted (GateComponent* editor)
+{
+    const int osc = editor != nullptr && editor->getComponentID() == "wave1" ? 0 : 1;
+    auto& display = osc == 0 ? oscAWaveDisplay : oscBWaveDisplay;
+    if (! morphPreviewActive[osc])
+        display.savedPosition = display.position;
+    morphPreviewActive[osc] = true;
+    display.repaint();
+}
+
+void MainUI::gateEditEnded (GateComponent* editor)
+{
+    const int osc = editor != nullptr && editor->getComponentID() == "wave1" ? 0 : 1;
+    // The bar editor also reports an end when the pointer merely leaves it; only an edit
+    // that started a preview puts the display back.
+    if (! morphPreviewActive[osc])
+        return;
+    morphPreviewActive[osc] = false;
+    auto& display = osc == 0 ? oscAWaveDisplay : oscBWaveDisplay;
+    display.position = display.savedPosition;
+    display.repaint();
+}
+
+void MainUI::gateValueChanged (GateComponent* editor, float value)
+{
+    auto& display = editor != nullptr && editor->getComponentID() == "wave1" ? oscAWaveDisplay : oscBWaveDisplay;
+    display.setPosition (value);
+}
+
 void MainUI::waveSelected (WaveDisplaySelector* display)
 {
     auto* wave = display != nullptr ? display->getWavetable() : nullptr;
@@ -200,29 +232,6 @@ void MainUI::waveSelected (WaveDisplaySelector* display)
 
     if (auto* waves = state->getMultiFloatArrayParameter (a ? "o1Ew" : "o2Ew"))
         waves->setFromWavetable (*wave);
-}
-
-//==============================================================================
-// The Osc+ page's wavetable-position bars ("wave1" drives oscillator A)
-
-void MainUI::gateEditStarted (GateComponent* editor)
-{
-    auto& display = editor != nullptr && editor->getComponentID() == "wave1" ? oscAWaveDisplay : oscBWaveDisplay;
-    display.savedPosition = display.position;
-    display.repaint();
-}
-
-void MainUI::gateEditEnded (GateComponent* editor)
-{
-    auto& display = editor != nullptr && editor->getComponentID() == "wave1" ? oscAWaveDisplay : oscBWaveDisplay;
-    display.position = display.savedPosition;
-    display.repaint();
-}
-
-void MainUI::gateValueChanged (GateComponent* editor, float value)
-{
-    auto& display = editor != nullptr && editor->getComponentID() == "wave1" ? oscAWaveDisplay : oscBWaveDisplay;
-    display.setPosition (value);
 }
 
 //==============================================================================
