@@ -180,18 +180,8 @@ void LFOComponent::buttonClicked (juce::Button* button)
         {
             placeRows();
             for (auto& row : s->rows)
-            {
-                if (button == &row.destination)
-                {
-                    row.chooseDestination (*matrix);
+                if (row.handleClick (button, *matrix))
                     return;
-                }
-                if (button == &row.onOff)
-                {
-                    row.enabledClicked (*matrix);
-                    return;
-                }
-            }
         }
     }
     button->repaint();
@@ -215,11 +205,8 @@ void LFOComponent::sliderValueChanged (juce::Slider* slider)
         }
         if (matrix != nullptr)
             for (auto& row : s->rows)
-                if (slider == &row.amount)
-                {
-                    row.amountMoved (*matrix);
+                if (row.handleSlider (slider, *matrix))
                     return;
-                }
     }
 }
 
