@@ -659,7 +659,10 @@ void WaveDisplaySelector::paintButton (juce::Graphics& g, bool, bool)
         {
             g.setColour (juce::Colours::white);
             g.setFont (20.0f);
-            g.drawText (wavetableTitle, juce::Rectangle<int> (0, 4, width, 20), juce::Justification::centred, true);
+            // Centred between the edges the "Edit" button leaves free, so the two never overlap.
+            const int margin = width - editButton.getX();
+            g.drawText (wavetableTitle, juce::Rectangle<int> (margin, 4, juce::jmax (0, width - 2 * margin), 20),
+                        juce::Justification::centred, true);
         }
     }
 }
