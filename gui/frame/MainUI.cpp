@@ -390,7 +390,13 @@ void MainUI::paint (juce::Graphics& g)
     expansionButton.setColour (juce::ToggleButton::textColourId, findColour (accentColourId, true));
 
     const auto clip = g.getClipBounds();
-    if (backgroundImage.isValid() && ! clip.isEmpty())
+    if (backgroundImage.isValid() && backgroundImage.getBounds() != getLocalBounds())
+    {
+        // A picture drawn for another density (the half-size one, chosen where the screen
+        // reports no scale) covers the whole screen, not a corner of it.
+        g.drawImage (backgroundImage, getLocalBounds().toFloat());
+    }
+    else if (backgroundImage.isValid() && ! clip.isEmpty())
     {
         const auto area = clip.getIntersection (backgroundImage.getBounds());
         if (! area.isEmpty())
