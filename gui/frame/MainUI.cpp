@@ -154,6 +154,8 @@ MainUI::MainUI (calvet::PluginState* s)
     sequencerPage.attach (state);
     presetBrowser->addListener (this);
     oscPlusPage.attach (state);
+    oscPlusPage.addOscAMorphListener (this);
+    oscPlusPage.addOscBMorphListener (this);
 
     // 14
     state->addListenerToAllParameters (this);

@@ -195,6 +195,38 @@ void MainUI::sliderValueChanged (juce::Slider* slider)
 
 void MainUI::editRequested (WaveDisplaySelector*) {}
 
+//==============================================================================
+// Osc+ position bars
+
+void MainUI::gateEditStarted (GateComponent* editor)
+{
+    const int osc = editor != nullptr && editor->getComponentID() == "wave1" ? 0 : 1;
+    auto& display = osc == 0 ? oscAWaveDisplay : oscBWaveDisplay;
+    if (! morphPreviewActive[osc])
+        display.rememberedPosition = display.position;
+    morphPreviewActive[osc] = true;
+    display.repaint();
+}
+
+void MainUI::gateEditEnded (GateComponent* editor)
+{
+    const int osc = editor != nullptr && editor->getComponentID() == "wave1" ? 0 : 1;
+    // The bar editor also reports an end when the pointer merely leaves it; only an edit
+    // that started a preview puts the display back.
+    if (! morphPreviewActive[osc])
+        return;
+    morphPreviewActive[osc] = false;
+    auto& display = osc == 0 ? oscAWaveDisplay : oscBWaveDisplay;
+    display.setPosition (display.rememberedPosition);
+    display.repaint();
+}
+
+void MainUI::gateValueChanged (GateComponent* editor, float value)
+{
+    auto& display = editor != nullptr && editor->getComponentID() == "wave1" ? oscAWaveDisplay : oscBWaveDisplay;
+    display.setPosition (value);
+}
+
 void MainUI::waveSelected (WaveDisplaySelector* display)
 {
     if (display == nullptr || display->wavetable == nullptr)

@@ -67,19 +67,7 @@ public:
     juce::Array<EditListener*> editListeners;
 };
 
-/** The Osc+ page. */
-class OscPlusScreen : public mainui::StubPanel
-{
-public:
-    OscPlusScreen() : StubPanel ("Osc +") {}
-    void attach (calvet::PluginState*) {}
-    void setOscAVoiceCount (int n) { oscAVoices = n; }
-    void setOscBVoiceCount (int n) { oscBVoices = n; }
-    int oscAVoices = 0, oscBVoices = 0;
-};
-
 } // namespace mainui
 
 // The stand-ins under the names the main screen uses; each line goes when its class arrives.
 using mainui::WaveDisplaySelector;
-using mainui::OscPlusScreen;
