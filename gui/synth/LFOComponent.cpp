@@ -202,18 +202,8 @@ void LFOComponent::buttonClicked (juce::Button* button)
         {
             placeRows();
             for (auto& row : s->rows)
-            {
-                if (button == &row.destination)
-                {
-                    row.chooseDestination (*matrix);
+                if (row.handleClick (button, *matrix))
                     return;
-                }
-                if (button == &row.onOff)
-                {
-                    row.enabledClicked (*matrix);
-                    return;
-                }
-            }
         }
     }
     button->repaint();
@@ -237,11 +227,8 @@ void LFOComponent::sliderValueChanged (juce::Slider* slider)
         }
         if (matrix != nullptr)
             for (auto& row : s->rows)
-                if (slider == &row.amount)
-                {
-                    row.amountMoved (*matrix);
+                if (row.handleSlider (slider, *matrix))
                     return;
-                }
     }
 }
 
