@@ -80,9 +80,15 @@ void MainUI::attachParameters (const juce::String&)
 
     // 4
     if (auto* w = state->getWavetable ("o1Tab"))
+    {
         oscAWaveDisplay.setWavetable (w);
+        oscAWaveDisplay.wavetableChanged (w);
+    }
     if (auto* w = state->getWavetable ("o2Tab"))
+    {
         oscBWaveDisplay.setWavetable (w);
+        oscBWaveDisplay.wavetableChanged (w);
+    }
 
     // 5-6
     oscPlusPage.setOscAVoiceCount ((int) oscAVoicesKnob.getValue());
@@ -117,8 +123,8 @@ void MainUI::bindModulationDisplays()
             display.setSampleRateSource ([p = processor] { return p->getSampleRate(); });
     }
 
-    oscAWaveDisplay.setPositionModulation (publishedValue (*state, 6));
-    oscBWaveDisplay.setPositionModulation (publishedValue (*state, 14));
+    oscAWaveDisplay.modulationValue = publishedValue (*state, 6);
+    oscBWaveDisplay.modulationValue = publishedValue (*state, 14);
 }
 
 void MainUI::setKnobComponentIDs()
