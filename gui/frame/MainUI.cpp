@@ -221,6 +221,11 @@ MainUI::MainUI (calvet::PluginState* s)
     // 24-25
     attachParameters (state->getProperty (ParameterIDs::upage).toString());
     state->attachSlider (ParameterIDs::vol, &volumeKnob);
+    // Binding does not announce the restored values: the displays take them as they stand.
+    oscAWaveDisplay.startPhase = (float) oscAPhaseKnob.getValue();
+    oscBWaveDisplay.startPhase = (float) oscBPhaseKnob.getValue();
+    oscAWaveDisplay.inverted = oscAInvertButton.getToggleState();
+    oscBWaveDisplay.inverted = oscBInvertButton.getToggleState();
 
     // 26
     sampleMenuPaths.ensureStorageAllocated (1000);
@@ -241,6 +246,9 @@ MainUI::MainUI (calvet::PluginState* s)
     ampEnvelopeZoomKnob.setRange (1.0, 8.0, 0.0);
     ampEnvelopeZoomKnob.setValue ((double) state->getProperty ("mainEnvZoom"), juce::sendNotificationAsync);
     ampEnvelopeZoomKnob.addListener (this);
+    // The phase knobs move where the oscillator displays start their drawn cycle.
+    oscAPhaseKnob.addListener (this);
+    oscBPhaseKnob.addListener (this);
 
     // 30
     ampAttackKnob.setRange (0.0, 8.0, 0.0);
@@ -424,8 +432,13 @@ void MainUI::setAnimationsDisabled (bool disabled)
         knob->setAnimationsDisabled (disabled);
 
     bottomTabs.setAnimationsDisabled (disabled);
-    oscAWaveDisplay.setAnimationsDisabled (disabled);
-    oscBWaveDisplay.setAnimationsDisabled (disabled);
+    for (auto* display : { &oscAWaveDisplay, &oscBWaveDisplay })
+    {
+        if (disabled)
+            display->stopTimer();
+        else
+            display->startTimer (100);
+    }
     filter1Panel.setAnimationsDisabled (disabled);
     filter2Panel.setAnimationsDisabled (disabled);
     ampEnvelopePanel->getDisplay().setAnimationsDisabled (disabled);

@@ -11,7 +11,7 @@
 #include "gui/frame/NumberDragSlider.h"
 #include "gui/frame/CurveSlider.h"
 #include "gui/frame/MainUILayout.h"
-#include "gui/frame/MainUIStubs.h"
+#include "gui/synth/BottomTabbedScreen.h"
 #include "gui/synth/FilterComponent.h"
 #include "gui/synth/StepSequencerUI.h"
 #include "gui/effects/MultiFXComponent.h"
@@ -24,7 +24,11 @@
 #include "gui/synth/OscPlusScreen.h"
 #include "gui/frame/SkinImages.h"
 #include "gui/synth/SampleCombo.h"
+#include "gui/synth/WaveDisplaySelector.h"
+#include "gui/synth/GateComponent.h"
 #include <map>
+
+using calvet::WaveDisplaySelector;
 
 class VardexAudioProcessor;
 class VardexMPESynthesiser;

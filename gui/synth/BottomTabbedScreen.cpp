@@ -82,8 +82,11 @@ void BottomTabbedScreen::setupTabs (calvet::PluginState* state, juce::MouseListe
 
     // The LFO pages lay themselves out from their bound "Osc Mode" switches.
     for (auto* page : { lfoPage12.get(), lfoPage34.get() })
+    {
         for (auto* side : { &page->a, &page->b })
             page->buttonClicked (&side->oscMode);
+        page->showDisplaySettings();
+    }
 
     if (mainScreen != nullptr)
     {
@@ -138,6 +141,10 @@ void BottomTabbedScreen::attachLfoPages()
     lfoPage12->firstRow = 20; lfoPage12->sourceOffset = 5;
     lfoPage34->firstRow = 28; lfoPage34->sourceOffset = 7;
     lfoPage34->setSecondPairTitles();
+    // The LFO displays offer the shape files of every sound pack.
+    for (auto* page : { lfoPage12.get(), lfoPage34.get() })
+        for (auto* side : { &page->a, &page->b })
+            side->display.lfoFileMode = true;
 
     int lfo = 1, amountRow = 20;
     for (auto* page : { lfoPage12.get(), lfoPage34.get() })
@@ -147,6 +154,7 @@ void BottomTabbedScreen::attachLfoPages()
         {
             const auto id = "l" + number (lfo);
             side->display.setWavetable (state->getWavetable (id + "Wa"));
+            side->display.setPluginState (state);
             for (auto& row : side->rows)
             {
                 row.setSourceId (id);

@@ -54,28 +54,32 @@ TEST (MainUIOscPlus, PositionBarEditPreviewsTheFrameAndPutsTheDisplayBack)
         editor.setBounds (0, 0, 448, 200);
         auto& display = osc == 0 ? s.ui->oscAWaveDisplay : s.ui->oscBWaveDisplay;
         auto& other = osc == 0 ? s.ui->oscBWaveDisplay : s.ui->oscAWaveDisplay;
+        // The displays show frame positions: with five frames a bar value v is frame 4 v.
+        for (auto* d : { &display, &other })
+            d->getWavetable()->setNumFrames (5);
+        const double frames = 4.0;
         display.setPosition (0.25);
         other.setPosition (0.5);
 
         // Merely passing over the editor leaves the display where it is.
         editor.mouseEnter (vardextest::mouseAt (editor, 20.0f, 20.0f));
         editor.mouseExit (vardextest::mouseAt (editor, 20.0f, 20.0f));
-        EXPECT_DOUBLE_EQ (display.position, 0.25);
+        EXPECT_DOUBLE_EQ (display.position, 0.25 * frames);
 
         editor.mouseDown (vardextest::mouseAt (editor, 20.0f, 0.0f));
-        EXPECT_DOUBLE_EQ (display.position, 1.0);
+        EXPECT_DOUBLE_EQ (display.position, 1.0 * frames);
         editor.mouseDrag (vardextest::mouseAt (editor, 40.0f, 150.0f, juce::ModifierKeys::leftButtonModifier, true,
                                                nullptr, juce::Point<float> (20.0f, 0.0f)));
-        EXPECT_NEAR (display.position, 0.25, 1.0e-3);
+        EXPECT_NEAR (display.position, 0.25 * frames, 1.0e-3 * frames);
         editor.mouseDrag (vardextest::mouseAt (editor, 40.0f, 100.0f, juce::ModifierKeys::leftButtonModifier, true,
                                                nullptr, juce::Point<float> (20.0f, 0.0f)));
-        EXPECT_NEAR (display.position, 0.5, 1.0e-3);
-        EXPECT_DOUBLE_EQ (other.position, 0.5);
+        EXPECT_NEAR (display.position, 0.5 * frames, 1.0e-3 * frames);
+        EXPECT_DOUBLE_EQ (other.position, 0.5 * frames);
 
         editor.mouseUp (vardextest::mouseAt (editor, 40.0f, 100.0f));
-        EXPECT_DOUBLE_EQ (display.position, 0.25);
+        EXPECT_DOUBLE_EQ (display.position, 0.25 * frames);
         // The exit that follows a release must not undo anything either.
         editor.mouseExit (vardextest::mouseAt (editor, 500.0f, 100.0f));
-        EXPECT_DOUBLE_EQ (display.position, 0.25);
+        EXPECT_DOUBLE_EQ (display.position, 0.25 * frames);
     }
 }
