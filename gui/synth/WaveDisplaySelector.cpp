@@ -726,25 +726,29 @@ void WaveDisplaySelector::timerCallback()
     const float top = (float) juce::jmax (0, frameCount() - 1);
     const float sliderValue = (float) slider->getValue();
     const float modulation = *modulationValue;
+    // Repaints only on ticks that move the shown frame, as the knobs do.
+    auto show = [this] (float newPosition)
+    {
+        if (newPosition != position)
+        {
+            position = newPosition;
+            repaint();
+        }
+    };
     if (modulation != 0.0f)
     {
-        position = juce::jlimit (0.0f, top, top * (sliderValue + modulation));
-        repaint();
+        show (juce::jlimit (0.0f, top, top * (sliderValue + modulation)));
         modulated = true;
     }
     else if (modulated)
     {
-        position = top * sliderValue;
-        repaint();
+        show (top * sliderValue);
         modulated = false;
     }
     else
     {
         if (sliderValue != lastSliderValue)
-        {
-            position = top * sliderValue;
-            repaint();
-        }
+            show (top * sliderValue);
         lastSliderValue = sliderValue;
     }
 }

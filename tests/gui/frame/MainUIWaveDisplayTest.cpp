@@ -8,6 +8,8 @@
 #include "core/FloatArrayParameter.h"
 #include "gui/frame/VardexAudioProcessorEditor.h"
 #include "support/VirtualDisplay.h"
+#include "support/TestEnvironment.h"
+#include "gui/frame/MenuRunner.h"
 
 namespace
 {
@@ -233,4 +235,44 @@ TEST (MainUIWaveDisplays, OnDisplayTheButtonsFollowThePointerAndAClickOpensTheMe
     pump (300);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     pump (100);
+}
+
+// A shape chosen on an LFO display is what the LFO keeps: it is saved with the state and a
+// fresh instance restores it.
+TEST (MainUIWaveDisplays, AnLfoShapeChosenFromTheMenuIsSavedAndRestored)
+{
+    vardextest::installFactoryContent();
+    juce::MemoryBlock saved;
+    juce::String chosenName;
+    {
+        VardexAudioProcessor processor;
+        auto& state = processor.getPluginState();
+        calvet::WaveDisplaySelector display;
+        display.lfoFileMode = true;
+        display.setWavetable (state.getWavetable ("l1Wa"));
+        display.setPluginState (&state);
+        const auto menu = display.buildClickMenu();
+        const auto items = calvet::MenuRunner::menuItemsOf (menu);
+        int lastFactoryItem = 0;
+        bool inFactory = false;
+        for (const auto& item : items)
+        {
+            if (item.depth == 0)
+                inFactory = item.text == "Factory";
+            else if (inFactory && item.itemId > 0)
+            {
+                lastFactoryItem = item.itemId;
+                chosenName = item.text;
+            }
+        }
+        ASSERT_GT (lastFactoryItem, 1) << "the Factory pack offers its shapes";
+        ASSERT_NE (chosenName, state.getWavetable ("l1Wa")->getDisplayName());
+        display.applyMenuChoice (lastFactoryItem);
+        EXPECT_EQ (state.getWavetable ("l1Wa")->getDisplayName(), chosenName);
+        processor.getStateInformation (saved);
+    }
+
+    VardexAudioProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (restored.getPluginState().getWavetable ("l1Wa")->getDisplayName(), chosenName);
 }
