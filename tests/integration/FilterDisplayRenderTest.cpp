@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
 constexpr int fftOrder = 17;
 constexpr int fftSize = 1 << fftOrder;
 
@@ -43,14 +42,14 @@ void setUp (VardexAudioProcessor& processor, const char* type, const char* slope
 
 /** Magnitude spectrum (Blackman-Harris window) of the held part of a low note (MIDI 15,
     about 19.4 Hz, so its harmonics cover 20 Hz .. 20 kHz) rendered from the state. */
-std::vector<float> renderSpectrum (VardexAudioProcessor& processor, const juce::String& name)
+std::vector<float> renderSpectrum (VardexAudioProcessor& processor, const juce::String& name, double rate)
 {
     juce::MemoryBlock blob;
     processor.getStateInformation (blob);
     const auto folder = vardextest::makeTemporaryFolder ("filterdisplay");
-    const auto stateFile = folder.getChildFile (name + ".bin");
+    const auto stateFile = folder.getChildFile (name + juce::String ((int) rate) + ".bin");
     stateFile.replaceWithData (blob.getData(), blob.getSize());
-    const auto out = folder.getChildFile (name + ".wav");
+    const auto out = stateFile.withFileExtension (".wav");
 
     juce::String output;
     const int status = vardextest::runProcess ({ VARDEX_RENDER_PATH, "--plugin", VARDEX_VST3_PATH, "--state-in",
@@ -82,7 +81,7 @@ std::vector<float> renderSpectrum (VardexAudioProcessor& processor, const juce::
 }
 
 /** The largest bin within radius bins of hz, and its frequency refined between its neighbours. */
-std::pair<int, double> peakNear (const std::vector<float>& spectrum, double hz, int radius)
+std::pair<int, double> peakNear (const std::vector<float>& spectrum, double hz, int radius, double rate)
 {
     const double binHz = rate / fftSize;
     const int centre = (int) std::lround (hz / binHz);
@@ -94,21 +93,21 @@ std::pair<int, double> peakNear (const std::vector<float>& spectrum, double hz, 
     const double shift = (a - 2 * m + c) < 0.0 ? juce::jlimit (-0.5, 0.5, 0.5 * (a - c) / (a - 2 * m + c)) : 0.0;
     return { best, (best + shift) * binHz };
 }
-} // namespace
+struct Case { const char* type; const char* slope; float cutoff, resonance; };
 
-TEST (FilterDisplayRender, CurveMatchesTheVst3WithinOneDecibelForEveryType)
+/** Renders the filter-off note and each case at the rate, and holds the display's curve
+    for each case to the measured gain of every harmonic within 1 dB. */
+void compareWithRenders (double rate, const std::vector<Case>& cases)
 {
-    vardextest::installFactoryContent();
-
     VardexAudioProcessor plain;
     setUp (plain, "Off", "12", 1000.0f, 0.1f);
-    const auto reference = renderSpectrum (plain, "off");
+    const auto reference = renderSpectrum (plain, "off", rate);
     ASSERT_EQ (reference.size(), (size_t) fftSize / 2);
 
     // The harmonics of the reference: the fundamental between 15 and 25 Hz, then each
-    // harmonic's peak (about 53 bins apart) near k times the fundamental as measured so far.
+    // harmonic's peak (about 50 bins apart) near k times the fundamental as measured so far.
     const double binHz = rate / fftSize;
-    double f0 = peakNear (reference, 20.0, (int) (5.0 / binHz)).second;
+    double f0 = peakNear (reference, 20.0, (int) (5.0 / binHz), rate).second;
     ASSERT_GT (f0, 15.0);
     ASSERT_LT (f0, 25.0);
     const double loudest = *std::max_element (reference.begin(), reference.end());
@@ -116,7 +115,7 @@ TEST (FilterDisplayRender, CurveMatchesTheVst3WithinOneDecibelForEveryType)
     std::vector<Harmonic> harmonics;
     for (int k = 1; k * f0 <= 20000.0; ++k)
     {
-        const auto [bin, hz] = peakNear (reference, k * f0, 15);
+        const auto [bin, hz] = peakNear (reference, k * f0, 15, rate);
         if (reference[(size_t) bin] < loudest * 1.0e-4)
             continue;
         harmonics.push_back ({ bin, hz });
@@ -124,21 +123,10 @@ TEST (FilterDisplayRender, CurveMatchesTheVst3WithinOneDecibelForEveryType)
     }
     ASSERT_GT (harmonics.size(), (size_t) 900);
 
-    struct Case { const char* type; const char* slope; float cutoff, resonance; };
-    const Case cases[] = {
-        { "Off", "12", 1000.0f, 0.1f },
-        { "Lowpass", "12", 1000.0f, 0.1f },       { "Lowpass", "24", 2000.0f, 0.7f },
-        { "Highpass", "12", 500.0f, 0.5f },       { "Highpass", "24", 3000.0f, 0.1f },
-        { "Bandpass", "12", 1000.0f, 0.8f },      { "Bandpass", "24", 4000.0f, 0.4f },
-        { "Notch", "12", 1500.0f, 0.3f },         { "Notch", "24", 800.0f, 0.6f },
-        { "Analog Lowpass", "12", 1000.0f, 0.3f }, { "Analog Lowpass", "24", 3000.0f, 0.7f },
-        { "Analog Highpass", "12", 400.0f, 0.2f }, { "Analog Highpass", "24", 2000.0f, 0.6f },
-    };
-
     for (const auto& c : cases)
     {
         const juce::String what = juce::String (c.type) + " " + c.slope + " dB at " + juce::String (c.cutoff)
-                                  + " Hz, resonance " + juce::String (c.resonance);
+                                  + " Hz, resonance " + juce::String (c.resonance) + ", " + juce::String (rate) + " Hz";
         VardexAudioProcessor processor;
         setUp (processor, c.type, c.slope, c.cutoff, c.resonance);
 
@@ -148,12 +136,12 @@ TEST (FilterDisplayRender, CurveMatchesTheVst3WithinOneDecibelForEveryType)
         const char* ids[] = { "cut", "fRes", "fTyp", "fSl" };
         for (auto* id : ids)
             state.addParameterListener (id, &display);
-        display.setSampleRateSource ([] { return rate; });
+        display.setSampleRateSource ([rate] { return rate; });
         const auto settings = display.getEffectiveSettings();
         for (auto* id : ids)
             state.removeParameterListener (id, &display);
 
-        const auto filtered = renderSpectrum (processor, juce::String (c.type).removeCharacters (" ") + c.slope);
+        const auto filtered = renderSpectrum (processor, juce::String (c.type).removeCharacters (" ") + c.slope, rate);
         ASSERT_EQ (filtered.size(), reference.size()) << what;
 
         int compared = 0;
@@ -176,4 +164,31 @@ TEST (FilterDisplayRender, CurveMatchesTheVst3WithinOneDecibelForEveryType)
         EXPECT_GT (compared, 100) << what;
         EXPECT_LT (std::abs (worst), 1.0) << what << ": " << worst << " dB off at " << worstHz << " Hz";
     }
+}
+} // namespace
+
+TEST (FilterDisplayRender, CurveMatchesTheVst3WithinOneDecibelForEveryType)
+{
+    vardextest::installFactoryContent();
+    compareWithRenders (48000.0, {
+        { "Off", "12", 1000.0f, 0.1f },
+        { "Lowpass", "12", 1000.0f, 0.1f },       { "Lowpass", "24", 2000.0f, 0.7f },
+        { "Highpass", "12", 500.0f, 0.5f },       { "Highpass", "24", 3000.0f, 0.1f },
+        { "Bandpass", "12", 1000.0f, 0.8f },      { "Bandpass", "24", 4000.0f, 0.4f },
+        { "Notch", "12", 1500.0f, 0.3f },         { "Notch", "24", 800.0f, 0.6f },
+        { "Analog Lowpass", "12", 1000.0f, 0.3f }, { "Analog Lowpass", "24", 3000.0f, 0.7f },
+        { "Analog Highpass", "12", 400.0f, 0.2f }, { "Analog Highpass", "24", 2000.0f, 0.6f },
+    });
+}
+
+// Near the top of the range the prewarp and the ladder's pole depend on the rate: the
+// display follows the processor's.
+TEST (FilterDisplayRender, HighCutoffsMatchAtAnotherSampleRate)
+{
+    vardextest::installFactoryContent();
+    compareWithRenders (44100.0, {
+        { "Lowpass", "24", 12000.0f, 0.9f },
+        { "Highpass", "12", 10000.0f, 0.8f },
+        { "Analog Lowpass", "12", 9000.0f, 0.5f },
+    });
 }
