@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -590,4 +591,27 @@ TEST (WavetableEditorExport, StartsInTheCurrentPacksWavetableFolder)
         state.setStringParameter ("exp", c.pack);
         EXPECT_EQ (editor.exportFolder(), packs.getChildFile (c.expected).getChildFile ("Wavetables")) << c.pack;
     }
+}
+
+TEST (WavetableSelectorItem, TilesReadTheFrameWithAStrideFromOneWidthIn)
+{
+    // A ramp shows which samples each point reads: 2048 samples over 200 points is a stride of
+    // 10 with 0.24 of the next stride's sample, starting 2000 samples in and wrapping to 0.
+    std::vector<float> ramp (2048);
+    for (int i = 0; i < 2048; ++i)
+        ramp[(size_t) i] = (float) i;
+    std::vector<float> points (200, -1.0f);
+    WavetableSelectorItem::sampleForWidth (ramp.data(), 2048, 200, points.data());
+
+    struct Case { int point; float expected; };
+    const Case cases[] = {
+        { 0, 0.76f * 2010 + 0.24f * 2020 },
+        { 2, 0.76f * 2030 + 0.24f * 2040 },
+        { 3, 0.76f * 2040 },                 // its neighbour is past the end: sample 0
+        { 4, 0.24f * 10 },                   // wrapped to the start
+        { 198, 0.76f * 1940 + 0.24f * 1950 },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (points[(size_t) c.point], c.expected, 1.0e-2f) << c.point;
+    EXPECT_EQ (points[199], -1.0f) << "one value per x = 1 .. width - 1";
 }
