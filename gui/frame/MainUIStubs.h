@@ -53,14 +53,14 @@ public:
     void setPositionSlider (juce::Slider* s) { positionSlider = s; }
     void enableThumbnailMenu() {}
     void setWavetable (calvet::Wavetable* w) { wavetable = w; }
-    void setPositionModulation (const float* value) { positionModulation = value; }
+    void setPositionModulation (const std::atomic<float>* value) { positionModulation = value; }
     void setPosition (double value) { position = value; repaint(); }
     void setAnimationsDisabled (bool) {}
 
     calvet::PluginState* state = nullptr;
     juce::Slider* positionSlider = nullptr;
     calvet::Wavetable* wavetable = nullptr;
-    const float* positionModulation = nullptr;
+    const std::atomic<float>* positionModulation = nullptr;
     double position = 0.0, rememberedPosition = 0.0;
     double startPhase = 0.0;
     bool inverted = false;

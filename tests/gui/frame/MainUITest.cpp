@@ -277,6 +277,43 @@ TEST (MainUI, HostsTheRealPages)
     EXPECT_EQ (host.getSettingsPage(), &ui.settingsPage);
 }
 
+// The sound-pack button's text takes the accent colour when the screen gets its
+// look-and-feel and when the colour page sets a new main colour; painting changes no
+// component.
+TEST (MainUI, PackButtonFollowsTheAccentColourOutsidePaint)
+{
+    const int accent = 0xd56d;
+    auto textColour = [] (MainUI& ui) { return ui.expansionButton.findColour (juce::ToggleButton::textColourId); };
+
+    juce::LookAndFeel_V4 lookAndFeel;
+    lookAndFeel.setColour (accent, juce::Colours::orange);
+    OpenScreen screen;
+    juce::Component editor;
+    editor.setLookAndFeel (&lookAndFeel);
+    editor.addAndMakeVisible (*screen.ui);
+    EXPECT_EQ (textColour (*screen.ui), juce::Colours::orange);
+
+    // A colour change that has not been announced yet: a paint leaves the button alone.
+    lookAndFeel.setColour (accent, juce::Colours::purple);
+    juce::Image image (juce::Image::ARGB, 200, 120, true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (0.1f));
+    screen.ui->paintEntireComponent (g, true);
+    EXPECT_EQ (textColour (*screen.ui), juce::Colours::orange);
+
+    // The colour page announces it as it does after every main-colour change.
+    screen.ui->refreshMacroNames();
+    EXPECT_EQ (textColour (*screen.ui), juce::Colours::purple);
+
+    juce::LookAndFeel_V4 other;
+    other.setColour (accent, juce::Colours::teal);
+    editor.setLookAndFeel (&other);
+    EXPECT_EQ (textColour (*screen.ui), juce::Colours::teal);
+
+    editor.removeChildComponent (screen.ui.get());
+    editor.setLookAndFeel (nullptr);
+}
+
 TEST (MainUI, MacroNameReturnRenamesTheHostParameter)
 {
     OpenScreen screen;
