@@ -1,5 +1,6 @@
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
 #include "core/MultiFloatArrayParameter.h"
+#include "core/Utilities.h"
 #include <atomic>
 #include <thread>
 
@@ -55,7 +56,9 @@ namespace
             }
         };
 
-        const int cores = (int) std::thread::hardware_concurrency();
+        // Only the cores the process may run on: more threads than those would take turns
+        // on them and only add switching.
+        const int cores = usableCores();
         const int helpers = juce::jlimit (0, 7, juce::jmin (count, cores) - 1);
         std::vector<std::thread> threads;
         threads.reserve ((size_t) helpers);

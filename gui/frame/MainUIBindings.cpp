@@ -67,9 +67,15 @@ void MainUI::attachParameters (const juce::String&)
 
     // 4
     if (auto* w = state->getWavetable ("o1Tab"))
+    {
         oscAWaveDisplay.setWavetable (w);
+        oscAWaveDisplay.wavetableChanged (w);
+    }
     if (auto* w = state->getWavetable ("o2Tab"))
+    {
         oscBWaveDisplay.setWavetable (w);
+        oscBWaveDisplay.wavetableChanged (w);
+    }
 
     // 5-6
     oscPlusPage.setOscAVoiceCount ((int) oscAVoicesKnob.getValue());
@@ -93,8 +99,8 @@ void MainUI::bindModulationDisplays()
             knobs[i]->setModulationDisplay (publishedValue (*state, bindings[i].ring), true);
     }
 
-    oscAWaveDisplay.setPositionModulation (publishedValue (*state, 6));
-    oscBWaveDisplay.setPositionModulation (publishedValue (*state, 14));
+    oscAWaveDisplay.modulationValue = publishedValue (*state, 6);
+    oscBWaveDisplay.modulationValue = publishedValue (*state, 14);
 }
 
 void MainUI::setKnobComponentIDs()

@@ -173,7 +173,7 @@ void MainUI::sliderValueChanged (juce::Slider* slider)
     if (slider == &oscAPhaseKnob || slider == &oscBPhaseKnob)
     {
         auto& display = slider == &oscAPhaseKnob ? oscAWaveDisplay : oscBWaveDisplay;
-        display.startPhase = slider->getValue();
+        display.startPhase = (float) slider->getValue();
         display.repaint();
     }
     else if (slider == &ampEnvelopeZoomKnob)
@@ -188,17 +188,50 @@ void MainUI::sliderValueChanged (juce::Slider* slider)
 
 void MainUI::editRequested (WaveDisplaySelector*) {}
 
+//==============================================================================
+// Osc+ position bars
+
+void MainUI::gateEditStarted (GateComponent* editor)
+{
+    const int osc = editor != nullptr && editor->getComponentID() == "wave1" ? 0 : 1;
+    auto& display = osc == 0 ? oscAWaveDisplay : oscBWaveDisplay;
+    if (! morphPreviewActive[osc])
+        display.savedPosition = display.position;
+    morphPreviewActive[osc] = true;
+    display.repaint();
+}
+
+void MainUI::gateEditEnded (GateComponent* editor)
+{
+    const int osc = editor != nullptr && editor->getComponentID() == "wave1" ? 0 : 1;
+    // The bar editor also reports an end when the pointer merely leaves it; only an edit
+    // that started a preview puts the display back.
+    if (! morphPreviewActive[osc])
+        return;
+    morphPreviewActive[osc] = false;
+    auto& display = osc == 0 ? oscAWaveDisplay : oscBWaveDisplay;
+    display.position = display.savedPosition;
+    display.repaint();
+}
+
+void MainUI::gateValueChanged (GateComponent* editor, float value)
+{
+    auto& display = editor != nullptr && editor->getComponentID() == "wave1" ? oscAWaveDisplay : oscBWaveDisplay;
+    display.setPosition (value);
+}
+
 void MainUI::waveSelected (WaveDisplaySelector* display)
 {
-    if (display == nullptr || display->wavetable == nullptr)
+    auto* wave = display != nullptr ? display->getWavetable() : nullptr;
+    if (wave == nullptr)
         return;
 
-    const bool a = display->wavetable->getId() == "o1Tab";
-    if (! a && display->wavetable->getId() != "o2Tab")
+    const bool a = wave->getId() == "o1Tab";
+    if (! a && wave->getId() != "o2Tab")
         return;
 
     if (auto* waves = state->getMultiFloatArrayParameter (a ? "o1Ew" : "o2Ew"))
-        waves->setFromWavetable (*display->wavetable);
+        waves->setFromWavetable (*wave);
 }
 
 //==============================================================================
