@@ -308,6 +308,10 @@ MainUI::~MainUI()
     if (processor != nullptr)
         processor->mainScreenOpen = false;
 
+    for (int f = 0; f < 2; ++f)
+        for (const auto* id : filterDisplayParameters[f])
+            state->removeParameterListener (id, &(f == 0 ? filter1Panel : filter2Panel).display);
+
     for (auto* parameter : state->getParameters())
     {
         parameter->detachControls();

@@ -148,6 +148,8 @@ public:
     void timerCallback() override;
     /** The meter reading for a linear level: dB, raised to at least -46. */
     static double meterValueFor (float level) noexcept;
+    /** The parameters each filter panel's display listens to (filter 1, filter 2). */
+    static const char* const filterDisplayParameters[2][4];
     /** Called by the sample combo after a drop copied and loaded a sample. */
     void sampleDropped (const juce::File& sample);
 

@@ -1,6 +1,7 @@
 #include "gui/frame/MainUI.h"
 #include "gui/frame/MainUIHelpTexts.h"
 #include "core/ParameterIDs.h"
+#include "core/VardexAudioProcessor.h"
 
 namespace
 {
@@ -24,6 +25,9 @@ const FilterBinding filter1Knobs[] = { { "fDr", 22 }, { "cut", 23 }, { "fRes", 2
 const FilterBinding filter2Knobs[] = { { "fDr2", 33 }, { "cut2", 34 }, { "fRes2", 35 }, { "fTra2", 36 }, { "f2EAm", 37 },
                                        { "f2Att", 39 }, { "f2Hol", 40 }, { "f2Decay", 41 }, { "f2Sus", 42 }, { "f2Rel", 43 } };
 } // namespace
+
+const char* const MainUI::filterDisplayParameters[2][4] = { { "cut", "fRes", "fTyp", "fSl" },
+                                                            { "cut2", "fRes2", "fTyp2", "fSl2" } };
 
 void MainUI::attachParameters (const juce::String&)
 {
@@ -65,6 +69,11 @@ void MainUI::attachParameters (const juce::String&)
         panel.slopeName = panel.slopeCombo.getText();
     }
 
+    // 3: each display follows its own filter's knobs (the slope too, which shapes the curve).
+    for (int f = 0; f < 2; ++f)
+        for (const auto* id : filterDisplayParameters[f])
+            state->addParameterListener (id, &(f == 0 ? filter1Panel : filter2Panel).display);
+
     // 4
     if (auto* w = state->getWavetable ("o1Tab"))
     {
@@ -97,6 +106,17 @@ void MainUI::bindModulationDisplays()
         const auto knobs = panel.knobs();
         for (int i = 0; i < knobs.size(); ++i)
             knobs[i]->setModulationDisplay (publishedValue (*state, bindings[i].ring), true);
+    }
+
+    for (int f = 0; f < 2; ++f)
+    {
+        auto& display = (f == 0 ? filter1Panel : filter2Panel).display;
+        display.cutoffParameter = state->getParameter (f == 0 ? "cut" : "cut2");
+        display.resonanceParameter = state->getParameter (f == 0 ? "fRes" : "fRes2");
+        display.cutoffModulation = publishedValue (*state, f == 0 ? 23 : 34);
+        display.resonanceModulation = publishedValue (*state, f == 0 ? 24 : 35);
+        if (processor != nullptr)
+            display.setSampleRateSource ([p = processor] { return p->getSampleRate(); });
     }
 
     oscAWaveDisplay.modulationValue = publishedValue (*state, 6);

@@ -107,9 +107,16 @@ void MainUI::applyAfterPresetLoad()
     effectRack2Panel.setModulationDisplays();
     sampleCombo.setText (state->getStringParameter (ParameterIDs::samNa), juce::dontSendNotification);
 
-    for (const char* id : { "cut", "cut2" })
-        if (auto* p = state->getParameter (id))
-            (juce::String (id) == "cut" ? filter1Panel : filter2Panel).setDisplayCutoff (p->getRealValue());
+    for (int f = 0; f < 2; ++f)
+    {
+        auto& panel = f == 0 ? filter1Panel : filter2Panel;
+        if (auto* p = state->getParameter (f == 0 ? "cut" : "cut2"))
+            panel.setDisplayCutoff (p->getRealValue());
+        if (auto* p = state->getParameter (f == 0 ? "fRes" : "fRes2"))
+            panel.display.setResonance (p->getRealValue());
+        if (auto* p = state->getParameter (f == 0 ? "fTra" : "fTra2"))
+            panel.display.setKeyTracking (p->getRealValue());
+    }
 
     applyPolyphonyRule();
     if (auto* a = state->getParameter ("o1Vo"))

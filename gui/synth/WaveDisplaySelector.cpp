@@ -659,7 +659,10 @@ void WaveDisplaySelector::paintButton (juce::Graphics& g, bool, bool)
         {
             g.setColour (juce::Colours::white);
             g.setFont (20.0f);
-            g.drawText (wavetableTitle, juce::Rectangle<int> (0, 4, width, 20), juce::Justification::centred, true);
+            // Centred between the edges the "Edit" button leaves free, so the two never overlap.
+            const int margin = width - editButton.getX();
+            g.drawText (wavetableTitle, juce::Rectangle<int> (margin, 4, juce::jmax (0, width - 2 * margin), 20),
+                        juce::Justification::centred, true);
         }
     }
 }
@@ -723,25 +726,29 @@ void WaveDisplaySelector::timerCallback()
     const float top = (float) juce::jmax (0, frameCount() - 1);
     const float sliderValue = (float) slider->getValue();
     const float modulation = modulationValue->load (std::memory_order_relaxed);
+    // Repaints only on ticks that move the shown frame, as the knobs do.
+    auto show = [this] (float newPosition)
+    {
+        if (newPosition != position)
+        {
+            position = newPosition;
+            repaint();
+        }
+    };
     if (modulation != 0.0f)
     {
-        position = juce::jlimit (0.0f, top, top * (sliderValue + modulation));
-        repaint();
+        show (juce::jlimit (0.0f, top, top * (sliderValue + modulation)));
         modulated = true;
     }
     else if (modulated)
     {
-        position = top * sliderValue;
-        repaint();
+        show (top * sliderValue);
         modulated = false;
     }
     else
     {
         if (sliderValue != lastSliderValue)
-        {
-            position = top * sliderValue;
-            repaint();
-        }
+            show (top * sliderValue);
         lastSliderValue = sliderValue;
     }
 }

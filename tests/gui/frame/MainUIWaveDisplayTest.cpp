@@ -6,6 +6,10 @@
 #include "gui/synth/BottomTabbedScreen.h"
 #include "core/VardexAudioProcessor.h"
 #include "core/FloatArrayParameter.h"
+#include "gui/frame/VardexAudioProcessorEditor.h"
+#include "support/VirtualDisplay.h"
+#include "support/TestEnvironment.h"
+#include "gui/frame/MenuRunner.h"
 
 namespace
 {
@@ -165,4 +169,110 @@ TEST (MainUIWaveDisplays, TheLfoPagesDisplaysOfferTheShapeFilesAndShowTheBoundSe
     wave->setData (sine.data(), 4096);
     wave->sendChangeMessage();
     EXPECT_NEAR (shape->values[512], 1.0f, 0.01f);
+
+    // "Edit" on an LFO display opens that LFO's shape editor over its page.
+    auto* page = tabs.getLfoPage (1);
+    page->setSize (1456, 312);
+    ASSERT_EQ (page->getEditor(), nullptr);
+    page->a.display.buttonClicked (&page->a.display.getEditButton());
+    ASSERT_NE (page->getEditor(), nullptr);
+    EXPECT_EQ (page->getEditor()->surface.getDrawnShape(), shape);
+}
+
+// A real window: the pointer's own enter and exit order keeps the buttons up while it moves
+// from the display onto "<", hides them when it leaves, and a click opens the frame menu.
+TEST (MainUIWaveDisplays, OnDisplayTheButtonsFollowThePointerAndAClickOpensTheMenu)
+{
+    if (! vardextest::isOnVirtualDisplay())
+        return vardextest::runTestOnVirtualDisplay ("MainUIWaveDisplays.OnDisplayTheButtonsFollowThePointerAndAClickOpensTheMenu", false);
+
+    vardextest::tolerateXErrors();
+    VardexAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto* editorWindow = dynamic_cast<VardexAudioProcessorEditor*> (editor.get());
+    ASSERT_NE (editorWindow, nullptr);
+    auto* screen = dynamic_cast<MainUI*> (editorWindow->getContent());
+    ASSERT_NE (screen, nullptr);
+    if (screen->findLibraryPage != nullptr)
+        screen->findLibraryPage->setVisible (false);
+
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+    auto pump = [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); };
+    pump (500);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto at = [&] (juce::Component& c, juce::Point<float> local)
+    {
+        return editor->getLocalPoint (&c, local);
+    };
+    const auto send = [&] (juce::Point<float> p, juce::ModifierKeys mods)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+        pump (30);
+    };
+
+    auto& display = screen->oscAWaveDisplay;
+    auto& previous = display.getPreviousButton();
+    send (at (display, { 120.0f, 48.0f }), {});
+    EXPECT_TRUE (display.isMouseOverSelector());
+    EXPECT_TRUE (previous.isVisible());
+    send (at (display, { 30.0f, 48.0f }), {});       // onto "<"
+    EXPECT_TRUE (previous.isVisible());
+    EXPECT_TRUE (display.getNextButton().isVisible());
+    send (at (display, { 120.0f, 48.0f }), {});      // back onto the display
+    EXPECT_TRUE (previous.isVisible());
+    send (at (display, { 120.0f, 160.0f }), {});     // well below it
+    EXPECT_FALSE (previous.isVisible());
+    EXPECT_FALSE (display.isMouseOverSelector());
+
+    send (at (display, { 120.0f, 48.0f }), {});
+    send (at (display, { 120.0f, 48.0f }), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+    send (at (display, { 120.0f, 48.0f }), {});
+    pump (300);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    pump (100);
+}
+
+// A shape chosen on an LFO display is what the LFO keeps: it is saved with the state and a
+// fresh instance restores it.
+TEST (MainUIWaveDisplays, AnLfoShapeChosenFromTheMenuIsSavedAndRestored)
+{
+    vardextest::installFactoryContent();
+    juce::MemoryBlock saved;
+    juce::String chosenName;
+    {
+        VardexAudioProcessor processor;
+        auto& state = processor.getPluginState();
+        calvet::WaveDisplaySelector display;
+        display.lfoFileMode = true;
+        display.setWavetable (state.getWavetable ("l1Wa"));
+        display.setPluginState (&state);
+        const auto menu = display.buildClickMenu();
+        const auto items = calvet::MenuRunner::menuItemsOf (menu);
+        int lastFactoryItem = 0;
+        bool inFactory = false;
+        for (const auto& item : items)
+        {
+            if (item.depth == 0)
+                inFactory = item.text == "Factory";
+            else if (inFactory && item.itemId > 0)
+            {
+                lastFactoryItem = item.itemId;
+                chosenName = item.text;
+            }
+        }
+        ASSERT_GT (lastFactoryItem, 1) << "the Factory pack offers its shapes";
+        ASSERT_NE (chosenName, state.getWavetable ("l1Wa")->getDisplayName());
+        display.applyMenuChoice (lastFactoryItem);
+        EXPECT_EQ (state.getWavetable ("l1Wa")->getDisplayName(), chosenName);
+        processor.getStateInformation (saved);
+    }
+
+    VardexAudioProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (restored.getPluginState().getWavetable ("l1Wa")->getDisplayName(), chosenName);
 }

@@ -159,9 +159,12 @@ snapshot::Registrar filterPanel ("filter1", [] (snapshot::PageContext& c) -> std
         c.state.attachSlider (ids[i], knobs[i]);
     c.state.attachComboBox ("fTyp", &panel->typeCombo);
     c.state.attachComboBox ("fSl", &panel->slopeCombo);
-    // The filter display follows the type parameter itself; here the chooser tells it.
+    // The filter display follows the filter's parameters itself; here the choosers and the
+    // knobs' values tell it.
     panel->comboBoxChanged (&panel->typeCombo);
+    panel->comboBoxChanged (&panel->slopeCombo);
     panel->setDisplayCutoff (c.state.getParameter ("cut")->getRealValue());
+    panel->display.setResonance (c.state.getParameter ("fRes")->getRealValue());
     panel->setSize (510, 320);
     return onPanel (std::move (panel), c.state);
 });
