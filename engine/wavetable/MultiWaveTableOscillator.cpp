@@ -728,6 +728,50 @@ namespace
             readSharedChunk<L, writeFirst, morph, allEnabled, false> (h, firstFrame, secondFrame, frameFraction, tableStartIndex, c);
     }
 
+    /** A chunk's table reads where the note holds still and every lane has the same frame
+        position, so all lanes read one pair of frames, but the frame position modulation
+        moves: the pair is chosen again wherever it moves. */
+    template <typename L, bool writeFirst, bool allEnabled, bool constantPan>
+    VARDEX_AVX2 void readMovingFramesChunk (const Half<L>& h, FramePair<L>& frames, float& framesFor, const float* positions,
+                                            typename L::I tableStartIndex, const ReadChunk& c) noexcept
+    {
+        using V = typename L::V;
+        const auto heldGains = panGains (h, c.levels[0], c.stereo[0]);
+        for (int k = 0; k < c.count; ++k)
+        {
+            if (positions[k] != framesFor)
+            {
+                framesFor = positions[k];
+                selectFrames (h, framesFor, frames, false);
+            }
+
+            const V sample = readSharedFrames<L, true, allEnabled> (h, frames.first[0], frames.second[0], frames.fraction,
+                                                                    tableStartIndex, L::load (c.phases[k]), c.offsets[k]);
+            if (writeFirst)
+                c.first[k] = L::lane0 (sample);
+
+            V sumLeft, sumRight;
+            applyPan (h, constantPan ? heldGains : panGains (h, c.levels[k], c.stereo[k]), sample, sumLeft, sumRight);
+            L::store (c.left[k], sumLeft);
+            L::store (c.right[k], sumRight);
+        }
+    }
+
+    template <typename L, bool writeFirst>
+    VARDEX_AVX2 void readMovingFramesChunk (const Half<L>& h, FramePair<L>& frames, float& framesFor, const float* positions,
+                                            typename L::I tableStartIndex, const ReadChunk& c, bool allEnabled) noexcept
+    {
+        const bool constantPan = c.levelsHold && c.stereoHolds;
+        if (allEnabled && constantPan)
+            readMovingFramesChunk<L, writeFirst, true, true> (h, frames, framesFor, positions, tableStartIndex, c);
+        else if (allEnabled)
+            readMovingFramesChunk<L, writeFirst, true, false> (h, frames, framesFor, positions, tableStartIndex, c);
+        else if (constantPan)
+            readMovingFramesChunk<L, writeFirst, false, true> (h, frames, framesFor, positions, tableStartIndex, c);
+        else
+            readMovingFramesChunk<L, writeFirst, false, false> (h, frames, framesFor, positions, tableStartIndex, c);
+    }
+
     /** The lane sums of four samples (rows of stored lanes) at once, added to destination[0..3]. */
     template <typename L>
     VARDEX_AVX2 inline void addSums (const float (*lanes)[8], float* destination) noexcept
@@ -853,6 +897,8 @@ VARDEX_AVX2 void MultiWaveTableOscillator::renderLanesBlock (int v, const BlockI
     float previousNote = 0.0f, previousDetune = 0.0f;
 
     const bool allEnabled = std::all_of (voiceEnabled + v, voiceEnabled + v + L::count, [] (float e) { return e == 1.0f; });
+    const bool positionsShared = std::all_of (wavePositionArray + v, wavePositionArray + v + L::count,
+                                              [first = wavePositionArray[v]] (float p) { return p == first; });
     auto sharesFrames = [] (const FramePair<L>& pair)
     {
         for (int lane = 1; lane < L::count; ++lane)
@@ -921,6 +967,13 @@ VARDEX_AVX2 void MultiWaveTableOscillator::renderLanesBlock (int v, const BlockI
                 readSharedChunk<L, writeFirst, false, true> (h, a, b, frames.fraction, L::toInt (tableStartIndex), c);
             else
                 readSharedChunk<L, writeFirst, false, false> (h, a, b, frames.fraction, L::toInt (tableStartIndex), c);
+        }
+        else if (positionsShared && holdsStill (notes, count) && (in.phaseOffset == nullptr || withinUnit (offsets, count)))
+        {
+            // A modulated frame position (an LFO sweeping the table) with the lanes in step.
+            const ReadChunk c { chunkPhases, offsets, levels, stereo, first + chunkStart, chunkLeft, chunkRight, count,
+                                holds (in.levelModulation, levels), holds (in.stereoModulation, stereo) };
+            readMovingFramesChunk<L, writeFirst> (h, frames, framesFor, positions, L::toInt (tableStartIndex), c, allEnabled);
         }
         else
         {

@@ -376,6 +376,7 @@ TEST (MultiWaveTableOscillator, BlockRenderingEqualsSampleBySampleRendering)
         std::vector<int> blocks;
         Positions positions = Positions::each;
         bool stereoModulated = true;
+        bool noteHeld = false; // one note throughout while the other inputs move
     };
     const Case cases[] = {
         { 1, true, true, { 700 } },
@@ -395,12 +396,19 @@ TEST (MultiWaveTableOscillator, BlockRenderingEqualsSampleBySampleRendering)
         { 6, true, true, { 64, 636 }, Positions::allBetween, true },
         { 3, true, false, { 700 }, Positions::allOnFrame, false },
         { 16, false, false, { 700 }, Positions::allBetween, false },
+        { 16, true, true, { 256, 444 }, Positions::allOnFrame, false, true },
+        { 11, true, true, { 33, 667 }, Positions::allBetween, true, true },
+        { 4, true, true, { 700 }, Positions::allBetween, false, true },
+        { 16, true, true, { 128, 572 }, Positions::each, true, true },
     };
 
+    const std::vector<float> movingNotes = notes;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.voices << " voices, " << (c.wide ? "eight" : "four") << " lanes, positions "
-                                         << (int) c.positions << ", stereo modulation " << c.stereoModulated);
+                                         << (int) c.positions << ", stereo modulation " << c.stereoModulated
+                                         << ", note held " << c.noteHeld);
+        notes = c.noteHeld ? std::vector<float> ((size_t) numSamples, 52.0f) : movingNotes;
         float positions[16];
         for (int v = 0; v < 16; ++v)
             positions[v] = c.positions == Positions::each ? ownPositions[v] : (c.positions == Positions::allOnFrame ? 0.4f : 0.45f);
