@@ -22,6 +22,14 @@ void route (VardexAudioProcessor& p, int row, int source, int destination, float
     setReal (p, "r" + juce::String (row + 1) + "Am", amount);
 }
 
+/** Where the scenario states are written: VARDEX_BENCH_STATE_DIR keeps them there after
+    the run (to render them again, e.g. against another build), else a temporary file. */
+juce::File stateFolder()
+{
+    const auto kept = juce::SystemStats::getEnvironmentVariable ("VARDEX_BENCH_STATE_DIR", {});
+    return kept.isNotEmpty() ? juce::File (kept) : juce::File::getSpecialLocation (juce::File::tempDirectory);
+}
+
 /** Scenario 1..4 as a state file. */
 juce::File makeScenario (int scenario)
 {
@@ -64,8 +72,7 @@ juce::File makeScenario (int scenario)
 
     juce::MemoryBlock state;
     p.getStateInformation (state);
-    auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("vardex-bench-scenario-" + juce::String (scenario) + ".state");
+    auto file = stateFolder().getChildFile ("vardex-bench-scenario-" + juce::String (scenario) + ".state");
     file.replaceWithData (state.getData(), state.getSize());
     return file;
 }
@@ -133,7 +140,8 @@ void runScenario (benchmark::State& state)
         state.counters["realTimeFactor"] = 20.0 / cpuSeconds;
         state.counters["peak"] = (double) json.getProperty ("peakLeft", 0.0);
     }
-    stateFile.deleteFile();
+    if (juce::SystemStats::getEnvironmentVariable ("VARDEX_BENCH_STATE_DIR", {}).isEmpty())
+        stateFile.deleteFile();
 }
 } // namespace
 

@@ -1,4 +1,8 @@
 #include "core/Utilities.h"
+#include <thread>
+#if JUCE_LINUX
+ #include <sched.h>
+#endif
 
 namespace calvet
 {
@@ -21,6 +25,21 @@ void applyDryWetMix (float& dryGain, float& wetGain, float mix) noexcept
     mix = juce::jlimit (0.0f, 1.0f, mix);
     dryGain *= 2.0f * juce::jmin (1.0f - mix, 0.5f);
     wetGain *= 2.0f * juce::jmin (mix, 0.5f);
+}
+
+int usableCores() noexcept
+{
+    int cores = (int) std::thread::hardware_concurrency();
+   #if JUCE_LINUX
+    cpu_set_t allowed;
+    CPU_ZERO (&allowed);
+    if (sched_getaffinity (0, sizeof (allowed), &allowed) == 0)
+    {
+        const int inMask = CPU_COUNT (&allowed);
+        cores = cores > 0 ? juce::jmin (cores, inMask) : inMask;
+    }
+   #endif
+    return juce::jmax (1, cores);
 }
 
 } // namespace calvet

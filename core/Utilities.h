@@ -19,4 +19,9 @@ juce::String pathBelowFolder (const juce::String& folderPath, const juce::String
     gain falls to 0, towards 1 the dry gain does. Mix is clamped to 0..1. */
 void applyDryWetMix (float& dryGain, float& wetGain, float mix) noexcept;
 
+/** How many cores this process may run on: the machine's count, clipped to the
+    calling thread's affinity mask (a process pinned with taskset gets only its
+    cores), never below 1. */
+int usableCores() noexcept;
+
 } // namespace calvet

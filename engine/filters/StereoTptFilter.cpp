@@ -1,5 +1,7 @@
 #include "engine/filters/StereoTptFilter.h"
 #include <algorithm>
+#include <cmath>
+#include <complex>
 #include <emmintrin.h>
 
 namespace calvet
@@ -59,10 +61,7 @@ void StereoTptFilter::process (float& left, float& right) noexcept
     if (mode < 1 || mode > 4)
         return;
 
-    const double m = normalisedFrequency;
-    const double m2 = m * m;
-    const double g = ((0.104719689 * m2 - 4.456340011) * m2 + 16.25477937) * m
-                     / ((m2 - 11.34797665) * m2 + 10.34811394);
+    const double g = integratorGain (normalisedFrequency);
     const double e = inverseResonance + g;
     const double h = 1.0 / (1.0 + e * g);
 
@@ -77,6 +76,33 @@ void StereoTptFilter::process (float& left, float& right) noexcept
 
     left = (float) l;
     right = (float) r;
+}
+
+double StereoTptFilter::getMagnitude (double hz) const noexcept
+{
+    if (mode < 1 || mode > 4)
+        return 1.0;
+
+    // The stage is the bilinear transform of s^2 + s / k + 1 with the integrator gain g in
+    // place of the prewarp, so at hz it answers like the analog prototype at
+    // w = tan (pi hz / rate) / g (the tangent of the frequency axis is exact, only the
+    // prewarp of the cutoff is the rational stand-in).
+    constexpr double pi = 3.14159265358979323846;
+    const double g = integratorGain (normalisedFrequency);
+    const double w = std::tan (pi * std::clamp (hz / sampleRate, 0.0, 0.4999)) / std::max (g, 1.0e-12);
+    const std::complex<double> s (0.0, w);
+    const std::complex<double> denominator = s * s + s * inverseResonance + 1.0;
+    std::complex<double> h;
+    switch (mode)
+    {
+        case 1: h = 1.0 / denominator; break;
+        case 2: h = s * s / denominator; break;
+        case 3: h = s / denominator; break;
+        default: h = (s * s + 1.0) / denominator; break;
+    }
+
+    const double stage = std::abs (h);
+    return cascade == 1 ? stage * stage : stage;
 }
 
 StereoTptFilter::SpanRunner::SpanRunner (StereoTptFilter& stageToRun) noexcept
@@ -110,9 +136,7 @@ StereoTptFilter::SpanRunner::~SpanRunner()
 void StereoTptFilter::SpanRunner::setCoefficients() noexcept
 {
     // The same expressions as process(), so the kept values are the very same.
-    const double m2 = m * m;
-    const double gs = ((0.104719689 * m2 - 4.456340011) * m2 + 16.25477937) * m
-                      / ((m2 - 11.34797665) * m2 + 10.34811394);
+    const double gs = integratorGain (m);
     const double es = stage.inverseResonance + gs;
     g = _mm_set1_pd (gs);
     e = _mm_set1_pd (es);

@@ -31,6 +31,19 @@ public:
 
     void process (float& left, float& right) noexcept;
 
+    /** The gain of the integrators for a normalised frequency m: a rational stand-in for
+        tan (pi m / 2), which both process paths use. */
+    static double integratorGain (double m) noexcept
+    {
+        const double m2 = m * m;
+        return ((0.104719689 * m2 - 4.456340011) * m2 + 16.25477937) * m
+               / ((m2 - 11.34797665) * m2 + 10.34811394);
+    }
+
+    /** The magnitude (linear gain) of the current mode, cascade, cutoff and damping at hz:
+        the stage is linear, so this is exactly what process() does to a steady sine. */
+    double getMagnitude (double hz) const noexcept;
+
     /** Filters count samples of both channels in place, sample i at the cutoff hz[i] and,
         when damping is given, the damping damping[i]: the same as setCutoff,
         setResonanceFactor and process for each sample, with both channels in one vector

@@ -1,5 +1,7 @@
 #include "engine/filters/VoiceLadderFilter.h"
 #include <cmath>
+#include <algorithm>
+#include <complex>
 
 namespace calvet
 {
@@ -112,6 +114,32 @@ float VoiceLadderFilter::saturate (float x) const noexcept
     const auto i = juce::truncatePositiveToUnsignedInt (index);
     const float f = index - (float) i;
     return juce::jmap (f, table[i], table[i + 1]);
+}
+
+double VoiceLadderFilter::getSmallSignalMagnitude (double hz) const noexcept
+{
+    // processChannel with the saturations replaced by their slope at 0: the input term is
+    // a = G x (1 + 4 r comp) - 4 r G2 e[n-1], each stage is (b0 + b1 z^-1) / (1 - a1 z^-1)
+    // and the output mixes a and the four stage outputs with A.
+    const double slope = (double) (saturate (1.0e-3f) - saturate (-1.0e-3f)) / 2.0e-3;
+    const double inputGain = (double) gain * (double) drive * slope;
+    const double feedbackGain = (double) gain2 * (double) drive2 * slope;
+    const double r = (double) scaledResonanceSmoother.getTargetValue();
+    const double a1 = (double) cutoffTransformSmoother.getTargetValue();
+    const double g = a1 * -1.0 + 1.0;
+    const double b0 = g * 0.76923076923, b1 = g * 0.23076923076;
+
+    constexpr double pi = 3.14159265358979323846;
+    const double w = 2.0 * pi * std::clamp (hz / sampleRate, 0.0, 0.5);
+    const std::complex<double> zInverse = std::polar (1.0, -w);
+    const std::complex<double> stage = (b0 + b1 * zInverse) / (1.0 - a1 * zInverse);
+    const std::complex<double> stage2 = stage * stage, stage4 = stage2 * stage2;
+
+    const std::complex<double> input = inputGain * (1.0 + 4.0 * r * (double) comp)
+                                       / (1.0 + 4.0 * r * feedbackGain * zInverse * stage4);
+    const std::complex<double> mix = (double) A[0] + (double) A[1] * stage + (double) A[2] * stage2
+                                     + (double) A[3] * stage2 * stage + (double) A[4] * stage4;
+    return std::abs (input * mix);
 }
 
 float VoiceLadderFilter::processChannel (float inputValue, size_t channel) noexcept

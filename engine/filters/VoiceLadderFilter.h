@@ -58,6 +58,12 @@ public:
         scaledResonanceValue = scaledResonanceSmoother.getNextValue();
     }
 
+    /** The gain at hz of the filter linearised around silence, with the cutoff and the
+        resonance at their targets: what it does to a signal small enough that both
+        saturations stay on their middle segment (the table is straight there). Louder
+        signals are squashed, so this is the small-signal response, not the loud one. */
+    double getSmallSignalMagnitude (double hz) const noexcept;
+
     /** One sample of one channel (0 left, 1 right). */
     float processChannel (float x, size_t channel) noexcept;
     /** One sample of both channels, in place. */

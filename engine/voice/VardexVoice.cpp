@@ -735,14 +735,48 @@ void VardexVoice::renderOscillator (int which, int start, int end)
         for (int n = start; n < end; ++n)
             fmBuffer[n] = (oscillatorFirst[n] + 1.0f) * 0.5f;
 
+    auto panGains = [&osc, gain] (float& leftGain, float& rightGain)
+    {
+        const float p = juce::jlimit (0.0f, 1.0f, osc.panSetting + osc.panModulation);
+        leftGain = 2.0f * std::min (1.0f - p, 0.5f) * gain;
+        rightGain = 2.0f * std::min (p, 0.5f) * gain;
+    };
+
+    if (panModulation == nullptr && mixModulation == nullptr)
+    {
+        // Gains and mix hold for the span: a loop the compiler turns into vectors.
+        float leftGain, rightGain;
+        panGains (leftGain, rightGain);
+        const float mix = juce::jlimit (0.0f, 1.0f, mixSetting + 0.0f);
+        const float direct = 1.0f - mix;
+        float* const dryLeft = filterInput[0];
+        float* const dryRight = filterInput[1];
+        float* const mixLeft = filterInput[2];
+        float* const mixRight = filterInput[3];
+        for (int n = start; n < end; ++n)
+        {
+            float left = oscillatorLeft[n] * leftGain;
+            float right = oscillatorRight[n] * rightGain;
+            if (inverted)
+            {
+                left = -left;
+                right = -right;
+            }
+            dryLeft[n] += direct * left;
+            dryRight[n] += direct * right;
+            mixLeft[n] += mix * left;
+            mixRight[n] += mix * right;
+        }
+        return;
+    }
+
     for (int n = start; n < end; ++n)
     {
         if (panModulation != nullptr)
             osc.panModulation = panModulation[n];
 
-        const float p = juce::jlimit (0.0f, 1.0f, osc.panSetting + osc.panModulation);
-        const float leftGain = 2.0f * std::min (1.0f - p, 0.5f) * gain;
-        const float rightGain = 2.0f * std::min (p, 0.5f) * gain;
+        float leftGain, rightGain;
+        panGains (leftGain, rightGain);
 
         float left = oscillatorLeft[n] * leftGain;
         float right = oscillatorRight[n] * rightGain;

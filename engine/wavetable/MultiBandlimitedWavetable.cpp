@@ -1,5 +1,6 @@
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
 #include "core/MultiFloatArrayParameter.h"
+#include "core/Utilities.h"
 #include <atomic>
 #include <thread>
 
@@ -55,7 +56,9 @@ namespace
             }
         };
 
-        const int cores = (int) std::thread::hardware_concurrency();
+        // Only the cores the process may run on: more threads than those would take turns
+        // on them and only add switching.
+        const int cores = usableCores();
         const int helpers = juce::jlimit (0, 7, juce::jmin (count, cores) - 1);
         std::vector<std::thread> threads;
         threads.reserve ((size_t) helpers);
@@ -574,11 +577,7 @@ void MultiBandlimitedWavetable::removeFrame (int index)
         names.remove (index);
     }
     frameCount = getNumFrames();
-
-    const juce::ScopedLock sl (listenerLock);
-    for (int i = listeners.size(); --i >= 0;)
-        if (auto* listener = listeners[i])
-            listener->wavetableFramesChanged (this);
+    sendFramesChangedMessage();
 }
 
 void MultiBandlimitedWavetable::getFramePointers (juce::Array<float*>& destination) const

@@ -1,5 +1,6 @@
 #include "engine/wavetable/MultiWaveTableOscillator.h"
 #include "engine/wavetable/FastNoteToFrequency.h"
+#include <algorithm>
 #include <immintrin.h>
 
 using namespace vardexsimd;
@@ -291,14 +292,17 @@ namespace
         VARDEX_AVX2 static V min (V a, V b) noexcept { return _mm256_min_ps (a, b); }
         VARDEX_AVX2 static V max (V a, V b) noexcept { return _mm256_max_ps (a, b); }
         VARDEX_AVX2 static V bitAnd (V a, V b) noexcept { return _mm256_and_ps (a, b); }
+        VARDEX_AVX2 static V select (V mask, V ifSet, V ifClear) noexcept { return _mm256_blendv_ps (ifClear, ifSet, mask); }
         VARDEX_AVX2 static V greater (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GT_OQ); }
         VARDEX_AVX2 static V greaterOrEqual (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GE_OQ); }
         VARDEX_AVX2 static I toInt (V x) noexcept { return _mm256_cvttps_epi32 (x); }
+        VARDEX_AVX2 static I addInt (I a, I b) noexcept { return _mm256_add_epi32 (a, b); }
         VARDEX_AVX2 static V toFloat (I x) noexcept { return _mm256_cvtepi32_ps (x); }
         VARDEX_AVX2 static V powerOfTwo (I biasedExponent) noexcept { return _mm256_castsi256_ps (_mm256_slli_epi32 (biasedExponent, 23)); }
         VARDEX_AVX2 static void storeInt (int* p, I x) noexcept { _mm256_store_si256 ((__m256i*) p, x); }
         VARDEX_AVX2 static bool same (I a, I b) noexcept { return _mm256_movemask_epi8 (_mm256_cmpeq_epi32 (a, b)) == -1; }
         VARDEX_AVX2 static float lane0 (V x) noexcept { return _mm256_cvtss_f32 (x); }
+        VARDEX_AVX2 static bool anyNonZero (V x) noexcept { return _mm256_movemask_ps (_mm256_cmp_ps (x, zero(), _CMP_NEQ_UQ)) != 0; }
 
         /** Each lane's two neighbouring samples: one 64-bit load per lane, then the pairs split
             into first and second samples (far fewer instructions than scalar inserts). */
@@ -306,6 +310,17 @@ namespace
         {
             const __m256 lanes0145 = _mm256_insertf128_ps (_mm256_castps128_ps256 (::loadPairs (p[0], p[1])), ::loadPairs (p[4], p[5]), 1);
             const __m256 lanes2367 = _mm256_insertf128_ps (_mm256_castps128_ps256 (::loadPairs (p[2], p[3])), ::loadPairs (p[6], p[7]), 1);
+            firsts = _mm256_shuffle_ps (lanes0145, lanes2367, _MM_SHUFFLE (2, 0, 2, 0));
+            seconds = _mm256_shuffle_ps (lanes0145, lanes2367, _MM_SHUFFLE (3, 1, 3, 1));
+        }
+
+        /** loadPairs from one frame at each lane's index. */
+        VARDEX_AVX2 static void loadPairsAt (const float* frame, const int* n, V& firsts, V& seconds) noexcept
+        {
+            const __m256 lanes0145 = _mm256_insertf128_ps (_mm256_castps128_ps256 (::loadPairs (frame + n[0], frame + n[1])),
+                                                           ::loadPairs (frame + n[4], frame + n[5]), 1);
+            const __m256 lanes2367 = _mm256_insertf128_ps (_mm256_castps128_ps256 (::loadPairs (frame + n[2], frame + n[3])),
+                                                           ::loadPairs (frame + n[6], frame + n[7]), 1);
             firsts = _mm256_shuffle_ps (lanes0145, lanes2367, _MM_SHUFFLE (2, 0, 2, 0));
             seconds = _mm256_shuffle_ps (lanes0145, lanes2367, _MM_SHUFFLE (3, 1, 3, 1));
         }
@@ -331,18 +346,28 @@ namespace
         VARDEX_AVX2 static V min (V a, V b) noexcept { return _mm_min_ps (a, b); }
         VARDEX_AVX2 static V max (V a, V b) noexcept { return _mm_max_ps (a, b); }
         VARDEX_AVX2 static V bitAnd (V a, V b) noexcept { return _mm_and_ps (a, b); }
+        VARDEX_AVX2 static V select (V mask, V ifSet, V ifClear) noexcept { return _mm_blendv_ps (ifClear, ifSet, mask); }
         VARDEX_AVX2 static V greater (V a, V b) noexcept { return _mm_cmpgt_ps (a, b); }
         VARDEX_AVX2 static V greaterOrEqual (V a, V b) noexcept { return _mm_cmpge_ps (a, b); }
         VARDEX_AVX2 static I toInt (V x) noexcept { return _mm_cvttps_epi32 (x); }
+        VARDEX_AVX2 static I addInt (I a, I b) noexcept { return _mm_add_epi32 (a, b); }
         VARDEX_AVX2 static V toFloat (I x) noexcept { return _mm_cvtepi32_ps (x); }
         VARDEX_AVX2 static V powerOfTwo (I biasedExponent) noexcept { return _mm_castsi128_ps (_mm_slli_epi32 (biasedExponent, 23)); }
         VARDEX_AVX2 static void storeInt (int* p, I x) noexcept { _mm_store_si128 ((__m128i*) p, x); }
         VARDEX_AVX2 static bool same (I a, I b) noexcept { return _mm_movemask_epi8 (_mm_cmpeq_epi32 (a, b)) == 0xffff; }
         VARDEX_AVX2 static float lane0 (V x) noexcept { return _mm_cvtss_f32 (x); }
+        VARDEX_AVX2 static bool anyNonZero (V x) noexcept { return _mm_movemask_ps (_mm_cmpneq_ps (x, zero())) != 0; }
 
         VARDEX_AVX2 static void loadPairs (const float* const* p, V& firsts, V& seconds) noexcept
         {
             const __m128 lanes01 = ::loadPairs (p[0], p[1]), lanes23 = ::loadPairs (p[2], p[3]);
+            firsts = _mm_shuffle_ps (lanes01, lanes23, _MM_SHUFFLE (2, 0, 2, 0));
+            seconds = _mm_shuffle_ps (lanes01, lanes23, _MM_SHUFFLE (3, 1, 3, 1));
+        }
+
+        VARDEX_AVX2 static void loadPairsAt (const float* frame, const int* n, V& firsts, V& seconds) noexcept
+        {
+            const __m128 lanes01 = ::loadPairs (frame + n[0], frame + n[1]), lanes23 = ::loadPairs (frame + n[2], frame + n[3]);
             firsts = _mm_shuffle_ps (lanes01, lanes23, _MM_SHUFFLE (2, 0, 2, 0));
             seconds = _mm_shuffle_ps (lanes01, lanes23, _MM_SHUFFLE (3, 1, 3, 1));
         }
@@ -414,12 +439,25 @@ namespace
 
     /** The running phases one sample on; a step stays below a whole cycle. */
     template <typename L>
+    VARDEX_AVX2 inline typename L::V phaseStep (typename L::V increments, typename L::V inverseSampleRate) noexcept
+    {
+        return L::min (L::mul (increments, inverseSampleRate), L::set (0.99999994f));
+    }
+
+    template <typename L>
+    VARDEX_AVX2 inline typename L::V advanceBy (typename L::V phase, typename L::V step) noexcept
+    {
+        // Subtracting 1 or nothing, chosen after both are computed: a shorter chain from one
+        // sample's phase to the next than masking the 1 before subtracting it.
+        const auto one = L::set (1.0f);
+        phase = L::add (phase, step);
+        return L::select (L::greater (phase, one), L::sub (phase, one), phase);
+    }
+
+    template <typename L>
     VARDEX_AVX2 inline typename L::V advance (typename L::V phase, typename L::V increments, typename L::V inverseSampleRate) noexcept
     {
-        const auto one = L::set (1.0f);
-        const auto step = L::min (L::mul (increments, inverseSampleRate), L::set (0.99999994f));
-        phase = L::add (phase, step);
-        return L::sub (phase, L::bitAnd (L::greater (phase, one), one));
+        return advanceBy<L> (phase, phaseStep<L> (increments, inverseSampleRate));
     }
 
     /** Where each lane's band-limited table starts: it follows the note and the lane's
@@ -470,11 +508,11 @@ namespace
         }
     }
 
-    /** One sample of the lanes at the given running phases, before their level: the
-        frames' neighbouring samples interpolated, then morphed, times the voice switch. */
+    /** Where each lane reads at the given running phases: the index of the first of its two
+        neighbouring samples (from the table start of its frame) and the fraction between them. */
     template <typename L>
-    VARDEX_AVX2 inline typename L::V readFrames (const Half<L>& h, const FramePair<L>& frames, typename L::V tableStartIndex,
-                                                 typename L::V phase, float phaseOffset) noexcept
+    VARDEX_AVX2 inline void readPositions (const Half<L>& h, typename L::V tableStartIndex, typename L::V phase, float phaseOffset,
+                                           int* indices, typename L::V& frac) noexcept
     {
         using V = typename L::V;
         const V one = L::set (1.0f);
@@ -483,11 +521,64 @@ namespace
         const V position = L::mul (readPhase, h.cycleLength);
         const V truncated = truncateLanes<L> (position);
         const V sampleIndex = L::sub (truncated, L::bitAnd (L::greater (truncated, position), one));
-        const V frac = L::sub (position, sampleIndex);
+        frac = L::sub (position, sampleIndex);
         const V index = clampLanes<L> (L::add (tableStartIndex, sampleIndex), L::zero(), h.maxIndex);
+        L::storeInt (indices, L::toInt (index));
+    }
 
+    /** readPositions for a phase offset in 0..1: the read phase, wrapped once, stays within
+        the cycle, so the position is never negative (truncating is the floor) and the index
+        never leaves the lane's table (the clamp changes nothing). The same indices and
+        fractions, with fewer steps. */
+    template <typename L>
+    VARDEX_AVX2 inline void readPositionsInCycle (const Half<L>& h, typename L::I tableStartIndex, typename L::V phase, float phaseOffset,
+                                                  int* indices, typename L::V& frac) noexcept
+    {
+        using V = typename L::V;
+        const V one = L::set (1.0f);
+        V readPhase = L::add (phase, L::set (phaseOffset));
+        readPhase = L::select (L::greaterOrEqual (readPhase, one), L::sub (readPhase, one), readPhase);
+        const V position = L::mul (readPhase, h.cycleLength);
+        const auto whole = L::toInt (position);
+        frac = L::sub (position, L::toFloat (whole));
+        L::storeInt (indices, L::addInt (whole, tableStartIndex));
+    }
+
+    /** Whether every value lies in 0..1 (1 excluded). */
+    VARDEX_AVX2 inline bool withinUnit (const float* values, int count) noexcept
+    {
+        const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
+        int k = 0;
+        for (; k + 8 <= count; k += 8)
+        {
+            const __m256 x = _mm256_loadu_ps (values + k);
+            const __m256 inside = _mm256_and_ps (_mm256_cmp_ps (x, zero, _CMP_GE_OQ), _mm256_cmp_ps (x, one, _CMP_LT_OQ));
+            if (_mm256_movemask_ps (inside) != 0xff)
+                return false;
+        }
+        for (; k < count; ++k)
+            if (! (values[k] >= 0.0f && values[k] < 1.0f))
+                return false;
+        return true;
+    }
+
+    /** The neighbouring samples interpolated. */
+    template <typename L>
+    VARDEX_AVX2 inline typename L::V interpolate (typename L::V first, typename L::V second, typename L::V frac) noexcept
+    {
+        return L::add (L::mul (first, L::sub (L::set (1.0f), frac)), L::mul (second, frac));
+    }
+
+    /** One sample of the lanes at the given running phases, before their level: the
+        frames' neighbouring samples interpolated, then morphed, times the voice switch. */
+    template <typename L>
+    VARDEX_AVX2 inline typename L::V readFrames (const Half<L>& h, const FramePair<L>& frames, typename L::V tableStartIndex,
+                                                 typename L::V phase, float phaseOffset) noexcept
+    {
+        using V = typename L::V;
         alignas (32) int n[8];
-        L::storeInt (n, L::toInt (index));
+        V frac;
+        readPositions (h, tableStartIndex, phase, phaseOffset, n, frac);
         const float* A[8];
         const float* B[8];
         for (int lane = 0; lane < L::count; ++lane)
@@ -499,30 +590,186 @@ namespace
         L::loadPairs (A, a0, a1);
         L::loadPairs (B, b0, b1);
 
-        const V oneMinusFrac = L::sub (one, frac);
-        const V fromA = L::add (L::mul (a0, oneMinusFrac), L::mul (a1, frac));
-        const V fromB = L::add (L::mul (b0, oneMinusFrac), L::mul (b1, frac));
-        return L::mul (L::add (L::mul (fromA, L::sub (one, frames.fraction)), L::mul (fromB, frames.fraction)), h.enabled);
+        const V fromA = interpolate<L> (a0, a1, frac);
+        const V fromB = interpolate<L> (b0, b1, frac);
+        return L::mul (interpolate<L> (fromA, fromB, frames.fraction), h.enabled);
+    }
+
+    /** readFrames where every lane reads the same pair of frames. Without a morph (every
+        fraction between the frames 0, so the second frame's share is 0 and the first's
+        exactly the sample) the second frame is not read; with every voice switched on the
+        multiplication by 1 is left out. The samples equal readFrames'. */
+    template <typename L, bool morph, bool allEnabled>
+    VARDEX_AVX2 inline typename L::V readSharedFrames (const Half<L>& h, const float* firstFrame, const float* secondFrame,
+                                                       typename L::V frameFraction, typename L::I tableStartIndex,
+                                                       typename L::V phase, float phaseOffset) noexcept
+    {
+        using V = typename L::V;
+        alignas (32) int n[8];
+        V frac;
+        readPositionsInCycle (h, tableStartIndex, phase, phaseOffset, n, frac);
+        V a0, a1;
+        L::loadPairsAt (firstFrame, n, a0, a1);
+        V sample = interpolate<L> (a0, a1, frac);
+        if constexpr (morph)
+        {
+            V b0, b1;
+            L::loadPairsAt (secondFrame, n, b0, b1);
+            sample = interpolate<L> (sample, interpolate<L> (b0, b1, frac), frameFraction);
+        }
+        else
+        {
+            juce::ignoreUnused (secondFrame, frameFraction);
+        }
+        return allEnabled ? sample : L::mul (sample, h.enabled);
+    }
+
+    /** Each lane's level and its left and right shares for one sample's modulation. */
+    template <typename L>
+    struct PanGains
+    {
+        typename L::V level, left, right;
+    };
+
+    template <typename L>
+    VARDEX_AVX2 inline PanGains<L> panGains (const Half<L>& h, float levelModulation, float stereoModulation) noexcept
+    {
+        const auto half = L::set (0.5f);
+        PanGains<L> g;
+        g.level = L::max (L::add (h.level, L::set (levelModulation)), L::zero());
+        const auto p = L::add (h.pan, L::mul (L::set (stereoModulation), L::load (stereoSpread)));
+        g.left = L::min (L::sub (L::set (1.0f), p), half);
+        g.right = L::min (p, half);
+        return g;
     }
 
     /** Each lane's contribution to the left and right sums: its sample at its level, panned
         when more than one voice plays. */
     template <typename L>
-    VARDEX_AVX2 inline void pan (const Half<L>& h, typename L::V sample, float levelModulation, float stereoModulation,
-                                 typename L::V& left, typename L::V& right) noexcept
+    VARDEX_AVX2 inline void applyPan (const Half<L>& h, const PanGains<L>& g, typename L::V sample,
+                                      typename L::V& left, typename L::V& right) noexcept
     {
-        const auto one = L::set (1.0f), half = L::set (0.5f);
-        const auto level = L::max (L::add (h.level, L::set (levelModulation)), L::zero());
-        const auto out = L::mul (sample, level);
+        const auto out = L::mul (sample, g.level);
         left = right = out;
 
         if (h.stereo)
         {
-            const auto p = L::add (h.pan, L::mul (L::set (stereoModulation), L::load (stereoSpread)));
             const auto twiceOut = L::add (out, out);
-            left = L::mul (L::min (L::sub (one, p), half), twiceOut);
-            right = L::mul (L::min (p, half), twiceOut);
+            left = L::mul (g.left, twiceOut);
+            right = L::mul (g.right, twiceOut);
         }
+    }
+
+    template <typename L>
+    VARDEX_AVX2 inline void pan (const Half<L>& h, typename L::V sample, float levelModulation, float stereoModulation,
+                                 typename L::V& left, typename L::V& right) noexcept
+    {
+        applyPan (h, panGains (h, levelModulation, stereoModulation), sample, left, right);
+    }
+
+    /** Whether values[0..count) all equal values[0]. */
+    VARDEX_AVX2 inline bool holdsStill (const float* values, int count) noexcept
+    {
+        const __m256 held = _mm256_set1_ps (values[0]);
+        int k = 0;
+        for (; k + 8 <= count; k += 8)
+            if (_mm256_movemask_ps (_mm256_cmp_ps (_mm256_loadu_ps (values + k), held, _CMP_NEQ_UQ)) != 0)
+                return false;
+        for (; k < count; ++k)
+            if (values[k] != values[0])
+                return false;
+        return true;
+    }
+
+    /** The per-chunk inputs of the table reads. */
+    struct ReadChunk
+    {
+        const float (*phases)[8];
+        const float* offsets;
+        const float* levels;
+        const float* stereo;
+        float* first;
+        float (*left)[8];
+        float (*right)[8];
+        int count;
+        bool levelsHold, stereoHolds;
+    };
+
+    /** A chunk's table reads where note and frame position hold still and every lane reads
+        the same pair of frames; with constantPan the level and stereo modulation hold still
+        too, so the lanes' gains are taken once. */
+    template <typename L, bool writeFirst, bool morph, bool allEnabled, bool constantPan>
+    VARDEX_AVX2 void readSharedChunk (const Half<L>& h, const float* firstFrame, const float* secondFrame,
+                                      typename L::V frameFraction, typename L::I tableStartIndex, const ReadChunk& c) noexcept
+    {
+        using V = typename L::V;
+        const auto heldGains = panGains (h, c.levels[0], c.stereo[0]);
+        for (int k = 0; k < c.count; ++k)
+        {
+            const V sample = readSharedFrames<L, morph, allEnabled> (h, firstFrame, secondFrame, frameFraction, tableStartIndex,
+                                                                     L::load (c.phases[k]), c.offsets[k]);
+            if (writeFirst)
+                c.first[k] = L::lane0 (sample);
+
+            V sumLeft, sumRight;
+            applyPan (h, constantPan ? heldGains : panGains (h, c.levels[k], c.stereo[k]), sample, sumLeft, sumRight);
+            L::store (c.left[k], sumLeft);
+            L::store (c.right[k], sumRight);
+        }
+    }
+
+    template <typename L, bool writeFirst, bool morph, bool allEnabled>
+    VARDEX_AVX2 void readSharedChunk (const Half<L>& h, const float* firstFrame, const float* secondFrame,
+                                      typename L::V frameFraction, typename L::I tableStartIndex, const ReadChunk& c) noexcept
+    {
+        if (c.levelsHold && c.stereoHolds)
+            readSharedChunk<L, writeFirst, morph, allEnabled, true> (h, firstFrame, secondFrame, frameFraction, tableStartIndex, c);
+        else
+            readSharedChunk<L, writeFirst, morph, allEnabled, false> (h, firstFrame, secondFrame, frameFraction, tableStartIndex, c);
+    }
+
+    /** A chunk's table reads where the note holds still and every lane has the same frame
+        position, so all lanes read one pair of frames, but the frame position modulation
+        moves: the pair is chosen again wherever it moves. */
+    template <typename L, bool writeFirst, bool allEnabled, bool constantPan>
+    VARDEX_AVX2 void readMovingFramesChunk (const Half<L>& h, FramePair<L>& frames, float& framesFor, const float* positions,
+                                            typename L::I tableStartIndex, const ReadChunk& c) noexcept
+    {
+        using V = typename L::V;
+        const auto heldGains = panGains (h, c.levels[0], c.stereo[0]);
+        for (int k = 0; k < c.count; ++k)
+        {
+            if (positions[k] != framesFor)
+            {
+                framesFor = positions[k];
+                selectFrames (h, framesFor, frames, false);
+            }
+
+            const V sample = readSharedFrames<L, true, allEnabled> (h, frames.first[0], frames.second[0], frames.fraction,
+                                                                    tableStartIndex, L::load (c.phases[k]), c.offsets[k]);
+            if (writeFirst)
+                c.first[k] = L::lane0 (sample);
+
+            V sumLeft, sumRight;
+            applyPan (h, constantPan ? heldGains : panGains (h, c.levels[k], c.stereo[k]), sample, sumLeft, sumRight);
+            L::store (c.left[k], sumLeft);
+            L::store (c.right[k], sumRight);
+        }
+    }
+
+    template <typename L, bool writeFirst>
+    VARDEX_AVX2 void readMovingFramesChunk (const Half<L>& h, FramePair<L>& frames, float& framesFor, const float* positions,
+                                            typename L::I tableStartIndex, const ReadChunk& c, bool allEnabled) noexcept
+    {
+        const bool constantPan = c.levelsHold && c.stereoHolds;
+        if (allEnabled && constantPan)
+            readMovingFramesChunk<L, writeFirst, true, true> (h, frames, framesFor, positions, tableStartIndex, c);
+        else if (allEnabled)
+            readMovingFramesChunk<L, writeFirst, true, false> (h, frames, framesFor, positions, tableStartIndex, c);
+        else if (constantPan)
+            readMovingFramesChunk<L, writeFirst, false, true> (h, frames, framesFor, positions, tableStartIndex, c);
+        else
+            readMovingFramesChunk<L, writeFirst, false, false> (h, frames, framesFor, positions, tableStartIndex, c);
     }
 
     /** The lane sums of four samples (rows of stored lanes) at once, added to destination[0..3]. */
@@ -646,7 +893,19 @@ VARDEX_AVX2 void MultiWaveTableOscillator::renderLanesBlock (int v, const BlockI
     const auto inverseRate = All::set (inverseSampleRate);
     auto phase = All::load (phases + v);
     auto inc = All::load (increments + v);
+    auto step = phaseStep<All> (inc, inverseRate);
     float previousNote = 0.0f, previousDetune = 0.0f;
+
+    const bool allEnabled = std::all_of (voiceEnabled + v, voiceEnabled + v + L::count, [] (float e) { return e == 1.0f; });
+    const bool positionsShared = std::all_of (wavePositionArray + v, wavePositionArray + v + L::count,
+                                              [first = wavePositionArray[v]] (float p) { return p == first; });
+    auto sharesFrames = [] (const FramePair<L>& pair)
+    {
+        for (int lane = 1; lane < L::count; ++lane)
+            if (pair.first[lane] != pair.first[0] || pair.second[lane] != pair.second[0])
+                return false;
+        return true;
+    };
 
     FramePair<L> frames;
     float framesFor = valueAt (in.wavePositionModulation, 0);
@@ -668,34 +927,78 @@ VARDEX_AVX2 void MultiWaveTableOscillator::renderLanesBlock (int v, const BlockI
         for (int k = 0; k < count; ++k)
         {
             if ((chunkStart == 0 && k == 0) || notes[k] != previousNote || detunes[k] != previousDetune)
+            {
                 inc = computeIncrements (all, notes[k], detunes[k]);
+                step = phaseStep<All> (inc, inverseRate);
+            }
             previousNote = notes[k];
             previousDetune = detunes[k];
-            phase = advance<All> (phase, inc, inverseRate);
+            phase = advanceBy<All> (phase, step);
             All::store (chunkPhases[k], phase);
         }
 
-        for (int k = 0; k < count; ++k)
+        if (notes[0] != tableFor)
         {
-            if (notes[k] != tableFor)
-            {
-                tableFor = notes[k];
-                tableStartIndex = tableStart (h, tableFor);
-            }
-            if (positions[k] != framesFor)
-            {
-                framesFor = positions[k];
-                selectFrames (h, framesFor, frames, false);
-            }
+            tableFor = notes[0];
+            tableStartIndex = tableStart (h, tableFor);
+        }
+        if (positions[0] != framesFor)
+        {
+            framesFor = positions[0];
+            selectFrames (h, framesFor, frames, false);
+        }
 
-            const V sample = readFrames (h, frames, tableStartIndex, L::load (chunkPhases[k]), offsets[k]);
-            if (writeFirst)
-                first[chunkStart + k] = L::lane0 (sample);
+        auto holds = [count] (const float* input, const float* chunk) { return input == nullptr || holdsStill (chunk, count); };
+        if (holdsStill (notes, count) && holds (in.wavePositionModulation, positions) && sharesFrames (frames)
+            && (in.phaseOffset == nullptr || withinUnit (offsets, count)))
+        {
+            // The usual case: one pair of frames for the whole chunk, often without a morph,
+            // read within the cycle.
+            const ReadChunk c { chunkPhases, offsets, levels, stereo, first + chunkStart, chunkLeft, chunkRight, count,
+                                holds (in.levelModulation, levels), holds (in.stereoModulation, stereo) };
+            const bool morph = L::anyNonZero (frames.fraction);
+            const float* a = frames.first[0];
+            const float* b = frames.second[0];
+            if (morph && allEnabled)
+                readSharedChunk<L, writeFirst, true, true> (h, a, b, frames.fraction, L::toInt (tableStartIndex), c);
+            else if (morph)
+                readSharedChunk<L, writeFirst, true, false> (h, a, b, frames.fraction, L::toInt (tableStartIndex), c);
+            else if (allEnabled)
+                readSharedChunk<L, writeFirst, false, true> (h, a, b, frames.fraction, L::toInt (tableStartIndex), c);
+            else
+                readSharedChunk<L, writeFirst, false, false> (h, a, b, frames.fraction, L::toInt (tableStartIndex), c);
+        }
+        else if (positionsShared && holdsStill (notes, count) && (in.phaseOffset == nullptr || withinUnit (offsets, count)))
+        {
+            // A modulated frame position (an LFO sweeping the table) with the lanes in step.
+            const ReadChunk c { chunkPhases, offsets, levels, stereo, first + chunkStart, chunkLeft, chunkRight, count,
+                                holds (in.levelModulation, levels), holds (in.stereoModulation, stereo) };
+            readMovingFramesChunk<L, writeFirst> (h, frames, framesFor, positions, L::toInt (tableStartIndex), c, allEnabled);
+        }
+        else
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                if (notes[k] != tableFor)
+                {
+                    tableFor = notes[k];
+                    tableStartIndex = tableStart (h, tableFor);
+                }
+                if (positions[k] != framesFor)
+                {
+                    framesFor = positions[k];
+                    selectFrames (h, framesFor, frames, false);
+                }
 
-            V sumLeft, sumRight;
-            pan (h, sample, levels[k], stereo[k], sumLeft, sumRight);
-            L::store (chunkLeft[k], sumLeft);
-            L::store (chunkRight[k], sumRight);
+                const V sample = readFrames (h, frames, tableStartIndex, L::load (chunkPhases[k]), offsets[k]);
+                if (writeFirst)
+                    first[chunkStart + k] = L::lane0 (sample);
+
+                V sumLeft, sumRight;
+                pan (h, sample, levels[k], stereo[k], sumLeft, sumRight);
+                L::store (chunkLeft[k], sumLeft);
+                L::store (chunkRight[k], sumRight);
+            }
         }
 
         int k = 0;

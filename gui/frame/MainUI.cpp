@@ -154,6 +154,8 @@ MainUI::MainUI (calvet::PluginState* s)
     sequencerPage.attach (state);
     presetBrowser->addListener (this);
     oscPlusPage.attach (state);
+    oscPlusPage.addOscAMorphListener (this);
+    oscPlusPage.addOscBMorphListener (this);
 
     // 14
     state->addListenerToAllParameters (this);
@@ -219,6 +221,11 @@ MainUI::MainUI (calvet::PluginState* s)
     // 24-25
     attachParameters (state->getProperty (ParameterIDs::upage).toString());
     state->attachSlider (ParameterIDs::vol, &volumeKnob);
+    // Binding does not announce the restored values: the displays take them as they stand.
+    oscAWaveDisplay.startPhase = (float) oscAPhaseKnob.getValue();
+    oscBWaveDisplay.startPhase = (float) oscBPhaseKnob.getValue();
+    oscAWaveDisplay.inverted = oscAInvertButton.getToggleState();
+    oscBWaveDisplay.inverted = oscBInvertButton.getToggleState();
 
     // 26
     sampleMenuPaths.ensureStorageAllocated (1000);
@@ -239,6 +246,9 @@ MainUI::MainUI (calvet::PluginState* s)
     ampEnvelopeZoomKnob.setRange (1.0, 8.0, 0.0);
     ampEnvelopeZoomKnob.setValue ((double) state->getProperty ("mainEnvZoom"), juce::sendNotificationAsync);
     ampEnvelopeZoomKnob.addListener (this);
+    // The phase knobs move where the oscillator displays start their drawn cycle.
+    oscAPhaseKnob.addListener (this);
+    oscBPhaseKnob.addListener (this);
 
     // 30
     ampAttackKnob.setRange (0.0, 8.0, 0.0);
@@ -296,6 +306,10 @@ MainUI::~MainUI()
 {
     if (processor != nullptr)
         processor->mainScreenOpen = false;
+
+    for (int f = 0; f < 2; ++f)
+        for (const auto* id : filterDisplayParameters[f])
+            state->removeParameterListener (id, &(f == 0 ? filter1Panel : filter2Panel).display);
 
     for (auto* parameter : state->getParameters())
     {
@@ -386,7 +400,13 @@ void MainUI::paint (juce::Graphics& g)
     expansionButton.setColour (juce::ToggleButton::textColourId, findColour (accentColourId, true));
 
     const auto clip = g.getClipBounds();
-    if (backgroundImage.isValid() && ! clip.isEmpty())
+    if (backgroundImage.isValid() && backgroundImage.getBounds() != getLocalBounds())
+    {
+        // A picture drawn for another density (the half-size one, chosen where the screen
+        // reports no scale) covers the whole screen, not a corner of it.
+        g.drawImage (backgroundImage, getLocalBounds().toFloat());
+    }
+    else if (backgroundImage.isValid() && ! clip.isEmpty())
     {
         const auto area = clip.getIntersection (backgroundImage.getBounds());
         if (! area.isEmpty())
@@ -416,8 +436,13 @@ void MainUI::setAnimationsDisabled (bool disabled)
         knob->setAnimationsDisabled (disabled);
 
     bottomTabs.setAnimationsDisabled (disabled);
-    oscAWaveDisplay.setAnimationsDisabled (disabled);
-    oscBWaveDisplay.setAnimationsDisabled (disabled);
+    for (auto* display : { &oscAWaveDisplay, &oscBWaveDisplay })
+    {
+        if (disabled)
+            display->stopTimer();
+        else
+            display->startTimer (100);
+    }
     filter1Panel.setAnimationsDisabled (disabled);
     filter2Panel.setAnimationsDisabled (disabled);
     ampEnvelopePanel->getDisplay().setAnimationsDisabled (disabled);

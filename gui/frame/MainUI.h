@@ -11,7 +11,7 @@
 #include "gui/frame/NumberDragSlider.h"
 #include "gui/frame/CurveSlider.h"
 #include "gui/frame/MainUILayout.h"
-#include "gui/frame/MainUIStubs.h"
+#include "gui/synth/BottomTabbedScreen.h"
 #include "gui/synth/FilterComponent.h"
 #include "gui/synth/StepSequencerUI.h"
 #include "gui/effects/MultiFXComponent.h"
@@ -21,9 +21,15 @@
 #include "content/library/SettingsHost.h"
 #include "content/library/Expansions.h"
 #include "gui/synth/MultiStageEnvelopeComponent.h"
+#include "gui/synth/OscPlusScreen.h"
 #include "gui/frame/SkinImages.h"
 #include "gui/synth/SampleCombo.h"
+#include "gui/synth/WavetableEditor.h"
+#include "gui/synth/WaveDisplaySelector.h"
+#include "gui/synth/GateComponent.h"
 #include <map>
+
+using calvet::WaveDisplaySelector;
 
 class VardexAudioProcessor;
 class VardexMPESynthesiser;
@@ -57,6 +63,7 @@ class MainUI : public juce::Component,
                public juce::TextEditor::Listener,
                public calvet::PluginState::Listener,
                public WaveDisplaySelector::EditListener,
+               public GateComponent::Listener,
                public SettingsHost
 {
 public:
@@ -129,12 +136,20 @@ public:
     void sliderValueChanged (juce::Slider*) override;
     void editRequested (WaveDisplaySelector*) override;
     void waveSelected (WaveDisplaySelector*) override;
+    /** An Osc+ position bar edit previews its frame on the oscillator's wave display and
+        puts the display back where it was when the edit ends. */
+    void gateEditStarted (GateComponent*) override;
+    void gateEditEnded (GateComponent*) override;
+    void gateValueChanged (GateComponent*, float value) override;
     void levelsChanged (float left, float right) override;
+    void stateAboutToLoad() override;
     void stateLoaded() override;
     void hostStateRestored() override;
     void timerCallback() override;
     /** The meter reading for a linear level: dB, raised to at least -46. */
     static double meterValueFor (float level) noexcept;
+    /** The parameters each filter panel's display listens to (filter 1, filter 2). */
+    static const char* const filterDisplayParameters[2][4];
     /** Called by the sample combo after a drop copied and loaded a sample. */
     void sampleDropped (const juce::File& sample);
 
@@ -153,6 +168,7 @@ public:
     std::unique_ptr<juce::GlowEffect> dragGlow;
     juce::StringArray sampleMenuPaths;
     bool macroNamesPending = false;
+    bool morphPreviewActive[2] = { false, false }; ///< an Osc+ position edit is previewing on display A / B
     juce::StringArray modulationSourceIds, modulationDestinationIds;
 
     // Drag state
@@ -201,6 +217,9 @@ public:
     CurveSlider velocityCurveSlider;
     juce::TextEditor macro1NameEditor, macro2NameEditor, macro3NameEditor;
     SampleCombo sampleCombo { this };
+    /** The wavetable editor laid over the screen, or null: one at most, replaced by the next
+        edit request. Declared last so it goes before the knob and the models it points at. */
+    std::unique_ptr<WavetableEditor> wavetableEditor;
 
 private:
     void registerChildren();

@@ -1,6 +1,7 @@
 #include "gui/frame/MainUI.h"
 #include "gui/frame/MainUIHelpTexts.h"
 #include "core/ParameterIDs.h"
+#include "core/VardexAudioProcessor.h"
 
 namespace
 {
@@ -28,6 +29,9 @@ const FilterBinding filter1Knobs[] = { { "fDr", 22 }, { "cut", 23 }, { "fRes", 2
 const FilterBinding filter2Knobs[] = { { "fDr2", 33 }, { "cut2", 34 }, { "fRes2", 35 }, { "fTra2", 36 }, { "f2EAm", 37 },
                                        { "f2Att", 39 }, { "f2Hol", 40 }, { "f2Decay", 41 }, { "f2Sus", 42 }, { "f2Rel", 43 } };
 } // namespace
+
+const char* const MainUI::filterDisplayParameters[2][4] = { { "cut", "fRes", "fTyp", "fSl" },
+                                                            { "cut2", "fRes2", "fTyp2", "fSl2" } };
 
 void MainUI::attachParameters (const juce::String&)
 {
@@ -69,11 +73,22 @@ void MainUI::attachParameters (const juce::String&)
         panel.slopeName = panel.slopeCombo.getText();
     }
 
+    // 3: each display follows its own filter's knobs (the slope too, which shapes the curve).
+    for (int f = 0; f < 2; ++f)
+        for (const auto* id : filterDisplayParameters[f])
+            state->addParameterListener (id, &(f == 0 ? filter1Panel : filter2Panel).display);
+
     // 4
     if (auto* w = state->getWavetable ("o1Tab"))
+    {
         oscAWaveDisplay.setWavetable (w);
+        oscAWaveDisplay.wavetableChanged (w);
+    }
     if (auto* w = state->getWavetable ("o2Tab"))
+    {
         oscBWaveDisplay.setWavetable (w);
+        oscBWaveDisplay.wavetableChanged (w);
+    }
 
     // 5-6
     oscPlusPage.setOscAVoiceCount ((int) oscAVoicesKnob.getValue());
@@ -97,8 +112,19 @@ void MainUI::bindModulationDisplays()
             knobs[i]->setModulationDisplay (publishedValue (*state, bindings[i].ring), true);
     }
 
-    oscAWaveDisplay.setPositionModulation (publishedValue (*state, 6));
-    oscBWaveDisplay.setPositionModulation (publishedValue (*state, 14));
+    for (int f = 0; f < 2; ++f)
+    {
+        auto& display = (f == 0 ? filter1Panel : filter2Panel).display;
+        display.cutoffParameter = state->getParameter (f == 0 ? "cut" : "cut2");
+        display.resonanceParameter = state->getParameter (f == 0 ? "fRes" : "fRes2");
+        display.cutoffModulation = publishedValue (*state, f == 0 ? 23 : 34);
+        display.resonanceModulation = publishedValue (*state, f == 0 ? 24 : 35);
+        if (processor != nullptr)
+            display.setSampleRateSource ([p = processor] { return p->getSampleRate(); });
+    }
+
+    oscAWaveDisplay.modulationValue = publishedValue (*state, 6);
+    oscBWaveDisplay.modulationValue = publishedValue (*state, 14);
 }
 
 void MainUI::setKnobComponentIDs()

@@ -107,9 +107,16 @@ void MainUI::applyAfterPresetLoad()
     effectRack2Panel.setModulationDisplays();
     sampleCombo.setText (state->getStringParameter (ParameterIDs::samNa), juce::dontSendNotification);
 
-    for (const char* id : { "cut", "cut2" })
-        if (auto* p = state->getParameter (id))
-            (juce::String (id) == "cut" ? filter1Panel : filter2Panel).setDisplayCutoff (p->getRealValue());
+    for (int f = 0; f < 2; ++f)
+    {
+        auto& panel = f == 0 ? filter1Panel : filter2Panel;
+        if (auto* p = state->getParameter (f == 0 ? "cut" : "cut2"))
+            panel.setDisplayCutoff (p->getRealValue());
+        if (auto* p = state->getParameter (f == 0 ? "fRes" : "fRes2"))
+            panel.display.setResonance (p->getRealValue());
+        if (auto* p = state->getParameter (f == 0 ? "fTra" : "fTra2"))
+            panel.display.setKeyTracking (p->getRealValue());
+    }
 
     applyPolyphonyRule();
     if (auto* a = state->getParameter ("o1Vo"))
@@ -173,7 +180,7 @@ void MainUI::sliderValueChanged (juce::Slider* slider)
     if (slider == &oscAPhaseKnob || slider == &oscBPhaseKnob)
     {
         auto& display = slider == &oscAPhaseKnob ? oscAWaveDisplay : oscBWaveDisplay;
-        display.startPhase = slider->getValue();
+        display.startPhase = (float) slider->getValue();
         display.repaint();
     }
     else if (slider == &ampEnvelopeZoomKnob)
@@ -186,19 +193,84 @@ void MainUI::sliderValueChanged (juce::Slider* slider)
 //==============================================================================
 // Wave displays
 
-void MainUI::editRequested (WaveDisplaySelector*) {}
+void MainUI::editRequested (WaveDisplaySelector* display)
+{
+    auto* wave = display != nullptr ? display->getWavetable() : nullptr;
+    const bool a = wave != nullptr && wave->getId() == "o1Tab";
+    const bool b = wave != nullptr && wave->getId() == "o2Tab";
+    auto* arrays = a || b ? state->getMultiFloatArrayParameter (a ? "o1Ew" : "o2Ew") : nullptr;
+    if (arrays == nullptr)
+    {
+        if (wavetableEditor != nullptr)
+            wavetableEditor->resized();
+        return;
+    }
+
+    // A table never drawn on starts from the frames it plays.
+    const auto edited = state->getStringParameter (a ? "o1Ed" : "o2Ed");
+    if (edited.isEmpty() || edited == "0" || arrays->getNumFrames() != wave->getNumFrames())
+        arrays->setFromWavetable (*wave);
+
+    auto& positionKnob = a ? oscAPositionKnob : oscBPositionKnob;
+    const auto start = (float) ((wave->getNumFrames() - 1) * positionKnob.getValue());
+
+    wavetableEditor.reset();
+    wavetableEditor = std::make_unique<WavetableEditor> (*arrays, *wave, a ? "OSC A" : "OSC B", juce::jmax (0.0f, start));
+    wavetableEditor->linkPositionKnob (&positionKnob);
+    wavetableEditor->setPluginState (state);
+    addAndMakeVisible (*wavetableEditor);
+    wavetableEditor->setBounds (getLocalBounds());
+    repaint();
+}
+
+//==============================================================================
+// Osc+ position bars
+
+void MainUI::gateEditStarted (GateComponent* editor)
+{
+    const int osc = editor != nullptr && editor->getComponentID() == "wave1" ? 0 : 1;
+    auto& display = osc == 0 ? oscAWaveDisplay : oscBWaveDisplay;
+    if (! morphPreviewActive[osc])
+        display.savedPosition = display.position;
+    morphPreviewActive[osc] = true;
+    display.repaint();
+}
+
+void MainUI::gateEditEnded (GateComponent* editor)
+{
+    const int osc = editor != nullptr && editor->getComponentID() == "wave1" ? 0 : 1;
+    // The bar editor also reports an end when the pointer merely leaves it; only an edit
+    // that started a preview puts the display back.
+    if (! morphPreviewActive[osc])
+        return;
+    morphPreviewActive[osc] = false;
+    auto& display = osc == 0 ? oscAWaveDisplay : oscBWaveDisplay;
+    display.position = display.savedPosition;
+    display.repaint();
+}
+
+void MainUI::gateValueChanged (GateComponent* editor, float value)
+{
+    auto& display = editor != nullptr && editor->getComponentID() == "wave1" ? oscAWaveDisplay : oscBWaveDisplay;
+    display.setPosition (value);
+}
 
 void MainUI::waveSelected (WaveDisplaySelector* display)
 {
-    if (display == nullptr || display->wavetable == nullptr)
+    auto* wave = display != nullptr ? display->getWavetable() : nullptr;
+    if (wave == nullptr)
         return;
 
-    const bool a = display->wavetable->getId() == "o1Tab";
-    if (! a && display->wavetable->getId() != "o2Tab")
+    const bool a = wave->getId() == "o1Tab";
+    if (! a && wave->getId() != "o2Tab")
         return;
 
     if (auto* waves = state->getMultiFloatArrayParameter (a ? "o1Ew" : "o2Ew"))
-        waves->setFromWavetable (*display->wavetable);
+    {
+        // The editor points into the arrays about to be rebuilt.
+        wavetableEditor.reset();
+        waves->setFromWavetable (*wave);
+    }
 }
 
 //==============================================================================
@@ -214,6 +286,14 @@ void MainUI::levelsChanged (float left, float right)
 {
     leftMeter.setValue (meterValueFor (left), juce::sendNotificationAsync);
     rightMeter.setValue (meterValueFor (right), juce::sendNotificationAsync);
+}
+
+// A load rebuilds the frame arrays the wavetable editor points into, so the editor goes
+// first (a load on another thread is a host restore, with the editor window closed or idle).
+void MainUI::stateAboutToLoad()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        wavetableEditor.reset();
 }
 
 // A host may restore its state from a thread of its own; the components are touched

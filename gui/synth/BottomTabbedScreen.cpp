@@ -1,5 +1,7 @@
 #include "gui/synth/BottomTabbedScreen.h"
 #include "core/PluginState.h"
+#include "content/SampleLocation.h"
+#include "gui/frame/MenuRunner.h"
 
 namespace
 {
@@ -19,7 +21,10 @@ BottomTabbedScreen::~BottomTabbedScreen()
         matrix->removeListener (this);
     for (auto& page : modEnvPages)
         if (page != nullptr)
+        {
             page->zoomSlider.removeListener (this);
+            page->envelopeEditor.removeListener (this);
+        }
 }
 
 void BottomTabbedScreen::setupTabs (calvet::PluginState* state, juce::MouseListener* mainScreen)
@@ -29,6 +34,7 @@ void BottomTabbedScreen::setupTabs (calvet::PluginState* state, juce::MouseListe
         return;
 
     pluginState = state;
+    refreshModEnvPresetList();
     keysPage = std::make_unique<Keys> (state->keyboardState);
     if (keysBackground.isValid()) keysPage->setBackgroundImage (keysBackground);
     if (blackKey.isValid()) keysPage->getKeyboard().setBlackKeyImage (blackKey);
@@ -55,6 +61,7 @@ void BottomTabbedScreen::setupTabs (calvet::PluginState* state, juce::MouseListe
         page->envelopeEditor.setEnvelope (state->getEnvelopeStages ("mEn" + n));
         state->attachComboBox ("m" + n + "Trig", &page->envelopeEditor.getTriggerBox());
         page->zoomSlider.addListener (this);
+        page->envelopeEditor.addListener (this);
         page->setZoom ((float) state->getProperty ("modEnv" + n + "Zoom"));
     }
 
@@ -75,8 +82,11 @@ void BottomTabbedScreen::setupTabs (calvet::PluginState* state, juce::MouseListe
 
     // The LFO pages lay themselves out from their bound "Osc Mode" switches.
     for (auto* page : { lfoPage12.get(), lfoPage34.get() })
+    {
         for (auto* side : { &page->a, &page->b })
             page->buttonClicked (&side->oscMode);
+        page->showDisplaySettings();
+    }
 
     if (mainScreen != nullptr)
     {
@@ -131,6 +141,10 @@ void BottomTabbedScreen::attachLfoPages()
     lfoPage12->firstRow = 20; lfoPage12->sourceOffset = 5;
     lfoPage34->firstRow = 28; lfoPage34->sourceOffset = 7;
     lfoPage34->setSecondPairTitles();
+    // The LFO displays offer the shape files of every sound pack.
+    for (auto* page : { lfoPage12.get(), lfoPage34.get() })
+        for (auto* side : { &page->a, &page->b })
+            side->display.lfoFileMode = true;
 
     int lfo = 1, amountRow = 20;
     for (auto* page : { lfoPage12.get(), lfoPage34.get() })
@@ -140,6 +154,7 @@ void BottomTabbedScreen::attachLfoPages()
         {
             const auto id = "l" + number (lfo);
             side->display.setWavetable (state->getWavetable (id + "Wa"));
+            side->display.setPluginState (state);
             for (auto& row : side->rows)
             {
                 row.setSourceId (id);
@@ -209,4 +224,200 @@ void BottomTabbedScreen::setBlackKeyImage (const juce::Image& image)
 {
     blackKey = image;
     if (keysPage != nullptr) keysPage->getKeyboard().setBlackKeyImage (image);
+}
+
+//==============================================================================
+// Modulation-envelope presets
+
+namespace
+{
+bool byPathIgnoringCase (const juce::File& a, const juce::File& b)
+{
+    return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
+}
+
+/** The pack a listed preset file belongs to: <pack>/"Mod Env"/<file>. */
+juce::File packOf (const juce::File& preset)
+{
+    return preset.getParentDirectory().getParentDirectory();
+}
+} // namespace
+
+void BottomTabbedScreen::refreshModEnvPresetList()
+{
+    modEnvPresetFiles.clear();
+    if (pluginState == nullptr)
+        return;
+
+    const auto root = pluginState->getPresetFolder();
+    auto packs = root.findChildFiles (juce::File::findDirectories, false);
+    std::sort (packs.begin(), packs.end(), byPathIgnoringCase);
+
+    for (const auto& pack : packs)
+    {
+        if (pack.getFileName() == "FAVORITES")
+            continue;
+        // A pack, its "Mod Env" folder and each file are taken only when they stay inside
+        // the content folder (a link out of it is skipped).
+        if (SampleLocation::resolvePackFolder (root, pack.getFileName()) != pack)
+            continue;
+        const auto folder = SampleLocation::resolveInside (pack, "Mod Env");
+        if (folder == juce::File() || ! folder.isDirectory())
+            continue;
+
+        auto files = folder.findChildFiles (juce::File::findFiles, false, "*.modEnv");
+        std::sort (files.begin(), files.end(), byPathIgnoringCase);
+        for (const auto& file : files)
+            if (SampleLocation::resolveInside (folder, file.getFileName()) != juce::File())
+                modEnvPresetFiles.add (folder.getChildFile (file.getFileName()));
+    }
+}
+
+juce::PopupMenu BottomTabbedScreen::buildModEnvPresetMenu (int k) const
+{
+    juce::PopupMenu menu;
+    if (! juce::isPositiveAndBelow (k, 3) || modEnvPages[(size_t) k] == nullptr)
+        return menu;
+
+    const auto current = modEnvPages[(size_t) k]->envelopeEditor.getPresetName();
+    for (int i = 0; i < modEnvPresetFiles.size();)
+    {
+        const auto pack = packOf (modEnvPresetFiles.getReference (i));
+        juce::PopupMenu packMenu;
+        for (; i < modEnvPresetFiles.size() && packOf (modEnvPresetFiles.getReference (i)) == pack; ++i)
+        {
+            const auto name = modEnvPresetFiles.getReference (i).getFileNameWithoutExtension();
+            packMenu.addItem (i + 1, name, true, name == current);
+        }
+        menu.addSubMenu (pack.getFileName(), packMenu);
+    }
+    return menu;
+}
+
+void BottomTabbedScreen::applyModEnvPresetChoice (int k, int itemId)
+{
+    if (itemId >= 1)
+        loadModEnvPresetAt (k, itemId - 1);
+}
+
+void BottomTabbedScreen::loadModEnvPresetAt (int k, int index)
+{
+    if (! juce::isPositiveAndBelow (k, 3) || modEnvPages[(size_t) k] == nullptr
+        || ! juce::isPositiveAndBelow (index, modEnvPresetFiles.size()))
+        return;
+
+    // The position moves even when the file is refused (the editor then keeps its shape),
+    // so "<" and ">" can step past a damaged file.
+    modEnvPresetIndex[(size_t) k] = index;
+    modEnvPages[(size_t) k]->envelopeEditor.loadPreset (modEnvPresetFiles.getReference (index));
+}
+
+juce::File BottomTabbedScreen::modEnvSaveFolder() const
+{
+    if (pluginState == nullptr)
+        return {};
+    const auto pack = SampleLocation::resolvePackFolder (pluginState->getPresetFolder(),
+                                                         pluginState->getStringParameter ("exp"));
+    return pack.getChildFile ("Mod Env");
+}
+
+bool BottomTabbedScreen::saveModEnvPreset (int k, const juce::File& chosen)
+{
+    if (! juce::isPositiveAndBelow (k, 3) || modEnvPages[(size_t) k] == nullptr || chosen == juce::File())
+        return false;
+
+    const auto file = chosen.withFileExtension ("modEnv");
+    if (! modEnvPages[(size_t) k]->envelopeEditor.savePreset (file))
+        return false;
+
+    refreshModEnvPresetList();
+    // The saved file is now the envelope's preset: "<" and ">" step on from it.
+    const int index = modEnvPresetFiles.indexOf (file);
+    if (index >= 0)
+        modEnvPresetIndex[(size_t) k] = index;
+    return true;
+}
+
+int BottomTabbedScreen::envelopeIndexOf (calvet::ModulationEnvelopeComponent* editor) const noexcept
+{
+    for (int k = 0; k < 3; ++k)
+        if (modEnvPages[(size_t) k] != nullptr && editor == &modEnvPages[(size_t) k]->envelopeEditor)
+            return k;
+    return -1;
+}
+
+void BottomTabbedScreen::presetButtonClicked (calvet::ModulationEnvelopeComponent* editor)
+{
+    const int k = envelopeIndexOf (editor);
+    if (k < 0)
+        return;
+
+    refreshModEnvPresetList();
+    auto menu = buildModEnvPresetMenu (k);
+    menu.setLookAndFeel (&getLookAndFeel());
+
+    int visibleItem = 1;
+    for (const auto& item : calvet::MenuRunner::menuItemsOf (menu))
+        if (item.isTicked)
+        {
+            visibleItem = item.itemId;
+            break;
+        }
+
+    auto options = juce::PopupMenu::Options().withTargetComponent (&editor->getPresetButton())
+                                             .withItemThatMustBeVisible (visibleItem);
+    calvet::MenuRunner::show (menu, options, [safe = juce::Component::SafePointer<BottomTabbedScreen> (this), k] (int chosen)
+                              {
+                                  if (safe != nullptr)
+                                      safe->applyModEnvPresetChoice (k, chosen);
+                              });
+}
+
+void BottomTabbedScreen::saveClicked (calvet::ModulationEnvelopeComponent* editor)
+{
+    const int k = envelopeIndexOf (editor);
+    if (k < 0)
+        return;
+
+    const auto folder = modEnvSaveFolder();
+    // The folder lies inside a pack that exists; a pack without one gets it on its first save.
+    if (folder.getParentDirectory().isDirectory())
+        folder.createDirectory();
+
+    auto onChosen = [safe = juce::Component::SafePointer<BottomTabbedScreen> (this), k] (const juce::File& file)
+    {
+        if (safe != nullptr)
+            safe->saveModEnvPreset (k, file);
+    };
+
+    if (chooseSaveFile)
+    {
+        chooseSaveFile (folder, onChosen);
+        return;
+    }
+
+    saveChooser = std::make_unique<juce::FileChooser> ("Save...", folder, "*.modEnv");
+    saveChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                  | juce::FileBrowserComponent::warnAboutOverwriting,
+                              [onChosen] (const juce::FileChooser& chooser)
+                              {
+                                  if (chooser.getResult() != juce::File())
+                                      onChosen (chooser.getResult());
+                              });
+}
+
+void BottomTabbedScreen::previousClicked (calvet::ModulationEnvelopeComponent* editor)
+{
+    const int k = envelopeIndexOf (editor);
+    if (k < 0 || modEnvPresetIndex[(size_t) k] < 1)
+        return;
+    loadModEnvPresetAt (k, modEnvPresetIndex[(size_t) k] - 1);
+}
+
+void BottomTabbedScreen::nextClicked (calvet::ModulationEnvelopeComponent* editor)
+{
+    const int k = envelopeIndexOf (editor);
+    if (k < 0 || modEnvPresetIndex[(size_t) k] + 1 >= modEnvPresetFiles.size())
+        return;
+    loadModEnvPresetAt (k, modEnvPresetIndex[(size_t) k] + 1);
 }

@@ -9,6 +9,7 @@
 #include "gui/synth/XpressComponent.h"
 #include "engine/modulation/ModulationMatrixState.h"
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace calvet { class PluginState; }
@@ -16,10 +17,17 @@ namespace calvet { class PluginState; }
 /** The main screen's bottom pages: keyboard, expression sources, the two ADSRs, the three
     modulation envelopes, the four LFOs and the free matrix rows. It owns and binds the pages,
     keeps them in step with the modulation matrix and stores the modulation-envelope zooms
-    as editor properties. */
+    as editor properties.
+
+    It also serves the modulation-envelope editors' preset row: a menu of the ".modEnv"
+    files of every sound pack (one sub-menu per pack), stepping through that list with
+    "<" and ">", and saving into the current pack's "Mod Env" folder. Pack folders come
+    from the content folder and the saved state, so each is taken only when it stays
+    inside the "Expansions" folder. */
 class BottomTabbedScreen : public TabbedScreen,
                            public calvet::ModulationMatrixState::Listener,
-                           public juce::Slider::Listener
+                           public juce::Slider::Listener,
+                           public calvet::ModulationEnvelopeComponent::Listener
 {
 public:
     BottomTabbedScreen();
@@ -38,6 +46,34 @@ public:
     /** A modulation-envelope zoom knob moved: stores it as an editor property. */
     void sliderValueChanged (juce::Slider*) override;
 
+    //==============================================================================
+    // Modulation-envelope presets
+    /** Re-reads every pack's ".modEnv" files: packs sorted by path ignoring case,
+        "FAVORITES" skipped, files of each pack's "Mod Env" folder sorted the same way. */
+    void refreshModEnvPresetList();
+    const juce::Array<juce::File>& getModEnvPresetFiles() const noexcept { return modEnvPresetFiles; }
+    /** Envelope k's (0..2) position in the preset list. */
+    int getModEnvPresetIndex (int k) const noexcept { return modEnvPresetIndex[(size_t) k]; }
+    /** The preset menu of envelope k (0..2): item i loads list entry i - 1. */
+    juce::PopupMenu buildModEnvPresetMenu (int k) const;
+    /** Loads the chosen item's file into envelope k; 0 (dismissed) does nothing. */
+    void applyModEnvPresetChoice (int k, int itemId);
+    /** Where "Save" starts: the current pack's "Mod Env" folder (the "Factory" pack's when
+        the saved pack name is not a folder inside "Expansions"). */
+    juce::File modEnvSaveFolder() const;
+    /** Writes envelope k as file (extension made ".modEnv") and lists it. */
+    bool saveModEnvPreset (int k, const juce::File& chosen);
+
+    /** Asks for the file to save to, starting in a folder; calls back with it, or not at all
+        when cancelled. Unset: the native save dialog. Tests replace it. */
+    using SaveFileChooser = std::function<void (const juce::File& startFolder, std::function<void (const juce::File&)> onChosen)>;
+    SaveFileChooser chooseSaveFile;
+
+    void presetButtonClicked (calvet::ModulationEnvelopeComponent*) override;
+    void saveClicked (calvet::ModulationEnvelopeComponent*) override;
+    void previousClicked (calvet::ModulationEnvelopeComponent*) override;
+    void nextClicked (calvet::ModulationEnvelopeComponent*) override;
+
     void setAnimationsDisabled (bool) {}
     void setKeysBackgroundImage (const juce::Image&);
     void setBlackKeyImage (const juce::Image&);
@@ -52,6 +88,9 @@ public:
 private:
     void attachEnvelopePages();
     void attachLfoPages();
+    /** The envelope number (0..2) of an editor of this tab set, or -1. */
+    int envelopeIndexOf (calvet::ModulationEnvelopeComponent*) const noexcept;
+    void loadModEnvPresetAt (int k, int index);
 
     calvet::PluginState* pluginState = nullptr;
     calvet::ModulationMatrixState* matrix = nullptr;
@@ -63,6 +102,9 @@ private:
     std::unique_ptr<ModMatrixComponent> matrixPage;
     std::array<std::unique_ptr<ModEnvComponent>, 3> modEnvPages;
     juce::Image keysBackground, blackKey;
+    juce::Array<juce::File> modEnvPresetFiles;
+    std::array<int, 3> modEnvPresetIndex { 0, 0, 0 };
+    std::unique_ptr<juce::FileChooser> saveChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BottomTabbedScreen)
 };

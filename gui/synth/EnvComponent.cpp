@@ -96,8 +96,8 @@ void EnvComponent::sliderValueChanged (juce::Slider* slider)
     if (matrix == nullptr)
         return;
     for (auto& row : rows)
-        if (slider == &row.amount)
-            row.amountMoved (*matrix);
+        if (row.handleSlider (slider, *matrix))
+            return;
 }
 
 void EnvComponent::buttonClicked (juce::Button* button)
@@ -106,18 +106,8 @@ void EnvComponent::buttonClicked (juce::Button* button)
     {
         placeRows();
         for (auto& row : rows)
-        {
-            if (button == &row.destination)
-            {
-                row.chooseDestination (*matrix);
+            if (row.handleClick (button, *matrix))
                 return;
-            }
-            if (button == &row.onOff)
-            {
-                row.enabledClicked (*matrix);
-                return;
-            }
-        }
     }
     button->repaint();
 }

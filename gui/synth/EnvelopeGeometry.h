@@ -69,4 +69,36 @@ juce::Path makeEnvelopeSegmentPath (juce::Point<float> start, juce::Point<float>
 /** Appends the segment's lines to path, which must already hold a sub-path at start. */
 void appendEnvelopeSegment (juce::Path& path, juce::Point<float> start, juce::Point<float> end, int curveType, float curve);
 
+/** Where an envelope display draws its play marker, from the stage and elapsed time the
+    envelope publishes for its most recent voice. */
+struct PlayMarker
+{
+    int stage = -1;          // the segment the marker sits on, -1 for none
+    float distance = 0.0f;   // how far along that segment's path it sits
+    float lastElapsed = 0.0f;
+
+    /** Takes a new reading; true when the marker moved and the display should repaint.
+        Between notes (no stage) the marker stays until the time runs backwards, which
+        means a new note began. */
+    bool update (int currentStage, float elapsed, float pixelsPerUnit) noexcept
+    {
+        if (currentStage >= 0)
+        {
+            stage = currentStage;
+            distance = elapsed * pixelsPerUnit + 2.0f;
+        }
+        else if (elapsed < lastElapsed)
+        {
+            stage = -1;
+            distance = 0.0f;
+        }
+        else
+        {
+            return false;
+        }
+        lastElapsed = elapsed;
+        return true;
+    }
+};
+
 } // namespace calvet

@@ -6,45 +6,11 @@ const juce::StringArray FilterComponent::shortTypeTexts { "--", "LP", "HP", "BP"
 const juce::StringArray FilterComponent::knobLabels { "DRIVE", "CUTOFF", "RES", "KEYTRACK", "ENV AMT",
                                                       "ATTACK", "HOLD", "DECAY", "SUSTAIN", "RELEASE" };
 
-void FilterComponent::ResponseDisplay::paint (juce::Graphics& g)
-{
-    const auto accent = calvet::accentColourOf (*this);
-    const auto area = getLocalBounds().toFloat();
-    g.setColour (accent.withAlpha (0.5f));
-    g.drawRect (area, 1.0f);
-    if (curveKind < 0)
-        return;
-
-    // A sketch of the response: gain in decibels over the display's log-frequency span.
-    const float centre = juce::jlimit (0.02f, 0.98f, cutoffPosition);
-    auto gainAt = [this, centre] (float u)
-    {
-        const float octaves = (u - centre) * 10.0f;
-        const float slope = 12.0f;
-        switch (curveKind)
-        {
-            case 1: case 5: return octaves <= 0.0f ? 0.0f : -slope * octaves;
-            case 2: case 6: return octaves >= 0.0f ? 0.0f : slope * octaves;
-            case 3:         return -slope * std::abs (octaves);
-            case 4:         return -24.0f / (1.0f + 4.0f * octaves * octaves);
-            default:        return 0.0f;
-        }
-    };
-    juce::Path curve;
-    for (int x = 0; x < getWidth(); ++x)
-    {
-        const float db = juce::jlimit (-36.0f, 6.0f, gainAt ((float) x / area.getWidth()));
-        const float y = juce::jmap (db, 6.0f, -36.0f, 4.0f, area.getHeight() - 2.0f);
-        if (x == 0) curve.startNewSubPath (0.0f, y); else curve.lineTo ((float) x, y);
-    }
-    g.setColour (accent);
-    g.strokePath (curve, juce::PathStrokeType (2.0f));
-}
-
 FilterComponent::FilterComponent (const juce::String& panelTitle)
 {
     setName (panelTitle);
     addAndMakeVisible (display);
+    display.startTimer (66);
     for (auto* chooser : { &typeCombo, &slopeCombo })
     {
         chooser->setEditableText (false);
@@ -103,10 +69,7 @@ juce::Array<calvet::Knob*> FilterComponent::knobs()
 
 float FilterComponent::setDisplayCutoff (float hertz)
 {
-    display.cutoff = hertz;
-    display.cutoffPosition = (std::log10 (juce::jmax (hertz, 1.0e-6f)) - std::log10 (20.0f)) / 3.0f;
-    display.repaint();
-    return display.cutoffPosition;
+    return display.setCutoff (hertz);
 }
 
 void FilterComponent::setAnimationsDisabled (bool disabled)
@@ -155,11 +118,15 @@ void FilterComponent::comboBoxChanged (juce::ComboBox* box)
 {
     if (box == &typeCombo)
     {
-        display.curveKind = typeCombo.getSelectedId() - 1;
+        // The box shows the parameter's value, so the curve follows it also where nobody
+        // registered the display with the parameter.
+        display.setKind (typeCombo.getSelectedId() - 1);
         repaint();
     }
     else if (box == &slopeCombo)
     {
+        if (slopeCombo.getSelectedId() > 0)
+            display.setSlope (juce::jlimit (0, 1, slopeCombo.getSelectedId() - 1));
         repaint();
     }
 }

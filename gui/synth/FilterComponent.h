@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "gui/frame/Knob.h"
 #include "gui/frame/QuixComboBox.h"
+#include "gui/synth/VAStateFilterDisplay.h"
 
 /** The editor panel of one voice filter: a response display, a type chooser (its closed box
     shows the short type texts "--", "LP" .. "AHP"), a slope chooser and ten knobs (drive,
@@ -13,19 +14,6 @@ class FilterComponent : public juce::Component,
                         public juce::ComboBox::Listener
 {
 public:
-    /** Stands in for the synth panels' filter display until it is available. */
-    struct ResponseDisplay : juce::Component, private juce::Timer
-    {
-        ResponseDisplay() { startTimer (66); }
-        void timerCallback() override {}
-        void paint (juce::Graphics&) override;
-        using juce::Timer::startTimer;
-        using juce::Timer::stopTimer;
-        using juce::Timer::isTimerRunning;
-        int curveKind = -1;
-        float cutoff = 20.0f, cutoffPosition = 0.0f;
-    };
-
     /** The title only names the panel (the main screen makes one per filter). */
     explicit FilterComponent (const juce::String& panelTitle = {});
     ~FilterComponent() override;
@@ -41,7 +29,7 @@ public:
 
     static const juce::StringArray shortTypeTexts;
 
-    ResponseDisplay display;
+    VAStateFilterDisplay display;
     calvet::QuixComboBox typeCombo { juce::String() };
     calvet::Knob cutoffKnob, resonanceKnob, keytrackKnob, driveKnob;
     calvet::QuixComboBox slopeCombo { juce::String() };

@@ -13,38 +13,6 @@ namespace
         "enabled";
 }
 
-void LFOComponent::WaveDisplay::paint (juce::Graphics& g)
-{
-    const auto accent = calvet::accentColourOf (*this);
-    const auto area = getLocalBounds().toFloat();
-    g.setColour (accent);
-    g.drawRect (area, 1.0f);
-    if (bipolar)
-    {
-        g.setColour (accent.withAlpha (0.4f));
-        g.fillRect (0.0f, area.getCentreY(), area.getWidth(), 1.0f);
-    }
-    if (wave == nullptr || wave->getLength() <= 0)
-        return;
-
-    // One cycle from the phase offset, optionally through the one-pole smoothing the LFO applies.
-    juce::Path curve;
-    const int length = wave->getLength();
-    float previous = wave->getData()[(int) (phaseOffset * (float) length) % length];
-    for (int x = 0; x < getWidth(); ++x)
-    {
-        const float position = phaseOffset + (float) x / (float) juce::jmax (1, getWidth());
-        float value = wave->getData()[(int) (position * (float) length) % length];
-        if (smoothedDrawing)
-            value = (1.0f - smoothingCoefficient) * previous + smoothingCoefficient * value;
-        previous = value;
-        const float y = juce::jlimit (0.0f, area.getHeight(), (0.5f - 0.45f * value) * area.getHeight());
-        if (x == 0) curve.startNewSubPath (0.0f, y); else curve.lineTo ((float) x, y);
-    }
-    g.setColour (accent);
-    g.strokePath (curve, juce::PathStrokeType (2.0f));
-}
-
 LFOComponent::LFOComponent()
 {
     int side = 0;
@@ -78,6 +46,7 @@ LFOComponent::LFOComponent()
         s->smooth.addListener (this);
         s->octave.addListener (this);
         s->display.setSmoothedDrawing (true);
+        s->display.addEditListener (this);
         for (auto& row : s->rows)
             row.addTo (*this, this, this);
         ++side;
@@ -105,6 +74,17 @@ void LFOComponent::setSecondPairTitles()
     b.title.setText ("LFO 4", juce::dontSendNotification);
 }
 
+void LFOComponent::showDisplaySettings()
+{
+    for (auto* s : { &a, &b })
+    {
+        s->display.startPhase = (float) s->phase.getValue();
+        s->display.smoothingAmount = 1.0f - (float) s->smooth.getValue();
+        s->display.drawCentreLine = s->bipolar.getToggleState();
+        s->display.repaint();
+    }
+}
+
 void LFOComponent::attach (calvet::PluginState* state)
 {
     pluginState = state;
@@ -112,9 +92,7 @@ void LFOComponent::attach (calvet::PluginState* state)
     refresh();
     for (auto* s : { &a, &b })
     {
-        s->display.menuStyle = 1;
-        s->display.thumbnailStyle = 0;
-        s->display.repaint();
+        s->display.enableThumbnailMenu();
         for (auto& row : s->rows)
             row.publishRow();
     }
@@ -189,7 +167,7 @@ void LFOComponent::buttonClicked (juce::Button* button)
             return;
         if (button == &s->bipolar)
         {
-            s->display.bipolar = s->bipolar.getToggleState();
+            s->display.drawCentreLine = s->bipolar.getToggleState();
             s->display.repaint();
             return;
         }
@@ -202,18 +180,8 @@ void LFOComponent::buttonClicked (juce::Button* button)
         {
             placeRows();
             for (auto& row : s->rows)
-            {
-                if (button == &row.destination)
-                {
-                    row.chooseDestination (*matrix);
+                if (row.handleClick (button, *matrix))
                     return;
-                }
-                if (button == &row.onOff)
-                {
-                    row.enabledClicked (*matrix);
-                    return;
-                }
-            }
         }
     }
     button->repaint();
@@ -225,23 +193,20 @@ void LFOComponent::sliderValueChanged (juce::Slider* slider)
     {
         if (slider == &s->phase)
         {
-            s->display.phaseOffset = (float) s->phase.getValue();
+            s->display.startPhase = (float) s->phase.getValue();
             s->display.repaint();
             return;
         }
         if (slider == &s->smooth)
         {
-            s->display.smoothingCoefficient = 1.0f - (float) s->smooth.getValue();
+            s->display.smoothingAmount = 1.0f - (float) s->smooth.getValue();
             s->display.repaint();
             return;
         }
         if (matrix != nullptr)
             for (auto& row : s->rows)
-                if (slider == &row.amount)
-                {
-                    row.amountMoved (*matrix);
+                if (row.handleSlider (slider, *matrix))
                     return;
-                }
     }
 }
 
@@ -268,7 +233,7 @@ void LFOComponent::resampleWaveIntoShape (int lfo)
     });
 }
 
-void LFOComponent::editRequested (WaveDisplay* display)
+void LFOComponent::editRequested (calvet::WaveDisplaySelector* display)
 {
     const int lfo = display != nullptr && display->getWavetable() != nullptr ? lfoOfWave (display->getWavetable()->getId()) : 0;
     if (lfo != 0 && pluginState != nullptr)
@@ -291,7 +256,7 @@ void LFOComponent::editRequested (WaveDisplay* display)
     }
 }
 
-void LFOComponent::waveSelected (WaveDisplay* display)
+void LFOComponent::waveSelected (calvet::WaveDisplaySelector* display)
 {
     const int lfo = display != nullptr && display->getWavetable() != nullptr ? lfoOfWave (display->getWavetable()->getId()) : 0;
     if (lfo != 0)

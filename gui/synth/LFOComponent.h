@@ -2,6 +2,7 @@
 
 #include "gui/synth/ModulationRow.h"
 #include "gui/synth/LFOEditor.h"
+#include "gui/synth/WaveDisplaySelector.h"
 #include "gui/frame/Knob.h"
 #include "gui/frame/QuixComboBox.h"
 #include <array>
@@ -17,28 +18,15 @@ namespace calvet { class PluginState; class Wavetable; }
 class LFOComponent : public juce::Component,
                      public juce::Button::Listener,
                      public juce::Slider::Listener,
-                     public juce::ComboBox::Listener
+                     public juce::ComboBox::Listener,
+                     public calvet::WaveDisplaySelector::EditListener
 {
 public:
-    /** Stands in for the synth panels' wave display until it is available: the fields the
-        page writes and the wave it shows. */
-    struct WaveDisplay : juce::Component
-    {
-        void setWavetable (calvet::Wavetable* w) { wave = w; repaint(); }
-        calvet::Wavetable* getWavetable() const noexcept { return wave; }
-        void setSmoothedDrawing (bool on) { smoothedDrawing = on; }
-        void paint (juce::Graphics&) override;
-        calvet::Wavetable* wave = nullptr;
-        float phaseOffset = 0.0f, smoothingCoefficient = 1.0f;
-        bool bipolar = false, smoothedDrawing = false;
-        juce::uint8 menuStyle = 0, thumbnailStyle = 0;
-    };
-
     /** One LFO's controls. */
     struct Side
     {
         juce::Label title, speedLabel, gainLabel, octaveLabel, smoothLabel, destinationsLabel;
-        WaveDisplay display;
+        calvet::WaveDisplaySelector display;
         juce::Slider phase;
         calvet::Knob speed, gain, smooth;
         calvet::QuixComboBox octave;
@@ -52,12 +40,15 @@ public:
     void attach (calvet::PluginState*);
     void refresh();
     void setSecondPairTitles();
+    /** Gives both wave displays the phase, smoothing and centre line of the bound controls,
+        as they stand (binding a control does not announce its value to the page). */
+    void showDisplaySettings();
 
     /** The wave display's edit action: opens a new shape editor for its LFO over the page
         (starting from the wave the LFO plays unless the LFO holds a drawing). */
-    void editRequested (WaveDisplay*);
+    void editRequested (calvet::WaveDisplaySelector*) override;
     /** A wave file was loaded into the display's wave: the drawn shape becomes that wave. */
-    void waveSelected (WaveDisplay*);
+    void waveSelected (calvet::WaveDisplaySelector*) override;
 
     LFOEditor* getEditor() const noexcept { return editor.get(); }
 

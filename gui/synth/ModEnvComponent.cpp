@@ -86,8 +86,8 @@ void ModEnvComponent::sliderValueChanged (juce::Slider* slider)
     }
     if (matrix != nullptr)
         for (auto& row : rows)
-            if (slider == &row.amount)
-                row.amountMoved (*matrix);
+            if (row.handleSlider (slider, *matrix))
+                return;
 }
 
 void ModEnvComponent::buttonClicked (juce::Button* button)
@@ -96,18 +96,8 @@ void ModEnvComponent::buttonClicked (juce::Button* button)
     {
         placeRows();
         for (auto& row : rows)
-        {
-            if (button == &row.destination)
-            {
-                row.chooseDestination (*matrix);
+            if (row.handleClick (button, *matrix))
                 return;
-            }
-            if (button == &row.onOff)
-            {
-                row.enabledClicked (*matrix);
-                return;
-            }
-        }
     }
     button->repaint();
 }

@@ -82,8 +82,8 @@ void ModMatrixComponent::sliderValueChanged (juce::Slider* slider)
 {
     if (matrix != nullptr)
         for (auto& row : rows)
-            if (slider == &row.amount)
-                row.amountMoved (*matrix);
+            if (row.handleSlider (slider, *matrix))
+                return;
 }
 
 void ModMatrixComponent::buttonClicked (juce::Button* button)

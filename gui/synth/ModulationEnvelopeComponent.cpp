@@ -170,8 +170,10 @@ void ModulationEnvelopeComponent::resized()
         { &modeLabel, 0.13f, 0.85f, 0.06f, 0.15f }, { &modeBox, 0.19f, 0.85f, 0.1f, 0.15f },
         { &triggerLabel, 0.29f, 0.85f, 0.1f, 0.15f }, { &triggerBox, 0.39f, 0.85f, 0.1f, 0.15f },
         { &polarityLabel, 0.49f, 0.85f, 0.1f, 0.15f }, { &polarityBox, 0.59f, 0.85f, 0.1f, 0.15f },
-        { &presetButton, 0.695f, 0.85f, 0.16f, 0.15f }, { &previousButton, 0.86f, 0.85f, 0.035f, 0.15f },
-        { &nextButton, 0.9f, 0.85f, 0.035f, 0.15f },  { &saveButton, 0.94f, 0.85f, 0.054f, 0.15f },
+        // The row's text is drawn at 0.8 of its height: "Save" needs about 0.08 of the width,
+        // so the preset name gives up a little of its own.
+        { &presetButton, 0.695f, 0.85f, 0.14f, 0.15f }, { &previousButton, 0.84f, 0.85f, 0.035f, 0.15f },
+        { &nextButton, 0.879f, 0.85f, 0.035f, 0.15f },  { &saveButton, 0.918f, 0.85f, 0.08f, 0.15f },
     };
     for (auto& p : places)
         p.c->setBoundsRelative (p.x, p.y, p.w, p.h);

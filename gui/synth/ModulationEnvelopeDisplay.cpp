@@ -237,9 +237,9 @@ void ModulationEnvelopeDisplay::paint (juce::Graphics& g)
         auto path = makeEnvelopeSegmentPath (start, end, env->getCurveType (i), env->getCurve (i));
         auto colour = i == hoverSegment ? juce::Colours::lightgrey : accent.withAlpha (0.9f);
 
-        if (i == playStage)
+        if (i == playMarker.stage)
         {
-            const auto m = path.getPointAlongPath (playDistance);
+            const auto m = path.getPointAlongPath (playMarker.distance);
             g.setColour (accent.withAlpha (0.8f));
             g.fillEllipse (m.x - 7.0f, m.y - 7.0f, 14.0f, 14.0f);
             colour = juce::Colours::lightgrey;
@@ -272,23 +272,8 @@ void ModulationEnvelopeDisplay::updatePlayMarker()
     if (env == nullptr)
         return;
 
-    const int stage = env->currentStage.load();
-    const float elapsed = env->playheadPosition.load();
-
-    if (stage >= 0)
-    {
-        playStage = stage;
-        playDistance = elapsed * geometry.pixelsPerUnit + 2.0f;
-        lastElapsed = elapsed;
+    if (playMarker.update (env->currentStage.load(), env->playheadPosition.load(), geometry.pixelsPerUnit))
         repaint();
-    }
-    else if (elapsed < lastElapsed)
-    {
-        playStage = -1;
-        playDistance = 0.0f;
-        lastElapsed = elapsed;
-        repaint();
-    }
 }
 
 //==============================================================================

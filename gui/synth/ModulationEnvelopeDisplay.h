@@ -64,7 +64,7 @@ public:
 
     int getHoverSegment() const noexcept { return hoverSegment; }
     int getActivePoint() const noexcept { return activePoint; }
-    int getPlayStage() const noexcept { return playStage; }
+    int getPlayStage() const noexcept { return playMarker.stage; }
 
     /** One play-marker update (what the 100 ms timer does while the display is shown). */
     void updatePlayMarker();
@@ -91,15 +91,13 @@ private:
 
     juce::Array<Listener*> listeners;
     juce::StringArray curveTypeNames { "Exponential", "Stairs", "Sine", "Sine Ramp" };
-    float lastElapsed = 0.0f;
     float visibleSpan = 2.0f, scrollOffset = 0.0f;
     int hoverSegment = -1, activePoint = -1;
     float pressPointX = 0.0f, pressPointY = 0.0f, handleY = 0.0f, lastMouseX = 0.0f, lastMouseY = 0.0f;
     float drawingWidth = 0.0f, drawingHeight = 0.0f;
     float bpm = 120.0f;
     int denominator = 4, numerator = 4;
-    int playStage = -1;
-    float playDistance = 0.0f;
+    PlayMarker playMarker;
     EnvelopeGeometry geometry { nullptr };
     juce::Label valueLabel;
 

@@ -69,6 +69,25 @@ void ModulationRow::enabledClicked (calvet::ModulationMatrixState& state)
     state.setRowEnabled (row, onOff.getToggleState());
 }
 
+bool ModulationRow::handleClick (juce::Button* button, calvet::ModulationMatrixState& state)
+{
+    if (button == &destination)
+        chooseDestination (state);
+    else if (button == &onOff)
+        enabledClicked (state);
+    else
+        return false;
+    return true;
+}
+
+bool ModulationRow::handleSlider (juce::Slider* slider, calvet::ModulationMatrixState& state)
+{
+    if (slider != &amount)
+        return false;
+    amountMoved (state);
+    return true;
+}
+
 juce::String routeRow (calvet::ModulationMatrixState& state, int row, int sourceIndex, int destinationIndex)
 {
     const auto& sources = state.getSourceNames();

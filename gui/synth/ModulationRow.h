@@ -47,6 +47,12 @@ public:
     /** The on/off button was clicked: its state becomes the row's enabled flag. */
     void enabledClicked (calvet::ModulationMatrixState&);
 
+    /** Serves a click on the destination or on/off button; false when the button is not
+        one of this row's. */
+    bool handleClick (juce::Button*, calvet::ModulationMatrixState&);
+    /** Serves a move of the amount knob; false when the slider is not this row's. */
+    bool handleSlider (juce::Slider*, calvet::ModulationMatrixState&);
+
     juce::TextButton destination;
     juce::Slider amount;
     OnOffButton onOff;

@@ -166,9 +166,9 @@ void MultiStageEnvelopeDisplay::paint (juce::Graphics& g)
 
             auto colour = i == hoverSegment ? juce::Colours::lightgrey : accent.withAlpha (0.8f);
 
-            if (i == playStage)
+            if (i == playMarker.stage)
             {
-                const auto marker = path.getPointAlongPath (playDistance);
+                const auto marker = path.getPointAlongPath (playMarker.distance);
                 g.setColour (accent.withAlpha (0.8f));
                 g.fillEllipse (marker.x - 6.0f, marker.y - 6.0f, 12.0f, 12.0f);
                 colour = juce::Colours::lightgrey;
@@ -227,23 +227,8 @@ void MultiStageEnvelopeDisplay::setAnimationsDisabled (bool disabled)
 
 void MultiStageEnvelopeDisplay::updatePlayMarker()
 {
-    const int stage = envelope.currentStage.load();
-    const float elapsed = envelope.playheadPosition.load();
-
-    if (stage >= 0)
-    {
-        playStage = stage;
-        playDistance = elapsed * geometry.pixelsPerUnit + 2.0f;
-        lastElapsed = elapsed;
+    if (playMarker.update (envelope.currentStage.load(), envelope.playheadPosition.load(), geometry.pixelsPerUnit))
         repaint();
-    }
-    else if (elapsed < lastElapsed)
-    {
-        playStage = -1;
-        playDistance = 0.0f;
-        lastElapsed = elapsed;
-        repaint();
-    }
 }
 
 //==============================================================================

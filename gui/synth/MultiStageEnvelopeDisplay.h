@@ -64,8 +64,8 @@ public:
 
     int getHoverSegment() const noexcept { return hoverSegment; }
     int getActivePoint() const noexcept { return activePoint; }
-    int getPlayStage() const noexcept { return playStage; }
-    float getPlayDistance() const noexcept { return playDistance; }
+    int getPlayStage() const noexcept { return playMarker.stage; }
+    float getPlayDistance() const noexcept { return playMarker.distance; }
 
     /** One play-marker update (what the 66 ms timer does). */
     void updatePlayMarker();
@@ -92,7 +92,6 @@ private:
     EnvelopeStages& envelope;
     juce::Array<Listener*> listeners;
     juce::StringArray curveTypeNames { "Exponential", "Stairs", "Sine", "Sine Ramp" };
-    float lastElapsed = 0.0f;
     bool simpleMode = false, snapToGrid = false;
     float visibleSpan = 4.0f, scrollOffset = 0.0f, snapDivisions = 16.0f;
     int hoverSegment = -1, activePoint = -1;
@@ -100,8 +99,7 @@ private:
     float drawingWidth = 0.0f, drawingHeight = 0.0f, leftMargin = 0.0f, topMargin = 2.0f;
     float bpm = 120.0f;
     int denominator = 4, numerator = 4;
-    int playStage = -1;
-    float playDistance = 0.0f;
+    PlayMarker playMarker;
     juce::Image gridImage;
     EnvelopeGeometry geometry;
     juce::Label valueLabel;

@@ -35,3 +35,44 @@ TEST (Utilities, StoredPathsKeepBackslashesAndSplitBelowTheirFolder)
     EXPECT_EQ (calvet::pathBelowFolder (juce::CharPointer_UTF8 ("/h\xc3\xa9"), juce::CharPointer_UTF8 ("/h\xc3\xa9/\xc3\xa9t\xc3\xa9.wav")),
                juce::String (juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9.wav")));
 }
+
+#if JUCE_LINUX
+ #include <sched.h>
+ #include <thread>
+
+// A process pinned to some cores (taskset, a host's own pinning) must not start a helper
+// thread per core of the machine.
+TEST (Utilities, UsableCoresFollowTheAffinityMask)
+{
+    cpu_set_t allowed;
+    CPU_ZERO (&allowed);
+    ASSERT_EQ (sched_getaffinity (0, sizeof (allowed), &allowed), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET (cpu, &allowed))
+            cpus.push_back (cpu);
+    ASSERT_FALSE (cpus.empty());
+
+    EXPECT_EQ (calvet::usableCores(), std::min ((int) cpus.size(), (int) std::thread::hardware_concurrency()));
+
+    for (size_t pinned : { (size_t) 1, (size_t) 2, (size_t) 3 })
+    {
+        if (pinned > cpus.size())
+            break;
+        SCOPED_TRACE (testing::Message() << pinned << " cores");
+        int seen = 0;
+        // A thread of its own, so the test program's threads keep their mask.
+        std::thread probe ([&]
+        {
+            cpu_set_t mask;
+            CPU_ZERO (&mask);
+            for (size_t k = 0; k < pinned; ++k)
+                CPU_SET (cpus[k], &mask);
+            if (sched_setaffinity (0, sizeof (mask), &mask) == 0)
+                seen = calvet::usableCores();
+        });
+        probe.join();
+        EXPECT_EQ (seen, (int) pinned);
+    }
+}
+#endif

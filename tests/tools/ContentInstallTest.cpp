@@ -2,6 +2,8 @@
 // a complete folder the plug-in accepts, and never replace what the user already has.
 #include <gtest/gtest.h>
 #include "support/TestEnvironment.h"
+#include "content/library/SettingsFiles.h"
+#include "content/library/SkinColours.h"
 
 TEST (ContentInstall, MakesAnAcceptedContentFolderAndKeepsTheUsersFiles)
 {
@@ -25,4 +27,35 @@ TEST (ContentInstall, MakesAnAcceptedContentFolderAndKeepsTheUsersFiles)
     EXPECT_EQ (preset.loadFileAsString(), "the user's own edit");
     EXPECT_EQ (settings.loadFileAsString(), "<Settings SkinName=\"Mine\"/>");
     EXPECT_TRUE (output.contains ("0 files written")) << output;
+}
+
+// A new content folder opens on the skin the tool draws: the default settings name a skin
+// folder that exists on a case-sensitive file system, with its pictures and its colours (an
+// unresolved skin falls back to built-in colours whose green clashes with the red pictures).
+TEST (ContentInstall, DefaultSettingsNameTheInstalledSkinWithItsColours)
+{
+    auto folder = vardextest::makeTemporaryFolder ("install-skin").getChildFile ("Vardex");
+    juce::String output;
+    ASSERT_EQ (vardextest::runProcess ({ VARDEX_CONTENT_TOOL_PATH, "install", folder.getFullPathName() }, output), 0) << output;
+
+    const auto settings = SettingsFiles::loadXmlFile (folder.getChildFile ("Settings.txt"));
+    ASSERT_NE (settings, nullptr);
+    const auto skinPath = settings->getStringAttribute ("SkinPath");
+    const auto skin = SettingsFiles::resolveSkinFolder (folder, skinPath);
+    ASSERT_TRUE (skin.isDirectory()) << skinPath;
+    EXPECT_EQ (settings->getStringAttribute ("SkinName"), skin.getFileName());
+    EXPECT_TRUE (skin.getChildFile ("HD/Background/Background.png").existsAsFile());
+    EXPECT_TRUE (skin.getChildFile ("SD/Background/Background.png").existsAsFile());
+
+    const auto colours = SkinColours::fromXml (SettingsFiles::loadXmlFile (SettingsFiles::skinSettingsFile (folder, skinPath)).get());
+    EXPECT_NE (colours.main, juce::Colour (SkinColours::fallbackMain));
+    // The accent is a warm red: red well above green and blue.
+    EXPECT_GT (colours.main.getRed(), colours.main.getGreen() + 64);
+    EXPECT_GT (colours.main.getRed(), colours.main.getBlue() + 64);
+
+    // A user who changed the skin's colours keeps them on the next install.
+    const auto colourFile = skin.getChildFile ("Skin Settings.txt");
+    ASSERT_TRUE (colourFile.replaceWithText ("<SkinSettings Colour=\"ff00ff00\"/>"));
+    ASSERT_EQ (vardextest::runProcess ({ VARDEX_CONTENT_TOOL_PATH, "install", folder.getFullPathName() }, output), 0) << output;
+    EXPECT_EQ (colourFile.loadFileAsString(), "<SkinSettings Colour=\"ff00ff00\"/>");
 }

@@ -2,20 +2,11 @@
 // drift from their drawing code), in the promised sizes and depths, and they show something.
 #include <gtest/gtest.h>
 #include "gui/frame/EditorImages.h"
-#include "support/TestEnvironment.h"
+#include "support/EmbeddedPictures.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
-struct PngHeader { juce::uint32 width, height; int bitDepth, colourType; };
-
-PngHeader headerOf (const juce::MemoryBlock& png)
-{
-    auto* b = static_cast<const juce::uint8*> (png.getData());
-    auto be32 = [b] (int at) { return (juce::uint32) ((b[at] << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]); };
-    return { be32 (16), be32 (20), b[24], b[25] };
-}
-
 int opaquePixels (const juce::Image& image, juce::Rectangle<int> area)
 {
     int n = 0;
@@ -28,29 +19,13 @@ int opaquePixels (const juce::Image& image, juce::Rectangle<int> area)
 
 TEST (EditorImages, EmbeddedPicturesEqualWhatTheContentToolDraws)
 {
-    const auto folder = vardextest::makeTemporaryFolder ("editorImages");
-    juce::String output;
-    ASSERT_EQ (vardextest::runProcess ({ VARDEX_CONTENT_TOOL_PATH, "editor-images", folder.getFullPathName() }, output), 0) << output;
-
-    struct Case { const char* file; juce::MemoryBlock embedded; PngHeader expected; };
-    const Case cases[] = {
+    vardextest::expectEmbeddedPicturesEqualTheTool ("editor-images", {
         { "MakerWordMark.png", EditorImages::makerWordMarkPng(), { 250, 29, 8, 6 } },
         { "FavouriteStar.png", EditorImages::favouriteStarPng(), { 13, 12, 8, 6 } },
-    };
-    for (const auto& c : cases)
-    {
-        juce::MemoryBlock drawn;
-        ASSERT_TRUE (folder.getChildFile (c.file).loadFileAsData (drawn)) << c.file;
-        EXPECT_EQ (drawn, c.embedded) << c.file << ": run vardex-content editor-images resources";
-        const auto header = headerOf (c.embedded);
-        EXPECT_EQ (header.width, c.expected.width) << c.file;
-        EXPECT_EQ (header.height, c.expected.height) << c.file;
-        EXPECT_EQ (header.bitDepth, c.expected.bitDepth) << c.file;
-        EXPECT_EQ (header.colourType, c.expected.colourType) << c.file; // RGB with alpha
-    }
+    });
 
     // the product's word mark is the About page's logo, 16 bits per channel
-    const auto product = headerOf (EditorImages::productWordMarkPng());
+    const auto product = vardextest::pngHeaderOf (EditorImages::productWordMarkPng());
     EXPECT_EQ (product.width, 272u);
     EXPECT_EQ (product.height, 35u);
     EXPECT_EQ (product.bitDepth, 16);

@@ -108,8 +108,9 @@ int installFactoryContent (const juce::File& contentFolder, juce::String& error)
     if (! settingsFile.exists())
     {
         juce::XmlElement settings ("Settings");
-        settings.setAttribute ("SkinName", "Light Skin");
-        settings.setAttribute ("SkinPath", "FACTORY/Skins/Light Skin/HD");
+        // The skin the tool draws; stored with the separator a skin choice writes.
+        settings.setAttribute ("SkinName", "01 Light");
+        settings.setAttribute ("SkinPath", "Factory\\Skins\\01 Light");
         settings.setAttribute ("Rainbow", 0);
         settings.setAttribute ("DisableTooltips", 0);
         settings.setAttribute ("DisableAnimations", 0);

@@ -1,5 +1,7 @@
 #include "tools/vardex-content/FactorySkin.h"
 #include "tools/vardex-content/SkinArt.h"
+#include "content/library/SettingsFiles.h"
+#include "content/library/SkinColours.h"
 
 namespace vardexcontent
 {
@@ -149,6 +151,24 @@ bool writeNewFile (const juce::File& target, const juce::MemoryBlock& data, juce
     return true;
 }
 
+/** The colours of the factory skin: its accent red for values, a blue for modulation, dark
+    popups with light text, white keys with dark gaps, a dark word mark. */
+static SkinColours factorySkinColours()
+{
+    SkinColours c;
+    c.main = juce::Colour (0xffff6b5e);
+    c.modulation = juce::Colour (0xff3d9be9);
+    c.logo = juce::Colour (0xff23262d);
+    c.popupBack = juce::Colour (0xff2a2d33);
+    c.popupText = juce::Colour (0xfff2f2f2);
+    c.keys = juce::Colour (0xfffafafa);
+    c.keysOutline = juce::Colour (0xff1a1a1a);
+    c.envPoint = juce::Colour (0xffffffff);
+    c.enableOn = juce::Colour (0xffff6b5e);
+    c.enableOff = juce::Colour (0xff4a4e57);
+    return c;
+}
+
 bool writeFactorySkin (const juce::File& contentFolder, juce::String& error, int& filesWritten, int& filesKept)
 {
     const auto skins = contentFolder.getChildFile ("Expansions").getChildFile ("Factory").getChildFile ("Skins");
@@ -173,6 +193,23 @@ bool writeFactorySkin (const juce::File& contentFolder, juce::String& error, int
     for (const auto& file : makeKeyboardFiles())
         if (! write (skin.getChildFile ("Keyboard"), file, 1.0f) || ! write (skins.getChildFile ("Light Skin/Keyboard"), file, 1.0f))
             return false;
+
+    // The skin's interface colours. Without this file the editor would fall back to the
+    // built-in defaults, whose green accent clashes with the red the pictures are drawn in.
+    const auto colourFile = skin.getChildFile ("Skin Settings.txt");
+    if (colourFile.exists())
+    {
+        ++filesKept;
+        return true;
+    }
+    juce::XmlElement settings ("SkinSettings");
+    factorySkinColours().writeTo (settings);
+    if (! skin.createDirectory() || ! SettingsFiles::writeXmlFile (settings, colourFile))
+    {
+        error = "cannot write " + colourFile.getFullPathName();
+        return false;
+    }
+    ++filesWritten;
     return true;
 }
 }

@@ -59,6 +59,19 @@ std::vector<float> copyOfFrame (Wavetable* frame)
     return { frame->getData(), frame->getData() + frameBytes / sizeof (float) };
 }
 
+// The address, thread and memory sanitizers bring allocators of their own: glibc's heap
+// figures then no longer see the tables, so the heap cannot be measured.
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define VARDEX_SANITIZER_ALLOCATOR 1
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
+  #define VARDEX_SANITIZER_ALLOCATOR 1
+ #endif
+#endif
+#ifndef VARDEX_SANITIZER_ALLOCATOR
+ #define VARDEX_SANITIZER_ALLOCATOR 0
+#endif
+
 size_t heapBytesInUse()
 {
     const auto info = mallinfo2();
@@ -165,6 +178,9 @@ TEST (SharedBandlimitedTables, EditsCopyBeforeWritingAndReleasesFreeTheTables)
 
 TEST (SharedBandlimitedTables, FurtherTablesOfOneFolderAddOnlyTheirBookkeeping)
 {
+    if (VARDEX_SANITIZER_ALLOCATOR)
+        GTEST_SKIP() << "a sanitizer's allocator holds the heap: its figures do not show the tables";
+
     const auto expansions = vardextest::makeTemporaryFolder ("Shared");
     std::initializer_list<int> harmonics { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
     const auto folder = makeFolder (expansions, "Sixteen", harmonics);

@@ -339,12 +339,15 @@ TEST (MultiWaveTableOscillator, BlockRenderingEqualsSampleBySampleRendering)
         frames.push_back (vardextest::sawCycle (2048, 0.15f * f));
     auto table = makeTable (frames);
 
-    float offsets[16], positions[16], levels[16];
+    // Frame positions per unison voice: each its own, or all the same (every lane reads one
+    // pair of frames), on a frame or between two.
+    enum class Positions { each, allOnFrame, allBetween };
+    float offsets[16], ownPositions[16], levels[16];
     juce::Random random (11);
     for (int v = 0; v < 16; ++v)
     {
         offsets[v] = random.nextFloat() * 24.0f - 12.0f;
-        positions[v] = random.nextFloat();
+        ownPositions[v] = random.nextFloat();
         levels[v] = random.nextFloat();
     }
 
@@ -360,11 +363,21 @@ TEST (MultiWaveTableOscillator, BlockRenderingEqualsSampleBySampleRendering)
         detune[(size_t) i] = moving ? std::sin (i * 0.02f) : 0.25f;
         stereo[(size_t) i] = std::cos (i * 0.013f);
         level[(size_t) i] = -0.3f * std::sin (i * 0.007f);
-        phase[(size_t) i] = moving ? 1.7f * std::sin (i * 0.003f) : 0.0f;
+        // Moving offsets leave the cycle both ways; held stretches stay within it.
+        phase[(size_t) i] = moving ? 1.7f * std::sin (i * 0.003f) : 0.5f + 0.4999f * std::sin (i * 0.01f);
         position[(size_t) i] = moving ? 4.0f * std::sin (i * 0.004f) : 1.5f;
     }
 
-    struct Case { int voices; bool wide; bool allInputs; std::vector<int> blocks; };
+    struct Case
+    {
+        int voices;
+        bool wide;
+        bool allInputs;
+        std::vector<int> blocks;
+        Positions positions = Positions::each;
+        bool stereoModulated = true;
+        bool noteHeld = false; // one note throughout while the other inputs move
+    };
     const Case cases[] = {
         { 1, true, true, { 700 } },
         { 3, true, true, { 2, 698 } },
@@ -376,11 +389,30 @@ TEST (MultiWaveTableOscillator, BlockRenderingEqualsSampleBySampleRendering)
         { 16, true, false, { 350, 350 } },
         { 16, false, true, { 129, 571 } },
         { 9, false, false, { 700 } },
+        { 16, true, false, { 256, 444 }, Positions::allOnFrame, false },
+        { 16, true, true, { 256, 444 }, Positions::allOnFrame, false },
+        { 12, true, true, { 100, 600 }, Positions::allOnFrame, true },
+        { 6, true, false, { 33, 667 }, Positions::allBetween, false },
+        { 6, true, true, { 64, 636 }, Positions::allBetween, true },
+        { 3, true, false, { 700 }, Positions::allOnFrame, false },
+        { 16, false, false, { 700 }, Positions::allBetween, false },
+        { 16, true, true, { 256, 444 }, Positions::allOnFrame, false, true },
+        { 11, true, true, { 33, 667 }, Positions::allBetween, true, true },
+        { 4, true, true, { 700 }, Positions::allBetween, false, true },
+        { 16, true, true, { 128, 572 }, Positions::each, true, true },
     };
 
+    const std::vector<float> movingNotes = notes;
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.voices << " voices, " << (c.wide ? "eight" : "four") << " lanes");
+        SCOPED_TRACE (testing::Message() << c.voices << " voices, " << (c.wide ? "eight" : "four") << " lanes, positions "
+                                         << (int) c.positions << ", stereo modulation " << c.stereoModulated
+                                         << ", note held " << c.noteHeld);
+        notes = c.noteHeld ? std::vector<float> ((size_t) numSamples, 52.0f) : movingNotes;
+        float positions[16];
+        for (int v = 0; v < 16; ++v)
+            positions[v] = c.positions == Positions::each ? ownPositions[v] : (c.positions == Positions::allOnFrame ? 0.4f : 0.45f);
+
         MultiWaveTableOscillator bySample, byBlock;
         for (auto* osc : { &bySample, &byBlock })
         {
@@ -401,7 +433,7 @@ TEST (MultiWaveTableOscillator, BlockRenderingEqualsSampleBySampleRendering)
             MultiWaveTableOscillator::BlockInputs in;
             in.baseNote = notes.data() + start;
             in.detuneModulation = input (detune, start);
-            in.stereoModulation = stereo.data() + start;
+            in.stereoModulation = c.stereoModulated ? stereo.data() + start : nullptr;
             in.levelModulation = input (level, start);
             in.phaseOffset = input (phase, start);
             in.wavePositionModulation = input (position, start);
@@ -420,7 +452,7 @@ TEST (MultiWaveTableOscillator, BlockRenderingEqualsSampleBySampleRendering)
                                            && at (detune) == bySample.detuneModulation) ? 1 : 0;
                 bySample.baseNote = notes[(size_t) n];
                 bySample.detuneModulation = at (detune);
-                bySample.stereoModulation = stereo[(size_t) n];
+                bySample.stereoModulation = c.stereoModulated ? stereo[(size_t) n] : 0.0f;
                 bySample.levelModulation = at (level);
                 bySample.phaseOffset = at (phase);
                 bySample.wavePositionModulation = at (position);

@@ -6,55 +6,10 @@
 #include "core/VardexAudioProcessor.h"
 #include "gui/frame/VardexAudioProcessorEditor.h"
 #include "support/TestEnvironment.h"
-#include <dlfcn.h>
-#include <unistd.h>
+#include "support/VirtualDisplay.h"
 
 namespace
 {
-constexpr const char* childVariable = "VARDEX_EDITOR_DISPLAY_CHILD";
-
-bool isDisplayChild()
-{
-    return juce::SystemStats::getEnvironmentVariable (childVariable, {}).isNotEmpty();
-}
-
-/** A bare X server has no window manager's atoms: errors about them are not fatal. */
-void tolerateXErrors()
-{
-    auto* xlib = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-    if (xlib == nullptr)
-        return;
-    using ErrorHandler = int (*) (void*, void*);
-    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-    if (auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (xlib, "XSetErrorHandler")))
-        setErrorHandler ([] (void*, void*) { return 0; });
-}
-
-/** Runs one test of this program again on a private virtual X server. */
-void runOnVirtualDisplay (const juce::String& testName, bool withGlx)
-{
-    const juce::File xvfbRun ("/usr/bin/xvfb-run");
-    if (! xvfbRun.existsAsFile())
-        GTEST_SKIP() << "xvfb-run is not installed (scripts/setup.sh installs it)";
-
-    const auto authority = vardextest::makeTemporaryFolder ("xauth").getChildFile ("Xauthority");
-    juce::String serverArguments = "-screen 0 1920x1080x24";
-    if (! withGlx)
-        serverArguments << " -extension GLX";
-    const juce::StringArray args { xvfbRun.getFullPathName(), "--auto-servernum",
-                                   "--server-num=" + juce::String (3300 + (int) (getpid() % 3000)),
-                                   "--auth-file=" + authority.getFullPathName(),
-                                   "--server-args=" + serverArguments,
-                                   juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                                   "--gtest_filter=EditorOnDisplay." + testName };
-    setenv (childVariable, "1", 1);
-    juce::String output;
-    const int exitCode = vardextest::runProcess (args, output, 120000);
-    unsetenv (childVariable);
-    EXPECT_EQ (exitCode, 0) << output;
-    EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
-}
-
 /** Counts the paints that reach the main screen, and those on the render thread. */
 struct PaintProbe : public juce::Component
 {
@@ -72,7 +27,7 @@ struct EditorOnDesktop
 {
     EditorOnDesktop()
     {
-        tolerateXErrors();
+        vardextest::tolerateXErrors();
         processor.getPluginState().setDataFolder (vardextest::makeTemporaryFolder ("display"));
         editor.reset (dynamic_cast<VardexAudioProcessorEditor*> (processor.createEditor()));
         editor->getContent()->addAndMakeVisible (probe);
@@ -109,8 +64,8 @@ struct EditorOnDesktop
 
 TEST (EditorOnDisplay, MesaKeepsTheContextAndTheEditorPaintsThroughIt)
 {
-    if (! isDisplayChild())
-        return runOnVirtualDisplay ("MesaKeepsTheContextAndTheEditorPaintsThroughIt", true);
+    if (! vardextest::isOnVirtualDisplay())
+        return vardextest::runTestOnVirtualDisplay ("EditorOnDisplay.MesaKeepsTheContextAndTheEditorPaintsThroughIt", true);
 
     EditorOnDesktop window;
     window.settle();
@@ -125,8 +80,8 @@ TEST (EditorOnDisplay, MesaKeepsTheContextAndTheEditorPaintsThroughIt)
 
 TEST (EditorOnDisplay, WithoutOpenGLTheWindowPaintsInSoftware)
 {
-    if (! isDisplayChild())
-        return runOnVirtualDisplay ("WithoutOpenGLTheWindowPaintsInSoftware", false);
+    if (! vardextest::isOnVirtualDisplay())
+        return vardextest::runTestOnVirtualDisplay ("EditorOnDisplay.WithoutOpenGLTheWindowPaintsInSoftware", false);
 
     EditorOnDesktop window;
     window.settle();

@@ -188,3 +188,37 @@ TEST (MainUIContent, SavedAnimationSwitchHoldsForANewScreen)
     EXPECT_FALSE (ui.ampEnvelopePanel->getDisplay().isAnimating());
     EXPECT_FALSE (ui.filter2Panel.display.isTimerRunning());
 }
+
+// A skin picture made for another density (the half-size one, which is what a screen that
+// reports no scale gets) is stretched over the whole screen, not drawn into its top-left
+// quarter with the rest left unpainted.
+TEST (MainUIContent, AHalfSizeBackgroundCoversTheWholeScreen)
+{
+    ContentTree tree;
+    juce::Image half (juce::Image::RGB, MainUI::designWidth / 2, MainUI::designHeight / 2, true);
+    half.clear (half.getBounds(), juce::Colours::blue);
+    for (auto* density : { "HD", "SD" })
+    {
+        const auto file = tree.expansions.getChildFile ("Factory/Skins/Half").getChildFile (density)
+                              .getChildFile ("Background/Background.png");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        juce::PNGImageFormat().writeImageToStream (half, out);
+    }
+    juce::ImageCache::releaseUnusedImages();
+
+    Screen screen (tree);
+    auto& ui = *screen.ui;
+    ui.loadSkinImages ("Factory\\Skins\\Half");
+
+    juce::Image canvas (juce::Image::RGB, MainUI::designWidth, MainUI::designHeight, true);
+    canvas.clear (canvas.getBounds(), juce::Colours::red);
+    {
+        juce::Graphics g (canvas);
+        ui.paint (g);
+    }
+    for (auto point : { juce::Point<int> (10, 10), juce::Point<int> (MainUI::designWidth - 10, MainUI::designHeight - 10),
+                        juce::Point<int> (MainUI::designWidth - 10, 10), juce::Point<int> (10, MainUI::designHeight - 10) })
+        EXPECT_EQ (canvas.getPixelAt (point.x, point.y).getBlue(), 255) << point.toString();
+}

@@ -8,50 +8,10 @@
 #include "gui/frame/VardexAudioProcessorEditor.h"
 #include "engine/modulation/ModulationNames.h"
 #include "support/TestEnvironment.h"
-#include <dlfcn.h>
-#include <unistd.h>
+#include "support/VirtualDisplay.h"
 
 namespace
 {
-constexpr const char* childVariable = "VARDEX_MAINSCREEN_DISPLAY_CHILD";
-
-bool isDisplayChild()
-{
-    return juce::SystemStats::getEnvironmentVariable (childVariable, {}).isNotEmpty();
-}
-
-void tolerateXErrors()
-{
-    auto* xlib = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-    if (xlib == nullptr)
-        return;
-    using ErrorHandler = int (*) (void*, void*);
-    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-    if (auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (xlib, "XSetErrorHandler")))
-        setErrorHandler ([] (void*, void*) { return 0; });
-}
-
-void runOnVirtualDisplay (const juce::String& testName)
-{
-    const juce::File xvfbRun ("/usr/bin/xvfb-run");
-    if (! xvfbRun.existsAsFile())
-        GTEST_SKIP() << "xvfb-run is not installed";
-
-    const auto authority = vardextest::makeTemporaryFolder ("xauth").getChildFile ("Xauthority");
-    const juce::StringArray args { xvfbRun.getFullPathName(), "--auto-servernum",
-                                   "--server-num=" + juce::String (6400 + (int) (getpid() % 2000)),
-                                   "--auth-file=" + authority.getFullPathName(),
-                                   "--server-args=-screen 0 1920x1080x24 -extension GLX",
-                                   juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                                   "--gtest_filter=MainUIOnDisplay." + testName };
-    setenv (childVariable, "1", 1);
-    juce::String output;
-    const int exitCode = vardextest::runProcess (args, output, 120000);
-    unsetenv (childVariable);
-    EXPECT_EQ (exitCode, 0) << output;
-    EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
-}
-
 /** A modulation handle as the modulator pages make them: it carries "Row" and "Source"
     and the main screen listens to its mouse. */
 struct Handle : public juce::Component
@@ -64,10 +24,10 @@ void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (
 
 TEST (MainUIOnDisplay, DraggingAHandleOntoAKnobRoutesTheRow)
 {
-    if (! isDisplayChild())
-        return runOnVirtualDisplay ("DraggingAHandleOntoAKnobRoutesTheRow");
+    if (! vardextest::isOnVirtualDisplay())
+        return vardextest::runTestOnVirtualDisplay ("MainUIOnDisplay.DraggingAHandleOntoAKnobRoutesTheRow", false);
 
-    tolerateXErrors();
+    vardextest::tolerateXErrors();
     VardexAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     auto* editorWindow = dynamic_cast<VardexAudioProcessorEditor*> (editor.get());

@@ -302,3 +302,62 @@ TEST (MainUI, MeterReading)
     EXPECT_NEAR (MainUI::meterValueFor (1.0f), 0.0, 1.0e-9);
     EXPECT_NEAR (MainUI::meterValueFor (0.5f), -6.0206, 1.0e-3);
 }
+
+// Each filter panel's display follows its own filter: its parameters, its published
+// cutoff and resonance modulation, and the processor's sample rate; a preset load hands
+// it the loaded values.
+TEST (MainUI, FilterDisplaysFollowTheirOwnFilter)
+{
+    OpenScreen screen;
+    screen.processor.setRateAndBufferSizeDetails (96000.0, 512);
+    auto& one = screen.ui->filter1Panel.display;
+    auto& two = screen.ui->filter2Panel.display;
+    auto* matrix = screen.state.getModulationMatrixState();
+
+    struct Case { VAStateFilterDisplay* display; const char *cutoff, *resonance, *type, *slope; int cutoffRing, resonanceRing; };
+    for (const auto& c : { Case { &one, "cut", "fRes", "fTyp", "fSl", 23, 24 },
+                           Case { &two, "cut2", "fRes2", "fTyp2", "fSl2", 34, 35 } })
+    {
+        EXPECT_EQ (c.display->cutoffParameter, screen.state.getParameter (c.cutoff));
+        EXPECT_EQ (c.display->resonanceParameter, screen.state.getParameter (c.resonance));
+        EXPECT_EQ (c.display->cutoffModulation, reinterpret_cast<const float*> (matrix->getCurrentValuePointer (c.cutoffRing)));
+        EXPECT_EQ (c.display->resonanceModulation, reinterpret_cast<const float*> (matrix->getCurrentValuePointer (c.resonanceRing)));
+
+        auto set = [&screen] (const char* id, const char* text)
+        {
+            auto* p = screen.state.getParameter (id);
+            p->setValueNotifyingHost (p->getValueForText (text));
+            screen.flush (id);
+        };
+        set (c.type, "Bandpass");
+        set (c.slope, "24");
+        set (c.cutoff, "750");
+        auto* resonance = screen.state.getParameter (c.resonance);
+        resonance->setValueNotifyingHost (0.7f);
+        screen.flush (c.resonance);
+        EXPECT_EQ (c.display->getKind(), 3);
+        EXPECT_EQ (c.display->getSlope(), 1);
+        EXPECT_NEAR (c.display->getCutoff(), 750.0f, 1.0f);
+        EXPECT_FLOAT_EQ (c.display->getResonance(), resonance->getRealValue());
+
+        c.display->timerCallback();
+        EXPECT_EQ (c.display->getSampleRate(), 96000.0);
+    }
+
+    // Filter 1's modulation moves filter 1's curve only.
+    matrix->setCurrentValue (23, 0.1f);
+    EXPECT_NEAR (one.getEffectiveCutoff(), 750.0f + 1500.0f, 2.0f);
+    EXPECT_NEAR (two.getEffectiveCutoff(), 750.0f, 2.0f);
+    matrix->setCurrentValue (35, 0.2f);
+    const float knob = one.getResonance();
+    EXPECT_FLOAT_EQ (two.getEffectiveResonance(), knob + 0.2f);
+    EXPECT_FLOAT_EQ (one.getEffectiveResonance(), knob);
+    matrix->setCurrentValue (23, 0.0f);
+    matrix->setCurrentValue (35, 0.0f);
+
+    // A closed screen leaves the parameters' listener lists: changing them later is safe.
+    screen.ui.reset();
+    auto* type = screen.state.getParameter ("fTyp");
+    type->setValueNotifyingHost (type->getValueForText ("Notch"));
+    type->flushPendingUpdate();
+}

@@ -14,7 +14,7 @@ TEST (FilterPanel, TypeChooserShowsShortTextsAndSetsTheCurveKind)
     state.attachComboBox ("fSl", &filter1.slopeCombo);
     state.attachComboBox ("fTyp2", &filter2.typeCombo);
     ASSERT_EQ (filter1.typeCombo.getNumItems(), 7);
-    const int kindBefore = filter2.display.curveKind;
+    const int kindBefore = filter2.display.getKind();
 
     struct Case { int itemId; const char* shown; int kind; };
     for (const auto& c : { Case { 6, "ALP", 5 }, Case { 1, "--", 0 }, Case { 7, "AHP", 6 }, Case { 2, "LP", 1 } })
@@ -22,14 +22,14 @@ TEST (FilterPanel, TypeChooserShowsShortTextsAndSetsTheCurveKind)
         filter1.typeCombo.setSelectedId (c.itemId, juce::dontSendNotification);
         filter1.comboBoxChanged (&filter1.typeCombo);
         EXPECT_EQ (filter1.typeCombo.getDisplayedText(), c.shown);
-        EXPECT_EQ (filter1.display.curveKind, c.kind);
+        EXPECT_EQ (filter1.display.getKind(), c.kind);
     }
-    EXPECT_EQ (filter2.display.curveKind, kindBefore);   // the panels are independent
+    EXPECT_EQ (filter2.display.getKind(), kindBefore);   // the panels are independent
 
     filter1.slopeCombo.setSelectedId (2, juce::dontSendNotification);
     filter1.comboBoxChanged (&filter1.slopeCombo);
     EXPECT_EQ (filter1.slopeCombo.getText(), "24");
-    EXPECT_EQ (filter1.display.curveKind, 1);
+    EXPECT_EQ (filter1.display.getKind(), 1);
 
     EXPECT_FLOAT_EQ (filter1.setDisplayCutoff (20000.0f), 1.0f);
     EXPECT_NEAR (filter1.setDisplayCutoff (200.0f), 1.0f / 3.0f, 1.0e-6f);

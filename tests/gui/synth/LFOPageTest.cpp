@@ -30,14 +30,14 @@ TEST (LFOPage, OscModeSwapsSpeedForOctaveAndSwitchesDriveTheDisplay)
 
     s.phase.setValue (0.25, juce::dontSendNotification);
     page.sliderValueChanged (&s.phase);
-    EXPECT_FLOAT_EQ (s.display.phaseOffset, 0.25f);
+    EXPECT_FLOAT_EQ (s.display.startPhase, 0.25f);
     s.smooth.setValue (0.9, juce::dontSendNotification);
     page.sliderValueChanged (&s.smooth);
-    EXPECT_NEAR (s.display.smoothingCoefficient, 0.1f, 1.0e-6f);
+    EXPECT_NEAR (s.display.smoothingAmount, 0.1f, 1.0e-6f);
     s.bipolar.setToggleState (true, juce::dontSendNotification);
     page.buttonClicked (&s.bipolar);
-    EXPECT_TRUE (s.display.bipolar);
-    EXPECT_TRUE (s.display.smoothedDrawing);
+    EXPECT_TRUE (s.display.drawCentreLine);
+    EXPECT_TRUE (s.display.smoothing);
 
     page.setSecondPairTitles();
     EXPECT_EQ (page.a.title.getText(), "LFO 3");
@@ -88,7 +88,7 @@ TEST (LFOPage, TheEditorOpensOnTheWaveOrOnTheDrawingAndADrawingReachesTheWave)
     auto* editor = page.getEditor();
     editor->buttonClicked (&editor->closeButton);
     EXPECT_FALSE (editor->isVisible());
-    LFOComponent::WaveDisplay other;
+    calvet::WaveDisplaySelector other;
     calvet::Wavetable otherWave ("o1Tab", 2048);
     other.setWavetable (&otherWave);
     page.editRequested (&other);

@@ -48,10 +48,14 @@ std::unique_ptr<LFOComponent> makeLfoPage (calvet::PluginState& state, int pair)
     page->sourceOffset = pair == 0 ? 5 : 7;
     if (pair == 1)
         page->setSecondPairTitles();
+    for (auto* side : { &page->a, &page->b })
+        side->display.lfoFileMode = true;
     page->attach (&state);
     const auto a = juce::String (2 * pair + 1), b = juce::String (2 * pair + 2);
     page->a.display.setWavetable (state.getWavetable ("l" + a + "Wa"));
     page->b.display.setWavetable (state.getWavetable ("l" + b + "Wa"));
+    page->a.display.setPluginState (&state);
+    page->b.display.setPluginState (&state);
     int row = page->firstRow;
     for (auto* side : { &page->a, &page->b })
     {
@@ -68,6 +72,7 @@ std::unique_ptr<LFOComponent> makeLfoPage (calvet::PluginState& state, int pair)
         for (auto& r : side->rows)
             state.attachSlider (amountId (row++), &r.amount);
         page->buttonClicked (&side->oscMode);
+        page->showDisplaySettings();
     }
     return page;
 }
@@ -154,9 +159,12 @@ snapshot::Registrar filterPanel ("filter1", [] (snapshot::PageContext& c) -> std
         c.state.attachSlider (ids[i], knobs[i]);
     c.state.attachComboBox ("fTyp", &panel->typeCombo);
     c.state.attachComboBox ("fSl", &panel->slopeCombo);
-    // The filter display follows the type parameter itself; here the chooser tells it.
+    // The filter display follows the filter's parameters itself; here the choosers and the
+    // knobs' values tell it.
     panel->comboBoxChanged (&panel->typeCombo);
+    panel->comboBoxChanged (&panel->slopeCombo);
     panel->setDisplayCutoff (c.state.getParameter ("cut")->getRealValue());
+    panel->display.setResonance (c.state.getParameter ("fRes")->getRealValue());
     panel->setSize (510, 320);
     return onPanel (std::move (panel), c.state);
 });
