@@ -91,6 +91,23 @@ new_reports() {
 }
 mkdir -p "$work/asan"
 
+# Ardour 7.3's own programs can hang under a preloaded ASan runtime with no plug-in at all: a
+# one-line Lua script in Ardour's session tool waits forever on glibc's gettext or locale lock
+# (in bindtextdomain at start or in p11-kit's destructor at exit) whose reader count has gone
+# below zero. The preload is tried alone first, so such a host is reported rather than taken
+# for a stall caused by the plug-in.
+if [ $asan = 1 ]; then
+    echo 'print ("preload-ok")' > "$work/preload.lua"
+    rc=0
+    in_ardour 30 ardour7-lua "$work/preload.lua" > "$work/preload.log" 2>&1 || rc=$?
+    if [ "$rc" -ne 0 ] || ! grep -q preload-ok "$work/preload.log"; then
+        echo "test-daw: Ardour's session tool with no plug-in does not run to its end under the"
+        echo "test-daw: preloaded ASan runtime ($asan_runtime, exit status $rc); no ASan run is possible"
+        echo "test-daw: with this Ardour"
+        exit 2
+    fi
+fi
+
 in_ardour 300 env LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$HOME/.vst3/Vardex.vst3"
 new_reports || { echo "test-daw: the scan reported a fault"; exit 1; }
 ls "$HOME"/.cache/ardour7/vst/*.v3i > /dev/null || { echo "test-daw: Ardour's VST3 scanner wrote no cache"; exit 1; }
