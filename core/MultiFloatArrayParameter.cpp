@@ -13,8 +13,16 @@ MultiFloatArrayParameter::~MultiFloatArrayParameter()
 
 void MultiFloatArrayParameter::clearFrames()
 {
+    const juce::ScopedLock sl (lock);
     while (! frames.empty())
         frames.pop_back();
+}
+
+void MultiFloatArrayParameter::removeFrame (int index)
+{
+    const juce::ScopedLock sl (lock);
+    if (juce::isPositiveAndBelow (index, getNumFrames()))
+        frames.erase (frames.begin() + index);
 }
 
 FloatArrayParameter* MultiFloatArrayParameter::getFrame (int index) const
@@ -24,6 +32,7 @@ FloatArrayParameter* MultiFloatArrayParameter::getFrame (int index) const
 
 FloatArrayParameter* MultiFloatArrayParameter::addFrame()
 {
+    const juce::ScopedLock sl (lock);
     frames.push_back (std::make_unique<FloatArrayParameter> (id + juce::String (getNumFrames()), frameLength, 0.0f, true));
     frames.back()->addListener (this);
     return frames.back().get();
@@ -31,10 +40,11 @@ FloatArrayParameter* MultiFloatArrayParameter::addFrame()
 
 std::unique_ptr<juce::XmlElement> MultiFloatArrayParameter::createXml() const
 {
+    const juce::ScopedLock sl (lock);
     auto xml = std::make_unique<juce::XmlElement> (id);
     xml->setAttribute ("size", getNumFrames());
-    for (auto& frame : frames)
-        xml->setAttribute (frame->id, frame->toString());
+    for (size_t i = 0; i < frames.size(); ++i)
+        xml->setAttribute (id + juce::String ((int) i), frames[i]->toString());
     return xml;
 }
 
@@ -43,18 +53,20 @@ void MultiFloatArrayParameter::loadFromXml (const juce::XmlElement* xml)
     if (xml == nullptr || xml->getTagName() != id)
         return;
 
+    const juce::ScopedLock sl (lock);
     clearFrames();
 
     const int count = juce::jmin (xml->getIntAttribute ("size", 0), maxFrames);
     for (int i = 0; i < count; ++i)
     {
         auto* frame = addFrame();
-        frame->setFromString (xml->getStringAttribute (frame->id));
+        frame->setFromString (xml->getStringAttribute (id + juce::String (i)));
     }
 }
 
 void MultiFloatArrayParameter::setFromWavetable (Wavetable& wavetable)
 {
+    const juce::ScopedLock sl (lock);
     clearFrames();
 
     if (wavetable.getData() == nullptr)

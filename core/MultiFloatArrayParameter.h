@@ -11,7 +11,10 @@ class Wavetable;
 
 /** A list of 2048-value frames (an oscillator's edited wavetable), saved as one XML
     element tagged with the ID whose attribute "size" counts the frames and whose
-    attributes ID + index hold each frame. */
+    attributes ID + index hold each frame, by its position in the list (a frame keeps the
+    name it was created with after frames before it were removed, so the name is not what
+    is saved). The list changes under the lock, so a host saving the state from another
+    thread never walks a list being changed. */
 class MultiFloatArrayParameter : public FloatArrayParameter::Listener
 {
 public:
@@ -28,7 +31,10 @@ public:
 
     int getNumFrames() const noexcept { return (int) frames.size(); }
     FloatArrayParameter* getFrame (int index) const;
+    /** Appends a frame named the ID followed by the frame count before the append. */
     FloatArrayParameter* addFrame();
+    /** Removes and deletes the frame at index; an index outside the list changes nothing. */
+    void removeFrame (int index);
     void clearFrames();
 
     /** A saved element claims its frame count: more frames than any wavetable holds

@@ -577,11 +577,7 @@ void MultiBandlimitedWavetable::removeFrame (int index)
         names.remove (index);
     }
     frameCount = getNumFrames();
-
-    const juce::ScopedLock sl (listenerLock);
-    for (int i = listeners.size(); --i >= 0;)
-        if (auto* listener = listeners[i])
-            listener->wavetableFramesChanged (this);
+    sendFramesChangedMessage();
 }
 
 void MultiBandlimitedWavetable::getFramePointers (juce::Array<float*>& destination) const

@@ -280,6 +280,14 @@ void Wavetable::sendChangeMessage()
             listener->wavetableChanged (this);
 }
 
+void Wavetable::sendFramesChangedMessage()
+{
+    const juce::ScopedLock sl (listenerLock);
+    for (int i = listeners.size(); --i >= 0;)
+        if (auto* listener = listeners[i])
+            listener->wavetableFramesChanged (this);
+}
+
 void Wavetable::setFolder (const juce::String& newFolder)
 {
     const juce::ScopedLock sl (textLock);

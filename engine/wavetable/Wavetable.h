@@ -75,6 +75,9 @@ public:
     void removeListener (Listener*);
     /** Calls wavetableChanged on every listener, the last registered first, on this thread. */
     void sendChangeMessage();
+    /** Calls wavetableFramesChanged on every listener, the last registered first, on this
+        thread: after frames were added, removed or rewritten, so readers re-read them. */
+    void sendFramesChangedMessage();
 
     /** The base folder for loads by name and for the stored path. */
     void setFolder (const juce::String& newFolder);

@@ -24,6 +24,7 @@
 #include "gui/synth/OscPlusScreen.h"
 #include "gui/frame/SkinImages.h"
 #include "gui/synth/SampleCombo.h"
+#include "gui/synth/WavetableEditor.h"
 #include "gui/synth/WaveDisplaySelector.h"
 #include "gui/synth/GateComponent.h"
 #include <map>
@@ -141,6 +142,7 @@ public:
     void gateEditEnded (GateComponent*) override;
     void gateValueChanged (GateComponent*, float value) override;
     void levelsChanged (float left, float right) override;
+    void stateAboutToLoad() override;
     void stateLoaded() override;
     void hostStateRestored() override;
     void timerCallback() override;
@@ -215,6 +217,9 @@ public:
     CurveSlider velocityCurveSlider;
     juce::TextEditor macro1NameEditor, macro2NameEditor, macro3NameEditor;
     SampleCombo sampleCombo { this };
+    /** The wavetable editor laid over the screen, or null: one at most, replaced by the next
+        edit request. Declared last so it goes before the knob and the models it points at. */
+    std::unique_ptr<WavetableEditor> wavetableEditor;
 
 private:
     void registerChildren();

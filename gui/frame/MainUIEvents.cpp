@@ -193,7 +193,35 @@ void MainUI::sliderValueChanged (juce::Slider* slider)
 //==============================================================================
 // Wave displays
 
-void MainUI::editRequested (WaveDisplaySelector*) {}
+void MainUI::editRequested (WaveDisplaySelector* display)
+{
+    auto* wave = display != nullptr ? display->getWavetable() : nullptr;
+    const bool a = wave != nullptr && wave->getId() == "o1Tab";
+    const bool b = wave != nullptr && wave->getId() == "o2Tab";
+    auto* arrays = a || b ? state->getMultiFloatArrayParameter (a ? "o1Ew" : "o2Ew") : nullptr;
+    if (arrays == nullptr)
+    {
+        if (wavetableEditor != nullptr)
+            wavetableEditor->resized();
+        return;
+    }
+
+    // A table never drawn on starts from the frames it plays.
+    const auto edited = state->getStringParameter (a ? "o1Ed" : "o2Ed");
+    if (edited.isEmpty() || edited == "0" || arrays->getNumFrames() != wave->getNumFrames())
+        arrays->setFromWavetable (*wave);
+
+    auto& positionKnob = a ? oscAPositionKnob : oscBPositionKnob;
+    const auto start = (float) ((wave->getNumFrames() - 1) * positionKnob.getValue());
+
+    wavetableEditor.reset();
+    wavetableEditor = std::make_unique<WavetableEditor> (*arrays, *wave, a ? "OSC A" : "OSC B", juce::jmax (0.0f, start));
+    wavetableEditor->linkPositionKnob (&positionKnob);
+    wavetableEditor->setPluginState (state);
+    addAndMakeVisible (*wavetableEditor);
+    wavetableEditor->setBounds (getLocalBounds());
+    repaint();
+}
 
 //==============================================================================
 // Osc+ position bars
@@ -238,7 +266,11 @@ void MainUI::waveSelected (WaveDisplaySelector* display)
         return;
 
     if (auto* waves = state->getMultiFloatArrayParameter (a ? "o1Ew" : "o2Ew"))
+    {
+        // The editor points into the arrays about to be rebuilt.
+        wavetableEditor.reset();
         waves->setFromWavetable (*wave);
+    }
 }
 
 //==============================================================================
@@ -254,6 +286,14 @@ void MainUI::levelsChanged (float left, float right)
 {
     leftMeter.setValue (meterValueFor (left), juce::sendNotificationAsync);
     rightMeter.setValue (meterValueFor (right), juce::sendNotificationAsync);
+}
+
+// A load rebuilds the frame arrays the wavetable editor points into, so the editor goes
+// first (a load on another thread is a host restore, with the editor window closed or idle).
+void MainUI::stateAboutToLoad()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        wavetableEditor.reset();
 }
 
 // A host may restore its state from a thread of its own; the components are touched
