@@ -176,8 +176,13 @@ MainUI::MainUI (calvet::PluginState* s)
     expansionButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     expansionButton.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
     applyAccentColour();
-    leftMeter.setRange (-46.0, 1.0, 0.0);
-    rightMeter.setRange (-46.0, 1.0, 0.0);
+    // The meters rest at silence until the first level arrives (a slider starts at 0, which
+    // here is 0 dB: full bars on an editor opened before any sound).
+    for (auto* meter : { &leftMeter, &rightMeter })
+    {
+        meter->setRange (-46.0, 1.0, 0.0);
+        meter->setValue (meterValueFor (0.0f), juce::dontSendNotification);
+    }
 
     // 19
     for (const auto& child : MainUILayout::children())

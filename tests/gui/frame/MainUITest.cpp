@@ -398,3 +398,18 @@ TEST (MainUI, FilterDisplaysFollowTheirOwnFilter)
     type->setValueNotifyingHost (type->getValueForText ("Notch"));
     type->flushPendingUpdate();
 }
+
+// An editor opened before any sound shows empty meters, and a level moves them: a meter
+// that starts at the slider's own zero sits at 0 dB, full bars over silence.
+TEST (MainUI, MetersRestAtSilenceUntilALevelArrives)
+{
+    OpenScreen screen;
+    auto& ui = *screen.ui;
+    for (auto* meter : { &ui.leftMeter, &ui.rightMeter })
+        EXPECT_DOUBLE_EQ (meter->getValue(), meter->getMinimum()) << meter->getName();
+
+    ui.levelsChanged (0.5f, 1.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_NEAR (ui.leftMeter.getValue(), -6.02, 0.01);
+    EXPECT_NEAR (ui.rightMeter.getValue(), 0.0, 1.0e-9);
+}
