@@ -5,9 +5,13 @@
 //   the image cache before each open (cold) or kept (cached).
 // - OpenEditorWhilePlaying: a real window under a display (run under xvfb-run) shows the
 //   main screen at 1000 x 600 for 3 s while an audio thread renders 8 held notes in real
-//   time; reported: cpuPercent = message-thread CPU (timers and painting, which JUCE does
-//   on the message thread on Linux) as a percentage of one core. Arg 1: animations on,
-//   0: "Disable All Animations".
+//   time; reported: cpuPercent = what the editor adds to the message thread's CPU (timers
+//   and painting, which JUCE does on the message thread on Linux) as a percentage of one
+//   core, and withoutEditorPercent = the same 3 s with the same notes and no editor.
+//   JUCE's runDispatchLoopUntil wakes every millisecond to poll (a host's loop sleeps until
+//   an event): that polling, the processor's own timers and the X connection cost about as
+//   much as the editor, so the run without the editor is subtracted. Arg 1: animations
+//   on, 0: "Disable All Animations".
 // - RenderWithEditor: the audio thread renders 8 notes as fast as it can for 2 s of
 //   wall time, with the editor window open (1) or without an editor (0); reported:
 //   realTimeFactor = audio seconds per CPU second of the audio thread.
@@ -161,24 +165,35 @@ struct AudioThread
     std::thread thread;
 };
 
+/** Message-thread CPU, in percent of one core, over 3 s of 8 notes played in real time. */
+double messageThreadPercentWhilePlaying (VardexAudioProcessor& processor)
+{
+    AudioThread audio (processor, true);
+    const double cpuBefore = threadCpuSeconds();
+    const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (3000);
+    const double cpu = threadCpuSeconds() - cpuBefore;
+    const double wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 0.001;
+    audio.stop();
+    return 100.0 * cpu / wall;
+}
+
 void OpenEditorWhilePlaying (benchmark::State& s)
 {
     environment();
     VardexAudioProcessor processor;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+    const double withoutEditor = messageThreadPercentWhilePlaying (processor);
+
     Window window (processor.getPluginState());
     window.screen.setAnimationsDisabled (s.range (0) == 0);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (500);   // first paint
 
     for (auto _ : s)
     {
-        AudioThread audio (processor, true);
-        const double cpuBefore = threadCpuSeconds();
-        const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (3000);
-        const double cpu = threadCpuSeconds() - cpuBefore;
-        const double wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 0.001;
-        audio.stop();
-        s.counters["cpuPercent"] = 100.0 * cpu / wall;
+        const double withEditor = messageThreadPercentWhilePlaying (processor);
+        s.counters["cpuPercent"] = withEditor - withoutEditor;
+        s.counters["withoutEditorPercent"] = withoutEditor;
     }
 }
 BENCHMARK (OpenEditorWhilePlaying)->ArgName ("animations")->Arg (1)->Arg (0)->Unit (benchmark::kSecond)->Iterations (1);

@@ -25,8 +25,7 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:report_signal_unsaf
 stress="$build/tools/vardex-stress_artefacts/Release/vardex-stress"
 plugin="$build/Vardex_artefacts/Release/VST3/Vardex.vst3"
 status=0
-# VARDEX_TSAN_SCENARIOS picks scenarios (default: all three). The test command leaves the
-# editor scenario out for now: the new editor still has races ThreadSanitizer reports there.
+# VARDEX_TSAN_SCENARIOS picks scenarios (default: all three, as the test command runs them).
 read -r -a scenarios <<< "${VARDEX_TSAN_SCENARIOS:-parameters state-load editor}"
 for scenario in "${scenarios[@]}"; do
     echo "== $scenario ($seconds s)"

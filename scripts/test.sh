@@ -8,7 +8,5 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 (cd build && ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
 bash scripts/test-sanitizers.sh --subset
-VARDEX_TSAN_SCENARIOS="parameters state-load" bash scripts/test-tsan.sh 10
-# One repeat of the DAW test: about one session in eight so far has given one export after the
-# reload that differs from the first (cause under investigation); a second failure fails the run.
-bash scripts/test-daw.sh 3 || { echo "test-daw: repeating once"; bash scripts/test-daw.sh 3; }
+bash scripts/test-tsan.sh 10
+bash scripts/test-daw.sh 3

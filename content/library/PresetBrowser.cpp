@@ -284,6 +284,11 @@ juce::String PresetBrowser::getSelectedFolder() const
     return name.containsChar ('.') ? name.upToLastOccurrenceOf (".", false, false) : name;
 }
 
+bool PresetBrowser::hasSelectedFolder() const
+{
+    return juce::isPositiveAndBelow (folderColumn->getSelectedRow(), folderNames.size());
+}
+
 void PresetBrowser::stepPreset (BrowserSection* column, const juce::String& name, int row)
 {
     if (column == folderColumn.get())

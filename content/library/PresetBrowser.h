@@ -77,6 +77,9 @@ public:
     void selectFolder (const juce::String& name, bool notify);
     void selectPreset (const juce::String& name, bool notify);
     juce::String getSelectedFolder() const;
+    /** True when a category row of the folder column is selected (getSelectedFolder then
+        names it; otherwise it names the preset root itself). */
+    bool hasSelectedFolder() const;
 
     void stepPreset (BrowserSection* column, const juce::String& name, int row);
     /** Marks or unmarks a preset of the current folder as a favourite. The list of

@@ -315,8 +315,12 @@ namespace
         }
 
         /** loadPairs from one frame at each lane's index. */
-        VARDEX_AVX2 static void loadPairsAt (const float* frame, const int* n, V& firsts, V& seconds) noexcept
+        VARDEX_AVX2 static void loadPairsAt (const float* frame, const int* indices, V& firsts, V& seconds) noexcept
         {
+            // The indices are read back from where they were stored: the loads have ports to
+            // spare, while taking each lane out of the vector register (what the compiler
+            // would do otherwise) occupies the vector units the arithmetic needs.
+            const volatile int* n = indices;
             const __m256 lanes0145 = _mm256_insertf128_ps (_mm256_castps128_ps256 (::loadPairs (frame + n[0], frame + n[1])),
                                                            ::loadPairs (frame + n[4], frame + n[5]), 1);
             const __m256 lanes2367 = _mm256_insertf128_ps (_mm256_castps128_ps256 (::loadPairs (frame + n[2], frame + n[3])),

@@ -61,15 +61,12 @@ int EffectComponent::rackDestinationOffset (const juce::String& rackId) noexcept
     return -1;
 }
 
-const float* EffectComponent::modulationValue (calvet::PluginState* state, int destination) noexcept
+const std::atomic<float>* EffectComponent::modulationValue (calvet::PluginState* state, int destination) noexcept
 {
-    static_assert (sizeof (std::atomic<float>) == sizeof (float) && std::atomic<float>::is_always_lock_free,
-                   "knob rings read the published values as plain floats");
     if (state == nullptr || destination <= 0)
         return nullptr;
     if (auto* matrix = state->getModulationMatrixState())
-        if (auto* value = matrix->getCurrentValuePointer (destination))
-            return reinterpret_cast<const float*> (value);
+        return matrix->getCurrentValuePointer (destination);
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <atomic>
 #include <functional>
 
 namespace calvet { class PluginState; class Knob; }
@@ -52,7 +53,7 @@ public:
 
     /** The published modulation value of destination, as a knob's ring reads it
         (null without a state or outside the destinations). */
-    static const float* modulationValue (calvet::PluginState* state, int destination) noexcept;
+    static const std::atomic<float>* modulationValue (calvet::PluginState* state, int destination) noexcept;
 
     /** Where the 600 x 600 design area starts inside the panel's bounds. */
     juce::Point<int> designOrigin() const noexcept;

@@ -82,7 +82,7 @@ MainUI::MainUI (calvet::PluginState* s)
     sampleCombo.setDrawOutline (false);
     sampleCombo.setGlowOnHover (true);
     if (processor != nullptr)
-        sampleCombo.setProgressValue (reinterpret_cast<const float*> (&processor->getSampleSource().progress));
+        sampleCombo.setProgressValue (&processor->getSampleSource().progress);
     sampleCombo.setText (state->getStringParameter (ParameterIDs::samNa), juce::dontSendNotification);
 
     sampleColourButton.setButtonText ("Colour");
@@ -175,8 +175,14 @@ MainUI::MainUI (calvet::PluginState* s)
     // 17-18
     expansionButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     expansionButton.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
-    leftMeter.setRange (-46.0, 1.0, 0.0);
-    rightMeter.setRange (-46.0, 1.0, 0.0);
+    applyAccentColour();
+    // The meters rest at silence until the first level arrives (a slider starts at 0, which
+    // here is 0 dB: full bars on an editor opened before any sound).
+    for (auto* meter : { &leftMeter, &rightMeter })
+    {
+        meter->setRange (-46.0, 1.0, 0.0);
+        meter->setValue (meterValueFor (0.0f), juce::dontSendNotification);
+    }
 
     // 19
     for (const auto& child : MainUILayout::children())
@@ -397,7 +403,6 @@ void MainUI::resized()
 void MainUI::paint (juce::Graphics& g)
 {
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-    expansionButton.setColour (juce::ToggleButton::textColourId, findColour (accentColourId, true));
 
     const auto clip = g.getClipBounds();
     if (backgroundImage.isValid() && backgroundImage.getBounds() != getLocalBounds())
@@ -420,8 +425,29 @@ void MainUI::paint (juce::Graphics& g)
     if (macroNamesPending)
     {
         macroNamesPending = false;
-        refreshMacroNames();
+        showMacroNames();
     }
+}
+
+// The sound-pack button's text shows in the accent colour. That colour comes from the
+// look-and-feel, which changes when the screen is put into the editor, when the editor
+// changes its look-and-feel, and when the colour page sets a new main colour (it then
+// asks for the macro names to be refreshed).
+void MainUI::applyAccentColour()
+{
+    const auto accent = findColour (accentColourId, true);
+    if (expansionButton.findColour (juce::ToggleButton::textColourId) != accent)
+        expansionButton.setColour (juce::ToggleButton::textColourId, accent);
+}
+
+void MainUI::lookAndFeelChanged()
+{
+    applyAccentColour();
+}
+
+void MainUI::parentHierarchyChanged()
+{
+    applyAccentColour();
 }
 
 void MainUI::setTooltipsDisabled (bool disabled)

@@ -78,6 +78,8 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
+    void lookAndFeelChanged() override;
+    void parentHierarchyChanged() override;
     void setAnimationsDisabled (bool disabled) override;
 
     /** The child of the layout table with that name, or null. */
@@ -223,6 +225,8 @@ public:
 
 private:
     void registerChildren();
+    void applyAccentColour();
+    void showMacroNames();
     void restoreFilterTab();
     void applySkin (const SkinImages::Images&);
     void refillPresetCombo();

@@ -5,17 +5,13 @@
 
 namespace
 {
-/** The published value of a destination as the float the knobs poll. The value is a
-    lock-free atomic float, which has the layout of a plain float; the knob reads it
-    without a lock and a stale value only shows one old frame. */
-const float* publishedValue (calvet::PluginState& state, int destination)
+/** The published value of a destination, which the audio thread writes every block; the
+    rings poll it with relaxed loads (a display value needs no ordering). */
+const std::atomic<float>* publishedValue (calvet::PluginState& state, int destination)
 {
     auto* matrix = state.getModulationMatrixState();
-    return matrix == nullptr ? nullptr : reinterpret_cast<const float*> (matrix->getCurrentValuePointer (destination));
+    return matrix == nullptr ? nullptr : matrix->getCurrentValuePointer (destination);
 }
-
-static_assert (sizeof (std::atomic<float>) == sizeof (float) && std::atomic<float>::is_always_lock_free,
-               "the modulation rings read the published values as plain floats");
 
 struct FilterBinding
 {
@@ -144,6 +140,12 @@ void MainUI::setKnobComponentIDs()
 }
 
 void MainUI::refreshMacroNames()
+{
+    showMacroNames();
+    applyAccentColour();
+}
+
+void MainUI::showMacroNames()
 {
     macro1NameEditor.setText (state->getStringParameter ("m1Na"), false);
     macro2NameEditor.setText (state->getStringParameter ("m2Na"), false);

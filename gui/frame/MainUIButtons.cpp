@@ -65,6 +65,10 @@ juce::File MainUI::presetSaveFolder() const
     const auto& expansions = state->getPresetFolder();
     const auto pack = SampleLocation::resolvePackFolder (expansions, expansionButton.getButtonText());
     const auto presets = pack.getChildFile ("Presets");
+    // With no category chosen the browser names its root ("Presets"), which is no
+    // category: the preset goes into the pack's preset folder itself.
+    if (! presetBrowser->hasSelectedFolder())
+        return presets;
     const auto category = SampleLocation::resolveInside (presets, presetBrowser->getSelectedFolder());
     return category == juce::File() ? presets : category;
 }

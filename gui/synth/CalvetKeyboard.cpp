@@ -2,11 +2,20 @@
 #include "gui/synth/SynthColours.h"
 
 CalvetKeyboard::CalvetKeyboard (juce::MidiKeyboardState& keyboardState)
-    : juce::MidiKeyboardComponent (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
+    : juce::MidiKeyboardComponent (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard),
+      state (keyboardState)
 {
 }
 
-CalvetKeyboard::~CalvetKeyboard() = default;
+// The audio thread calls the keyboard state's listeners while it merges notes into a
+// block. The base class leaves that list only in its own destructor, after this part of
+// the object is gone; leave it first, under the state's lock, so no call reaches a
+// half-destroyed keyboard. The base is a private one of JUCE's keyboard: the language
+// lets an explicit cast name it all the same, and removing twice is harmless.
+CalvetKeyboard::~CalvetKeyboard()
+{
+    state.removeListener ((juce::MidiKeyboardState::Listener*) this);
+}
 
 void CalvetKeyboard::drawWhiteNote (int, juce::Graphics& g, juce::Rectangle<float> area, bool isDown,
                                     bool isOver, juce::Colour, juce::Colour)

@@ -23,6 +23,7 @@ public:
                         bool isOver, juce::Colour noteFillColour) override;
 
 private:
+    juce::MidiKeyboardState& state;
     juce::Image blackKeyImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CalvetKeyboard)

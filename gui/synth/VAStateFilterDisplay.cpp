@@ -35,17 +35,24 @@ float VAStateFilterDisplay::yForDecibels (float decibels, float height) noexcept
     return juce::jlimit (1.5f, height + 4.0f, std::isfinite (y) ? y : height + 4.0f);
 }
 
+float VAStateFilterDisplay::readPublished (const std::atomic<float>* value) noexcept
+{
+    return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
+}
+
 float VAStateFilterDisplay::getEffectiveCutoff() const noexcept
 {
     // A value that is not a number (never published so) counts as no modulation.
-    const float modulation = cutoffModulation != nullptr && std::isfinite (*cutoffModulation) ? *cutoffModulation : 0.0f;
+    const float published = readPublished (cutoffModulation);
+    const float modulation = std::isfinite (published) ? published : 0.0f;
     const float hz = cutoffHz + cutoffModulationHz * modulation;
     return juce::jmax (minCutoffHz, juce::jmin (maxCutoffHz, hz));
 }
 
 float VAStateFilterDisplay::getEffectiveResonance() const noexcept
 {
-    const float modulation = resonanceModulation != nullptr && std::isfinite (*resonanceModulation) ? *resonanceModulation : 0.0f;
+    const float published = readPublished (resonanceModulation);
+    const float modulation = std::isfinite (published) ? published : 0.0f;
     return juce::jmax (0.01f, juce::jmin (1.0f, resonance + modulation));
 }
 
@@ -229,7 +236,7 @@ bool VAStateFilterDisplay::advanceTimer()
         }
     }
 
-    const float cutoffValue = cutoffModulation != nullptr ? *cutoffModulation : 0.0f;
+    const float cutoffValue = readPublished (cutoffModulation);
     if (cutoffValue != 0.0f)
     {
         shouldRepaint = true;
@@ -241,7 +248,7 @@ bool VAStateFilterDisplay::advanceTimer()
         modulationShown = false;
     }
 
-    const float resonanceValue = resonanceModulation != nullptr ? *resonanceModulation : 0.0f;
+    const float resonanceValue = readPublished (resonanceModulation);
     if (resonanceValue != 0.0f)
     {
         shouldRepaint = true;

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "core/QuixAudioParameter.h"
 #include "engine/filters/VoiceFilterResponse.h"
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -40,8 +41,9 @@ public:
     // Set by the main screen; null until then.
     calvet::QuixAudioParameter* cutoffParameter = nullptr;
     calvet::QuixAudioParameter* resonanceParameter = nullptr;
-    const float* cutoffModulation = nullptr;
-    const float* resonanceModulation = nullptr;
+    /** Published by the audio thread every block; read with relaxed loads. */
+    const std::atomic<float>* cutoffModulation = nullptr;
+    const std::atomic<float>* resonanceModulation = nullptr;
     /** Optional: any published value whose change should redraw the curve. */
     const float* thirdValue = nullptr;
 
@@ -100,6 +102,7 @@ public:
     bool advanceTimer();
 
 private:
+    static float readPublished (const std::atomic<float>* value) noexcept;
     void nudge (calvet::QuixAudioParameter*, float delta, bool& gestureOpen);
 
     std::vector<float> response;

@@ -725,7 +725,7 @@ void WaveDisplaySelector::timerCallback()
 
     const float top = (float) juce::jmax (0, frameCount() - 1);
     const float sliderValue = (float) slider->getValue();
-    const float modulation = *modulationValue;
+    const float modulation = modulationValue->load (std::memory_order_relaxed);
     // Repaints only on ticks that move the shown frame, as the knobs do.
     auto show = [this] (float newPosition)
     {

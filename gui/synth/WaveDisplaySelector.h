@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "engine/wavetable/Wavetable.h"
 #include "gui/synth/WaveformDisplay.h"
+#include <atomic>
 #include <memory>
 
 namespace calvet
@@ -113,8 +114,9 @@ public:
     float smoothingAmount = 1.0f;
     bool thumbnailMenu = false;
     bool drawCentreLine = false;
-    /** Live modulation of the wavetable position, written by the audio thread (not owned). */
-    const float* modulationValue = nullptr;
+    /** Live modulation of the wavetable position, written by the audio thread every block
+        (not owned); the timer reads it with a relaxed load. */
+    const std::atomic<float>* modulationValue = nullptr;
     /** Fraction of the drawn span skipped at the left edge. */
     float startPhase = 0.0f;
     bool inverted = false;

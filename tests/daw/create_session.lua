@@ -32,5 +32,21 @@ end
 assert (cutoffIndex >= 0, "no Cutoff parameter")
 assert (ARDOUR.LuaAPI.set_plugin_insert_param (insert, cutoffIndex, cutoff), "cannot set Cutoff")
 
+-- Ardour connects a new track's outputs to the master bus from its auto-connect thread, some
+-- time after the track exists: a session saved before that holds a track heard nowhere, and
+-- every export of it is silent. Wait for both outputs to reach the master bus's inputs.
+local master = Session:master_out ()
+local function connected ()
+	for i = 0, 1 do
+		if not track:output ():audio (i):connected_to (master:input ():audio (i):name ()) then return false end
+	end
+	return true
+end
+for _ = 1, 600 do
+	if connected () then break end
+	ARDOUR.LuaAPI.usleep (100000)
+end
+assert (connected (), "the track's outputs never reached the master bus")
+
 Session:save_state ("", false, false, false, false, false)
 print ("cutoff-index", cutoffIndex)

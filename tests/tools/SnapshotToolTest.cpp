@@ -69,6 +69,42 @@ TEST (SnapshotTool, WritesAPictureOfTheEditorAtTheRequestedSize)
     }
 }
 
+// A tab inside another tab's page shows whether or not that page was asked for first: the
+// centre area matches the picture taken after opening "Effects" by hand, and differs from
+// the page the editor opens on.
+TEST (SnapshotTool, PageRequestOpensTheTabsThatHoldIt)
+{
+    ASSERT_TRUE (vardextest::installFactoryContent().isDirectory());
+    const juce::Rectangle<int> centre (280, 94, 440, 301); // the centre tab set at 1000 x 600
+
+    auto centreDifference = [&centre] (const juce::Image& a, const juce::Image& b)
+    {
+        int differing = 0;
+        for (int y = centre.getY(); y < centre.getBottom(); ++y)
+            for (int x = centre.getX(); x < centre.getRight(); ++x)
+                differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return (double) differing / (double) (centre.getWidth() * centre.getHeight());
+    };
+    auto snapshot = [] (juce::StringArray arguments, const juce::String& name)
+    {
+        juce::String output;
+        int exitCode = -1;
+        auto image = runSnapshot (arguments, name, output, exitCode);
+        EXPECT_EQ (exitCode, 0) << arguments.joinIntoString (" ") << "\n" << output;
+        return image;
+    };
+
+    const auto opening = snapshot ({}, "opening");
+    for (auto rack : { "racks:Effect Rack 1", "racks:Effect Rack 2" })
+    {
+        const auto byHand = snapshot ({ "--page", "centre:Effects", "--page", rack }, "by-hand");
+        const auto direct = snapshot ({ "--page", rack }, "direct");
+        ASSERT_TRUE (opening.isValid() && byHand.isValid() && direct.isValid()) << rack;
+        EXPECT_LT (centreDifference (direct, byHand), 0.01) << rack;
+        EXPECT_GT (centreDifference (direct, opening), 0.2) << rack;
+    }
+}
+
 TEST (SnapshotTool, ListsRegisteredPages)
 {
     juce::String output;

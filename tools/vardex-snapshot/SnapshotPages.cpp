@@ -1,4 +1,5 @@
 #include "tools/vardex-snapshot/SnapshotPages.h"
+#include "gui/frame/TabbedScreen.h"
 #include <map>
 
 namespace snapshot
@@ -49,6 +50,21 @@ juce::Array<juce::Component*> hostsNamed (juce::Component& root, const juce::Str
             (host->isShowing() || host->isVisible() ? visible : hidden).add (host);
     visible.addArray (hidden);
     return visible;
+}
+/** Makes current every tab between root and c that holds c, outermost first, as a user
+    first opens the page that holds a tabbed screen ("Effects" before its racks). */
+void openEnclosingTabs (juce::Component& root, juce::Component& c)
+{
+    juce::Array<std::pair<TabbedScreen*, int>> tabsToOpen;
+    for (auto* page = &c; page != &root && page->getParentComponent() != nullptr; page = page->getParentComponent())
+        if (auto* tabs = dynamic_cast<TabbedScreen*> (page->getParentComponent()))
+            for (int i = 0; i < tabs->getNumTabs(); ++i)
+                if (tabs->getTabContent (i) == page)
+                    tabsToOpen.insert (0, { tabs, i });
+
+    for (const auto& [tabs, index] : tabsToOpen)
+        if (tabs->getCurrentTab() != index)
+            tabs->setCurrentTab (index);
 }
 } // namespace
 
@@ -103,6 +119,7 @@ bool openTabPage (juce::Component& root, const juce::String& path)
         if (match == nullptr)
             continue;
 
+        openEnclosingTabs (root, *host);
         // The click is delivered as a message, then handled as a user's click.
         match->triggerClick();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);

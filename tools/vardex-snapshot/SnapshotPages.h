@@ -45,7 +45,8 @@ juce::StringArray registeredPageNames();
 juce::StringArray findTabPages (juce::Component& root);
 
 /** Opens the tab "<name>:<tab text>" below root by clicking its tab button, as a
-    user would. False when no such tab exists. */
+    user would, after opening the tabs that hold that tabbed screen. False when no
+    such tab exists. */
 bool openTabPage (juce::Component& root, const juce::String& path);
 
 } // namespace snapshot

@@ -555,7 +555,10 @@ void runEditor (juce::AudioPluginInstance& plugin, const Options& o, Report& rep
 
         if (o.editorOpenings > 0 && (openings == heapBaselineOpening || openings == o.editorOpenings))
         {
-            pumpMessages (50);
+            // Both readings with the same patch loaded: the restored states play different
+            // wavetables and samples, whose tables are held only while a patch uses them.
+            vardexhost::setPluginStateBlob (plugin, ownState);
+            pumpMessages (300);
             const auto inUse = mallinfo2().uordblks;
             if (openings == heapBaselineOpening)
                 heapAtBaseline = inUse;
@@ -573,8 +576,11 @@ void runEditor (juce::AudioPluginInstance& plugin, const Options& o, Report& rep
     report.figures->setProperty ("editorResizes", resizes);
     if (o.editorOpenings > 0)
     {
-        // A main screen holds megabytes (images, panels): a few kilobytes an opening is noise.
-        const juce::int64 allowedGrowth = 64 * 1024 * (juce::int64) (o.editorOpenings - heapBaselineOpening);
+        // A main screen holds megabytes (images, panels), so a leaked screen grows the heap by
+        // megabytes an opening. The reading itself moves by up to about ten megabytes from run
+        // to run (it counts only the main thread's malloc arena, and other threads allocate
+        // and free while it is taken), so less than a quarter of a megabyte an opening is noise.
+        const juce::int64 allowedGrowth = 256 * 1024 * (juce::int64) (o.editorOpenings - heapBaselineOpening);
         report.figures->setProperty ("heapGrowthBytes", heapGrowth);
         if (heapGrowth > allowedGrowth)
             report.fail ("the heap grew by " + juce::String (heapGrowth) + " bytes over "

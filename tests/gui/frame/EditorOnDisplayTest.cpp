@@ -43,12 +43,15 @@ struct EditorOnDesktop
         editor.reset();
     }
 
-    /** Pumps messages until the first-paint check ran and the timer settled. */
-    void settle()
+    /** Pumps messages until the first-paint check ran and the timer settled (and, with
+        OpenGL, until the render thread painted: on a busy machine it can come late). */
+    void settle (bool untilRenderThreadPaints = false)
     {
         auto& gl = editor->getOpenGLRender();
         const auto end = juce::Time::getMillisecondCounter() + 20000;
-        while (juce::Time::getMillisecondCounter() < end && (gl.isFirstPaintPending() || gl.isTimerRunning() || probe.paints == 0))
+        while (juce::Time::getMillisecondCounter() < end
+               && (gl.isFirstPaintPending() || gl.isTimerRunning() || probe.paints == 0
+                   || (untilRenderThreadPaints && probe.renderThreadPaints == 0)))
         {
             editor->repaint();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
@@ -68,7 +71,7 @@ TEST (EditorOnDisplay, MesaKeepsTheContextAndTheEditorPaintsThroughIt)
         return vardextest::runTestOnVirtualDisplay ("EditorOnDisplay.MesaKeepsTheContextAndTheEditorPaintsThroughIt", true);
 
     EditorOnDesktop window;
-    window.settle();
+    window.settle (true);
     auto& gl = window.editor->getOpenGLRender();
     EXPECT_FALSE (gl.isFirstPaintPending());
     EXPECT_FALSE (gl.isDetachPending());
@@ -84,7 +87,7 @@ TEST (EditorOnDisplay, WithoutOpenGLTheWindowPaintsInSoftware)
         return vardextest::runTestOnVirtualDisplay ("EditorOnDisplay.WithoutOpenGLTheWindowPaintsInSoftware", false);
 
     EditorOnDesktop window;
-    window.settle();
+    window.settle (true);
     auto& gl = window.editor->getOpenGLRender();
     EXPECT_FALSE (gl.isFirstPaintPending());
     EXPECT_FALSE (gl.isTimerRunning());

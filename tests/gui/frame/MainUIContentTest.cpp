@@ -130,6 +130,29 @@ TEST (MainUIContent, SavedPackNameIsCheckedBeforeItBecomesAPath)
     }
 }
 
+// With no category chosen in the browser (a new instance has no bank, or the saved bank
+// is gone) a preset is saved in the pack's "Presets" folder, never in a "Presets" folder
+// inside it that the browser would not list.
+TEST (MainUIContent, PresetSaveFolderWithAndWithoutACategory)
+{
+    ContentTree tree;
+    struct Case { const char* bank; const char* expected; };
+    const Case cases[] = {
+        { "", "Factory/Presets" },
+        { "Missing", "Factory/Presets" },
+        { "BASS", "Factory/Presets/BASS" },
+        { "PAD", "Factory/Presets/PAD" },
+    };
+    for (const auto& c : cases)
+    {
+        Screen screen (tree);
+        screen.ui->presetBrowser->selectFolder (c.bank, false);
+        EXPECT_EQ (screen.ui->presetBrowser->hasSelectedFolder(), juce::String (c.bank) == "BASS" || juce::String (c.bank) == "PAD")
+            << c.bank;
+        EXPECT_EQ (screen.ui->presetSaveFolder(), tree.expansions.getChildFile (c.expected)) << c.bank;
+    }
+}
+
 TEST (MainUIContent, SampleMenuChoicesSwitchTheSampleSource)
 {
     ContentTree tree;

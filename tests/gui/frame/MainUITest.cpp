@@ -277,6 +277,43 @@ TEST (MainUI, HostsTheRealPages)
     EXPECT_EQ (host.getSettingsPage(), &ui.settingsPage);
 }
 
+// The sound-pack button's text takes the accent colour when the screen gets its
+// look-and-feel and when the colour page sets a new main colour; painting changes no
+// component.
+TEST (MainUI, PackButtonFollowsTheAccentColourOutsidePaint)
+{
+    const int accent = 0xd56d;
+    auto textColour = [] (MainUI& ui) { return ui.expansionButton.findColour (juce::ToggleButton::textColourId); };
+
+    juce::LookAndFeel_V4 lookAndFeel;
+    lookAndFeel.setColour (accent, juce::Colours::orange);
+    OpenScreen screen;
+    juce::Component editor;
+    editor.setLookAndFeel (&lookAndFeel);
+    editor.addAndMakeVisible (*screen.ui);
+    EXPECT_EQ (textColour (*screen.ui), juce::Colours::orange);
+
+    // A colour change that has not been announced yet: a paint leaves the button alone.
+    lookAndFeel.setColour (accent, juce::Colours::purple);
+    juce::Image image (juce::Image::ARGB, 200, 120, true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (0.1f));
+    screen.ui->paintEntireComponent (g, true);
+    EXPECT_EQ (textColour (*screen.ui), juce::Colours::orange);
+
+    // The colour page announces it as it does after every main-colour change.
+    screen.ui->refreshMacroNames();
+    EXPECT_EQ (textColour (*screen.ui), juce::Colours::purple);
+
+    juce::LookAndFeel_V4 other;
+    other.setColour (accent, juce::Colours::teal);
+    editor.setLookAndFeel (&other);
+    EXPECT_EQ (textColour (*screen.ui), juce::Colours::teal);
+
+    editor.removeChildComponent (screen.ui.get());
+    editor.setLookAndFeel (nullptr);
+}
+
 TEST (MainUI, MacroNameReturnRenamesTheHostParameter)
 {
     OpenScreen screen;
@@ -320,8 +357,8 @@ TEST (MainUI, FilterDisplaysFollowTheirOwnFilter)
     {
         EXPECT_EQ (c.display->cutoffParameter, screen.state.getParameter (c.cutoff));
         EXPECT_EQ (c.display->resonanceParameter, screen.state.getParameter (c.resonance));
-        EXPECT_EQ (c.display->cutoffModulation, reinterpret_cast<const float*> (matrix->getCurrentValuePointer (c.cutoffRing)));
-        EXPECT_EQ (c.display->resonanceModulation, reinterpret_cast<const float*> (matrix->getCurrentValuePointer (c.resonanceRing)));
+        EXPECT_EQ (c.display->cutoffModulation, matrix->getCurrentValuePointer (c.cutoffRing));
+        EXPECT_EQ (c.display->resonanceModulation, matrix->getCurrentValuePointer (c.resonanceRing));
 
         auto set = [&screen] (const char* id, const char* text)
         {
@@ -360,4 +397,19 @@ TEST (MainUI, FilterDisplaysFollowTheirOwnFilter)
     auto* type = screen.state.getParameter ("fTyp");
     type->setValueNotifyingHost (type->getValueForText ("Notch"));
     type->flushPendingUpdate();
+}
+
+// An editor opened before any sound shows empty meters, and a level moves them: a meter
+// that starts at the slider's own zero sits at 0 dB, full bars over silence.
+TEST (MainUI, MetersRestAtSilenceUntilALevelArrives)
+{
+    OpenScreen screen;
+    auto& ui = *screen.ui;
+    for (auto* meter : { &ui.leftMeter, &ui.rightMeter })
+        EXPECT_DOUBLE_EQ (meter->getValue(), meter->getMinimum()) << meter->getName();
+
+    ui.levelsChanged (0.5f, 1.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_NEAR (ui.leftMeter.getValue(), -6.02, 0.01);
+    EXPECT_NEAR (ui.rightMeter.getValue(), 0.0, 1.0e-9);
 }

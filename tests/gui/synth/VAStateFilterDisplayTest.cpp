@@ -113,7 +113,7 @@ TEST (FilterDisplay, CurveIsTheFilterResponseOnALogAxis)
 
 TEST (FilterDisplay, CutoffAndResonanceAreLimitedAfterModulation)
 {
-    float cutoffModulation = 0.0f, resonanceModulation = 0.0f;
+    std::atomic<float> cutoffModulation { 0.0f }, resonanceModulation { 0.0f };
     Display d;
     d.display.cutoffModulation = &cutoffModulation;
     d.display.resonanceModulation = &resonanceModulation;
@@ -275,7 +275,8 @@ TEST (FilterDisplay, HoverAndDragCross)
 
 TEST (FilterDisplay, TimerRepaintsOnlyForModulationOrChanges)
 {
-    float cutoffModulation = 0.0f, resonanceModulation = 0.0f, third = 0.0f;
+    std::atomic<float> cutoffModulation { 0.0f }, resonanceModulation { 0.0f };
+    float third = 0.0f;
     Display d;
     d.display.cutoffModulation = &cutoffModulation;
     d.display.resonanceModulation = &resonanceModulation;

@@ -289,7 +289,7 @@ TEST (WaveDisplaySelector, ThePositionFollowsTheSliderAndTheSetters)
 TEST (WaveDisplaySelector, TheTimerFollowsTheLiveModulation)
 {
     DisplayWithSlider d ({ 0.1f, 0.2f, 0.3f, 0.4f, 0.5f });
-    float modulation = 0.0f;
+    std::atomic<float> modulation { 0.0f };
     d.display.modulationValue = &modulation;
     d.slider.setValue (0.75, juce::dontSendNotification);
 
