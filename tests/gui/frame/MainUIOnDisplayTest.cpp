@@ -8,7 +8,7 @@
 #include "gui/frame/VardexAudioProcessorEditor.h"
 #include "engine/modulation/ModulationNames.h"
 #include "support/TestEnvironment.h"
-#include "support/VirtualDisplay.h"
+#include "support/MainScreenWindow.h"
 
 namespace
 {
@@ -18,8 +18,6 @@ struct Handle : public juce::Component
 {
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::orange); }
 };
-
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 } // namespace
 
 TEST (MainUIOnDisplay, DraggingAHandleOntoAKnobRoutesTheRow)
@@ -27,16 +25,10 @@ TEST (MainUIOnDisplay, DraggingAHandleOntoAKnobRoutesTheRow)
     if (! vardextest::isOnVirtualDisplay())
         return vardextest::runTestOnVirtualDisplay ("MainUIOnDisplay.DraggingAHandleOntoAKnobRoutesTheRow", false);
 
-    vardextest::tolerateXErrors();
-    VardexAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    auto* editorWindow = dynamic_cast<VardexAudioProcessorEditor*> (editor.get());
-    ASSERT_NE (editorWindow, nullptr);
-    auto* screen = dynamic_cast<MainUI*> (editorWindow->getContent());
+    vardextest::MainScreenWindow window;
+    auto* screen = window.screen;
     ASSERT_NE (screen, nullptr);
-    // Without an installed content folder the finder page covers the screen and takes the mouse.
-    if (screen->findLibraryPage != nullptr)
-        screen->findLibraryPage->setVisible (false);
+    ASSERT_NE (window.peer, nullptr);
 
     Handle handle;
     handle.getProperties().set ("Row", 1);
@@ -44,25 +36,13 @@ TEST (MainUIOnDisplay, DraggingAHandleOntoAKnobRoutesTheRow)
     screen->addAndMakeVisible (handle);
     handle.setBounds (300, 1100, 60, 40);
     handle.addMouseListener (screen, false);
-
-    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    editor->setVisible (true);
-    pump (500);
-    auto* peer = editor->getPeer();
-    ASSERT_NE (peer, nullptr);
+    window.pump (100);
 
     auto& cutoff = screen->filter1Panel.cutoffKnob;
-    const auto at = [&] (juce::Component& c) { return editor->getLocalPoint (&c, c.getLocalBounds().getCentre().toFloat()); };
-    const auto send = [&] (juce::Point<float> p, juce::ModifierKeys mods)
-    {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
-        pump (30);
-    };
+    const auto send = [&] (juce::Point<float> p, juce::ModifierKeys mods) { window.send (p, mods); };
 
-    const auto start = at (handle);
-    const auto end = at (cutoff);
+    const auto start = window.centreOf (handle);
+    const auto end = window.centreOf (cutoff);
     const auto pressed = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
     send (start, {});
     send (start, pressed);
@@ -74,7 +54,7 @@ TEST (MainUIOnDisplay, DraggingAHandleOntoAKnobRoutesTheRow)
 
     send (end, {});
 
-    auto* row = processor.getPluginState().getModulationMatrixState()->getRow (1);
+    auto* row = window.processor.getPluginState().getModulationMatrixState()->getRow (1);
     EXPECT_EQ (row->sourceIndex, calvet::ModulationSource::adsr1);
     EXPECT_EQ (row->destinationIndex, calvet::ModulationDestination::filter1Cutoff);
     EXPECT_FALSE (screen->dragInProgress);
@@ -83,5 +63,4 @@ TEST (MainUIOnDisplay, DraggingAHandleOntoAKnobRoutesTheRow)
 
     handle.removeMouseListener (screen);
     screen->removeChildComponent (&handle);
-    editor->removeFromDesktop();
 }

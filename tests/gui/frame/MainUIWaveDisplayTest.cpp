@@ -7,7 +7,7 @@
 #include "core/VardexAudioProcessor.h"
 #include "core/FloatArrayParameter.h"
 #include "gui/frame/VardexAudioProcessorEditor.h"
-#include "support/VirtualDisplay.h"
+#include "support/MainScreenWindow.h"
 #include "support/TestEnvironment.h"
 #include "gui/frame/MenuRunner.h"
 
@@ -186,34 +186,13 @@ TEST (MainUIWaveDisplays, OnDisplayTheButtonsFollowThePointerAndAClickOpensTheMe
     if (! vardextest::isOnVirtualDisplay())
         return vardextest::runTestOnVirtualDisplay ("MainUIWaveDisplays.OnDisplayTheButtonsFollowThePointerAndAClickOpensTheMenu", false);
 
-    vardextest::tolerateXErrors();
-    VardexAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    auto* editorWindow = dynamic_cast<VardexAudioProcessorEditor*> (editor.get());
-    ASSERT_NE (editorWindow, nullptr);
-    auto* screen = dynamic_cast<MainUI*> (editorWindow->getContent());
+    vardextest::MainScreenWindow window;
+    auto* screen = window.screen;
     ASSERT_NE (screen, nullptr);
-    if (screen->findLibraryPage != nullptr)
-        screen->findLibraryPage->setVisible (false);
-
-    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    editor->setVisible (true);
-    auto pump = [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); };
-    pump (500);
-    auto* peer = editor->getPeer();
-    ASSERT_NE (peer, nullptr);
-
-    const auto at = [&] (juce::Component& c, juce::Point<float> local)
-    {
-        return editor->getLocalPoint (&c, local);
-    };
-    const auto send = [&] (juce::Point<float> p, juce::ModifierKeys mods)
-    {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
-        pump (30);
-    };
+    ASSERT_NE (window.peer, nullptr);
+    const auto at = [&] (juce::Component& c, juce::Point<float> local) { return window.at (c, local); };
+    const auto send = [&] (juce::Point<float> p, juce::ModifierKeys mods) { window.send (p, mods); };
+    const auto pump = [] (int ms) { vardextest::MainScreenWindow::pump (ms); };
 
     auto& display = screen->oscAWaveDisplay;
     auto& previous = display.getPreviousButton();
