@@ -47,8 +47,8 @@ TEST (Utilities, UsableCoresFollowTheAffinityMask)
     cpu_set_t allowed;
     CPU_ZERO (&allowed);
     ASSERT_EQ (sched_getaffinity (0, sizeof (allowed), &allowed), 0);
-    std::vector<int> cpus;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    std::vector<size_t> cpus;
+    for (size_t cpu = 0; cpu < (size_t) CPU_SETSIZE; ++cpu)
         if (CPU_ISSET (cpu, &allowed))
             cpus.push_back (cpu);
     ASSERT_FALSE (cpus.empty());
