@@ -1,26 +1,9 @@
 #include "gui/synth/WavetableExport.h"
+#include "gui/synth/WaveCycleFile.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {
-bool writeFrame (const std::vector<float>& frame, const juce::File& file)
-{
-    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
-    if (stream == nullptr)
-        return false;
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 44100.0, 1, 24, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release(); // the writer owns the stream now
-
-    juce::AudioBuffer<float> buffer (1, WavetableExport::samplesPerFrame);
-    buffer.clear();
-    buffer.copyFrom (0, 0, frame.data(), juce::jmin ((int) frame.size(), WavetableExport::samplesPerFrame));
-    return writer->writeFromAudioSampleBuffer (buffer, 0, WavetableExport::samplesPerFrame);
-}
-
 /** A written file is only trusted once it reads back whole: a full disk shows up here. */
 bool readsBackWhole (const juce::File& file)
 {
@@ -71,7 +54,7 @@ bool WavetableExport::write (const std::vector<std::vector<float>>& frames, cons
     for (size_t i = 0; i < frames.size(); ++i)
     {
         const auto file = staging.getChildFile (juce::String ((int) i + 1) + ".wav");
-        if (! writeFrame (frames[i], file) || ! readsBackWhole (file))
+        if (! WaveCycleFile::write (file, frames[i].data(), (int) frames[i].size(), samplesPerFrame) || ! readsBackWhole (file))
         {
             staging.deleteRecursively();
             error = "The frame file \"" + file.getFileName() + "\" could not be written in \""

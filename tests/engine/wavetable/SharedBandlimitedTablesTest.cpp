@@ -1,6 +1,7 @@
 // Band-limited frames held once per process: every wavetable that plays the same cycle holds
 // the same immutable tables; edits copy, releases free, and none of it shows in saved states.
 #include <gtest/gtest.h>
+#include "support/RenderingThread.h"
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
 #include "engine/wavetable/MultiWaveTableOscillator.h"
 #include "core/VardexAudioProcessor.h"
@@ -316,33 +317,12 @@ TEST (SharedTablesWhileRendering, AnotherInstanceLoadsAndReleasesTheTableThisOne
     table->loadFromFile (folder, false);
     playing.prepareToPlay (48000.0, 256);
 
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::atomic<bool> finite { true };
-    std::thread audio ([&]
+    vardextest::RenderingThread audio (playing, 256, [] (int b, juce::MidiBuffer& midi)
     {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        while (running.load())
-        {
-            midi.clear();
-            const int b = blocks.load();
-            if (b % 16 == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + b % 24, 0.8f), 0);
-            if (b % 16 == 12)
-                midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
-            buffer.clear();
-            {
-                // A host's wrapper holds the callback lock around each block.
-                const juce::ScopedLock lock (playing.getCallbackLock());
-                playing.processBlock (buffer, midi);
-            }
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    if (! std::isfinite (buffer.getSample (ch, i)))
-                        finite = false;
-            blocks.fetch_add (1);
-        }
+        if (b % 16 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 48 + b % 24, 0.8f), 0);
+        if (b % 16 == 12)
+            midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
     });
 
     const auto deadline = juce::Time::getMillisecondCounter() + 1500;
@@ -362,9 +342,8 @@ TEST (SharedTablesWhileRendering, AnotherInstanceLoadsAndReleasesTheTableThisOne
         ++round;
     }
 
-    running = false;
-    audio.join();
+    audio.stop();
     playing.releaseResources();
-    EXPECT_TRUE (finite.load());
-    EXPECT_GT (blocks.load(), 10);
+    EXPECT_TRUE (audio.allFinite());
+    EXPECT_GT (audio.blocks(), 10);
 }

@@ -3,6 +3,7 @@
 // shape in the middle of a change but never freed or half-written memory. Run under
 // ThreadSanitizer by scripts/test-tsan.sh.
 #include <gtest/gtest.h>
+#include "support/RenderingThread.h"
 #include "core/VardexAudioProcessor.h"
 #include "gui/synth/ModulationEnvelopeComponent.h"
 #include "gui/synth/MultiStageEnvelopeComponent.h"
@@ -45,35 +46,12 @@ TEST (EnvelopeEditWhileRendering, InsertsDeletesAndPresetLoadsStayCleanWhileVoic
     ASSERT_TRUE (modPanel.savePreset (longPreset));
 
     processor.prepareToPlay (48000.0, 256);
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::atomic<bool> finite { true };
-
-    std::thread audio ([&]
+    vardextest::RenderingThread audio (processor, 256, [note = 48] (int b, juce::MidiBuffer& midi) mutable
     {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        int note = 48;
-        while (running.load())
-        {
-            midi.clear();
-            const int b = blocks.load();
-            if (b % 20 == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
-            if (b % 20 == 15)
-                midi.addEvent (juce::MidiMessage::noteOff (1, note), 0), note = 48 + (note - 47) % 24;
-            buffer.clear();
-            {
-                // A host's wrapper holds the callback lock around each block.
-                const juce::ScopedLock lock (processor.getCallbackLock());
-                processor.processBlock (buffer, midi);
-            }
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    if (! std::isfinite (buffer.getSample (ch, i)))
-                        finite = false;
-            blocks.fetch_add (1);
-        }
+        if (b % 20 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
+        if (b % 20 == 15)
+            midi.addEvent (juce::MidiMessage::noteOff (1, note), 0), note = 48 + (note - 47) % 24;
     });
 
     auto& mainDisplay = mainPanel.getDisplay();
@@ -81,7 +59,7 @@ TEST (EnvelopeEditWhileRendering, InsertsDeletesAndPresetLoadsStayCleanWhileVoic
     const auto deadline = juce::Time::getMillisecondCounter() + 1500;
     int round = 0;
 
-    while (juce::Time::getMillisecondCounter() < deadline || blocks.load() < 200)
+    while (juce::Time::getMillisecondCounter() < deadline || audio.blocks() < 200)
     {
         // Insert by double click right of the last point, then delete it from the point menu.
         const int last = mainEnvelope->getNumPoints() - 1;
@@ -97,11 +75,10 @@ TEST (EnvelopeEditWhileRendering, InsertsDeletesAndPresetLoadsStayCleanWhileVoic
         ++round;
     }
 
-    running = false;
-    audio.join();
+    audio.stop();
     processor.releaseResources();
 
-    EXPECT_TRUE (finite.load());
+    EXPECT_TRUE (audio.allFinite());
     EXPECT_GE (mainEnvelope->getNumPoints(), calvet::EnvelopeStages::minPoints);
     EXPECT_GT (round, 10);
 }

@@ -2,6 +2,7 @@
 // wavetable at its last frame: the voices only ever see a whole frame list, never freed frames.
 // Run under ThreadSanitizer by scripts/test-tsan.sh.
 #include <gtest/gtest.h>
+#include "support/RenderingThread.h"
 #include "gui/synth/WavetableEditor.h"
 #include "core/MultiFloatArrayParameter.h"
 #include "core/PluginState.h"
@@ -46,40 +47,17 @@ TEST (WavetableEditWhileRendering, FramesAddedDrawnAndDeletedWhileVoicesPlay)
     auto& strip = editor.getStrip();
 
     processor.prepareToPlay (48000.0, 256);
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::atomic<bool> finite { true };
-
-    std::thread audio ([&]
+    vardextest::RenderingThread audio (processor, 256, [note = 48] (int b, juce::MidiBuffer& midi) mutable
     {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        int note = 48;
-        while (running.load())
-        {
-            midi.clear();
-            const int b = blocks.load();
-            if (b % 12 == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
-            if (b % 12 == 9)
-                midi.addEvent (juce::MidiMessage::noteOff (1, note), 0), note = 48 + (note - 47) % 24;
-            buffer.clear();
-            {
-                // A host's wrapper holds the callback lock around each block.
-                const juce::ScopedLock lock (processor.getCallbackLock());
-                processor.processBlock (buffer, midi);
-            }
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    if (! std::isfinite (buffer.getSample (ch, i)))
-                        finite = false;
-            blocks.fetch_add (1);
-        }
+        if (b % 12 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
+        if (b % 12 == 9)
+            midi.addEvent (juce::MidiMessage::noteOff (1, note), 0), note = 48 + (note - 47) % 24;
     });
 
     const auto deadline = juce::Time::getMillisecondCounter() + 1500;
     int round = 0;
-    while (juce::Time::getMillisecondCounter() < deadline || blocks.load() < 200)
+    while (juce::Time::getMillisecondCounter() < deadline || audio.blocks() < 200)
     {
         strip.buttonClicked (&strip.getAddTile());
         strip.buttonClicked (&strip.getAddTile());
@@ -101,11 +79,10 @@ TEST (WavetableEditWhileRendering, FramesAddedDrawnAndDeletedWhileVoicesPlay)
         ++round;
     }
 
-    running = false;
-    audio.join();
+    audio.stop();
     processor.releaseResources();
 
-    EXPECT_TRUE (finite.load());
+    EXPECT_TRUE (audio.allFinite());
     EXPECT_EQ (arrays->getNumFrames(), 4);
     EXPECT_EQ (wave->getNumFrames(), 4);
     EXPECT_EQ (wave->getNames().size(), 4);
