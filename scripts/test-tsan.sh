@@ -3,7 +3,7 @@
 # runs the concurrent host scenarios: parameter automation from the audio thread and the
 # message thread while notes play, state restores / program loads while another
 # thread processes, the editor opened and closed while the audio thread feeds its meter,
-# and the in-process cases named "*WhileRendering*" of the test program (editor edits of the
+# and the in-process cases named "*WhileRendering*" (built on their own as vardex-concurrency-tests: editor edits of the
 # models the voices read, made while an audio thread renders). Any data race, lock-order inversion or use of freed memory fails.
 #   scripts/test-tsan.sh [seconds per scenario, default 20]
 set -euo pipefail
@@ -19,7 +19,7 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVARDEX_SANITIZERS=thread -DVARDEX_BUILD_TESTS=ON -DVARDEX_BUILD_BENCHMARKS=OFF "${launcher[@]}"
-cmake --build "$build" --parallel "${VARDEX_JOBS:-$(nproc)}" --target Vardex_VST3 vardex-stress vardex-tests
+cmake --build "$build" --parallel "${VARDEX_JOBS:-$(nproc)}" --target Vardex_VST3 vardex-stress vardex-concurrency-tests
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0:suppressions=$(pwd)/scripts/tsan-suppressions.txt"
 stress="$build/tools/vardex-stress_artefacts/Release/vardex-stress"
@@ -39,6 +39,6 @@ for scenario in "${scenarios[@]}"; do
     "${display[@]}" "$stress" --plugin "$plugin" --scenario "$scenario" --seconds "$seconds" --states fuzz/corpus || status=1
 done
 echo "== edits while rendering"
-"$build/tests/vardex-tests" --gtest_filter='*WhileRendering*' || status=1
+"$build/tests/vardex-concurrency-tests" --gtest_filter='*WhileRendering*' || status=1
 [ $status -eq 0 ] && echo "ThreadSanitizer: ${#scenarios[@]} scenarios and the in-process cases passed" || echo "ThreadSanitizer: a scenario failed"
 exit $status
