@@ -16,7 +16,10 @@ if command -v ccache >/dev/null 2>&1 && [ -z "${CI:-}" ]; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 
+# -O1, as the sanitizers' own documentation suggests: far quicker to compile JUCE with, and the
+# scenarios run for a fixed time whatever the speed.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVARDEX_SANITIZERS=thread -DVARDEX_BUILD_TESTS=ON -DVARDEX_BUILD_BENCHMARKS=OFF "${launcher[@]}"
 cmake --build "$build" --parallel "${VARDEX_JOBS:-$(nproc)}" --target Vardex_VST3 vardex-stress vardex-concurrency-tests
