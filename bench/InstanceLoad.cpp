@@ -3,6 +3,7 @@
 // pinned to one core (core 0 unless VARDEX_BENCH_CPU names another). Reported: the time of
 // the first instance, and of a second one in the same process (its wavetables shared).
 #include "core/VardexAudioProcessor.h"
+#include "bench/BenchContent.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
@@ -11,17 +12,7 @@ namespace
 {
 juce::File contentHome()
 {
-    static const juce::File home = []
-    {
-        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vardex-bench-load-home");
-        auto content = folder.getChildFile (".config/CalvetVST/Vardex");
-        content.createDirectory();
-        content.getChildFile ("Settings.txt").create();
-        juce::ChildProcess tool;
-        if (tool.start (juce::StringArray { VARDEX_CONTENT_TOOL_PATH, "factory-pack", content.getFullPathName() }))
-            tool.waitForProcessToFinish (120000);
-        return folder;
-    }();
+    static const juce::File home = benchsupport::factoryContentHome ("vardex-bench-load-home");
     return home;
 }
 

@@ -7,6 +7,7 @@
 #include "core/QuixAudioParameter.h"
 #include "engine/modulation/ModulationMatrixState.h"
 #include "engine/modulation/ModulationNames.h"
+#include "bench/BenchContent.h"
 #include <benchmark/benchmark.h>
 #include "tools/common/ParameterByValue.h"
 
@@ -77,21 +78,9 @@ juce::File makeScenario (int scenario)
     return file;
 }
 
-/** A content folder with the Factory pack, as an installed instrument has, made once
-    in a temporary home so the renders play the default wavetables. */
 juce::File contentHome()
 {
-    static const juce::File home = []
-    {
-        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vardex-bench-home");
-        auto content = folder.getChildFile (".config/CalvetVST/Vardex");
-        content.createDirectory();
-        content.getChildFile ("Settings.txt").create();
-        juce::ChildProcess tool;
-        if (tool.start (juce::StringArray { VARDEX_CONTENT_TOOL_PATH, "factory-pack", content.getFullPathName() }))
-            tool.waitForProcessToFinish (120000);
-        return folder;
-    }();
+    static const juce::File home = benchsupport::factoryContentHome ("vardex-bench-home");
     return home;
 }
 
