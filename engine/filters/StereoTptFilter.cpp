@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 #include <emmintrin.h>
+#include <utility>
 
 namespace calvet
 {
@@ -148,6 +149,33 @@ void StereoTptFilter::processSpan (float* left, float* right, const double* hz, 
     SpanRunner runner (*this);
     for (int i = 0; i < count; ++i)
         runner.process (left[i], right[i], hz[i], damping != nullptr ? damping + i : nullptr);
+}
+
+namespace
+{
+template <size_t... index>
+void processStagesTogether (StereoTptFilter* const* stages, float* const* left, float* const* right,
+                            const double* const* hz, const double* const* damping, int count,
+                            std::index_sequence<index...>) noexcept
+{
+    StereoTptFilter::SpanRunner runners[] { StereoTptFilter::SpanRunner (*stages[index])... };
+    for (int i = 0; i < count; ++i)
+        (runners[index].process (left[index][i], right[index][i], hz[index][i],
+                                 damping[index] != nullptr ? damping[index] + i : nullptr), ...);
+}
+} // namespace
+
+void StereoTptFilter::processSpansTogether (StereoTptFilter* const* stages, float* const* left, float* const* right,
+                                            const double* const* hz, const double* const* damping, int numStages, int count) noexcept
+{
+    switch (numStages)
+    {
+        case 1: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<1>()); break;
+        case 2: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<2>()); break;
+        case 3: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<3>()); break;
+        case 4: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<4>()); break;
+        default: break;
+    }
 }
 
 } // namespace calvet

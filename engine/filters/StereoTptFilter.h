@@ -50,6 +50,13 @@ public:
         and the coefficients recomputed only when the cutoff or the damping moved. */
     void processSpan (float* left, float* right, const double* hz, const double* damping, int count) noexcept;
 
+    /** processSpan for several stages (up to maxStagesTogether), each over its own span of
+        count samples: their sample-to-sample paths are independent, so one loop over all
+        of them lets the processor overlap them. Each stage's samples are the same as alone. */
+    static constexpr int maxStagesTogether = 4;
+    static void processSpansTogether (StereoTptFilter* const* stages, float* const* left, float* const* right,
+                                      const double* const* hz, const double* const* damping, int numStages, int count) noexcept;
+
     /** processSpan one sample at a time, so another filter's loop can run this one's
         samples alongside its own: the stage's state lives in registers until the runner
         is destroyed. */

@@ -168,7 +168,7 @@ float VoiceLadderFilter::processChannel (float inputValue, size_t channel) noexc
     return a * A[0] + b * A[1] + c * A[2] + d * A[3] + e * A[4];
 }
 
-void VoiceLadderFilter::processPair (float& left, float& right) noexcept
+__attribute__ ((always_inline)) inline void VoiceLadderFilter::processPairInline (float& left, float& right) noexcept
 {
     // Lanes 0 and 1: the left and right channel. Both saturations of both channels (the
     // input's and the last stage's) are looked up together in lanes 0..3.
@@ -232,6 +232,41 @@ void VoiceLadderFilter::processPair (float& left, float& right) noexcept
 
     left = _mm_cvtss_f32 (out);
     right = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+}
+
+void VoiceLadderFilter::processPair (float& left, float& right) noexcept
+{
+    processPairInline (left, right);
+}
+
+template <int numFilters>
+void VoiceLadderFilter::processTogether (VoiceLadderFilter* const* filters, float* const* left, float* const* right,
+                                         const float* const* cutoffTransforms, const float* const* resonances, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        for (int j = 0; j < numFilters; ++j)
+        {
+            auto& filter = *filters[j];
+            filter.cutoffTransformValue = cutoffTransforms[j][i];
+            filter.scaledResonanceValue = resonances[j][i];
+            filter.processPairInline (left[j][i], right[j][i]);
+        }
+    }
+}
+
+void VoiceLadderFilter::processTogether (VoiceLadderFilter* const* filters, float* const* left, float* const* right,
+                                         const float* const* cutoffTransforms, const float* const* resonances,
+                                         int numFilters, int count) noexcept
+{
+    switch (numFilters)
+    {
+        case 1: processTogether<1> (filters, left, right, cutoffTransforms, resonances, count); break;
+        case 2: processTogether<2> (filters, left, right, cutoffTransforms, resonances, count); break;
+        case 3: processTogether<3> (filters, left, right, cutoffTransforms, resonances, count); break;
+        case 4: processTogether<4> (filters, left, right, cutoffTransforms, resonances, count); break;
+        default: break;
+    }
 }
 
 } // namespace calvet

@@ -69,8 +69,27 @@ public:
     /** One sample of both channels, in place. */
     void processPair (float& left, float& right) noexcept;
 
+    /** The smoothed cutoff coefficient and resonance that advanceSmoothers last took. */
+    float getCutoffTransformValue() const noexcept { return cutoffTransformValue; }
+    float getScaledResonanceValue() const noexcept { return scaledResonanceValue; }
+
+    /** Several ladders (up to maxFiltersTogether), each over its own span of count samples
+        in place: sample i of ladder j runs at the smoothed values cutoffTransforms[j][i] and
+        resonances[j][i], exactly as processPair after advanceSmoothers gave those values.
+        The ladders' sample-to-sample paths are independent, so running them in one loop
+        lets the processor overlap them; each ladder's samples are the same as alone. */
+    static constexpr int maxFiltersTogether = 4;
+    static void processTogether (VoiceLadderFilter* const* filters, float* const* left, float* const* right,
+                                 const float* const* cutoffTransforms, const float* const* resonances,
+                                 int numFilters, int count) noexcept;
+
 private:
     static constexpr int tablePoints = 128;
+    // processPair's body, which the loop over several ladders needs inlined.
+    inline void processPairInline (float& left, float& right) noexcept;
+    template <int numFilters>
+    static void processTogether (VoiceLadderFilter* const* filters, float* const* left, float* const* right,
+                                 const float* const* cutoffTransforms, const float* const* resonances, int count) noexcept;
     void setSampleRate (float rate) noexcept;
     float saturate (float x) const noexcept;
 

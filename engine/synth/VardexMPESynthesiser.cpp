@@ -194,6 +194,11 @@ void VardexMPESynthesiser::addVoice (VardexVoice* voice)
         return;
 
     addQuixVoice (voice);
+    {
+        // The render walk's list of voices, sized here so the audio thread never grows it.
+        const juce::ScopedLock sl (voicesLock);
+        renderingVoices.resize (std::max (renderingVoices.size(), (size_t) voices.size()));
+    }
 
     VardexVoice::SharedInputs inputs;
     for (int k = 0; k < 4; ++k)
@@ -517,5 +522,45 @@ void VardexMPESynthesiser::renderNextSubBlock (juce::AudioBuffer<float>& output,
                                         sharedSampleLeft + start, sharedSampleRight + start, end - start);
     }
 
-    juce::MPESynthesiser::renderNextSubBlock (output, startSample, numSamples);
+    renderVoices (output, startSample, numSamples);
+}
+
+void VardexMPESynthesiser::renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    const juce::ScopedLock sl (voicesLock);
+
+    if (! filtersRunTogether)
+    {
+        for (auto* voice : voices)
+            if (voice->isActive())
+                voice->renderNextBlock (output, startSample, numSamples);
+        return;
+    }
+
+    // Every voice up to its filters, then the filters of all voices side by side, then
+    // the voices finish in their usual order, so they add to the buses as before.
+    int count = 0;
+    for (auto* voice : voices)
+    {
+        if (! voice->isActive())
+            continue;
+        auto* v = dynamic_cast<VardexVoice*> (voice);
+        if (v == nullptr || count >= (int) renderingVoices.size())
+            voice->renderNextBlock (output, startSample, numSamples); // never grow the list here
+        else if (v->beginBlock (startSample, numSamples))
+            renderingVoices[(size_t) count++] = v;
+    }
+
+    for (;;)
+    {
+        int prepared = 0;
+        for (int i = 0; i < count; ++i)
+            prepared += renderingVoices[(size_t) i]->prepareNextFilter() ? 1 : 0;
+        if (prepared == 0)
+            break;
+        VardexVoice::runFilters (renderingVoices.data(), count);
+    }
+
+    for (int i = 0; i < count; ++i)
+        renderingVoices[(size_t) i]->finishBlock();
 }

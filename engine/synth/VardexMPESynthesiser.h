@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 #include <functional>
 #include <array>
+#include <vector>
 #include <atomic>
 #include <memory>
 
@@ -80,11 +81,17 @@ public:
     const float* getSourceRow (int row) const noexcept { return rows[(size_t) row].data(); }
     int getNumLearnedParameters() const noexcept { return numLearnedParameters; }
 
+    /** Whether the voices' filters run side by side (the default) or each voice renders
+        alone; both give the same samples. */
+    void setFiltersRunTogether (bool shouldRunTogether) noexcept { filtersRunTogether = shouldRunTogether; }
+
 protected:
     void renderNextSubBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     using calvet::QuixMPESynthesiser::renderNextSubBlock;
 
 private:
+    void renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples);
+
     void setLfoRate (int k, float hz);
 
     struct PendingRebuildTimer : juce::Timer
@@ -109,6 +116,8 @@ private:
     const juce::AudioPlayHead::CurrentPositionInfo* hostPosition = nullptr;
     const bool* mainScreenFlag = nullptr;
     bool lfoLevelModulated[4] {};
+    bool filtersRunTogether = true;
+    std::vector<VardexVoice*> renderingVoices;
     calvet::QuixAudioParameter* pitchWheelParameter = nullptr;
 
     float lfoPhaseOffset[4] {};

@@ -419,10 +419,27 @@ void VardexVoice::setFilterResonance (int f, float x)
 //==============================================================================
 void VardexVoice::renderNextBlock (juce::AudioBuffer<float>&, int startSample, int numSamples)
 {
+    if (! beginBlock (startSample, numSamples))
+        return;
+
+    VardexVoice* const self = this;
+    while (prepareNextFilter())
+        runFilters (&self, 1);
+    finishBlock();
+}
+
+bool VardexVoice::beginBlock (int startSample, int numSamples)
+{
     const int start = juce::jlimit (0, bufferSize, startSample);
     const int end = juce::jlimit (start, bufferSize, startSample + numSamples);
+    job = {};
+    nextFilter = 2;
     if (end <= start)
-        return;
+        return false;
+
+    blockStart = start;
+    blockEnd = end;
+    nextFilter = 0;
 
     router->clearDestinations (end, start);
 
@@ -530,30 +547,113 @@ void VardexVoice::renderNextBlock (juce::AudioBuffer<float>&, int startSample, i
         juce::FloatVectorOperations::add (filterInput[2] + start, input + start, count);
         juce::FloatVectorOperations::add (filterInput[3] + start, input + start, count);
     }
+    return true;
+}
 
-    if (filters[0].type >= 1 && filters[0].type <= 4 && filters[1].type >= 5)
-    {
-        // Each filter's sample-to-sample path is long and serial; running the first one's
-        // stage inside the second one's loop lets the processor work on both at once.
-        const bool dampingModulated = renderStateVariableFilter (0, start, end, true);
-        StereoTptFilter::SpanRunner runner (stateVariable[0]);
-        renderLadderFilter (1, start, end, &runner, dampingModulated);
-    }
-    else
-    {
-        if (filters[0].type >= 5)
-            renderLadderFilter (0, start, end);
-        else if (filters[0].type != 0)
-            renderStateVariableFilter (0, start, end);
+bool VardexVoice::prepareNextFilter()
+{
+    const int start = blockStart, end = blockEnd;
+    job = {};
 
-        if (filters[1].type != 0)
+    while (nextFilter < 2)
+    {
+        const int f = nextFilter++;
+        const int type = filters[f].type;
+        if (type == 0)
+            continue;
+
+        job.filter = f;
+        if (type >= 5)
         {
-            if (filters[1].type >= 5)
-                renderLadderFilter (1, start, end);
-            else
-                renderStateVariableFilter (1, start, end);
+            prepareLadderFilter (f, start, end);
+            job.kind = FilterJob::ladder;
         }
+        else
+        {
+            job.dampingModulated = prepareStateVariableFilter (f, start, end);
+            job.kind = FilterJob::stateVariable;
+        }
+        return true;
     }
+    return false;
+}
+
+void VardexVoice::runFilters (VardexVoice* const* voices, int numVoices) noexcept
+{
+    // Voices whose next filter is of the same kind run side by side, a few at a time.
+    for (const auto kind : { FilterJob::ladder, FilterJob::stateVariable })
+    {
+        VardexVoice* group[4];
+        int grouped = 0;
+        auto flush = [&group, &grouped, kind]
+        {
+            if (grouped == 0)
+                return;
+            const int start = group[0]->blockStart, count = group[0]->blockEnd - group[0]->blockStart;
+            float* left[4];
+            float* right[4];
+            for (int j = 0; j < grouped; ++j)
+            {
+                auto& v = *group[j];
+                left[j] = v.filterInput[v.job.filter * 2] + start;
+                right[j] = v.filterInput[v.job.filter * 2 + 1] + start;
+            }
+
+            if (kind == FilterJob::ladder)
+            {
+                calvet::VoiceLadderFilter* ladders[4];
+                const float* transforms[4];
+                const float* resonances[4];
+                for (int j = 0; j < grouped; ++j)
+                {
+                    auto& v = *group[j];
+                    ladders[j] = &v.ladder[v.job.filter];
+                    transforms[j] = v.ladderCutoffTransform + start;
+                    resonances[j] = v.ladderResonance + start;
+                }
+                calvet::VoiceLadderFilter::processTogether (ladders, left, right, transforms, resonances, grouped, count);
+            }
+            else
+            {
+                calvet::StereoTptFilter* stages[4];
+                const double* hz[4];
+                const double* damping[4];
+                for (int j = 0; j < grouped; ++j)
+                {
+                    auto& v = *group[j];
+                    stages[j] = &v.stateVariable[v.job.filter];
+                    hz[j] = v.spanCutoff + start;
+                    damping[j] = v.job.dampingModulated ? v.spanDamping + start : nullptr;
+                }
+                calvet::StereoTptFilter::processSpansTogether (stages, left, right, hz, damping, grouped, count);
+            }
+            grouped = 0;
+        };
+
+        for (int i = 0; i < numVoices; ++i)
+        {
+            auto* v = voices[i];
+            if (v->job.kind != kind)
+                continue;
+            // Only spans of the same place and length share a loop.
+            if (grouped > 0 && (v->blockStart != group[0]->blockStart || v->blockEnd != group[0]->blockEnd))
+                flush();
+            group[grouped++] = v;
+            if (grouped == 4)
+                flush();
+        }
+        flush();
+    }
+
+    for (int i = 0; i < numVoices; ++i)
+        voices[i]->job = {};
+}
+
+void VardexVoice::finishBlock()
+{
+    const int start = blockStart, end = blockEnd;
+    nextFilter = 2;
+    job = {};
 
     renderAmplifier (start, end);
     writeBuses (start, end);
@@ -909,10 +1009,9 @@ void VardexVoice::driveSpan (float* samples, const float* amounts, float amount,
     }
 }
 
-bool VardexVoice::renderStateVariableFilter (int f, int start, int end, bool leaveStageToCaller)
+bool VardexVoice::prepareStateVariableFilter (int f, int start, int end)
 {
     auto& settings = filters[f];
-    auto& stage = stateVariable[f];
     auto& drive = filterDrive[f];
     const int offset = f * filterDestinationStride;
     const float* resonanceModulation = router->getDestinationBuffer (filter1Res + offset);
@@ -958,15 +1057,10 @@ bool VardexVoice::renderStateVariableFilter (int f, int start, int end, bool lea
     const float* driveAmounts = driveModulation != nullptr ? spanDrive + start : nullptr;
     driveSpan (left + start, driveAmounts, drive.drive, count);
     driveSpan (right + start, driveAmounts, drive.drive, count);
-
-    if (! leaveStageToCaller)
-        stage.processSpan (left + start, right + start, spanCutoff + start,
-                           resonanceModulation != nullptr ? spanDamping + start : nullptr, count);
     return resonanceModulation != nullptr;
 }
 
-void VardexVoice::renderLadderFilter (int f, int start, int end, StereoTptFilter::SpanRunner* firstStage,
-                                      bool firstStageDampingModulated)
+void VardexVoice::prepareLadderFilter (int f, int start, int end)
 {
     auto& settings = filters[f];
     auto& filter = ladder[f];
@@ -998,10 +1092,8 @@ void VardexVoice::renderLadderFilter (int f, int start, int end, StereoTptFilter
             ladderJumpPending[f] = false;
         }
         filter.advanceSmoothers();
-
-        if (firstStage != nullptr)
-            firstStage->process (filterInput[0][n], filterInput[1][n], spanCutoff[n],
-                                 firstStageDampingModulated ? spanDamping + n : nullptr);
+        ladderCutoffTransform[n] = filter.getCutoffTransformValue();
+        ladderResonance[n] = filter.getScaledResonanceValue();
 
         if (f == 1)
         {
@@ -1014,8 +1106,6 @@ void VardexVoice::renderLadderFilter (int f, int start, int end, StereoTptFilter
             left1[n] *= pa;
             right1[n] *= pa;
         }
-
-        filter.processPair (left[n], right[n]);
     }
 }
 

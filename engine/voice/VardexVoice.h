@@ -50,6 +50,18 @@ public:
     void noteKeyStateChanged() override {}
     void renderNextBlock (juce::AudioBuffer<float>&, int startSample, int numSamples) override;
     void renderNextBlock (juce::AudioBuffer<double>&, int, int) override {}
+
+    /** renderNextBlock in steps, so the synthesiser can run several voices' filters side by
+        side (each filter's sample-to-sample path is serial; the processor overlaps several):
+        beginBlock renders the sources into the filter inputs (false: an empty span, nothing
+        else to call); each prepareNextFilter that returns true leaves one filter ready to
+        run, which runFilters then runs for every voice given; finishBlock applies the
+        amplitude and adds the voice to the buses. The samples are the same as
+        renderNextBlock's, which takes these steps for the voice alone. */
+    bool beginBlock (int startSample, int numSamples);
+    bool prepareNextFilter();
+    static void runFilters (VardexVoice* const* voices, int numVoices) noexcept;
+    void finishBlock();
     void setCurrentSampleRate (double newRate) override;
     void setModWheel (float value) override;
 
@@ -137,13 +149,13 @@ private:
     void renderSub (int start, int end);
     void renderSample (int start, int end);
     void renderOscillator (int which, int start, int end);
-    /** Returns whether the damping is modulated (spanDamping holds it then). With
-        leaveStageToCaller the span's settings and drive are done but the stage is not run. */
-    bool renderStateVariableFilter (int filter, int start, int end, bool leaveStageToCaller = false);
-    /** firstStage: filter 1's state-variable stage, run sample by sample in this loop. */
-    void renderLadderFilter (int filter, int start, int end, calvet::StereoTptFilter::SpanRunner* firstStage = nullptr,
-                             bool firstStageDampingModulated = false);
-    void blendSerial (int start, int end);
+    /** Everything of a state-variable filter but the stage itself: the envelope, the
+        per-sample cutoff (and damping) and the drive. Returns whether the damping is
+        modulated (spanDamping holds it then). */
+    bool prepareStateVariableFilter (int filter, int start, int end);
+    /** Everything of a ladder filter but the ladder itself: the envelope and the smoothed
+        per-sample cutoff and resonance (ladderCutoffTransform, ladderResonance). */
+    void prepareLadderFilter (int filter, int start, int end);
     struct FilterModulation
     {
         const float *attack, *hold, *decay, *sustain, *release, *depth, *cutoff;
@@ -196,6 +208,18 @@ private:
     SamplePlayer samplePlayer;
 
     double sampleRate = 44100.0;
+
+    // The span being rendered in steps, and the filter prepared for runFilters.
+    struct FilterJob
+    {
+        enum Kind { none, ladder, stateVariable };
+        Kind kind = none;
+        int filter = 0;
+        bool dampingModulated = false;
+    };
+    FilterJob job;
+    int blockStart = 0, blockEnd = 0, nextFilter = 2;
+
     float ladderResonanceTarget[2] {};
     // Set when a note starts on a silent voice: the ladder's first cutoff of the note is
     // taken at once instead of through its 50 ms smoothing.
@@ -204,6 +228,9 @@ private:
     double spanCutoff[bufferSize] {};
     double spanDamping[bufferSize] {};
     float spanDrive[bufferSize] {};
+    // Per-sample smoothed ladder settings of the span being filtered.
+    alignas (16) float ladderCutoffTransform[bufferSize] {};
+    alignas (16) float ladderResonance[bufferSize] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VardexVoice)
 };

@@ -2,6 +2,8 @@
 #include "core/VardexAudioProcessor.h"
 #include "core/QuixAudioParameter.h"
 #include "engine/filters/StereoTptFilter.h"
+#include "engine/modulation/ModulationMatrixState.h"
+#include "engine/modulation/ModulationNames.h"
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -446,5 +448,76 @@ TEST (VardexSynthesiser, FilterTypesShapeTheVoice)
         const double db = rmsWith (c.type, c.cutoff, c.slope) - open;
         EXPECT_GE (db, c.minDb) << c.what;
         EXPECT_LE (db, c.maxDb) << c.what;
+    }
+}
+
+// The synthesiser runs the voices' filters side by side (several voices in one loop); each
+// voice must sound exactly as when it renders alone, whatever the filter types, slopes,
+// modulation and note timing.
+TEST (VardexSynthesiser, FiltersRunTogetherGiveEachVoiceItsOwnSamples)
+{
+    namespace S = calvet::ModulationSource;
+    namespace D = calvet::ModulationDestination;
+    struct Case { float type1, slope1, type2, slope2; bool modulated; const char* what; };
+    // Types: 1 "Off", 2..5 state-variable, 6 and 7 ladder; slopes 1 "12", 2 "24".
+    const Case cases[] = {
+        { 2.0f, 2.0f, 6.0f, 2.0f, false, "state-variable then ladder" },
+        { 6.0f, 2.0f, 2.0f, 2.0f, true,  "ladder then state-variable, modulated" },
+        { 6.0f, 1.0f, 7.0f, 2.0f, true,  "two ladders, modulated" },
+        { 3.0f, 1.0f, 5.0f, 2.0f, true,  "two state-variable filters, modulated" },
+        { 7.0f, 2.0f, 1.0f, 1.0f, false, "one ladder" },
+        { 4.0f, 2.0f, 1.0f, 1.0f, true,  "one state-variable filter, modulated" },
+        { 1.0f, 1.0f, 6.0f, 1.0f, true,  "second filter only" },
+    };
+
+    auto renderWith = [] (const Case& c, bool together, std::vector<float>& left, std::vector<float>& right)
+    {
+        Instrument instrument;
+        auto& p = instrument.processor;
+        p.getSynthesiser().setFiltersRunTogether (together);
+        setReal (p, "nuVo", 6.0f);
+        setReal (p, "fTyp", c.type1);
+        setReal (p, "fSl", c.slope1);
+        setReal (p, "fTyp2", c.type2);
+        setReal (p, "fSl2", c.slope2);
+        // Cutoffs that key tracking and the filter envelopes move apart from voice to voice.
+        setReal (p, "cut", 700.0f);
+        setReal (p, "cut2", 1500.0f);
+        setReal (p, "fRes", 0.7f);
+        setReal (p, "fRes2", 0.5f);
+        setReal (p, "fEAm", 0.3f);
+        setReal (p, "f2EAm", -0.2f);
+        setReal (p, "fDr", 0.6f);
+        setReal (p, "spa2", 0.4f);
+        if (c.modulated)
+        {
+            auto& matrix = *p.getPluginState().getModulationMatrixState();
+            auto route = [&] (int row, int source, int destination, float amount)
+            {
+                matrix.setRow (row, source, destination, matrix.getSourceNames()[source], matrix.getDestinationNames()[destination]);
+                matrix.setRowEnabled (row, true);
+                setReal (p, "r" + juce::String (row + 1) + "Am", amount);
+            };
+            route (0, S::lfo1, D::filter1Cutoff, 0.3f);
+            route (1, S::modEnvelope1, D::filter2Cutoff, 0.4f);
+            route (2, S::lfo2, D::filter1Resonance, 0.5f);
+            route (3, S::lfo1, D::filter2Resonance, 0.5f);
+            setReal (p, "m1Trig", 2.0f);
+        }
+        // Notes start and end inside blocks, so voices render spans of different places
+        // and lengths, and one is released while the others hold.
+        instrument.render (0.4, { { 0, on (48) }, { 100, on (55) }, { 357, on (60) }, { 1000, on (64) },
+                                  { 5000, off (55) }, { 9001, on (67) }, { 12000, on (72) } });
+        left = instrument.left;
+        right = instrument.right;
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<float> aloneLeft, aloneRight, togetherLeft, togetherRight;
+        renderWith (c, false, aloneLeft, aloneRight);
+        renderWith (c, true, togetherLeft, togetherRight);
+        EXPECT_GT (peak (aloneLeft), 0.01f) << c.what;
+        EXPECT_TRUE (aloneLeft == togetherLeft && aloneRight == togetherRight) << c.what;
     }
 }
