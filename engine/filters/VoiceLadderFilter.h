@@ -52,6 +52,10 @@ public:
         cutoffTransformSmoother.setCurrentAndTargetValue (cutoffTransformSmoother.getTargetValue());
         scaledResonanceSmoother.setCurrentAndTargetValue (scaledResonanceSmoother.getTargetValue());
     }
+    bool areSmoothersMoving() const noexcept
+    {
+        return cutoffTransformSmoother.isSmoothing() || scaledResonanceSmoother.isSmoothing();
+    }
     void advanceSmoothers() noexcept
     {
         cutoffTransformValue = cutoffTransformSmoother.getNextValue();
