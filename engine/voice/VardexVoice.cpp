@@ -583,15 +583,18 @@ void VardexVoice::runFilters (VardexVoice* const* voices, int numVoices) noexcep
     // Voices whose next filter is of the same kind run side by side, a few at a time.
     for (const auto kind : { FilterJob::ladder, FilterJob::stateVariable })
     {
-        VardexVoice* group[4];
+        constexpr int most = std::max (calvet::VoiceLadderFilter::maxFiltersTogether, calvet::StereoTptFilter::maxStagesTogether);
+        const int groupSize = kind == FilterJob::ladder ? calvet::VoiceLadderFilter::maxFiltersTogether
+                                                        : calvet::StereoTptFilter::maxStagesTogether;
+        VardexVoice* group[most];
         int grouped = 0;
         auto flush = [&group, &grouped, kind]
         {
             if (grouped == 0)
                 return;
             const int start = group[0]->blockStart, count = group[0]->blockEnd - group[0]->blockStart;
-            float* left[4];
-            float* right[4];
+            float* left[most];
+            float* right[most];
             for (int j = 0; j < grouped; ++j)
             {
                 auto& v = *group[j];
@@ -601,9 +604,9 @@ void VardexVoice::runFilters (VardexVoice* const* voices, int numVoices) noexcep
 
             if (kind == FilterJob::ladder)
             {
-                calvet::VoiceLadderFilter* ladders[4];
-                const float* transforms[4];
-                const float* resonances[4];
+                calvet::VoiceLadderFilter* ladders[most];
+                const float* transforms[most];
+                const float* resonances[most];
                 for (int j = 0; j < grouped; ++j)
                 {
                     auto& v = *group[j];
@@ -615,9 +618,9 @@ void VardexVoice::runFilters (VardexVoice* const* voices, int numVoices) noexcep
             }
             else
             {
-                calvet::StereoTptFilter* stages[4];
-                const double* hz[4];
-                const double* damping[4];
+                calvet::StereoTptFilter* stages[most];
+                const double* hz[most];
+                const double* damping[most];
                 for (int j = 0; j < grouped; ++j)
                 {
                     auto& v = *group[j];
@@ -639,7 +642,7 @@ void VardexVoice::runFilters (VardexVoice* const* voices, int numVoices) noexcep
             if (grouped > 0 && (v->blockStart != group[0]->blockStart || v->blockEnd != group[0]->blockEnd))
                 flush();
             group[grouped++] = v;
-            if (grouped == 4)
+            if (grouped == groupSize)
                 flush();
         }
         flush();
