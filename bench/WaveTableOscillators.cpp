@@ -130,6 +130,42 @@ static void MultiWaveTableOscillatorBlock (benchmark::State& state)
 }
 BENCHMARK (MultiWaveTableOscillatorBlock)->ArgsProduct ({ { 1, 4, 8, 16 }, { 1, 0 } });
 
+// A held note without routed modulation, the usual case: every input holds still over the
+// block and all lanes read one frame. The second argument gives the block a phase-offset
+// input of zeros (what the second oscillator always has).
+static void MultiWaveTableOscillatorHeld (benchmark::State& state)
+{
+    const int voices = (int) state.range (0);
+    const bool withOffsets = state.range (1) != 0;
+    MultiWaveTableOscillator osc;
+    state.SetLabel ((juce::String (osc.usesWideVectors() ? "8 lanes" : "4 lanes") + (withOffsets ? ", offsets" : "")).toStdString());
+    osc.attachWavetable (&sharedTable());
+    osc.setNumVoices (voices);
+    osc.setDetune (0.3);
+    osc.setStereoSpread (0.8f);
+    osc.setSampleRate (48000.0);
+
+    constexpr int blockSize = 256;
+    float notes[blockSize], offsets[blockSize] {}, left[blockSize], right[blockSize], first[blockSize];
+    std::fill (std::begin (notes), std::end (notes), 57.0f);
+    MultiWaveTableOscillator::BlockInputs inputs;
+    inputs.baseNote = notes;
+    inputs.phaseOffset = withOffsets ? offsets : nullptr;
+
+    for (auto _ : state)
+    {
+        std::fill (std::begin (left), std::end (left), 0.0f);
+        std::fill (std::begin (right), std::end (right), 0.0f);
+        osc.renderBlock (inputs, left, right, first, blockSize);
+        benchmark::DoNotOptimize (left);
+        benchmark::DoNotOptimize (right);
+        benchmark::DoNotOptimize (first);
+    }
+
+    reportLaneSamples (state, blockSize, voices);
+}
+BENCHMARK (MultiWaveTableOscillatorHeld)->ArgsProduct ({ { 8, 16 }, { 0, 1 } });
+
 static void FourLaneLfo (benchmark::State& state)
 {
     std::vector<std::unique_ptr<calvet::BandlimitedWavetable>> waves;

@@ -1,6 +1,7 @@
 #include "engine/wavetable/MultiWaveTableOscillator.h"
 #include "engine/wavetable/FastNoteToFrequency.h"
 #include <algorithm>
+#include <cstdint>
 #include <immintrin.h>
 
 using namespace vardexsimd;
@@ -273,6 +274,7 @@ float MultiWaveTableOscillator::renderHalf (int firstVoice, float& left, float& 
 // four-lane path's operations in the same order (no fused multiply-adds), so every path
 // gives the same samples.
 #define VARDEX_AVX2 __attribute__ ((target ("avx2")))
+#define VARDEX_AVX2_INLINE __attribute__ ((target ("avx2"), always_inline)) inline
 
 namespace
 {
@@ -786,6 +788,209 @@ namespace
         _mm_storeu_ps (destination, _mm_add_ps (_mm_loadu_ps (destination), sums));
     }
 
+    //==========================================================================
+    // Spans where every input holds still (held notes without routed modulation, the usual
+    // case): phases, table reads, panning and lane sums in one pass per sample, so nothing
+    // but the read indices goes through memory. With two halves the voices are laid out
+    // as x = voices 0-3 and 8-11, y = voices 4-7 and 12-15: one addition of x and y makes
+    // each half's first lane-sum step (voice k plus voice k + 4) for both halves at once.
+    // With one half x holds voices 0-7 in order. Lane for lane the arithmetic is the
+    // chunked renderer's, so the samples are the same.
+
+    /** Swaps between the halves' natural order [a | b] and the x/y layout (its own inverse). */
+    VARDEX_AVX2 inline void swapQuarters (__m256 a, __m256 b, __m256& x, __m256& y) noexcept
+    {
+        x = _mm256_permute2f128_ps (a, b, 0x20);
+        y = _mm256_permute2f128_ps (a, b, 0x31);
+    }
+
+    /** What stays the same over a held span for one vector of lanes. The table starts are
+        kept as floats 2^23 above the index, whose bit patterns are then the index plus
+        0x4b000000: adding a read position's whole part gives the index without a
+        conversion, and the bias comes off the frame base instead. */
+    struct HeldLanes
+    {
+        __m256 phase, step, start, fraction, level, gainLeft, gainRight;
+        std::uintptr_t lowFirst, highFirst, lowSecond, highSecond;
+    };
+
+    constexpr float indexBias = 8388608.0f;
+    constexpr std::uintptr_t indexBiasBits = 0x4b000000u;
+
+    inline std::uintptr_t biasedBase (const float* frame) noexcept
+    {
+        return reinterpret_cast<std::uintptr_t> (frame) - indexBiasBits * sizeof (float);
+    }
+
+    inline const float* at (std::uintptr_t base, std::uint32_t biasedIndex) noexcept
+    {
+        return reinterpret_cast<const float*> (base + (std::uintptr_t) biasedIndex * sizeof (float));
+    }
+
+    /** Each lane's two neighbouring samples, lanes 0-3 from one frame and 4-7 from another. */
+    VARDEX_AVX2_INLINE void loadHeldPairs (std::uintptr_t low, std::uintptr_t high, const std::uint32_t* indices,
+                                           __m256& firsts, __m256& seconds) noexcept
+    {
+        // Read back from memory: see Lanes8::loadPairsAt.
+        const volatile std::uint32_t* n = indices;
+        const __m256 lanes0145 = _mm256_insertf128_ps (_mm256_castps128_ps256 (::loadPairs (at (low, n[0]), at (low, n[1]))),
+                                                       ::loadPairs (at (high, n[4]), at (high, n[5])), 1);
+        const __m256 lanes2367 = _mm256_insertf128_ps (_mm256_castps128_ps256 (::loadPairs (at (low, n[2]), at (low, n[3]))),
+                                                       ::loadPairs (at (high, n[6]), at (high, n[7])), 1);
+        firsts = _mm256_shuffle_ps (lanes0145, lanes2367, _MM_SHUFFLE (2, 0, 2, 0));
+        seconds = _mm256_shuffle_ps (lanes0145, lanes2367, _MM_SHUFFLE (3, 1, 3, 1));
+    }
+
+    /** One sample of a vector of lanes: the phase one step on, the read phase (the phase
+        plus the offset, wrapped once), the table read, morph, level and pan. Without an
+        offset the read phase comes from the unwrapped phase directly: the phase starts
+        within 0..1 and a step stays below 1, so the sum before the wrap lies in 0..2 and
+        is never -0, where adding a zero offset changes nothing. */
+    template <bool morph, bool withOffset, bool unitLevel>
+    VARDEX_AVX2_INLINE __m256 heldSample (HeldLanes& s, float offset, __m256 cycleLength, __m256& left, __m256& right) noexcept
+    {
+        const __m256 one = _mm256_set1_ps (1.0f);
+        const __m256 next = _mm256_add_ps (s.phase, s.step);
+        const __m256 wrapped = _mm256_sub_ps (next, one);
+        s.phase = _mm256_blendv_ps (next, wrapped, _mm256_cmp_ps (next, one, _CMP_GT_OQ));
+
+        __m256 readPhase;
+        if constexpr (withOffset)
+        {
+            readPhase = _mm256_add_ps (s.phase, _mm256_set1_ps (offset));
+            readPhase = _mm256_blendv_ps (readPhase, _mm256_sub_ps (readPhase, one), _mm256_cmp_ps (readPhase, one, _CMP_GE_OQ));
+        }
+        else
+        {
+            juce::ignoreUnused (offset);
+            readPhase = _mm256_blendv_ps (next, wrapped, _mm256_cmp_ps (next, one, _CMP_GE_OQ));
+        }
+
+        const __m256 position = _mm256_mul_ps (readPhase, cycleLength);
+        const __m256 whole = _mm256_round_ps (position, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        const __m256 frac = _mm256_sub_ps (position, whole);
+        alignas (32) std::uint32_t indices[8];
+        _mm256_store_ps (reinterpret_cast<float*> (indices), _mm256_add_ps (whole, s.start));
+
+        __m256 a0, a1;
+        loadHeldPairs (s.lowFirst, s.highFirst, indices, a0, a1);
+        __m256 sample = interpolate<Lanes8> (a0, a1, frac);
+        if constexpr (morph)
+        {
+            __m256 b0, b1;
+            loadHeldPairs (s.lowSecond, s.highSecond, indices, b0, b1);
+            sample = interpolate<Lanes8> (sample, interpolate<Lanes8> (b0, b1, frac), s.fraction);
+        }
+
+        const __m256 out = unitLevel ? sample : _mm256_mul_ps (sample, s.level);
+        const __m256 twiceOut = _mm256_add_ps (out, out);
+        left = _mm256_mul_ps (s.gainLeft, twiceOut);
+        right = _mm256_mul_ps (s.gainRight, twiceOut);
+        return sample;
+    }
+
+    /** Four rows transposed in place within each 128-bit half. */
+    VARDEX_AVX2_INLINE __m256 sumRows (__m256 r0, __m256 r1, __m256 r2, __m256 r3) noexcept
+    {
+        const __m256 t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpacklo_ps (r2, r3);
+        const __m256 t2 = _mm256_unpackhi_ps (r0, r1), t3 = _mm256_unpackhi_ps (r2, r3);
+        const __m256 s0 = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m256 s1 = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 s2 = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m256 s3 = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2));
+        return _mm256_add_ps (_mm256_add_ps (s0, s1), _mm256_add_ps (s2, s3));
+    }
+
+    /** Each half's first lane-sum step: [voice k + voice k + 4 of half A | of half B]
+        with two halves, [of half A | unused] with one. */
+    template <int halves>
+    VARDEX_AVX2_INLINE __m256 pairUpHeld (__m256 x, __m256 y) noexcept
+    {
+        if constexpr (halves == 2)
+            return _mm256_add_ps (x, y);
+        juce::ignoreUnused (y);
+        return _mm256_castps128_ps256 (_mm_add_ps (_mm256_castps256_ps128 (x), _mm256_extractf128_ps (x, 1)));
+    }
+
+    /** The lane sums (already paired up) of four samples added to destination[0..3]: half A's, then half B's. */
+    template <int halves>
+    VARDEX_AVX2_INLINE void addHeldSums (__m256 r0, __m256 r1, __m256 r2, __m256 r3, float* destination) noexcept
+    {
+        const __m256 sums = sumRows (r0, r1, r2, r3);
+        __m128 d = _mm_add_ps (_mm_loadu_ps (destination), _mm256_castps256_ps128 (sums));
+        if constexpr (halves == 2)
+            d = _mm_add_ps (d, _mm256_extractf128_ps (sums, 1));
+        _mm_storeu_ps (destination, d);
+    }
+
+    template <int halves>
+    VARDEX_AVX2_INLINE void addHeldSum (__m256 r, float& destination) noexcept
+    {
+        destination += sum4 (_mm256_castps256_ps128 (r));
+        if constexpr (halves == 2)
+            destination += sum4 (_mm256_extractf128_ps (r, 1));
+    }
+
+    /** One sample of every lane: the first voice's sample and the paired-up sums. */
+    template <int halves, bool morph, bool withOffsets, bool unitLevel>
+    VARDEX_AVX2_INLINE void heldStep (HeldLanes& x, HeldLanes& y, float offset, __m256 cycleLength, float& first,
+                                      __m256& pairedLeft, __m256& pairedRight) noexcept
+    {
+        __m256 xLeft, xRight, yLeft = _mm256_setzero_ps(), yRight = _mm256_setzero_ps();
+        const __m256 xSample = heldSample<morph, withOffsets, unitLevel> (x, offset, cycleLength, xLeft, xRight);
+        if constexpr (halves == 2)
+            heldSample<morph, withOffsets, unitLevel> (y, offset, cycleLength, yLeft, yRight);
+        first = _mm256_cvtss_f32 (xSample);
+        pairedLeft = pairUpHeld<halves> (xLeft, yLeft);
+        pairedRight = pairUpHeld<halves> (xRight, yRight);
+    }
+
+    template <int halves, bool morph, bool withOffsets, bool unitLevel>
+    VARDEX_AVX2 void renderHeldSpan (HeldLanes& xLanes, HeldLanes& yLanes, const float* offsets, float* left, float* right, float* first,
+                                     int numSamples, float cycleLengthValue) noexcept
+    {
+        // Working copies: the outputs written through float pointers could alias the
+        // caller's, which would keep the phases and constants in memory.
+        HeldLanes x = xLanes, y = yLanes;
+        const __m256 cycleLength = _mm256_set1_ps (cycleLengthValue);
+        auto offsetAt = [offsets] (int n) { return withOffsets ? offsets[n] : 0.0f; };
+        constexpr auto step = heldStep<halves, morph, withOffsets, unitLevel>;
+        int n = 0;
+        for (; n + 4 <= numSamples; n += 4)
+        {
+            __m256 l0, l1, l2, l3, r0, r1, r2, r3;
+            step (x, y, offsetAt (n), cycleLength, first[n], l0, r0);
+            step (x, y, offsetAt (n + 1), cycleLength, first[n + 1], l1, r1);
+            step (x, y, offsetAt (n + 2), cycleLength, first[n + 2], l2, r2);
+            step (x, y, offsetAt (n + 3), cycleLength, first[n + 3], l3, r3);
+            addHeldSums<halves> (l0, l1, l2, l3, left + n);
+            addHeldSums<halves> (r0, r1, r2, r3, right + n);
+        }
+        for (; n < numSamples; ++n)
+        {
+            __m256 l, r;
+            step (x, y, offsetAt (n), cycleLength, first[n], l, r);
+            addHeldSum<halves> (l, left[n]);
+            addHeldSum<halves> (r, right[n]);
+        }
+        xLanes.phase = x.phase;
+        yLanes.phase = y.phase;
+    }
+
+    template <int halves, bool morph>
+    VARDEX_AVX2 void renderHeldSpan (HeldLanes& x, HeldLanes& y, const float* offsets, bool unitLevel, float* left, float* right,
+                                     float* first, int numSamples, float cycleLength) noexcept
+    {
+        if (offsets != nullptr && unitLevel)
+            renderHeldSpan<halves, morph, true, true> (x, y, offsets, left, right, first, numSamples, cycleLength);
+        else if (offsets != nullptr)
+            renderHeldSpan<halves, morph, true, false> (x, y, offsets, left, right, first, numSamples, cycleLength);
+        else if (unitLevel)
+            renderHeldSpan<halves, morph, false, true> (x, y, offsets, left, right, first, numSamples, cycleLength);
+        else
+            renderHeldSpan<halves, morph, false, false> (x, y, offsets, left, right, first, numSamples, cycleLength);
+    }
+
     bool cpuHasAvx2() noexcept
     {
         static const bool hasAvx2 = __builtin_cpu_supports ("avx2");
@@ -815,6 +1020,112 @@ VARDEX_AVX2 float MultiWaveTableOscillator::renderHalfWide (int v, float& left, 
     return L::lane0 (sample);
 }
 
+VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& in, float* left, float* right, float* first, int numSamples) noexcept
+{
+    // Eight or sixteen voices: every lane of each half plays, so no voice switch is applied.
+    const int halves = voiceCount == 16 ? 2 : (voiceCount == 8 ? 1 : 0);
+    if (halves == 0)
+        return false;
+
+    auto holds = [numSamples] (const float* input) { return input == nullptr || holdsStill (input, numSamples); };
+    if (! holdsStill (in.baseNote, numSamples) || ! holds (in.detuneModulation) || ! holds (in.wavePositionModulation)
+        || ! holds (in.levelModulation) || ! holds (in.stereoModulation)
+        || (in.phaseOffset != nullptr && ! withinUnit (in.phaseOffset, numSamples)))
+        return false;
+
+    const int lanes = 8 * halves;
+    if (! std::all_of (phases, phases + lanes, [] (float p) { return p >= 0.0f && p <= 1.0f; }))
+        return false;
+
+    using L = Lanes8;
+    const float note = in.baseNote[0];
+    const float detune = valueAt (in.detuneModulation, 0);
+    const float position = valueAt (in.wavePositionModulation, 0);
+    const auto inverseRate = L::set (inverseSampleRate);
+
+    // Per half, in the halves' natural lane order.
+    __m256 phase[2], step[2], start[2], fraction[2], level[2], gainLeft[2], gainRight[2];
+    std::uintptr_t firstFrame[2] {}, secondFrame[2] {};
+    bool morph[2] {};
+    bool unitLevel = true;
+    for (int half = 0; half < halves; ++half)
+    {
+        const int v = 8 * half;
+        const auto h = makeHalf<L> (noteOffsetArray + v, detuneArray + v, wavePositionArray + v, levelArray + v,
+                                    panArray + v, voiceEnabled + v, lastFrame, tableStride, tableLength,
+                                    framePointers.getRawDataPointer(), true);
+        FramePair<L> frames;
+        selectFrames (h, position, frames, true);
+        for (int lane = 1; lane < L::count; ++lane)
+            if (frames.first[lane] != frames.first[0] || frames.second[lane] != frames.second[0])
+                return false;
+
+        firstFrame[half] = biasedBase (frames.first[0]);
+        secondFrame[half] = biasedBase (frames.second[0]);
+        fraction[half] = frames.fraction;
+        morph[half] = L::anyNonZero (frames.fraction);
+        start[half] = L::add (tableStart (h, note), L::set (indexBias));
+
+        const auto gains = panGains (h, valueAt (in.levelModulation, 0), valueAt (in.stereoModulation, 0));
+        level[half] = gains.level;
+        gainLeft[half] = gains.left;
+        gainRight[half] = gains.right;
+        unitLevel = unitLevel && _mm256_movemask_ps (_mm256_cmp_ps (gains.level, L::set (1.0f), _CMP_NEQ_UQ)) == 0;
+
+        const auto inc = computeIncrements (h, note, detune);
+        step[half] = phaseStep<L> (inc, inverseRate);
+        phase[half] = L::load (phases + v);
+        L::store (increments + v, inc);
+    }
+
+    // A half without a morph reads no second frame: both halves must agree.
+    if (halves == 2 && morph[0] != morph[1])
+        return false;
+
+    const bool anyOffset = in.phaseOffset != nullptr
+                           && ! std::all_of (in.phaseOffset, in.phaseOffset + numSamples, [] (float o) { return o == 0.0f; });
+    const float* offsets = anyOffset ? in.phaseOffset : nullptr;
+    const float cycleLength = (float) (tableLength - 1);
+
+    HeldLanes x, y;
+    if (halves == 2)
+    {
+        swapQuarters (phase[0], phase[1], x.phase, y.phase);
+        swapQuarters (step[0], step[1], x.step, y.step);
+        swapQuarters (start[0], start[1], x.start, y.start);
+        swapQuarters (fraction[0], fraction[1], x.fraction, y.fraction);
+        swapQuarters (level[0], level[1], x.level, y.level);
+        swapQuarters (gainLeft[0], gainLeft[1], x.gainLeft, y.gainLeft);
+        swapQuarters (gainRight[0], gainRight[1], x.gainRight, y.gainRight);
+        x.lowFirst = y.lowFirst = firstFrame[0];
+        x.highFirst = y.highFirst = firstFrame[1];
+        x.lowSecond = y.lowSecond = secondFrame[0];
+        x.highSecond = y.highSecond = secondFrame[1];
+
+        if (morph[0])
+            renderHeldSpan<2, true> (x, y, offsets, unitLevel, left, right, first, numSamples, cycleLength);
+        else
+            renderHeldSpan<2, false> (x, y, offsets, unitLevel, left, right, first, numSamples, cycleLength);
+
+        __m256 a, b;
+        swapQuarters (x.phase, y.phase, a, b);
+        L::store (phases, a);
+        L::store (phases + 8, b);
+    }
+    else
+    {
+        x = { phase[0], step[0], start[0], fraction[0], level[0], gainLeft[0], gainRight[0],
+              firstFrame[0], firstFrame[0], secondFrame[0], secondFrame[0] };
+        y = x;
+        if (morph[0])
+            renderHeldSpan<1, true> (x, y, offsets, unitLevel, left, right, first, numSamples, cycleLength);
+        else
+            renderHeldSpan<1, false> (x, y, offsets, unitLevel, left, right, first, numSamples, cycleLength);
+        L::store (phases, x.phase);
+    }
+    return true;
+}
+
 void MultiWaveTableOscillator::renderBlock (const BlockInputs& in, float* left, float* right, float* first, int numSamples) noexcept
 {
     if (numSamples <= 0 || in.baseNote == nullptr)
@@ -828,9 +1139,12 @@ void MultiWaveTableOscillator::renderBlock (const BlockInputs& in, float* left, 
     {
         // A half with at most four voices playing runs in four lanes: the other four would
         // only add zeros to the sums.
-        renderHalfBlock<true> (0, in, left, right, first, numSamples);
-        if (voiceCount > 8)
-            renderHalfBlock<false> (8, in, left, right, first, numSamples);
+        if (! renderHeldBlock (in, left, right, first, numSamples))
+        {
+            renderHalfBlock<true> (0, in, left, right, first, numSamples);
+            if (voiceCount > 8)
+                renderHalfBlock<false> (8, in, left, right, first, numSamples);
+        }
     }
     else
     {

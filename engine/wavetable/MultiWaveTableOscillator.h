@@ -100,6 +100,7 @@ public:
 private:
     float renderHalf (int firstVoice, float& left, float& right) noexcept;
     float renderHalfWide (int firstVoice, float& left, float& right) noexcept;
+    bool renderHeldBlock (const BlockInputs& inputs, float* left, float* right, float* first, int numSamples) noexcept;
     template <bool writeFirst>
     void renderHalfBlock (int firstVoice, const BlockInputs& inputs, float* left, float* right, float* first, int numSamples) noexcept;
     template <typename Lanes, bool writeFirst>

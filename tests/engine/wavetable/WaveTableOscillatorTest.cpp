@@ -472,6 +472,175 @@ TEST (MultiWaveTableOscillator, BlockRenderingEqualsSampleBySampleRendering)
     }
 }
 
+TEST (MultiWaveTableOscillator, HeldSpansEqualSampleBySampleRendering)
+{
+    // Spans over which note, detune, frame position, level and stereo modulation hold still
+    // (the usual case: held notes without routed modulation) are rendered in one pass per
+    // sample; anything else (a moving note, lanes on different frames, offsets leaving the
+    // cycle, phases outside it) takes the chunked renderer. Both must match the per-sample
+    // path exactly, into destinations that already hold a signal, across block boundaries
+    // where the path changes.
+    std::vector<std::vector<float>> frames;
+    for (int f = 0; f < 6; ++f)
+        frames.push_back (vardextest::sawCycle (2048, 0.15f * f));
+    auto table = makeTable (frames);
+
+    enum class Positions { onFrame, between, halvesDiffer, each };
+    enum class Offsets { absent, zero, held, movingWithin, leaving };
+    struct Case
+    {
+        int voices;
+        bool unitLevels;
+        Offsets offsets;
+        Positions positions;
+        std::vector<int> blocks;
+        bool heldModulation = false; // detune, level and stereo modulation present but constant
+        float startPhase = 0.0f;
+        bool glideInSecondBlock = false;
+        bool landOnOne = false;      // every lane's first step ends exactly on 1
+    };
+    const Case cases[] = {
+        { 16, true, Offsets::absent, Positions::onFrame, { 256, 256, 100 } },
+        { 16, true, Offsets::zero, Positions::onFrame, { 1, 3, 5, 256 } },
+        { 16, false, Offsets::held, Positions::between, { 256, 300 }, true },
+        { 16, false, Offsets::movingWithin, Positions::between, { 130, 126 }, true, 0.6f },
+        { 16, true, Offsets::movingWithin, Positions::each, { 256, 256 } },
+        { 16, true, Offsets::absent, Positions::halvesDiffer, { 256 } },
+        { 16, true, Offsets::leaving, Positions::onFrame, { 200, 56 } },
+        { 16, true, Offsets::zero, Positions::onFrame, { 256, 256, 256 }, false, 0.25f, true },
+        { 16, false, Offsets::absent, Positions::onFrame, { 64 }, false, 1.0f },
+        { 16, true, Offsets::absent, Positions::onFrame, { 64 }, false, 1.5f },
+        { 16, true, Offsets::zero, Positions::onFrame, { 16, 16 }, false, 0.0f, false, true },
+        { 8, true, Offsets::absent, Positions::onFrame, { 256, 77 } },
+        { 8, false, Offsets::zero, Positions::between, { 7, 256 }, true },
+        { 8, true, Offsets::held, Positions::between, { 3, 253 }, false, 0.9f },
+        { 13, true, Offsets::absent, Positions::onFrame, { 256 } },
+    };
+
+    constexpr int numSamples = 768;
+    juce::Random random (23);
+    std::vector<float> destination (numSamples);
+    for (auto& d : destination)
+        d = random.nextFloat() - 0.5f;
+    float randomLevels[16];
+    for (auto& l : randomLevels)
+        l = random.nextFloat();
+    const float unitLevels[16] = { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.voices << " voices, unit levels " << c.unitLevels << ", offsets " << (int) c.offsets
+                                         << ", positions " << (int) c.positions << ", start phase " << c.startPhase
+                                         << ", glide " << c.glideInSecondBlock << ", lands on 1 " << c.landOnOne);
+        std::vector<float> notes, offsets;
+        int start = 0;
+        for (size_t b = 0; b < c.blocks.size(); ++b)
+        {
+            for (int n = 0; n < c.blocks[b]; ++n)
+            {
+                const float i = (float) (start + n);
+                notes.push_back (c.glideInSecondBlock && b == 1 ? 50.0f + 0.01f * i : 45.0f + 7.0f * (float) b);
+                switch (c.offsets)
+                {
+                    case Offsets::absent:
+                    case Offsets::zero: offsets.push_back (0.0f); break;
+                    case Offsets::held: offsets.push_back (0.3f); break;
+                    case Offsets::movingWithin: offsets.push_back (0.5f + 0.4999f * std::sin (i * 0.01f)); break;
+                    case Offsets::leaving: offsets.push_back (n == 100 ? 1.0f : 0.2f); break;
+                }
+            }
+            start += c.blocks[b];
+        }
+        const int total = start;
+
+        float positions[16];
+        for (int v = 0; v < 16; ++v)
+            positions[v] = c.positions == Positions::onFrame ? 0.4f
+                         : c.positions == Positions::between ? 0.45f
+                         : c.positions == Positions::halvesDiffer ? (v < 8 ? 0.4f : 0.45f)
+                         : (float) v / 16.0f;
+
+        MultiWaveTableOscillator bySample, byBlock;
+        for (auto* osc : { &bySample, &byBlock })
+        {
+            osc->attachWavetable (table.get());
+            osc->setUnisonArrays (nullptr, nullptr, nullptr, nullptr, positions,
+                                  const_cast<float*> (c.unitLevels ? unitLevels : randomLevels));
+            osc->setNumVoices (c.voices);
+            osc->setDetune (c.landOnOne ? 0.0 : 0.37);
+            osc->setStereoSpread (0.9f);
+            osc->setSampleRate (48000.0);
+            osc->setPhase (c.startPhase);
+        }
+        if (c.landOnOne)
+        {
+            // The step the renderer takes for the first note, and a start phase one step below 1.
+            MultiWaveTableOscillator probe;
+            probe.attachWavetable (table.get());
+            probe.setSampleRate (48000.0);
+            probe.baseNote = notes[0];
+            float l = 0.0f, r = 0.0f;
+            probe.renderVoices1to8 (l, r);
+            const float step = probe.getIncrements()[0] * (float) (1.0 / 48000.0);
+            float phase = 1.0f - step;
+            while (phase + step < 1.0f)
+                phase = std::nextafter (phase, 2.0f);
+            while (phase + step > 1.0f)
+                phase = std::nextafter (phase, 0.0f);
+            ASSERT_EQ (phase + step, 1.0f);
+            bySample.setPhase (phase);
+            byBlock.setPhase (phase);
+        }
+
+        const float detune = c.heldModulation ? 0.25f : 0.0f, level = c.heldModulation ? -0.2f : 0.0f,
+                    stereo = c.heldModulation ? 0.3f : 0.0f;
+        const std::vector<float> detunes ((size_t) total, detune), levels ((size_t) total, level), stereos ((size_t) total, stereo);
+        std::vector<float> left (destination.begin(), destination.begin() + total), right (left), first ((size_t) total);
+        start = 0;
+        for (int length : c.blocks)
+        {
+            MultiWaveTableOscillator::BlockInputs in;
+            in.baseNote = notes.data() + start;
+            in.phaseOffset = c.offsets == Offsets::absent ? nullptr : offsets.data() + start;
+            if (c.heldModulation)
+            {
+                in.detuneModulation = detunes.data() + start;
+                in.levelModulation = levels.data() + start;
+                in.stereoModulation = stereos.data() + start;
+            }
+            byBlock.renderBlock (in, left.data() + start, right.data() + start, first.data() + start, length);
+            start += length;
+        }
+
+        start = 0;
+        for (int length : c.blocks)
+        {
+            for (int n = start; n < start + length; ++n)
+            {
+                bySample.keepIncrements = (n != start && notes[(size_t) n] == bySample.baseNote) ? 1 : 0;
+                bySample.baseNote = notes[(size_t) n];
+                bySample.detuneModulation = detune;
+                bySample.levelModulation = level;
+                bySample.stereoModulation = stereo;
+                bySample.phaseOffset = offsets[(size_t) n];
+                float l = destination[(size_t) n], r = destination[(size_t) n];
+                const float f = bySample.renderVoices1to8 (l, r);
+                if (c.voices > 8)
+                    bySample.renderVoices9to16 (l, r);
+                ASSERT_EQ (l, left[(size_t) n]) << n;
+                ASSERT_EQ (r, right[(size_t) n]) << n;
+                ASSERT_EQ (f, first[(size_t) n]) << n;
+            }
+            start += length;
+        }
+        for (int v = 0; v < 16; ++v)
+        {
+            EXPECT_EQ (byBlock.getPhases()[v], bySample.getPhases()[v]) << v;
+            EXPECT_EQ (byBlock.getIncrements()[v], bySample.getIncrements()[v]) << v;
+        }
+    }
+}
+
 TEST (MultiWaveTableOscillator, RenderingAllocatesNothing)
 {
     auto table = makeTable ({ vardextest::sawCycle (2048), vardextest::sineCycle (2048) });
