@@ -239,18 +239,209 @@ void VoiceLadderFilter::processPair (float& left, float& right) noexcept
     processPairInline (left, right);
 }
 
-template <int numFilters>
-void VoiceLadderFilter::processTogether (VoiceLadderFilter* const* filters, float* const* left, float* const* right,
-                                         const float* const* cutoffTransforms, const float* const* resonances, int count) noexcept
+namespace
 {
-    for (int i = 0; i < count; ++i)
+/** Four ladders side by side: lane j of every vector is ladder j, the left channel in one
+    set of vectors and the right in another. Lane for lane it performs processPair's
+    operations in the same order, so every ladder gives the samples it gives alone. */
+struct LadderLanes
+{
+    __m128 drive, drive2, gain, gain2, comp, A[5];
+    __m128 left[5], right[5];
+    const float* input[2][4];
+    const float* cutoffTransform[4];
+    const float* resonance[4];
+    float* output[2][4];
+    int used = 0;
+};
+
+/** Rows i..i + 3 of four streams as four vectors: vector k holds sample i + k of each. */
+inline void loadColumns (const float* const* streams, int i, __m128* rows) noexcept
+{
+    rows[0] = _mm_loadu_ps (streams[0] + i);
+    rows[1] = _mm_loadu_ps (streams[1] + i);
+    rows[2] = _mm_loadu_ps (streams[2] + i);
+    rows[3] = _mm_loadu_ps (streams[3] + i);
+    _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
+}
+} // namespace
+
+__attribute__ ((always_inline)) inline __m128 VoiceLadderFilter::saturateLanes (__m128 x) const noexcept
+{
+    const __m128 limited = _mm_min_ps (_mm_max_ps (x, _mm_set1_ps (tableMin)), _mm_set1_ps (tableMax));
+    const __m128 index = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (tableScaler), limited), _mm_set1_ps (tableOffset));
+    const __m128i whole = _mm_cvttps_epi32 (index);
+    const __m128 frac = _mm_sub_ps (index, _mm_cvtepi32_ps (whole));
+    const auto pair = [this, whole] (int lane)
     {
-        for (int j = 0; j < numFilters; ++j)
+        const int i = _mm_cvtsi128_si32 (lane == 0 ? whole
+                                       : lane == 1 ? _mm_shuffle_epi32 (whole, _MM_SHUFFLE (1, 1, 1, 1))
+                                       : lane == 2 ? _mm_shuffle_epi32 (whole, _MM_SHUFFLE (2, 2, 2, 2))
+                                                   : _mm_shuffle_epi32 (whole, _MM_SHUFFLE (3, 3, 3, 3)));
+        return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (table + i)));
+    };
+    const __m128 pairs01 = _mm_movelh_ps (pair (0), pair (1));
+    const __m128 pairs23 = _mm_movelh_ps (pair (2), pair (3));
+    const __m128 x0 = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0));
+    const __m128 x1 = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1));
+    return _mm_add_ps (x0, _mm_mul_ps (frac, _mm_sub_ps (x1, x0)));
+}
+
+template <int numBanks>
+void VoiceLadderFilter::processLanes (VoiceLadderFilter* const* filters, float* const* left, float* const* right,
+                                      const float* const* cutoffTransforms, const float* const* resonances,
+                                      int numFilters, int count) noexcept
+{
+    // Every ladder has the same saturation table; lanes without a ladder of their own
+    // repeat the first one's inputs and keep their results to themselves.
+    const VoiceLadderFilter& shared = *filters[0];
+    constexpr auto bankCount = (size_t) numBanks;
+    LadderLanes banks[bankCount];
+
+    for (int b = 0; b < numBanks; ++b)
+    {
+        auto& bank = banks[b];
+        bank.used = std::min (4, numFilters - 4 * b);
+        alignas (16) float lanes[10][4];
+        alignas (16) float stateLeft[5][4], stateRight[5][4];
+        for (int j = 0; j < 4; ++j)
         {
-            auto& filter = *filters[j];
-            filter.cutoffTransformValue = cutoffTransforms[j][i];
-            filter.scaledResonanceValue = resonances[j][i];
-            filter.processPairInline (left[j][i], right[j][i]);
+            const int k = j < bank.used ? 4 * b + j : 0;
+            const auto& f = *filters[k];
+            lanes[0][j] = f.drive; lanes[1][j] = f.drive2; lanes[2][j] = f.gain; lanes[3][j] = f.gain2; lanes[4][j] = f.comp;
+            for (int c = 0; c < 5; ++c)
+            {
+                lanes[5 + c][j] = f.A[c];
+                stateLeft[c][j] = f.state[c][0];
+                stateRight[c][j] = f.state[c][1];
+            }
+            bank.input[0][j] = left[k];
+            bank.input[1][j] = right[k];
+            bank.cutoffTransform[j] = cutoffTransforms[k];
+            bank.resonance[j] = resonances[k];
+            bank.output[0][j] = left[k];
+            bank.output[1][j] = right[k];
+        }
+        bank.drive = _mm_load_ps (lanes[0]);
+        bank.drive2 = _mm_load_ps (lanes[1]);
+        bank.gain = _mm_load_ps (lanes[2]);
+        bank.gain2 = _mm_load_ps (lanes[3]);
+        bank.comp = _mm_load_ps (lanes[4]);
+        for (int c = 0; c < 5; ++c)
+        {
+            bank.A[c] = _mm_load_ps (lanes[5 + c]);
+            bank.left[c] = _mm_load_ps (stateLeft[c]);
+            bank.right[c] = _mm_load_ps (stateRight[c]);
+        }
+    }
+
+    // One sample of a bank, both channels: processPair's steps over the lanes.
+    const auto step = [&shared] (LadderLanes& bank, __m128& inLeft, __m128& inRight, __m128 a1, __m128 r)
+    {
+        const __m128 g = _mm_add_ps (_mm_mul_ps (a1, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f));
+        const __m128 b0 = _mm_mul_ps (g, _mm_set1_ps (0.76923076923f));
+        const __m128 b1 = _mm_mul_ps (g, _mm_set1_ps (0.23076923076f));
+        const __m128 feedbackScale = _mm_mul_ps (r, _mm_set1_ps (-4.0f));
+
+        const auto channel = [&] (__m128* s, __m128& x)
+        {
+            const __m128 dx = _mm_mul_ps (bank.gain, shared.saturateLanes (_mm_mul_ps (bank.drive, x)));
+            const __m128 fed = _mm_mul_ps (bank.gain2, shared.saturateLanes (_mm_mul_ps (bank.drive2, s[4])));
+            const __m128 a = _mm_add_ps (dx, _mm_mul_ps (feedbackScale, _mm_sub_ps (fed, _mm_mul_ps (dx, bank.comp))));
+            auto stage = [&b0, &b1, &a1] (__m128 sa, __m128 sb, __m128 in)
+            {
+                return _mm_add_ps (_mm_add_ps (_mm_mul_ps (b1, sa), _mm_mul_ps (a1, sb)), _mm_mul_ps (b0, in));
+            };
+            const __m128 b = stage (s[0], s[1], a);
+            const __m128 c = stage (s[1], s[2], b);
+            const __m128 d = stage (s[2], s[3], c);
+            const __m128 e = stage (s[3], s[4], d);
+            s[0] = a; s[1] = b; s[2] = c; s[3] = d; s[4] = e;
+
+            __m128 out = _mm_mul_ps (a, bank.A[0]);
+            out = _mm_add_ps (out, _mm_mul_ps (b, bank.A[1]));
+            out = _mm_add_ps (out, _mm_mul_ps (c, bank.A[2]));
+            out = _mm_add_ps (out, _mm_mul_ps (d, bank.A[3]));
+            x = _mm_add_ps (out, _mm_mul_ps (e, bank.A[4]));
+        };
+        channel (bank.left, inLeft);
+        channel (bank.right, inRight);
+    };
+
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        __m128 x[bankCount][2][4], a1[bankCount][4], r[bankCount][4];
+        for (int b = 0; b < numBanks; ++b)
+        {
+            loadColumns (banks[b].input[0], i, x[b][0]);
+            loadColumns (banks[b].input[1], i, x[b][1]);
+            loadColumns (banks[b].cutoffTransform, i, a1[b]);
+            loadColumns (banks[b].resonance, i, r[b]);
+        }
+
+        for (int k = 0; k < 4; ++k)
+            for (int b = 0; b < numBanks; ++b)
+                step (banks[b], x[b][0][k], x[b][1][k], a1[b][k], r[b][k]);
+
+        for (int b = 0; b < numBanks; ++b)
+        {
+            // Only the lanes that hold a ladder are written back.
+            for (int c = 0; c < 2; ++c)
+            {
+                auto* rows = x[b][c];
+                _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
+                for (int j = 0; j < banks[b].used; ++j)
+                    _mm_storeu_ps (banks[b].output[c][j] + i, rows[j]);
+            }
+        }
+    }
+
+    for (; i < count; ++i)
+    {
+        for (int b = 0; b < numBanks; ++b)
+        {
+            auto& bank = banks[b];
+            auto column = [i] (const float* const* streams)
+            {
+                return _mm_setr_ps (streams[0][i], streams[1][i], streams[2][i], streams[3][i]);
+            };
+            __m128 inLeft = column (bank.input[0]), inRight = column (bank.input[1]);
+            step (bank, inLeft, inRight, column (bank.cutoffTransform), column (bank.resonance));
+            alignas (16) float outLeft[4], outRight[4];
+            _mm_store_ps (outLeft, inLeft);
+            _mm_store_ps (outRight, inRight);
+            for (int j = 0; j < bank.used; ++j)
+            {
+                bank.output[0][j][i] = outLeft[j];
+                bank.output[1][j][i] = outRight[j];
+            }
+        }
+    }
+
+    // Each ladder keeps its state and its last smoothed values, as processPair leaves them.
+    for (int b = 0; b < numBanks; ++b)
+    {
+        auto& bank = banks[b];
+        alignas (16) float stateLeft[5][4], stateRight[5][4];
+        for (int c = 0; c < 5; ++c)
+        {
+            _mm_store_ps (stateLeft[c], bank.left[c]);
+            _mm_store_ps (stateRight[c], bank.right[c]);
+        }
+        for (int j = 0; j < bank.used; ++j)
+        {
+            auto& f = *filters[4 * b + j];
+            for (int c = 0; c < 5; ++c)
+            {
+                f.state[c][0] = stateLeft[c][j];
+                f.state[c][1] = stateRight[c][j];
+            }
+            if (count > 0)
+            {
+                f.cutoffTransformValue = bank.cutoffTransform[j][count - 1];
+                f.scaledResonanceValue = bank.resonance[j][count - 1];
+            }
         }
     }
 }
@@ -259,13 +450,23 @@ void VoiceLadderFilter::processTogether (VoiceLadderFilter* const* filters, floa
                                          const float* const* cutoffTransforms, const float* const* resonances,
                                          int numFilters, int count) noexcept
 {
-    switch (numFilters)
+    if (numFilters == 1)
     {
-        case 1: processTogether<1> (filters, left, right, cutoffTransforms, resonances, count); break;
-        case 2: processTogether<2> (filters, left, right, cutoffTransforms, resonances, count); break;
-        case 3: processTogether<3> (filters, left, right, cutoffTransforms, resonances, count); break;
-        case 4: processTogether<4> (filters, left, right, cutoffTransforms, resonances, count); break;
-        default: break;
+        auto& filter = *filters[0];
+        for (int i = 0; i < count; ++i)
+        {
+            filter.cutoffTransformValue = cutoffTransforms[0][i];
+            filter.scaledResonanceValue = resonances[0][i];
+            filter.processPairInline (left[0][i], right[0][i]);
+        }
+    }
+    else if (numFilters > 1 && numFilters <= 4)
+    {
+        processLanes<1> (filters, left, right, cutoffTransforms, resonances, numFilters, count);
+    }
+    else if (numFilters > 4 && numFilters <= maxFiltersTogether)
+    {
+        processLanes<2> (filters, left, right, cutoffTransforms, resonances, numFilters, count);
     }
 }
 

@@ -52,6 +52,10 @@ public:
         cutoffTransformSmoother.setCurrentAndTargetValue (cutoffTransformSmoother.getTargetValue());
         scaledResonanceSmoother.setCurrentAndTargetValue (scaledResonanceSmoother.getTargetValue());
     }
+    bool areSmoothersMoving() const noexcept
+    {
+        return cutoffTransformSmoother.isSmoothing() || scaledResonanceSmoother.isSmoothing();
+    }
     void advanceSmoothers() noexcept
     {
         cutoffTransformValue = cutoffTransformSmoother.getNextValue();
@@ -78,7 +82,7 @@ public:
         resonances[j][i], exactly as processPair after advanceSmoothers gave those values.
         The ladders' sample-to-sample paths are independent, so running them in one loop
         lets the processor overlap them; each ladder's samples are the same as alone. */
-    static constexpr int maxFiltersTogether = 4;
+    static constexpr int maxFiltersTogether = 8;
     static void processTogether (VoiceLadderFilter* const* filters, float* const* left, float* const* right,
                                  const float* const* cutoffTransforms, const float* const* resonances,
                                  int numFilters, int count) noexcept;
@@ -87,9 +91,12 @@ private:
     static constexpr int tablePoints = 128;
     // processPair's body, which the loop over several ladders needs inlined.
     inline void processPairInline (float& left, float& right) noexcept;
-    template <int numFilters>
-    static void processTogether (VoiceLadderFilter* const* filters, float* const* left, float* const* right,
-                                 const float* const* cutoffTransforms, const float* const* resonances, int count) noexcept;
+    /** The saturation of four values at once (one lane each). */
+    inline __m128 saturateLanes (__m128 x) const noexcept;
+    template <int numBanks>
+    static void processLanes (VoiceLadderFilter* const* filters, float* const* left, float* const* right,
+                              const float* const* cutoffTransforms, const float* const* resonances,
+                              int numFilters, int count) noexcept;
     void setSampleRate (float rate) noexcept;
     float saturate (float x) const noexcept;
 

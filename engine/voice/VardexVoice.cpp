@@ -583,15 +583,18 @@ void VardexVoice::runFilters (VardexVoice* const* voices, int numVoices) noexcep
     // Voices whose next filter is of the same kind run side by side, a few at a time.
     for (const auto kind : { FilterJob::ladder, FilterJob::stateVariable })
     {
-        VardexVoice* group[4];
+        constexpr int most = std::max (calvet::VoiceLadderFilter::maxFiltersTogether, calvet::StereoTptFilter::maxStagesTogether);
+        const int groupSize = kind == FilterJob::ladder ? calvet::VoiceLadderFilter::maxFiltersTogether
+                                                        : calvet::StereoTptFilter::maxStagesTogether;
+        VardexVoice* group[most];
         int grouped = 0;
         auto flush = [&group, &grouped, kind]
         {
             if (grouped == 0)
                 return;
             const int start = group[0]->blockStart, count = group[0]->blockEnd - group[0]->blockStart;
-            float* left[4];
-            float* right[4];
+            float* left[most];
+            float* right[most];
             for (int j = 0; j < grouped; ++j)
             {
                 auto& v = *group[j];
@@ -601,9 +604,9 @@ void VardexVoice::runFilters (VardexVoice* const* voices, int numVoices) noexcep
 
             if (kind == FilterJob::ladder)
             {
-                calvet::VoiceLadderFilter* ladders[4];
-                const float* transforms[4];
-                const float* resonances[4];
+                calvet::VoiceLadderFilter* ladders[most];
+                const float* transforms[most];
+                const float* resonances[most];
                 for (int j = 0; j < grouped; ++j)
                 {
                     auto& v = *group[j];
@@ -615,9 +618,9 @@ void VardexVoice::runFilters (VardexVoice* const* voices, int numVoices) noexcep
             }
             else
             {
-                calvet::StereoTptFilter* stages[4];
-                const double* hz[4];
-                const double* damping[4];
+                calvet::StereoTptFilter* stages[most];
+                const double* hz[most];
+                const double* damping[most];
                 for (int j = 0; j < grouped; ++j)
                 {
                     auto& v = *group[j];
@@ -639,7 +642,7 @@ void VardexVoice::runFilters (VardexVoice* const* voices, int numVoices) noexcep
             if (grouped > 0 && (v->blockStart != group[0]->blockStart || v->blockEnd != group[0]->blockEnd))
                 flush();
             group[grouped++] = v;
-            if (grouped == 4)
+            if (grouped == groupSize)
                 flush();
         }
         flush();
@@ -1009,6 +1012,58 @@ void VardexVoice::driveSpan (float* samples, const float* amounts, float amount,
     }
 }
 
+bool VardexVoice::cutoffHoldsStill (int f, const FilterModulation& modulation) const noexcept
+{
+    // Without modulation the cutoff moves only with the knob's ramp and the envelope, and
+    // an envelope that sits at its sustain level (or has ended) gives the same value at
+    // every sample. An envelope without an amount is not run at all.
+    if (modulation.depth != nullptr || modulation.cutoff != nullptr || filters[f].cutoffNote.isRamping())
+        return false;
+    if (filters[f].envelopeAmount == 0.0f)
+        return true;
+    const int state = filterEnvelope[f].getState();
+    return state == adsrSustain || state == adsrIdle;
+}
+
+float VardexVoice::cutoffNoteAt (int f, const FilterModulation& modulation, int n)
+{
+    const float e = filterEnvelopeSample (f, modulation, n);
+    return noteNumber * filters[f].keyTrack + filters[f].cutoffNote.getNextValue() + e * 130.0f;
+}
+
+void VardexVoice::blendSerial (int start, int end) noexcept
+{
+    // Filter 2's input takes the serial share of filter 1's output; filter 1 keeps the
+    // parallel share.
+    float* left1 = filterInput[0];
+    float* right1 = filterInput[1];
+    float* left = filterInput[2];
+    float* right = filterInput[3];
+
+    if (! serialAmount.isRamping() && ! parallelAmount.isRamping())
+    {
+        const float s = serialAmount.target, pa = parallelAmount.target;
+        for (int n = start; n < end; ++n)
+        {
+            left[n] = pa * left[n] + s * left1[n];
+            right[n] = pa * right[n] + s * right1[n];
+            left1[n] *= pa;
+            right1[n] *= pa;
+        }
+        return;
+    }
+
+    for (int n = start; n < end; ++n)
+    {
+        const float s = serialAmount.getNextValue();
+        const float pa = parallelAmount.getNextValue();
+        left[n] = pa * left[n] + s * left1[n];
+        right[n] = pa * right[n] + s * right1[n];
+        left1[n] *= pa;
+        right1[n] *= pa;
+    }
+}
+
 bool VardexVoice::prepareStateVariableFilter (int f, int start, int end)
 {
     auto& settings = filters[f];
@@ -1023,33 +1078,25 @@ bool VardexVoice::prepareStateVariableFilter (int f, int start, int end)
 
     drive.driveModulation = 0.0f;
 
-    // First what runs sample by sample on its own state (envelope, ramps, blend), then the
-    // drive over the span, then the filter stage over the span.
-    for (int n = start; n < end; ++n)
-    {
-        const float e = filterEnvelopeSample (f, modulation, n);
+    // What runs sample by sample on its own state (envelope, ramps, blend), then the drive
+    // over the span; the stage itself runs in runFilters.
+    auto cutoffHz = [] (float p) { return juce::jlimit (20.0, 20000.0, fastPow2 ((p - 69.0) / 12.0) * 440.0); };
+    if (cutoffHoldsStill (f, modulation))
+        std::fill (spanCutoff + start, spanCutoff + end, cutoffHz (cutoffNoteAt (f, modulation, start)));
+    else
+        for (int n = start; n < end; ++n)
+            spanCutoff[n] = cutoffHz (cutoffNoteAt (f, modulation, n));
 
-        if (resonanceModulation != nullptr)
+    if (resonanceModulation != nullptr)
+        for (int n = start; n < end; ++n)
             spanDamping[n] = juce::jlimit (0.001f, 1.0f, resonanceModulation[n]) * damping;
 
-        const float p = noteNumber * settings.keyTrack + settings.cutoffNote.getNextValue() + e * 130.0f;
-        spanCutoff[n] = juce::jlimit (20.0, 20000.0, fastPow2 ((p - 69.0) / 12.0) * 440.0);
-
-        if (driveModulation != nullptr)
+    if (driveModulation != nullptr)
+        for (int n = start; n < end; ++n)
             spanDrive[n] = drive.drive + 4.0f * driveModulation[n];
 
-        if (f == 1)
-        {
-            const float s = serialAmount.getNextValue();
-            const float pa = parallelAmount.getNextValue();
-            float* left1 = filterInput[0];
-            float* right1 = filterInput[1];
-            left[n] = pa * left[n] + s * left1[n];
-            right[n] = pa * right[n] + s * right1[n];
-            left1[n] *= pa;
-            right1[n] *= pa;
-        }
-    }
+    if (f == 1)
+        blendSerial (start, end);
 
     const int count = end - start;
     if (driveModulation != nullptr)
@@ -1062,18 +1109,13 @@ bool VardexVoice::prepareStateVariableFilter (int f, int start, int end)
 
 void VardexVoice::prepareLadderFilter (int f, int start, int end)
 {
-    auto& settings = filters[f];
     auto& filter = ladder[f];
     const int offset = f * filterDestinationStride;
     const float* resonanceModulation = router->getDestinationBuffer (filter1Res + offset);
     const auto modulation = getFilterModulation (f);
-    float* left = filterInput[f * 2];
-    float* right = filterInput[f * 2 + 1];
 
-    for (int n = start; n < end; ++n)
+    auto step = [&] (int n)
     {
-        const float e = filterEnvelopeSample (f, modulation, n);
-
         if (resonanceModulation != nullptr)
         {
             const float r = juce::jlimit (0.001f, 1.0f, resonanceModulation[n]);
@@ -1084,7 +1126,7 @@ void VardexVoice::prepareLadderFilter (int f, int start, int end)
             }
         }
 
-        const float p = noteNumber * settings.keyTrack + settings.cutoffNote.getNextValue() + e * 130.0f;
+        const float p = cutoffNoteAt (f, modulation, n);
         filter.setClampedCutoff ((float) juce::jlimit (20.0, 20000.0, fastPow2 ((p - 69.0) / 12.0) * 440.0));
         if (ladderJumpPending[f])
         {
@@ -1094,19 +1136,35 @@ void VardexVoice::prepareLadderFilter (int f, int start, int end)
         filter.advanceSmoothers();
         ladderCutoffTransform[n] = filter.getCutoffTransformValue();
         ladderResonance[n] = filter.getScaledResonanceValue();
+    };
 
-        if (f == 1)
+    if (resonanceModulation == nullptr && cutoffHoldsStill (f, modulation))
+    {
+        // The targets are set at the first sample and stay; only the smoothing moves on.
+        step (start);
+        if (filter.areSmoothersMoving())
         {
-            const float s = serialAmount.getNextValue();
-            const float pa = parallelAmount.getNextValue();
-            float* left1 = filterInput[0];
-            float* right1 = filterInput[1];
-            left[n] = pa * left[n] + s * left1[n];
-            right[n] = pa * right[n] + s * right1[n];
-            left1[n] *= pa;
-            right1[n] *= pa;
+            for (int n = start + 1; n < end; ++n)
+            {
+                filter.advanceSmoothers();
+                ladderCutoffTransform[n] = filter.getCutoffTransformValue();
+                ladderResonance[n] = filter.getScaledResonanceValue();
+            }
+        }
+        else
+        {
+            std::fill (ladderCutoffTransform + start + 1, ladderCutoffTransform + end, ladderCutoffTransform[start]);
+            std::fill (ladderResonance + start + 1, ladderResonance + end, ladderResonance[start]);
         }
     }
+    else
+    {
+        for (int n = start; n < end; ++n)
+            step (n);
+    }
+
+    if (f == 1)
+        blendSerial (start, end);
 }
 
 //==============================================================================

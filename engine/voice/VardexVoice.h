@@ -161,6 +161,14 @@ private:
         const float *attack, *hold, *decay, *sustain, *release, *depth, *cutoff;
     };
     FilterModulation getFilterModulation (int filter) const noexcept;
+    /** Whether the filter's cutoff note stays the same over the span (no modulation, no
+        ramp, the envelope unused or at rest): then one sample gives it for all. */
+    bool cutoffHoldsStill (int filter, const FilterModulation& modulation) const noexcept;
+    /** The cutoff as a note at sample n (key tracking, knob, envelope); advances the
+        envelope and the knob's ramp. */
+    float cutoffNoteAt (int filter, const FilterModulation& modulation, int n);
+    /** Filter 2's serial and parallel blend of the span. */
+    void blendSerial (int start, int end) noexcept;
     float filterEnvelopeSample (int filter, const FilterModulation& modulation, int n);
     static void driveSpan (float* samples, const float* amounts, float amount, int count) noexcept;
     void renderAmplifier (int start, int end);

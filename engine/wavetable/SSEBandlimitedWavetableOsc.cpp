@@ -120,7 +120,22 @@ struct SSEBandlimitedWavetableOsc::Lanes
         return _mm_sub_ps (x, _mm_and_ps (_mm_cmpge_ps (x, _mm_set1_ps (1.0f)), whole));
     }
 
-    /** Advances one sample; the new outputs are in output. */
+    /** Whether every phase is below 1 and every step, with the current increments and
+        with those the notes give, stays below a whole cycle: then a phase never reaches
+        2, where dropping the whole cycles is subtracting 1. */
+    bool stepsStayBelowOneCycle() const noexcept
+    {
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 below = _mm_and_ps (_mm_and_ps (_mm_cmplt_ps (phase, one),
+                                                     _mm_cmplt_ps (_mm_mul_ps (increment, inverseRate), one)),
+                                         _mm_cmplt_ps (_mm_mul_ps (fastNoteToFrequency (note), inverseRate), one));
+        return _mm_movemask_ps (below) == 0xf;
+    }
+
+    /** Advances one sample; the new outputs are in output. With shortWrap (only where
+        stepsStayBelowOneCycle) the wrap subtracts 1, the same value with a shorter path
+        from one sample's phase to the next. */
+    template <bool shortWrap = false>
     void step() noexcept
     {
         const __m128 one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps();
@@ -129,7 +144,17 @@ struct SSEBandlimitedWavetableOsc::Lanes
             increment = fastNoteToFrequency (note);
         counter = counter + 1 > 8 ? 0 : counter + 1;
 
-        phase = wrapPhase (_mm_add_ps (phase, _mm_mul_ps (increment, inverseRate)));
+        if constexpr (shortWrap)
+        {
+            const __m128 x = _mm_add_ps (phase, _mm_mul_ps (increment, inverseRate));
+            const __m128 wrapped = _mm_sub_ps (x, one);
+            const __m128 above = _mm_cmpge_ps (x, one);
+            phase = _mm_or_ps (_mm_and_ps (above, wrapped), _mm_andnot_ps (above, x));
+        }
+        else
+        {
+            phase = wrapPhase (_mm_add_ps (phase, _mm_mul_ps (increment, inverseRate)));
+        }
 
         // Phases are never negative (they start at 0..1 and only grow before the wrap), so
         // the position's floor is its truncation.
@@ -187,18 +212,28 @@ void SSEBandlimitedWavetableOsc::renderBlock (float* const* out, int start, int 
         return;
 
     Lanes lanes (*this);
+    if (lanes.stepsStayBelowOneCycle())
+        renderLanes<true> (lanes, out, start, end);
+    else
+        renderLanes<false> (lanes, out, start, end);
+    lanes.store (*this);
+}
+
+template <bool shortWrap>
+void SSEBandlimitedWavetableOsc::renderLanes (Lanes& lanes, float* const* out, int start, int end) noexcept
+{
     int n = start;
 
     // Four samples at a time, turned from one vector per sample into one per LFO.
     for (; n + 4 <= end; n += 4)
     {
-        lanes.step();
+        lanes.template step<shortWrap>();
         __m128 a = lanes.output;
-        lanes.step();
+        lanes.template step<shortWrap>();
         __m128 b = lanes.output;
-        lanes.step();
+        lanes.template step<shortWrap>();
         __m128 c = lanes.output;
-        lanes.step();
+        lanes.template step<shortWrap>();
         __m128 d = lanes.output;
         _MM_TRANSPOSE4_PS (a, b, c, d);
         _mm_storeu_ps (out[0] + n, a);
@@ -209,12 +244,10 @@ void SSEBandlimitedWavetableOsc::renderBlock (float* const* out, int start, int 
 
     for (; n < end; ++n)
     {
-        lanes.step();
+        lanes.template step<shortWrap>();
         alignas (16) float lane[4];
         _mm_store_ps (lane, lanes.output);
         for (int l = 0; l < 4; ++l)
             out[l][n] = lane[l];
     }
-
-    lanes.store (*this);
 }

@@ -47,6 +47,8 @@ public:
 
 private:
     struct Lanes;
+    template <bool shortWrap>
+    static void renderLanes (Lanes& lanes, float* const* outputs, int start, int end) noexcept;
     void attach (int lane, calvet::Wavetable* wave);
     void updateLimits();
 

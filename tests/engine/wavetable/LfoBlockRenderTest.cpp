@@ -41,50 +41,54 @@ struct LfoPair
 
 TEST (LfoBlockRender, SpansGiveTheSamplesOfSampleBySampleRendering)
 {
-    LfoPair pair;
-    // Slow and fast lanes, one in the silent slots, both polarities, partial smoothing.
-    const float notes[4] = { -20.0f, 40.5f, 117.0f, 88.25f };
-    const float bipolar[4] = { 1.0f, 0.0f, 1.0f, 0.0f };
-    const float smoothing[4] = { 1.0f, 0.3f, 0.05f, 1.0f };
-    for (auto* lfo : { &pair.a, &pair.b })
+    // Slow and fast lanes, one in the silent slots, both polarities, partial smoothing; in
+    // the second set one lane steps more than a whole cycle a sample (its phase passes 2).
+    const float noteSets[2][4] = { { -20.0f, 40.5f, 117.0f, 88.25f }, { -20.0f, 40.5f, 240.0f, 88.25f } };
+    for (const auto& notes : noteSets)
+    {
+        LfoPair pair;
+        const float bipolar[4] = { 1.0f, 0.0f, 1.0f, 0.0f };
+        const float smoothing[4] = { 1.0f, 0.3f, 0.05f, 1.0f };
+        for (auto* lfo : { &pair.a, &pair.b })
+            for (int i = 0; i < 4; ++i)
+            {
+                lfo->notes[i] = notes[i];
+                lfo->bipolar[i] = bipolar[i];
+                lfo->smoothing[i] = smoothing[i];
+                lfo->levels[i] = 0.5f + 0.25f * (float) i;
+                lfo->phases[i] = 0.1f * (float) i;
+            }
+
+        std::array<std::vector<float>, 4> block;
+        for (auto& lane : block)
+            lane.assign (4096, 0.0f);
+        float* const outputs[4] = { block[0].data(), block[1].data(), block[2].data(), block[3].data() };
+
+        // Spans of every remainder modulo 4 and modulo 9 (the rate update), notes moved between spans.
+        int position = 0;
+        for (int length : { 1, 2, 3, 4, 5, 7, 9, 13, 64, 127, 256, 1, 600 })
+        {
+            const int start = position % 3000;
+            pair.b.renderBlock (outputs, start, start + length);
+            for (int n = start; n < start + length; ++n)
+            {
+                float s[4];
+                pair.a.render (s[0], s[1], s[2], s[3]);
+                for (int i = 0; i < 4; ++i)
+                    ASSERT_EQ (s[i], block[(size_t) i][(size_t) n]) << "span " << length << " lane " << i << " sample " << n;
+            }
+            for (auto* lfo : { &pair.a, &pair.b })
+                lfo->notes[1] += 3.0f;
+            position += length;
+        }
+
+        EXPECT_EQ (pair.a.counter, pair.b.counter);
         for (int i = 0; i < 4; ++i)
         {
-            lfo->notes[i] = notes[i];
-            lfo->bipolar[i] = bipolar[i];
-            lfo->smoothing[i] = smoothing[i];
-            lfo->levels[i] = 0.5f + 0.25f * (float) i;
-            lfo->phases[i] = 0.1f * (float) i;
+            EXPECT_EQ (pair.a.phases[i], pair.b.phases[i]);
+            EXPECT_EQ (pair.a.increments[i], pair.b.increments[i]);
+            EXPECT_EQ (pair.a.outputs[i], pair.b.outputs[i]);
         }
-
-    std::array<std::vector<float>, 4> block;
-    for (auto& lane : block)
-        lane.assign (4096, 0.0f);
-    float* const outputs[4] = { block[0].data(), block[1].data(), block[2].data(), block[3].data() };
-
-    // Spans of every remainder modulo 4 and modulo 9 (the rate update), notes moved between spans.
-    int position = 0;
-    for (int length : { 1, 2, 3, 4, 5, 7, 9, 13, 64, 127, 256, 1, 600 })
-    {
-        const int start = position % 3000;
-        pair.b.renderBlock (outputs, start, start + length);
-        for (int n = start; n < start + length; ++n)
-        {
-            float s[4];
-            pair.a.render (s[0], s[1], s[2], s[3]);
-            for (int i = 0; i < 4; ++i)
-                ASSERT_EQ (s[i], block[(size_t) i][(size_t) n]) << "span " << length << " lane " << i << " sample " << n;
-        }
-        for (auto* lfo : { &pair.a, &pair.b })
-            lfo->notes[1] += 3.0f;
-        position += length;
-    }
-
-    EXPECT_EQ (pair.a.counter, pair.b.counter);
-    for (int i = 0; i < 4; ++i)
-    {
-        EXPECT_EQ (pair.a.phases[i], pair.b.phases[i]);
-        EXPECT_EQ (pair.a.increments[i], pair.b.increments[i]);
-        EXPECT_EQ (pair.a.outputs[i], pair.b.outputs[i]);
     }
 }
 
