@@ -893,16 +893,11 @@ namespace
         return sample;
     }
 
-    /** Four rows transposed in place within each 128-bit half. */
+    /** Each row's sum (its lanes 0 + 1, plus lanes 2 + 3) within each 128-bit half, four
+        rows at once: horizontal additions pair the lanes in that order. */
     VARDEX_AVX2_INLINE __m256 sumRows (__m256 r0, __m256 r1, __m256 r2, __m256 r3) noexcept
     {
-        const __m256 t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpacklo_ps (r2, r3);
-        const __m256 t2 = _mm256_unpackhi_ps (r0, r1), t3 = _mm256_unpackhi_ps (r2, r3);
-        const __m256 s0 = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0));
-        const __m256 s1 = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2));
-        const __m256 s2 = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0));
-        const __m256 s3 = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2));
-        return _mm256_add_ps (_mm256_add_ps (s0, s1), _mm256_add_ps (s2, s3));
+        return _mm256_hadd_ps (_mm256_hadd_ps (r0, r1), _mm256_hadd_ps (r2, r3));
     }
 
     /** Each half's first lane-sum step: [voice k + voice k + 4 of half A | of half B]
