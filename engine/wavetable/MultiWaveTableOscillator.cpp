@@ -551,6 +551,20 @@ namespace
         L::storeInt (indices, L::addInt (whole, tableStartIndex));
     }
 
+    /** Whether every value is zero (of either sign). */
+    VARDEX_AVX2 inline bool allZero (const float* values, int count) noexcept
+    {
+        const __m256 zero = _mm256_setzero_ps();
+        int k = 0;
+        for (; k + 8 <= count; k += 8)
+            if (_mm256_movemask_ps (_mm256_cmp_ps (_mm256_loadu_ps (values + k), zero, _CMP_NEQ_UQ)) != 0)
+                return false;
+        for (; k < count; ++k)
+            if (values[k] != 0.0f)
+                return false;
+        return true;
+    }
+
     /** Whether every value lies in 0..1 (1 excluded). */
     VARDEX_AVX2 inline bool withinUnit (const float* values, int count) noexcept
     {
@@ -1123,8 +1137,7 @@ VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& i
     if (halves == 2 && morph[0] != morph[1])
         return false;
 
-    const bool anyOffset = in.phaseOffset != nullptr
-                           && ! std::all_of (in.phaseOffset, in.phaseOffset + numSamples, [] (float o) { return o == 0.0f; });
+    const bool anyOffset = in.phaseOffset != nullptr && ! allZero (in.phaseOffset, numSamples);
     const float* offsets = anyOffset ? in.phaseOffset : nullptr;
     const float cycleLength = (float) (tableLength - 1);
 
