@@ -446,7 +446,7 @@ bool VardexVoice::beginBlock (int startSample, int numSamples)
     for (int n = start; n < end; ++n)
         notePitchBuffer[n] = getNextPitch();
     for (auto& source : expressions)
-        source.renderInto (source.getBuffer() + start, end - start);
+        source.renderIntoBuffer (start, end - start);
 
     const int count = end - start;
     for (auto& buffer : filterInput)
