@@ -841,13 +841,13 @@ namespace
         seconds = _mm256_shuffle_ps (lanes0145, lanes2367, _MM_SHUFFLE (3, 1, 3, 1));
     }
 
-    /** One sample of a vector of lanes: the phase one step on, the read phase (the phase
-        plus the offset, wrapped once), the table read, morph, level and pan. Without an
-        offset the read phase comes from the unwrapped phase directly: the phase starts
-        within 0..1 and a step stays below 1, so the sum before the wrap lies in 0..2 and
-        is never -0, where adding a zero offset changes nothing. */
-    template <bool morph, bool withOffset, bool unitLevel>
-    VARDEX_AVX2_INLINE __m256 heldSample (HeldLanes& s, float offset, __m256 cycleLength, __m256& left, __m256& right) noexcept
+    /** The phase one step on and where the lanes read: the read phase (the phase plus the
+        offset, wrapped once), split into the biased index (stored) and the fraction.
+        Without an offset the read phase comes from the unwrapped phase directly: the phase
+        starts within 0..1 and a step stays below 1, so the sum before the wrap lies in 0..2
+        and is never -0, where adding a zero offset changes nothing. */
+    template <bool withOffset>
+    VARDEX_AVX2_INLINE __m256 heldPosition (HeldLanes& s, float offset, __m256 cycleLength, std::uint32_t* indices) noexcept
     {
         const __m256 one = _mm256_set1_ps (1.0f);
         const __m256 next = _mm256_add_ps (s.phase, s.step);
@@ -868,10 +868,14 @@ namespace
 
         const __m256 position = _mm256_mul_ps (readPhase, cycleLength);
         const __m256 whole = _mm256_round_ps (position, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        const __m256 frac = _mm256_sub_ps (position, whole);
-        alignas (32) std::uint32_t indices[8];
         _mm256_store_ps (reinterpret_cast<float*> (indices), _mm256_add_ps (whole, s.start));
+        return _mm256_sub_ps (position, whole);
+    }
 
+    /** The lanes' sample at stored read positions: table reads, morph, level and pan. */
+    template <bool morph, bool unitLevel>
+    VARDEX_AVX2_INLINE __m256 heldRead (const HeldLanes& s, const std::uint32_t* indices, __m256 frac, __m256& left, __m256& right) noexcept
+    {
         __m256 a0, a1;
         loadHeldPairs (s.lowFirst, s.highFirst, indices, a0, a1);
         __m256 sample = interpolate<Lanes8> (a0, a1, frac);
@@ -889,16 +893,11 @@ namespace
         return sample;
     }
 
-    /** Four rows transposed in place within each 128-bit half. */
+    /** Each row's sum (its lanes 0 + 1, plus lanes 2 + 3) within each 128-bit half, four
+        rows at once: horizontal additions pair the lanes in that order. */
     VARDEX_AVX2_INLINE __m256 sumRows (__m256 r0, __m256 r1, __m256 r2, __m256 r3) noexcept
     {
-        const __m256 t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpacklo_ps (r2, r3);
-        const __m256 t2 = _mm256_unpackhi_ps (r0, r1), t3 = _mm256_unpackhi_ps (r2, r3);
-        const __m256 s0 = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0));
-        const __m256 s1 = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2));
-        const __m256 s2 = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0));
-        const __m256 s3 = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2));
-        return _mm256_add_ps (_mm256_add_ps (s0, s1), _mm256_add_ps (s2, s3));
+        return _mm256_hadd_ps (_mm256_hadd_ps (r0, r1), _mm256_hadd_ps (r2, r3));
     }
 
     /** Each half's first lane-sum step: [voice k + voice k + 4 of half A | of half B]
@@ -931,15 +930,39 @@ namespace
             destination += sum4 (_mm256_extractf128_ps (r, 1));
     }
 
-    /** One sample of every lane: the first voice's sample and the paired-up sums. */
-    template <int halves, bool morph, bool withOffsets, bool unitLevel>
-    VARDEX_AVX2_INLINE void heldStep (HeldLanes& x, HeldLanes& y, float offset, __m256 cycleLength, float& first,
+    /** The read positions of a few samples, then the reads: the phase chain (one
+        dependency from sample to sample) and the index round trip through memory run ahead
+        of the table reads, which then find their indices and fractions long written. */
+    constexpr int heldChunk = 16;
+
+    struct HeldPositions
+    {
+        alignas (32) std::uint32_t indices[heldChunk][2][8];
+        alignas (32) float fractions[heldChunk][2][8];
+    };
+
+    template <int halves, bool withOffsets>
+    VARDEX_AVX2_INLINE void heldPositions (HeldLanes& x, HeldLanes& y, const float* offsets, __m256 cycleLength, int count,
+                                           HeldPositions& p) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            const float offset = withOffsets ? offsets[k] : 0.0f;
+            _mm256_store_ps (p.fractions[k][0], heldPosition<withOffsets> (x, offset, cycleLength, p.indices[k][0]));
+            if constexpr (halves == 2)
+                _mm256_store_ps (p.fractions[k][1], heldPosition<withOffsets> (y, offset, cycleLength, p.indices[k][1]));
+        }
+    }
+
+    /** One sample of every lane from stored positions: the first voice's sample and the paired-up sums. */
+    template <int halves, bool morph, bool unitLevel>
+    VARDEX_AVX2_INLINE void heldStep (const HeldLanes& x, const HeldLanes& y, const HeldPositions& p, int k, float& first,
                                       __m256& pairedLeft, __m256& pairedRight) noexcept
     {
         __m256 xLeft, xRight, yLeft = _mm256_setzero_ps(), yRight = _mm256_setzero_ps();
-        const __m256 xSample = heldSample<morph, withOffsets, unitLevel> (x, offset, cycleLength, xLeft, xRight);
+        const __m256 xSample = heldRead<morph, unitLevel> (x, p.indices[k][0], _mm256_load_ps (p.fractions[k][0]), xLeft, xRight);
         if constexpr (halves == 2)
-            heldSample<morph, withOffsets, unitLevel> (y, offset, cycleLength, yLeft, yRight);
+            heldRead<morph, unitLevel> (y, p.indices[k][1], _mm256_load_ps (p.fractions[k][1]), yLeft, yRight);
         first = _mm256_cvtss_f32 (xSample);
         pairedLeft = pairUpHeld<halves> (xLeft, yLeft);
         pairedRight = pairUpHeld<halves> (xRight, yRight);
@@ -953,25 +976,35 @@ namespace
         // caller's, which would keep the phases and constants in memory.
         HeldLanes x = xLanes, y = yLanes;
         const __m256 cycleLength = _mm256_set1_ps (cycleLengthValue);
-        auto offsetAt = [offsets] (int n) { return withOffsets ? offsets[n] : 0.0f; };
-        constexpr auto step = heldStep<halves, morph, withOffsets, unitLevel>;
-        int n = 0;
-        for (; n + 4 <= numSamples; n += 4)
+        constexpr auto step = heldStep<halves, morph, unitLevel>;
+        HeldPositions p;
+
+        for (int chunkStart = 0; chunkStart < numSamples; chunkStart += heldChunk)
         {
-            __m256 l0, l1, l2, l3, r0, r1, r2, r3;
-            step (x, y, offsetAt (n), cycleLength, first[n], l0, r0);
-            step (x, y, offsetAt (n + 1), cycleLength, first[n + 1], l1, r1);
-            step (x, y, offsetAt (n + 2), cycleLength, first[n + 2], l2, r2);
-            step (x, y, offsetAt (n + 3), cycleLength, first[n + 3], l3, r3);
-            addHeldSums<halves> (l0, l1, l2, l3, left + n);
-            addHeldSums<halves> (r0, r1, r2, r3, right + n);
-        }
-        for (; n < numSamples; ++n)
-        {
-            __m256 l, r;
-            step (x, y, offsetAt (n), cycleLength, first[n], l, r);
-            addHeldSum<halves> (l, left[n]);
-            addHeldSum<halves> (r, right[n]);
+            const int count = std::min (heldChunk, numSamples - chunkStart);
+            heldPositions<halves, withOffsets> (x, y, withOffsets ? offsets + chunkStart : nullptr, cycleLength, count, p);
+            float* const chunkLeft = left + chunkStart;
+            float* const chunkRight = right + chunkStart;
+            float* const chunkFirst = first + chunkStart;
+
+            int k = 0;
+            for (; k + 4 <= count; k += 4)
+            {
+                __m256 l0, l1, l2, l3, r0, r1, r2, r3;
+                step (x, y, p, k, chunkFirst[k], l0, r0);
+                step (x, y, p, k + 1, chunkFirst[k + 1], l1, r1);
+                step (x, y, p, k + 2, chunkFirst[k + 2], l2, r2);
+                step (x, y, p, k + 3, chunkFirst[k + 3], l3, r3);
+                addHeldSums<halves> (l0, l1, l2, l3, chunkLeft + k);
+                addHeldSums<halves> (r0, r1, r2, r3, chunkRight + k);
+            }
+            for (; k < count; ++k)
+            {
+                __m256 l, r;
+                step (x, y, p, k, chunkFirst[k], l, r);
+                addHeldSum<halves> (l, chunkLeft[k]);
+                addHeldSum<halves> (r, chunkRight[k]);
+            }
         }
         xLanes.phase = x.phase;
         yLanes.phase = y.phase;
