@@ -31,11 +31,15 @@ juce::File stateFolder()
     return kept.isNotEmpty() ? juce::File (kept) : juce::File::getSpecialLocation (juce::File::tempDirectory);
 }
 
-/** Scenario 1..4 as a state file. */
+/** Sixteen notes instead of eight: scenario 4 plays scenario 2's patch, scenario 5
+    scenario 3's. */
+bool sixteenNotes (int scenario) { return scenario >= 4; }
+
+/** Scenario 1..5 as a state file. */
 juce::File makeScenario (int scenario)
 {
     VardexAudioProcessor p;
-    setReal (p, "nuVo", scenario == 4 ? 16.0f : 8.0f);
+    setReal (p, "nuVo", sixteenNotes (scenario) ? 16.0f : 8.0f);
     for (auto* id : { "o1On", "o2On" })
         setReal (p, id, 1.0f);
     for (auto* id : { "o1Vo", "o2Vo" })
@@ -59,7 +63,7 @@ juce::File makeScenario (int scenario)
         setReal (p, "spa2", 0.5f);
     }
 
-    if (scenario >= 3)
+    if (scenario == 3 || scenario == 5)
     {
         namespace S = calvet::ModulationSource;
         namespace D = calvet::ModulationDestination;
@@ -91,7 +95,7 @@ void runScenario (benchmark::State& state)
 
     juce::StringArray notes;
     const int keys[] = { 36, 43, 48, 52, 55, 59, 60, 64, 67, 71, 72, 74, 76, 79, 83, 84 };
-    for (int i = 0; i < (scenario == 4 ? 16 : 8); ++i)
+    for (int i = 0; i < (sixteenNotes (scenario) ? 16 : 8); ++i)
         notes.add (juce::String (keys[i]));
 
     juce::StringArray args { "env", "HOME=" + contentHome().getFullPathName() };
@@ -141,6 +145,7 @@ int main (int argc, char** argv)
     benchmark::RegisterBenchmark ("WholeInstrument/2_both_filters_driven", runScenario)->Arg (2)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
     benchmark::RegisterBenchmark ("WholeInstrument/3_lfos_and_envelopes_routed", runScenario)->Arg (3)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
     benchmark::RegisterBenchmark ("WholeInstrument/4_sixteen_notes", runScenario)->Arg (4)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
+    benchmark::RegisterBenchmark ("WholeInstrument/5_sixteen_notes_routed", runScenario)->Arg (5)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -163,7 +163,31 @@ void processStagesTogether (StereoTptFilter* const* stages, float* const* left, 
         (runners[index].process (left[index][i], right[index][i], hz[index][i],
                                  damping[index] != nullptr ? damping[index] + i : nullptr), ...);
 }
+template <size_t... index>
+void processHeldStagesTogether (StereoTptFilter* const* stages, float* const* left, float* const* right,
+                                const double* hz, int count, std::index_sequence<index...>) noexcept
+{
+    StereoTptFilter::SpanRunner runners[] { StereoTptFilter::SpanRunner (*stages[index])... };
+    if (count <= 0)
+        return;
+    (runners[index].process (left[index][0], right[index][0], hz[index], nullptr), ...);
+    for (int i = 1; i < count; ++i)
+        (runners[index].processAtCurrentSettings (left[index][i], right[index][i]), ...);
+}
 } // namespace
+
+void StereoTptFilter::processHeldSpansTogether (StereoTptFilter* const* stages, float* const* left, float* const* right,
+                                                const double* hz, int numStages, int count) noexcept
+{
+    switch (numStages)
+    {
+        case 1: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<1>()); break;
+        case 2: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<2>()); break;
+        case 3: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<3>()); break;
+        case 4: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<4>()); break;
+        default: break;
+    }
+}
 
 void StereoTptFilter::processSpansTogether (StereoTptFilter* const* stages, float* const* left, float* const* right,
                                             const double* const* hz, const double* const* damping, int numStages, int count) noexcept

@@ -56,6 +56,10 @@ public:
     static constexpr int maxStagesTogether = 4;
     static void processSpansTogether (StereoTptFilter* const* stages, float* const* left, float* const* right,
                                       const double* const* hz, const double* const* damping, int numStages, int count) noexcept;
+    /** processSpansTogether where every stage's cutoff is hz for the whole span and no
+        damping is given: the settings are taken at the first sample only. */
+    static void processHeldSpansTogether (StereoTptFilter* const* stages, float* const* left, float* const* right,
+                                          const double* hz, int numStages, int count) noexcept;
 
     /** processSpan one sample at a time, so another filter's loop can run this one's
         samples alongside its own: the stage's state lives in registers until the runner
@@ -88,6 +92,12 @@ public:
                 setCoefficients();
             }
 
+            processAtCurrentSettings (left, right);
+        }
+
+        /** One sample at the cutoff and damping of the sample before. */
+        void processAtCurrentSettings (float& left, float& right) noexcept
+        {
             if (! filtering)
                 return;
 

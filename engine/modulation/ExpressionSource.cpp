@@ -1,4 +1,5 @@
 #include "engine/modulation/ExpressionSource.h"
+#include <cstring>
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +100,38 @@ void ExpressionSource::renderInto (float* out, int count) noexcept
         const float held = getNextValue();
         std::fill (out + n, out + count, held);
     }
+}
+
+void ExpressionSource::renderIntoBuffer (int start, int count) noexcept
+{
+    start = std::clamp (start, 0, bufferSize);
+    count = std::clamp (count, 0, bufferSize - start);
+    if (count <= 0)
+        return;
+
+    float* const out = buffer + start;
+    int n = 0;
+    if (getInputType() != off && smoothing)
+        for (; n < count && remaining > 0; ++n)
+            out[n] = getNextValue();
+
+    const int end = start + count;
+    if (n > 0 && start + n > heldFrom && start < heldTo)
+        heldTo = heldFrom; // the ramp overwrote part of the held run
+
+    if (n == count)
+        return;
+
+    const float held = getNextValue();
+    const int from = start + n;
+    const bool alreadyThere = std::memcmp (&held, &heldValue, sizeof (float)) == 0 && from >= heldFrom && end <= heldTo;
+    if (alreadyThere)
+        return;
+
+    std::fill (out + n, out + count, held);
+    heldFrom = from;
+    heldTo = end;
+    heldValue = held;
 }
 
 } // namespace calvet

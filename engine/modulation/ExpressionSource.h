@@ -35,6 +35,11 @@ public:
     /** count successive values of getNextValue into out. */
     void renderInto (float* out, int count) noexcept;
 
+    /** renderInto the source's own buffer at start. A held value that the buffer already
+        holds over the whole span is not written again (a voice renders its eight sources
+        every span, mostly unchanged, and the writes cost more than the values). */
+    void renderIntoBuffer (int start, int count) noexcept;
+
     float* getBuffer() noexcept { return buffer; }
     const float* getBuffer() const noexcept { return buffer; }
 
@@ -48,6 +53,9 @@ public:
 
 private:
     float buffer[bufferSize] {};
+    // buffer[heldFrom .. heldTo) all hold heldValue (bit for bit); empty when heldTo <= heldFrom.
+    int heldFrom = 0, heldTo = 0;
+    float heldValue = 0.0f;
     EnvelopeStages* curve = nullptr;
 };
 

@@ -446,7 +446,7 @@ bool VardexVoice::beginBlock (int startSample, int numSamples)
     for (int n = start; n < end; ++n)
         notePitchBuffer[n] = getNextPitch();
     for (auto& source : expressions)
-        source.renderInto (source.getBuffer() + start, end - start);
+        source.renderIntoBuffer (start, end - start);
 
     const int count = end - start;
     for (auto& buffer : filterInput)
@@ -621,14 +621,21 @@ void VardexVoice::runFilters (VardexVoice* const* voices, int numVoices) noexcep
                 calvet::StereoTptFilter* stages[most];
                 const double* hz[most];
                 const double* damping[most];
+                double heldHz[most];
+                bool allHeld = true;
                 for (int j = 0; j < grouped; ++j)
                 {
                     auto& v = *group[j];
                     stages[j] = &v.stateVariable[v.job.filter];
                     hz[j] = v.spanCutoff + start;
                     damping[j] = v.job.dampingModulated ? v.spanDamping + start : nullptr;
+                    heldHz[j] = v.spanCutoff[start];
+                    allHeld = allHeld && v.job.cutoffHeld && ! v.job.dampingModulated;
                 }
-                calvet::StereoTptFilter::processSpansTogether (stages, left, right, hz, damping, grouped, count);
+                if (allHeld)
+                    calvet::StereoTptFilter::processHeldSpansTogether (stages, left, right, heldHz, grouped, count);
+                else
+                    calvet::StereoTptFilter::processSpansTogether (stages, left, right, hz, damping, grouped, count);
             }
             grouped = 0;
         };
@@ -1081,7 +1088,8 @@ bool VardexVoice::prepareStateVariableFilter (int f, int start, int end)
     // What runs sample by sample on its own state (envelope, ramps, blend), then the drive
     // over the span; the stage itself runs in runFilters.
     auto cutoffHz = [] (float p) { return juce::jlimit (20.0, 20000.0, fastPow2 ((p - 69.0) / 12.0) * 440.0); };
-    if (cutoffHoldsStill (f, modulation))
+    job.cutoffHeld = cutoffHoldsStill (f, modulation);
+    if (job.cutoffHeld)
         std::fill (spanCutoff + start, spanCutoff + end, cutoffHz (cutoffNoteAt (f, modulation, start)));
     else
         for (int n = start; n < end; ++n)

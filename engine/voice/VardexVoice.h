@@ -224,6 +224,7 @@ private:
         Kind kind = none;
         int filter = 0;
         bool dampingModulated = false;
+        bool cutoffHeld = false;   // the same cutoff at every sample of the span
     };
     FilterJob job;
     int blockStart = 0, blockEnd = 0, nextFilter = 2;

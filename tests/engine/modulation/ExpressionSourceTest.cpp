@@ -124,3 +124,42 @@ TEST (ExpressionSource, AllocatesNothing)
     EXPECT_EQ (counter.count(), 0);
     EXPECT_GT (sum, 0.0f);
 }
+
+// A voice renders its sources into their own buffers span after span; a held value the
+// buffer already holds is not written again. Whatever the spans, ramps, input changes and
+// type switches, the buffer must hold exactly what rendering every value would write.
+TEST (ExpressionSource, OwnBufferHoldsEveryRenderedValue)
+{
+    ExpressionFixture rendered, reference;
+    std::vector<float> expected (ExpressionSource::bufferSize, 0.0f);
+
+    struct Span { int start, count; float input; bool smooth; int type; };
+    const Span spans[] = {
+        { 0, 256, -1.0f, false, ExpressionSource::velocity },
+        { 0, 256, 0.7f, false, ExpressionSource::velocity },   // a new held value over the old
+        { 0, 256, -1.0f, false, ExpressionSource::velocity },  // the same again: nothing to write
+        { 100, 56, 0.2f, true, ExpressionSource::velocity },   // a ramp starts inside the run
+        { 0, 300, -1.0f, false, ExpressionSource::velocity },  // the ramp ends, the value holds
+        { 0, 1000, -1.0f, false, ExpressionSource::velocity }, // a longer span than the held run
+        { 500, 10, -1.0f, false, ExpressionSource::off },      // switched off: zeros
+        { 0, 1000, -1.0f, false, ExpressionSource::off },
+        { 0, 1000, 0.9f, true, ExpressionSource::pressure },
+        { 4000, 500, -1.0f, false, ExpressionSource::pressure }, // clipped at the buffer's end
+    };
+
+    for (const auto& span : spans)
+    {
+        for (auto* f : { &rendered, &reference })
+        {
+            f->curve.source = span.type;
+            if (span.input >= 0.0f)
+                f->source.setInput (span.input, span.smooth);
+        }
+        rendered.source.renderIntoBuffer (span.start, span.count);
+        const int count = std::min (span.count, ExpressionSource::bufferSize - span.start);
+        reference.source.renderInto (expected.data() + span.start, count);
+
+        for (int n = 0; n < ExpressionSource::bufferSize; ++n)
+            ASSERT_EQ (rendered.source.getBuffer()[n], expected[(size_t) n]) << "span at " << span.start << ", sample " << n;
+    }
+}
