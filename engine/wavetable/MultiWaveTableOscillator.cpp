@@ -2,6 +2,7 @@
 #include "engine/wavetable/FastNoteToFrequency.h"
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <immintrin.h>
 
 using namespace vardexsimd;
@@ -550,6 +551,20 @@ namespace
         L::storeInt (indices, L::addInt (whole, tableStartIndex));
     }
 
+    /** Whether every value is zero (of either sign). */
+    VARDEX_AVX2 inline bool allZero (const float* values, int count) noexcept
+    {
+        const __m256 zero = _mm256_setzero_ps();
+        int k = 0;
+        for (; k + 8 <= count; k += 8)
+            if (_mm256_movemask_ps (_mm256_cmp_ps (_mm256_loadu_ps (values + k), zero, _CMP_NEQ_UQ)) != 0)
+                return false;
+        for (; k < count; ++k)
+            if (values[k] != 0.0f)
+                return false;
+        return true;
+    }
+
     /** Whether every value lies in 0..1 (1 excluded). */
     VARDEX_AVX2 inline bool withinUnit (const float* values, int count) noexcept
     {
@@ -831,12 +846,19 @@ namespace
     VARDEX_AVX2_INLINE void loadHeldPairs (std::uintptr_t low, std::uintptr_t high, const std::uint32_t* indices,
                                            __m256& firsts, __m256& seconds) noexcept
     {
-        // Read back from memory: see Lanes8::loadPairsAt.
-        const volatile std::uint32_t* n = indices;
-        const __m256 lanes0145 = _mm256_insertf128_ps (_mm256_castps128_ps256 (::loadPairs (at (low, n[0]), at (low, n[1]))),
-                                                       ::loadPairs (at (high, n[4]), at (high, n[5])), 1);
-        const __m256 lanes2367 = _mm256_insertf128_ps (_mm256_castps128_ps256 (::loadPairs (at (low, n[2]), at (low, n[3]))),
-                                                       ::loadPairs (at (high, n[6]), at (high, n[7])), 1);
+        // Two indices a load: the loads are the busiest resource here, the integer units
+        // have time to split the pairs.
+        std::uint64_t n01, n23, n45, n67;
+        std::memcpy (&n01, indices, 8);
+        std::memcpy (&n23, indices + 2, 8);
+        std::memcpy (&n45, indices + 4, 8);
+        std::memcpy (&n67, indices + 6, 8);
+        auto lowHalf = [] (std::uint64_t pair) { return (std::uint32_t) pair; };
+        auto highHalf = [] (std::uint64_t pair) { return (std::uint32_t) (pair >> 32); };
+        const __m256 lanes0145 = _mm256_insertf128_ps (_mm256_castps128_ps256 (::loadPairs (at (low, lowHalf (n01)), at (low, highHalf (n01)))),
+                                                       ::loadPairs (at (high, lowHalf (n45)), at (high, highHalf (n45))), 1);
+        const __m256 lanes2367 = _mm256_insertf128_ps (_mm256_castps128_ps256 (::loadPairs (at (low, lowHalf (n23)), at (low, highHalf (n23)))),
+                                                       ::loadPairs (at (high, lowHalf (n67)), at (high, highHalf (n67))), 1);
         firsts = _mm256_shuffle_ps (lanes0145, lanes2367, _MM_SHUFFLE (2, 0, 2, 0));
         seconds = _mm256_shuffle_ps (lanes0145, lanes2367, _MM_SHUFFLE (3, 1, 3, 1));
     }
@@ -1115,8 +1137,7 @@ VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& i
     if (halves == 2 && morph[0] != morph[1])
         return false;
 
-    const bool anyOffset = in.phaseOffset != nullptr
-                           && ! std::all_of (in.phaseOffset, in.phaseOffset + numSamples, [] (float o) { return o == 0.0f; });
+    const bool anyOffset = in.phaseOffset != nullptr && ! allZero (in.phaseOffset, numSamples);
     const float* offsets = anyOffset ? in.phaseOffset : nullptr;
     const float cycleLength = (float) (tableLength - 1);
 

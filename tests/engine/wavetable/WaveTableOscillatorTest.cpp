@@ -486,7 +486,7 @@ TEST (MultiWaveTableOscillator, HeldSpansEqualSampleBySampleRendering)
     auto table = makeTable (frames);
 
     enum class Positions { onFrame, between, halvesDiffer, each };
-    enum class Offsets { absent, zero, held, movingWithin, leaving };
+    enum class Offsets { absent, zero, zeroButOne, held, movingWithin, leaving };
     struct Case
     {
         int voices;
@@ -502,6 +502,8 @@ TEST (MultiWaveTableOscillator, HeldSpansEqualSampleBySampleRendering)
     const Case cases[] = {
         { 16, true, Offsets::absent, Positions::onFrame, { 256, 256, 100 } },
         { 16, true, Offsets::zero, Positions::onFrame, { 1, 3, 5, 256 } },
+        { 16, true, Offsets::zeroButOne, Positions::onFrame, { 256, 45 } },
+        { 8, false, Offsets::zeroButOne, Positions::between, { 13, 256 } },
         { 16, false, Offsets::held, Positions::between, { 256, 300 }, true },
         { 16, false, Offsets::movingWithin, Positions::between, { 130, 126 }, true, 0.6f },
         { 16, true, Offsets::movingWithin, Positions::each, { 256, 256 } },
@@ -544,6 +546,7 @@ TEST (MultiWaveTableOscillator, HeldSpansEqualSampleBySampleRendering)
                 {
                     case Offsets::absent:
                     case Offsets::zero: offsets.push_back (0.0f); break;
+                    case Offsets::zeroButOne: offsets.push_back (n == c.blocks[b] - 2 ? 0.25f : 0.0f); break;
                     case Offsets::held: offsets.push_back (0.3f); break;
                     case Offsets::movingWithin: offsets.push_back (0.5f + 0.4999f * std::sin (i * 0.01f)); break;
                     case Offsets::leaving: offsets.push_back (n == 100 ? 1.0f : 0.2f); break;
