@@ -1,5 +1,6 @@
 #include "engine/voice/VardexVoice.h"
 #include "engine/voice/FastPow2.h"
+#include "engine/voice/FloorExact4.h"
 #include "engine/filters/VectorTanh.h"
 #include "core/PluginState.h"
 #include "engine/samples/SampleSource.h"
@@ -33,6 +34,7 @@ constexpr int filterDestinationStride = 11;
 enum { adsrIdle = 0, adsrAttack = 1, adsrHold = 2, adsrDecay = 3, adsrSustain = 4, adsrRelease = 5 };
 
 int nearestInt (float x) { return (int) std::nearbyint (x); }
+
 } // namespace
 
 //==============================================================================
@@ -813,12 +815,29 @@ void VardexVoice::renderOscillator (int which, int start, int end)
     }
     else
     {
-        for (int n = start; n < end; ++n)
+        // FM swings the read phase both ways: wrap it into 0..1 rather than folding it,
+        // as a fold (abs) bends every negative swing upwards and leaves a DC offset.
+        auto offsetAt = [&] (int n)
         {
-            // FM swings the read phase both ways: wrap it into 0..1 rather than folding it,
-            // as a fold (abs) bends every negative swing upwards and leaves a DC offset.
             const float fm = (fmModulation != nullptr ? fmAmount + fmModulation[n] : fmAmount) * fmBuffer[n];
-            const float offset = (fm + (phaseModulation != nullptr ? std::abs (phaseModulation[n]) : 0.0f)) * osc.keyFactor;
+            return (fm + (phaseModulation != nullptr ? std::abs (phaseModulation[n]) : 0.0f)) * osc.keyFactor;
+        };
+
+        // Four at a time with the same operations, std::floor included (floorExact4).
+        const __m128 amount = _mm_set1_ps (fmAmount), key = _mm_set1_ps (osc.keyFactor), signMask = _mm_set1_ps (-0.0f);
+        int n = start;
+        for (; n + 4 <= end; n += 4)
+        {
+            const __m128 depth = fmModulation != nullptr ? _mm_add_ps (amount, _mm_loadu_ps (fmModulation + n)) : amount;
+            const __m128 fm = _mm_mul_ps (depth, _mm_loadu_ps (fmBuffer + n));
+            const __m128 phase = phaseModulation != nullptr ? _mm_andnot_ps (signMask, _mm_loadu_ps (phaseModulation + n))
+                                                            : _mm_setzero_ps();
+            const __m128 offset = _mm_mul_ps (_mm_add_ps (fm, phase), key);
+            _mm_storeu_ps (oscillatorPhase + n, _mm_sub_ps (offset, floorExact4 (offset)));
+        }
+        for (; n < end; ++n)
+        {
+            const float offset = offsetAt (n);
             oscillatorPhase[n] = offset - std::floor (offset);
         }
         inputs.phaseOffset = oscillatorPhase + start;
