@@ -185,6 +185,10 @@ void StereoTptFilter::processHeldSpansTogether (StereoTptFilter* const* stages, 
         case 2: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<2>()); break;
         case 3: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<3>()); break;
         case 4: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<4>()); break;
+        case 5: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<5>()); break;
+        case 6: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<6>()); break;
+        case 7: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<7>()); break;
+        case 8: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<8>()); break;
         default: break;
     }
 }
@@ -198,6 +202,10 @@ void StereoTptFilter::processSpansTogether (StereoTptFilter* const* stages, floa
         case 2: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<2>()); break;
         case 3: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<3>()); break;
         case 4: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<4>()); break;
+        case 5: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<5>()); break;
+        case 6: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<6>()); break;
+        case 7: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<7>()); break;
+        case 8: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<8>()); break;
         default: break;
     }
 }
