@@ -150,6 +150,9 @@ public:
 
 private:
     double processStage (double x, double& s1, double& s2, double g, double e, double h) const noexcept;
+    template <int numBanks>
+    static void processHeldLanes (StereoTptFilter* const* stages, float* const* left, float* const* right,
+                                  int numStages, int start, int count) noexcept;
 
     double normalisedFrequency = 0.0;
     double sampleRate = 44100.0;
