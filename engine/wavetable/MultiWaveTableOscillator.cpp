@@ -1092,6 +1092,10 @@ VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& i
     if (! std::all_of (phases, phases + lanes, [] (float p) { return p >= 0.0f && p <= 1.0f; }))
         return false;
 
+    // The biased indices hold whole numbers exactly only below 2^23.
+    if (48.0f * tableStride >= indexBias)
+        return false;
+
     using L = Lanes8;
     const float note = in.baseNote[0];
     const float detune = valueAt (in.detuneModulation, 0);
