@@ -797,9 +797,9 @@ namespace
     template <typename L>
     VARDEX_AVX2 inline void addSums (const float (*lanes)[8], float* destination) noexcept
     {
-        __m128 s0 = L::pairUp (lanes[0]), s1 = L::pairUp (lanes[1]), s2 = L::pairUp (lanes[2]), s3 = L::pairUp (lanes[3]);
-        _MM_TRANSPOSE4_PS (s0, s1, s2, s3);
-        const __m128 sums = _mm_add_ps (_mm_add_ps (s0, s1), _mm_add_ps (s2, s3));
+        // Horizontal additions make each row's (lane 0 + lane 1) + (lane 2 + lane 3).
+        const __m128 s0 = L::pairUp (lanes[0]), s1 = L::pairUp (lanes[1]), s2 = L::pairUp (lanes[2]), s3 = L::pairUp (lanes[3]);
+        const __m128 sums = _mm_hadd_ps (_mm_hadd_ps (s0, s1), _mm_hadd_ps (s2, s3));
         _mm_storeu_ps (destination, _mm_add_ps (_mm_loadu_ps (destination), sums));
     }
 
