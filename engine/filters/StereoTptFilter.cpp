@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <utility>
 
 namespace calvet
@@ -176,15 +177,188 @@ void processHeldStagesTogether (StereoTptFilter* const* stages, float* const* le
 }
 } // namespace
 
+namespace
+{
+/** Rows i..i + 3 of four streams as four vectors: vector k holds sample i + k of each. */
+inline void loadColumns (const float* const* streams, int i, __m128* rows) noexcept
+{
+    rows[0] = _mm_loadu_ps (streams[0] + i);
+    rows[1] = _mm_loadu_ps (streams[1] + i);
+    rows[2] = _mm_loadu_ps (streams[2] + i);
+    rows[3] = _mm_loadu_ps (streams[3] + i);
+    _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
+}
+
+/** Four stages side by side, one a lane, the left channel in one set of vectors and the
+    right in another; lane for lane the operations of SpanRunner's stage pair. */
+struct StageLanes
+{
+    __m256d g, e, h;
+    __m256d state[2][4]; // [channel][s1a, s2a, s1b, s2b]
+    const float* input[2][4];
+    int used = 0;
+};
+
+__attribute__ ((target ("avx"))) inline __m256d stageLanes (const StageLanes& b, __m256d x, __m256d& s1, __m256d& s2, int mode) noexcept
+{
+    const __m256d tiny = _mm256_set1_pd (1e-11);
+    const __m256d hp = _mm256_sub_pd (_mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (b.e, s1)), s2), b.h), tiny), tiny);
+    const __m256d v = _mm256_mul_pd (b.g, hp);
+    const __m256d bp = _mm256_add_pd (v, s1);
+    s1 = _mm256_add_pd (bp, v);
+    const __m256d w = _mm256_mul_pd (b.g, bp);
+    const __m256d lp = _mm256_add_pd (w, s2);
+    s2 = _mm256_add_pd (lp, w);
+    switch (mode)
+    {
+        case 1: return lp;
+        case 2: return hp;
+        case 3: return bp;
+        default: return _mm256_add_pd (lp, hp);
+    }
+}
+
+/** One sample of a channel of the four stages (and of their cascaded twins). */
+__attribute__ ((target ("avx"))) inline __m128 stepLanes (StageLanes& bank, int channel, __m128 x, int mode, bool cascaded) noexcept
+{
+    auto* s = bank.state[channel];
+    __m256d y = stageLanes (bank, _mm256_cvtps_pd (x), s[0], s[1], mode);
+    if (cascaded)
+        y = stageLanes (bank, y, s[2], s[3], mode);
+    return _mm256_cvtpd_ps (y);
+}
+
+const bool hasAvx = __builtin_cpu_supports ("avx");
+} // namespace
+
+template <int numBanks>
+__attribute__ ((target ("avx"))) void StereoTptFilter::processHeldLanes (StereoTptFilter* const* stages, float* const* left, float* const* right,
+                                                                        int numStages, int start, int count) noexcept
+{
+    // Every stage has the same mode and cascade (the caller checks); lanes without a stage
+    // of their own repeat the first one's input and keep their results to themselves.
+    const int mode = stages[0]->mode;
+    const bool cascaded = stages[0]->cascade == 1;
+    constexpr auto bankCount = (size_t) numBanks;
+    StageLanes banks[bankCount];
+    for (int b = 0; b < numBanks; ++b)
+    {
+        auto& bank = banks[b];
+        bank.used = std::min (4, numStages - 4 * b);
+        alignas (32) double lanes[3][4];
+        alignas (32) double states[2][4][4];
+        for (int j = 0; j < 4; ++j)
+        {
+            const int k = j < bank.used ? 4 * b + j : 0;
+            const auto& stage = *stages[k];
+            // SpanRunner::setCoefficients' expressions, so the values are the very same.
+            const double gs = integratorGain (stage.normalisedFrequency);
+            const double es = stage.inverseResonance + gs;
+            lanes[0][j] = gs;
+            lanes[1][j] = es;
+            lanes[2][j] = 1.0 / (1.0 + es * gs);
+            for (int c = 0; c < 2; ++c)
+                for (int slot = 0; slot < 4; ++slot)
+                    states[c][slot][j] = stage.states[c][slot];
+            bank.input[0][j] = left[k];
+            bank.input[1][j] = right[k];
+        }
+        bank.g = _mm256_load_pd (lanes[0]);
+        bank.e = _mm256_load_pd (lanes[1]);
+        bank.h = _mm256_load_pd (lanes[2]);
+        for (int c = 0; c < 2; ++c)
+            for (int slot = 0; slot < 4; ++slot)
+                bank.state[c][slot] = _mm256_load_pd (states[c][slot]);
+    }
+
+
+    const int end = start + count;
+    int i = start;
+    for (; i + 4 <= end; i += 4)
+    {
+        for (int b = 0; b < numBanks; ++b)
+        {
+            auto& bank = banks[b];
+            for (int c = 0; c < 2; ++c)
+            {
+                __m128 rows[4];
+                loadColumns (bank.input[c], i, rows);
+                for (int k = 0; k < 4; ++k)
+                    rows[k] = stepLanes (bank, c, rows[k], mode, cascaded);
+                _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
+                float* const* out = c == 0 ? left + 4 * b : right + 4 * b;
+                for (int j = 0; j < bank.used; ++j)
+                    _mm_storeu_ps (out[j] + i, rows[j]);
+            }
+        }
+    }
+    for (; i < end; ++i)
+    {
+        for (int b = 0; b < numBanks; ++b)
+        {
+            auto& bank = banks[b];
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto* in = bank.input[c];
+                alignas (16) float out[4];
+                _mm_store_ps (out, stepLanes (bank, c, _mm_setr_ps (in[0][i], in[1][i], in[2][i], in[3][i]), mode, cascaded));
+                float* const* channel = c == 0 ? left + 4 * b : right + 4 * b;
+                for (int j = 0; j < bank.used; ++j)
+                    channel[j][i] = out[j];
+            }
+        }
+    }
+
+    for (int b = 0; b < numBanks; ++b)
+    {
+        auto& bank = banks[b];
+        alignas (32) double states[2][4][4];
+        for (int c = 0; c < 2; ++c)
+            for (int slot = 0; slot < 4; ++slot)
+                _mm256_store_pd (states[c][slot], bank.state[c][slot]);
+        for (int j = 0; j < bank.used; ++j)
+            for (int c = 0; c < 2; ++c)
+                for (int slot = 0; slot < 4; ++slot)
+                    stages[4 * b + j]->states[c][slot] = states[c][slot][j];
+    }
+}
+
 void StereoTptFilter::processHeldSpansTogether (StereoTptFilter* const* stages, float* const* left, float* const* right,
                                                 const double* hz, int numStages, int count) noexcept
 {
+    if (count <= 0 || numStages <= 0 || numStages > maxStagesTogether)
+        return;
+
+    bool sameKind = hasAvx && numStages > 1;
+    for (int j = 0; j < numStages && sameKind; ++j)
+        sameKind = stages[j]->mode == stages[0]->mode && stages[j]->cascade == stages[0]->cascade
+                   && stages[j]->mode >= 1 && stages[j]->mode <= 4;
+
+    if (sameKind)
+    {
+        // The first sample takes the settings (as a runner does), the rest run side by side.
+        for (int j = 0; j < numStages; ++j)
+        {
+            SpanRunner runner (*stages[j]);
+            runner.process (left[j][0], right[j][0], hz[j], nullptr);
+        }
+        if (numStages <= 4)
+            processHeldLanes<1> (stages, left, right, numStages, 1, count - 1);
+        else
+            processHeldLanes<2> (stages, left, right, numStages, 1, count - 1);
+        return;
+    }
+
     switch (numStages)
     {
         case 1: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<1>()); break;
         case 2: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<2>()); break;
         case 3: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<3>()); break;
         case 4: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<4>()); break;
+        case 5: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<5>()); break;
+        case 6: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<6>()); break;
+        case 7: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<7>()); break;
+        case 8: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<8>()); break;
         default: break;
     }
 }
@@ -198,6 +372,10 @@ void StereoTptFilter::processSpansTogether (StereoTptFilter* const* stages, floa
         case 2: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<2>()); break;
         case 3: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<3>()); break;
         case 4: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<4>()); break;
+        case 5: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<5>()); break;
+        case 6: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<6>()); break;
+        case 7: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<7>()); break;
+        case 8: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<8>()); break;
         default: break;
     }
 }

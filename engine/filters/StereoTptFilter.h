@@ -53,7 +53,7 @@ public:
     /** processSpan for several stages (up to maxStagesTogether), each over its own span of
         count samples: their sample-to-sample paths are independent, so one loop over all
         of them lets the processor overlap them. Each stage's samples are the same as alone. */
-    static constexpr int maxStagesTogether = 4;
+    static constexpr int maxStagesTogether = 8;
     static void processSpansTogether (StereoTptFilter* const* stages, float* const* left, float* const* right,
                                       const double* const* hz, const double* const* damping, int numStages, int count) noexcept;
     /** processSpansTogether where every stage's cutoff is hz for the whole span and no
@@ -150,6 +150,9 @@ public:
 
 private:
     double processStage (double x, double& s1, double& s2, double g, double e, double h) const noexcept;
+    template <int numBanks>
+    static void processHeldLanes (StereoTptFilter* const* stages, float* const* left, float* const* right,
+                                  int numStages, int start, int count) noexcept;
 
     double normalisedFrequency = 0.0;
     double sampleRate = 44100.0;

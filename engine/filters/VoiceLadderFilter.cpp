@@ -272,13 +272,14 @@ __attribute__ ((always_inline)) inline __m128 VoiceLadderFilter::saturateLanes (
     const __m128 index = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (tableScaler), limited), _mm_set1_ps (tableOffset));
     const __m128i whole = _mm_cvttps_epi32 (index);
     const __m128 frac = _mm_sub_ps (index, _mm_cvtepi32_ps (whole));
-    const auto pair = [this, whole] (int lane)
+    // The indices are read back from memory: with several ladders in flight the vector
+    // units are the busy ones, while the load ports have room.
+    alignas (16) int stored[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (stored), whole);
+    const volatile int* indices = stored;
+    const auto pair = [this, indices] (int lane)
     {
-        const int i = _mm_cvtsi128_si32 (lane == 0 ? whole
-                                       : lane == 1 ? _mm_shuffle_epi32 (whole, _MM_SHUFFLE (1, 1, 1, 1))
-                                       : lane == 2 ? _mm_shuffle_epi32 (whole, _MM_SHUFFLE (2, 2, 2, 2))
-                                                   : _mm_shuffle_epi32 (whole, _MM_SHUFFLE (3, 3, 3, 3)));
-        return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (table + i)));
+        return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (table + indices[lane])));
     };
     const __m128 pairs01 = _mm_movelh_ps (pair (0), pair (1));
     const __m128 pairs23 = _mm_movelh_ps (pair (2), pair (3));

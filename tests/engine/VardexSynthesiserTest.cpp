@@ -468,6 +468,8 @@ TEST (VardexSynthesiser, FiltersRunTogetherGiveEachVoiceItsOwnSamples)
         { 7.0f, 2.0f, 1.0f, 1.0f, false, "one ladder" },
         { 4.0f, 2.0f, 1.0f, 1.0f, true,  "one state-variable filter, modulated" },
         { 1.0f, 1.0f, 6.0f, 1.0f, true,  "second filter only" },
+        { 3.0f, 1.0f, 5.0f, 2.0f, false, "highpass then notch, settling" },
+        { 4.0f, 2.0f, 2.0f, 1.0f, false, "bandpass then lowpass, settling" },
     };
 
     auto renderWith = [] (const Case& c, bool together, std::vector<float>& left, std::vector<float>& right)
