@@ -987,12 +987,42 @@ namespace
         const float* modulation;
     };
 
+    /** A detune modulation that moves (an envelope on the detune): the increments are
+        recomputed wherever it differs from the sample before, from the lanes' note offsets,
+        detunes and modulation spreads in the x and y layout. */
+    struct DetuneSweep
+    {
+        const float* modulation;
+        float note, previous;
+        __m256 inverseRate;
+        __m256 noteOffset[2], detune[2], spread[2], increments[2];
+    };
+
+    VARDEX_AVX2_INLINE __m256 sweptIncrements (const DetuneSweep& d, int vector, float detuneModulation) noexcept
+    {
+        const __m256 note = _mm256_add_ps (_mm256_add_ps (_mm256_add_ps (_mm256_set1_ps (d.note), d.noteOffset[vector]), d.detune[vector]),
+                                           _mm256_mul_ps (_mm256_set1_ps (detuneModulation), d.spread[vector]));
+        return noteToFrequency<Lanes8> (note);
+    }
+
     template <int halves, bool withOffsets, int frames>
     VARDEX_AVX2_INLINE void heldPositions (HeldLanes& x, HeldLanes& y, const float* offsets, const MovingFrames& moving,
-                                           __m256 cycleLength, int start, int count, HeldPositions& p) noexcept
+                                           DetuneSweep& sweep, __m256 cycleLength, int start, int count, HeldPositions& p) noexcept
     {
         for (int k = 0; k < count; ++k)
         {
+            if (sweep.modulation != nullptr && sweep.modulation[start + k] != sweep.previous)
+            {
+                sweep.previous = sweep.modulation[start + k];
+                sweep.increments[0] = sweptIncrements (sweep, 0, sweep.previous);
+                x.step = phaseStep<Lanes8> (sweep.increments[0], sweep.inverseRate);
+                if constexpr (halves == 2)
+                {
+                    sweep.increments[1] = sweptIncrements (sweep, 1, sweep.previous);
+                    y.step = phaseStep<Lanes8> (sweep.increments[1], sweep.inverseRate);
+                }
+            }
+
             const float offset = withOffsets ? offsets[start + k] : 0.0f;
             _mm256_store_ps (p.fractions[k][0], heldPosition<withOffsets> (x, offset, cycleLength, p.indices[k][0]));
             if constexpr (halves == 2)
@@ -1035,7 +1065,8 @@ namespace
 
     template <int halves, int frames, bool withOffsets, bool unitLevel>
     VARDEX_AVX2 void renderHeldSpan (HeldLanes& xLanes, HeldLanes& yLanes, const float* offsets, const MovingFrames& moving,
-                                     float* left, float* right, float* first, int numSamples, float cycleLengthValue) noexcept
+                                     DetuneSweep& sweep, float* left, float* right, float* first, int numSamples,
+                                     float cycleLengthValue) noexcept
     {
         // Working copies: the outputs written through float pointers could alias the
         // caller's, which would keep the phases and constants in memory.
@@ -1047,7 +1078,7 @@ namespace
         for (int chunkStart = 0; chunkStart < numSamples; chunkStart += heldChunk)
         {
             const int count = std::min (heldChunk, numSamples - chunkStart);
-            heldPositions<halves, withOffsets, frames> (x, y, offsets, moving, cycleLength, chunkStart, count, p);
+            heldPositions<halves, withOffsets, frames> (x, y, offsets, moving, sweep, cycleLength, chunkStart, count, p);
             float* const chunkLeft = left + chunkStart;
             float* const chunkRight = right + chunkStart;
             float* const chunkFirst = first + chunkStart;
@@ -1077,29 +1108,29 @@ namespace
 
     template <int halves, int frames>
     VARDEX_AVX2 void renderHeldSpan (HeldLanes& x, HeldLanes& y, const float* offsets, bool unitLevel, const MovingFrames& moving,
-                                     float* left, float* right, float* first, int numSamples, float cycleLength) noexcept
+                                     DetuneSweep& sweep, float* left, float* right, float* first, int numSamples, float cycleLength) noexcept
     {
         if (offsets != nullptr && unitLevel)
-            renderHeldSpan<halves, frames, true, true> (x, y, offsets, moving, left, right, first, numSamples, cycleLength);
+            renderHeldSpan<halves, frames, true, true> (x, y, offsets, moving, sweep, left, right, first, numSamples, cycleLength);
         else if (offsets != nullptr)
-            renderHeldSpan<halves, frames, true, false> (x, y, offsets, moving, left, right, first, numSamples, cycleLength);
+            renderHeldSpan<halves, frames, true, false> (x, y, offsets, moving, sweep, left, right, first, numSamples, cycleLength);
         else if (unitLevel)
-            renderHeldSpan<halves, frames, false, true> (x, y, offsets, moving, left, right, first, numSamples, cycleLength);
+            renderHeldSpan<halves, frames, false, true> (x, y, offsets, moving, sweep, left, right, first, numSamples, cycleLength);
         else
-            renderHeldSpan<halves, frames, false, false> (x, y, offsets, moving, left, right, first, numSamples, cycleLength);
+            renderHeldSpan<halves, frames, false, false> (x, y, offsets, moving, sweep, left, right, first, numSamples, cycleLength);
     }
 
     template <int halves>
     VARDEX_AVX2 void renderHeldSpan (HeldLanes& x, HeldLanes& y, const float* offsets, bool unitLevel, HeldFrames frames,
-                                     const MovingFrames& moving, float* left, float* right, float* first, int numSamples,
+                                     const MovingFrames& moving, DetuneSweep& sweep, float* left, float* right, float* first, int numSamples,
                                      float cycleLength) noexcept
     {
         if (frames == movingMorph)
-            renderHeldSpan<halves, movingMorph> (x, y, offsets, unitLevel, moving, left, right, first, numSamples, cycleLength);
+            renderHeldSpan<halves, movingMorph> (x, y, offsets, unitLevel, moving, sweep, left, right, first, numSamples, cycleLength);
         else if (frames == fixedMorph)
-            renderHeldSpan<halves, fixedMorph> (x, y, offsets, unitLevel, moving, left, right, first, numSamples, cycleLength);
+            renderHeldSpan<halves, fixedMorph> (x, y, offsets, unitLevel, moving, sweep, left, right, first, numSamples, cycleLength);
         else
-            renderHeldSpan<halves, oneFrame> (x, y, offsets, unitLevel, moving, left, right, first, numSamples, cycleLength);
+            renderHeldSpan<halves, oneFrame> (x, y, offsets, unitLevel, moving, sweep, left, right, first, numSamples, cycleLength);
     }
 
     bool cpuHasAvx2() noexcept
@@ -1139,7 +1170,7 @@ VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& i
         return false;
 
     auto holds = [numSamples] (const float* input) { return input == nullptr || holdsStill (input, numSamples); };
-    if (! holdsStill (in.baseNote, numSamples) || ! holds (in.detuneModulation)
+    if (! holdsStill (in.baseNote, numSamples)
         || ! holds (in.levelModulation) || ! holds (in.stereoModulation)
         || (in.phaseOffset != nullptr && ! withinUnit (in.phaseOffset, numSamples)))
         return false;
@@ -1174,6 +1205,7 @@ VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& i
 
     // Per half, in the halves' natural lane order.
     __m256 phase[2], step[2], start[2], fraction[2], level[2], gainLeft[2], gainRight[2], scaledPosition[2];
+    __m256 noteOffset[2] {}, detuneSetting[2] {}, spread[2] {}, increment[2] {};
     std::uintptr_t firstFrame[2] {}, secondFrame[2] {};
     bool morph[2] {};
     bool unitLevel = true;
@@ -1202,10 +1234,12 @@ VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& i
         gainRight[half] = gains.right;
         unitLevel = unitLevel && _mm256_movemask_ps (_mm256_cmp_ps (gains.level, L::set (1.0f), _CMP_NEQ_UQ)) == 0;
 
-        const auto inc = computeIncrements (h, note, detune);
-        step[half] = phaseStep<L> (inc, inverseRate);
+        increment[half] = computeIncrements (h, note, detune);
+        step[half] = phaseStep<L> (increment[half], inverseRate);
         phase[half] = L::load (phases + v);
-        L::store (increments + v, inc);
+        noteOffset[half] = h.noteOffset;
+        detuneSetting[half] = h.detune;
+        spread[half] = L::load (detuneSpread);
     }
 
     // A half without a morph reads no second frame: both halves must agree. Moving frames
@@ -1215,6 +1249,9 @@ VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& i
     const HeldFrames frameChoice = positionMoves ? movingMorph : (morph[0] ? fixedMorph : oneFrame);
     MovingFrames moving { scaledPosition[0], L::set (lastFrame), framePointers.getRawDataPointer(), frameCount - 1,
                           in.wavePositionModulation };
+    DetuneSweep sweep { holds (in.detuneModulation) ? nullptr : in.detuneModulation, note, detune, inverseRate,
+                        { noteOffset[0], noteOffset[1] }, { detuneSetting[0], detuneSetting[1] }, { spread[0], spread[1] },
+                        { increment[0], increment[1] } };
 
     const bool anyOffset = in.phaseOffset != nullptr && ! allZero (in.phaseOffset, numSamples);
     const float* offsets = anyOffset ? in.phaseOffset : nullptr;
@@ -1237,20 +1274,28 @@ VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& i
 
         __m256 unused;
         swapQuarters (scaledPosition[0], scaledPosition[1], moving.scaledPosition, unused);
-        renderHeldSpan<2> (x, y, offsets, unitLevel, frameChoice, moving, left, right, first, numSamples, cycleLength);
+        swapQuarters (noteOffset[0], noteOffset[1], sweep.noteOffset[0], sweep.noteOffset[1]);
+        swapQuarters (detuneSetting[0], detuneSetting[1], sweep.detune[0], sweep.detune[1]);
+        swapQuarters (spread[0], spread[1], sweep.spread[0], sweep.spread[1]);
+        swapQuarters (increment[0], increment[1], sweep.increments[0], sweep.increments[1]);
+        renderHeldSpan<2> (x, y, offsets, unitLevel, frameChoice, moving, sweep, left, right, first, numSamples, cycleLength);
 
         __m256 a, b;
         swapQuarters (x.phase, y.phase, a, b);
         L::store (phases, a);
         L::store (phases + 8, b);
+        swapQuarters (sweep.increments[0], sweep.increments[1], a, b);
+        L::store (increments, a);
+        L::store (increments + 8, b);
     }
     else
     {
         x = { phase[0], step[0], start[0], fraction[0], level[0], gainLeft[0], gainRight[0],
               firstFrame[0], firstFrame[0], secondFrame[0], secondFrame[0] };
         y = x;
-        renderHeldSpan<1> (x, y, offsets, unitLevel, frameChoice, moving, left, right, first, numSamples, cycleLength);
+        renderHeldSpan<1> (x, y, offsets, unitLevel, frameChoice, moving, sweep, left, right, first, numSamples, cycleLength);
         L::store (phases, x.phase);
+        L::store (increments, sweep.increments[0]);
     }
     return true;
 }

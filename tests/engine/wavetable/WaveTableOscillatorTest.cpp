@@ -488,6 +488,7 @@ TEST (MultiWaveTableOscillator, HeldSpansEqualSampleBySampleRendering)
     enum class Positions { onFrame, between, halvesDiffer, each };
     enum class Offsets { absent, zero, zeroButOne, held, movingWithin, leaving };
     enum class Sweep { none, throughout, afterAHold }; // frame position modulation
+    enum class Detune { held, smooth, stepped };       // detune modulation
     struct Case
     {
         int voices;
@@ -500,6 +501,7 @@ TEST (MultiWaveTableOscillator, HeldSpansEqualSampleBySampleRendering)
         bool glideInSecondBlock = false;
         bool landOnOne = false;      // every lane's first step ends exactly on 1
         Sweep sweep = Sweep::none;
+        Detune detune = Detune::held;
     };
     const Case cases[] = {
         { 16, true, Offsets::absent, Positions::onFrame, { 256, 256, 100 } },
@@ -524,6 +526,10 @@ TEST (MultiWaveTableOscillator, HeldSpansEqualSampleBySampleRendering)
         { 16, true, Offsets::held, Positions::between, { 100, 256 }, false, 0.0f, false, false, Sweep::afterAHold },
         { 8, true, Offsets::movingWithin, Positions::onFrame, { 256, 45 }, false, 0.0f, false, false, Sweep::throughout },
         { 16, true, Offsets::absent, Positions::each, { 256 }, false, 0.0f, false, false, Sweep::throughout },
+        { 16, true, Offsets::absent, Positions::onFrame, { 256, 100 }, false, 0.0f, false, false, Sweep::none, Detune::smooth },
+        { 16, false, Offsets::zero, Positions::between, { 200, 56 }, true, 0.0f, false, false, Sweep::throughout, Detune::smooth },
+        { 8, true, Offsets::held, Positions::onFrame, { 100, 256 }, false, 0.0f, false, false, Sweep::none, Detune::stepped },
+        { 16, false, Offsets::absent, Positions::halvesDiffer, { 256, 256 }, true, 0.0f, false, false, Sweep::none, Detune::stepped },
     };
 
     constexpr int numSamples = 768;
@@ -541,7 +547,7 @@ TEST (MultiWaveTableOscillator, HeldSpansEqualSampleBySampleRendering)
         SCOPED_TRACE (testing::Message() << c.voices << " voices, unit levels " << c.unitLevels << ", offsets " << (int) c.offsets
                                          << ", positions " << (int) c.positions << ", start phase " << c.startPhase
                                          << ", glide " << c.glideInSecondBlock << ", lands on 1 " << c.landOnOne
-                                         << ", sweep " << (int) c.sweep);
+                                         << ", sweep " << (int) c.sweep << ", detune " << (int) c.detune);
         std::vector<float> notes, offsets, sweep;
         int start = 0;
         for (size_t b = 0; b < c.blocks.size(); ++b)
@@ -607,7 +613,16 @@ TEST (MultiWaveTableOscillator, HeldSpansEqualSampleBySampleRendering)
 
         const float detune = c.heldModulation ? 0.25f : 0.0f, level = c.heldModulation ? -0.2f : 0.0f,
                     stereo = c.heldModulation ? 0.3f : 0.0f;
-        const std::vector<float> detunes ((size_t) total, detune), levels ((size_t) total, level), stereos ((size_t) total, stereo);
+        std::vector<float> detunes ((size_t) total, detune);
+        const std::vector<float> levels ((size_t) total, level), stereos ((size_t) total, stereo);
+        for (int n = 0; n < total; ++n)
+        {
+            if (c.detune == Detune::smooth)
+                detunes[(size_t) n] = 0.3f * std::sin ((float) n * 0.01f);
+            else if (c.detune == Detune::stepped)
+                detunes[(size_t) n] = 0.1f * (float) (n / 37);
+        }
+        const bool detuneInput = c.heldModulation || c.detune != Detune::held;
         std::vector<float> left (destination.begin(), destination.begin() + total), right (left), first ((size_t) total);
         start = 0;
         for (int length : c.blocks)
@@ -616,9 +631,10 @@ TEST (MultiWaveTableOscillator, HeldSpansEqualSampleBySampleRendering)
             in.baseNote = notes.data() + start;
             in.phaseOffset = c.offsets == Offsets::absent ? nullptr : offsets.data() + start;
             in.wavePositionModulation = c.sweep == Sweep::none ? nullptr : sweep.data() + start;
+            if (detuneInput)
+                in.detuneModulation = detunes.data() + start;
             if (c.heldModulation)
             {
-                in.detuneModulation = detunes.data() + start;
                 in.levelModulation = levels.data() + start;
                 in.stereoModulation = stereos.data() + start;
             }
@@ -631,9 +647,11 @@ TEST (MultiWaveTableOscillator, HeldSpansEqualSampleBySampleRendering)
         {
             for (int n = start; n < start + length; ++n)
             {
-                bySample.keepIncrements = (n != start && notes[(size_t) n] == bySample.baseNote) ? 1 : 0;
+                const float detuneHere = detuneInput ? detunes[(size_t) n] : 0.0f;
+                bySample.keepIncrements = (n != start && notes[(size_t) n] == bySample.baseNote
+                                           && detuneHere == bySample.detuneModulation) ? 1 : 0;
                 bySample.baseNote = notes[(size_t) n];
-                bySample.detuneModulation = detune;
+                bySample.detuneModulation = detuneHere;
                 bySample.levelModulation = level;
                 bySample.stereoModulation = stereo;
                 bySample.phaseOffset = offsets[(size_t) n];
