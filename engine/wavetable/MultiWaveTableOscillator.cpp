@@ -829,6 +829,9 @@ namespace
         std::uintptr_t lowFirst, highFirst, lowSecond, highSecond;
     };
 
+    /** The chunked renderer's chunk: its read path is chosen chunk by chunk from the span's start. */
+    constexpr int renderChunk = 32;
+
     constexpr float indexBias = 8388608.0f;
     constexpr std::uintptr_t indexBiasBits = 0x4b000000u;
 
@@ -894,18 +897,27 @@ namespace
         return _mm256_sub_ps (position, whole);
     }
 
-    /** The lanes' sample at stored read positions: table reads, morph, level and pan. */
-    template <bool morph, bool unitLevel>
-    VARDEX_AVX2_INLINE __m256 heldRead (const HeldLanes& s, const std::uint32_t* indices, __m256 frac, __m256& left, __m256& right) noexcept
+    /** How the lanes choose their frames over a span: one frame, a fixed pair to morph
+        between, or a pair chosen again every sample (a frame position modulation that moves
+        while the lanes of each half share the position). */
+    enum HeldFrames { oneFrame, fixedMorph, movingMorph };
+
+    /** The lanes' sample at stored read positions: table reads, morph, level and pan. With
+        moving frames the frames' bases (half A's and B's first frame, then their second)
+        and the fraction between them come with the sample. */
+    template <int frames, bool unitLevel>
+    VARDEX_AVX2_INLINE __m256 heldRead (const HeldLanes& s, const std::uint32_t* indices, __m256 frac, const std::uintptr_t* bases,
+                                        __m256 movingFraction, __m256& left, __m256& right) noexcept
     {
+        const bool moving = frames == movingMorph;
         __m256 a0, a1;
-        loadHeldPairs (s.lowFirst, s.highFirst, indices, a0, a1);
+        loadHeldPairs (moving ? bases[0] : s.lowFirst, moving ? bases[1] : s.highFirst, indices, a0, a1);
         __m256 sample = interpolate<Lanes8> (a0, a1, frac);
-        if constexpr (morph)
+        if constexpr (frames != oneFrame)
         {
             __m256 b0, b1;
-            loadHeldPairs (s.lowSecond, s.highSecond, indices, b0, b1);
-            sample = interpolate<Lanes8> (sample, interpolate<Lanes8> (b0, b1, frac), s.fraction);
+            loadHeldPairs (moving ? bases[2] : s.lowSecond, moving ? bases[3] : s.highSecond, indices, b0, b1);
+            sample = interpolate<Lanes8> (sample, interpolate<Lanes8> (b0, b1, frac), moving ? movingFraction : s.fraction);
         }
 
         const __m256 out = unitLevel ? sample : _mm256_mul_ps (sample, s.level);
@@ -961,50 +973,81 @@ namespace
     {
         alignas (32) std::uint32_t indices[heldChunk][2][8];
         alignas (32) float fractions[heldChunk][2][8];
+        alignas (32) float frameFractions[heldChunk][8];
+        std::uintptr_t frameBases[heldChunk][4];
     };
 
-    template <int halves, bool withOffsets>
-    VARDEX_AVX2_INLINE void heldPositions (HeldLanes& x, HeldLanes& y, const float* offsets, __m256 cycleLength, int count,
-                                           HeldPositions& p) noexcept
+    /** A moving frame position: where each lane of x (and so of y) lands in the table
+        before the modulation is added, and the table's frames. */
+    struct MovingFrames
+    {
+        __m256 scaledPosition, lastFrame;
+        float* const* frames;
+        int lastFrameIndex;
+        const float* modulation;
+    };
+
+    template <int halves, bool withOffsets, int frames>
+    VARDEX_AVX2_INLINE void heldPositions (HeldLanes& x, HeldLanes& y, const float* offsets, const MovingFrames& moving,
+                                           __m256 cycleLength, int start, int count, HeldPositions& p) noexcept
     {
         for (int k = 0; k < count; ++k)
         {
-            const float offset = withOffsets ? offsets[k] : 0.0f;
+            const float offset = withOffsets ? offsets[start + k] : 0.0f;
             _mm256_store_ps (p.fractions[k][0], heldPosition<withOffsets> (x, offset, cycleLength, p.indices[k][0]));
             if constexpr (halves == 2)
                 _mm256_store_ps (p.fractions[k][1], heldPosition<withOffsets> (y, offset, cycleLength, p.indices[k][1]));
+
+            if constexpr (frames == movingMorph)
+            {
+                // The frame choice of every lane, as for a held position; the lanes of a
+                // half share it, so its first lane (0 for half A, 4 for half B) tells the frames.
+                const __m256 framePosition = clampLanes<Lanes8> (_mm256_add_ps (moving.scaledPosition, _mm256_set1_ps (moving.modulation[start + k])),
+                                                                 _mm256_setzero_ps(), moving.lastFrame);
+                const __m256i frame = _mm256_cvttps_epi32 (framePosition);
+                _mm256_store_ps (p.frameFractions[k], _mm256_sub_ps (framePosition, _mm256_cvtepi32_ps (frame)));
+                const int a = _mm256_cvtsi256_si32 (frame);
+                const int b = _mm_cvtsi128_si32 (_mm256_extracti128_si256 (frame, 1));
+                p.frameBases[k][0] = biasedBase (moving.frames[a]);
+                p.frameBases[k][1] = biasedBase (moving.frames[b]);
+                p.frameBases[k][2] = biasedBase (moving.frames[std::min (a + 1, moving.lastFrameIndex)]);
+                p.frameBases[k][3] = biasedBase (moving.frames[std::min (b + 1, moving.lastFrameIndex)]);
+            }
         }
     }
 
     /** One sample of every lane from stored positions: the first voice's sample and the paired-up sums. */
-    template <int halves, bool morph, bool unitLevel>
+    template <int halves, int frames, bool unitLevel>
     VARDEX_AVX2_INLINE void heldStep (const HeldLanes& x, const HeldLanes& y, const HeldPositions& p, int k, float& first,
                                       __m256& pairedLeft, __m256& pairedRight) noexcept
     {
+        const __m256 movingFraction = frames == movingMorph ? _mm256_load_ps (p.frameFractions[k]) : _mm256_setzero_ps();
         __m256 xLeft, xRight, yLeft = _mm256_setzero_ps(), yRight = _mm256_setzero_ps();
-        const __m256 xSample = heldRead<morph, unitLevel> (x, p.indices[k][0], _mm256_load_ps (p.fractions[k][0]), xLeft, xRight);
+        const __m256 xSample = heldRead<frames, unitLevel> (x, p.indices[k][0], _mm256_load_ps (p.fractions[k][0]), p.frameBases[k],
+                                                            movingFraction, xLeft, xRight);
         if constexpr (halves == 2)
-            heldRead<morph, unitLevel> (y, p.indices[k][1], _mm256_load_ps (p.fractions[k][1]), yLeft, yRight);
+            heldRead<frames, unitLevel> (y, p.indices[k][1], _mm256_load_ps (p.fractions[k][1]), p.frameBases[k], movingFraction,
+                                         yLeft, yRight);
         first = _mm256_cvtss_f32 (xSample);
         pairedLeft = pairUpHeld<halves> (xLeft, yLeft);
         pairedRight = pairUpHeld<halves> (xRight, yRight);
     }
 
-    template <int halves, bool morph, bool withOffsets, bool unitLevel>
-    VARDEX_AVX2 void renderHeldSpan (HeldLanes& xLanes, HeldLanes& yLanes, const float* offsets, float* left, float* right, float* first,
-                                     int numSamples, float cycleLengthValue) noexcept
+    template <int halves, int frames, bool withOffsets, bool unitLevel>
+    VARDEX_AVX2 void renderHeldSpan (HeldLanes& xLanes, HeldLanes& yLanes, const float* offsets, const MovingFrames& moving,
+                                     float* left, float* right, float* first, int numSamples, float cycleLengthValue) noexcept
     {
         // Working copies: the outputs written through float pointers could alias the
         // caller's, which would keep the phases and constants in memory.
         HeldLanes x = xLanes, y = yLanes;
         const __m256 cycleLength = _mm256_set1_ps (cycleLengthValue);
-        constexpr auto step = heldStep<halves, morph, unitLevel>;
+        constexpr auto step = heldStep<halves, frames, unitLevel>;
         HeldPositions p;
 
         for (int chunkStart = 0; chunkStart < numSamples; chunkStart += heldChunk)
         {
             const int count = std::min (heldChunk, numSamples - chunkStart);
-            heldPositions<halves, withOffsets> (x, y, withOffsets ? offsets + chunkStart : nullptr, cycleLength, count, p);
+            heldPositions<halves, withOffsets, frames> (x, y, offsets, moving, cycleLength, chunkStart, count, p);
             float* const chunkLeft = left + chunkStart;
             float* const chunkRight = right + chunkStart;
             float* const chunkFirst = first + chunkStart;
@@ -1032,18 +1075,31 @@ namespace
         yLanes.phase = y.phase;
     }
 
-    template <int halves, bool morph>
-    VARDEX_AVX2 void renderHeldSpan (HeldLanes& x, HeldLanes& y, const float* offsets, bool unitLevel, float* left, float* right,
-                                     float* first, int numSamples, float cycleLength) noexcept
+    template <int halves, int frames>
+    VARDEX_AVX2 void renderHeldSpan (HeldLanes& x, HeldLanes& y, const float* offsets, bool unitLevel, const MovingFrames& moving,
+                                     float* left, float* right, float* first, int numSamples, float cycleLength) noexcept
     {
         if (offsets != nullptr && unitLevel)
-            renderHeldSpan<halves, morph, true, true> (x, y, offsets, left, right, first, numSamples, cycleLength);
+            renderHeldSpan<halves, frames, true, true> (x, y, offsets, moving, left, right, first, numSamples, cycleLength);
         else if (offsets != nullptr)
-            renderHeldSpan<halves, morph, true, false> (x, y, offsets, left, right, first, numSamples, cycleLength);
+            renderHeldSpan<halves, frames, true, false> (x, y, offsets, moving, left, right, first, numSamples, cycleLength);
         else if (unitLevel)
-            renderHeldSpan<halves, morph, false, true> (x, y, offsets, left, right, first, numSamples, cycleLength);
+            renderHeldSpan<halves, frames, false, true> (x, y, offsets, moving, left, right, first, numSamples, cycleLength);
         else
-            renderHeldSpan<halves, morph, false, false> (x, y, offsets, left, right, first, numSamples, cycleLength);
+            renderHeldSpan<halves, frames, false, false> (x, y, offsets, moving, left, right, first, numSamples, cycleLength);
+    }
+
+    template <int halves>
+    VARDEX_AVX2 void renderHeldSpan (HeldLanes& x, HeldLanes& y, const float* offsets, bool unitLevel, HeldFrames frames,
+                                     const MovingFrames& moving, float* left, float* right, float* first, int numSamples,
+                                     float cycleLength) noexcept
+    {
+        if (frames == movingMorph)
+            renderHeldSpan<halves, movingMorph> (x, y, offsets, unitLevel, moving, left, right, first, numSamples, cycleLength);
+        else if (frames == fixedMorph)
+            renderHeldSpan<halves, fixedMorph> (x, y, offsets, unitLevel, moving, left, right, first, numSamples, cycleLength);
+        else
+            renderHeldSpan<halves, oneFrame> (x, y, offsets, unitLevel, moving, left, right, first, numSamples, cycleLength);
     }
 
     bool cpuHasAvx2() noexcept
@@ -1083,10 +1139,24 @@ VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& i
         return false;
 
     auto holds = [numSamples] (const float* input) { return input == nullptr || holdsStill (input, numSamples); };
-    if (! holdsStill (in.baseNote, numSamples) || ! holds (in.detuneModulation) || ! holds (in.wavePositionModulation)
+    if (! holdsStill (in.baseNote, numSamples) || ! holds (in.detuneModulation)
         || ! holds (in.levelModulation) || ! holds (in.stereoModulation)
         || (in.phaseOffset != nullptr && ! withinUnit (in.phaseOffset, numSamples)))
         return false;
+
+    // A frame position modulation that moves (an LFO sweeping the table) is followed sample
+    // by sample, as the chunked renderer does in every chunk where it moves, while the lanes
+    // of each half share their position: every chunk of the span must move.
+    const bool positionMoves = ! holds (in.wavePositionModulation);
+    if (positionMoves)
+    {
+        for (int chunkStart = 0; chunkStart < numSamples; chunkStart += renderChunk)
+            if (holdsStill (in.wavePositionModulation + chunkStart, std::min (renderChunk, numSamples - chunkStart)))
+                return false;
+        for (int v = 0; v < 8 * halves; v += 8)
+            if (! std::all_of (wavePositionArray + v, wavePositionArray + v + 8, [p = wavePositionArray[v]] (float q) { return q == p; }))
+                return false;
+    }
 
     const int lanes = 8 * halves;
     if (! std::all_of (phases, phases + lanes, [] (float p) { return p >= 0.0f && p <= 1.0f; }))
@@ -1103,7 +1173,7 @@ VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& i
     const auto inverseRate = L::set (inverseSampleRate);
 
     // Per half, in the halves' natural lane order.
-    __m256 phase[2], step[2], start[2], fraction[2], level[2], gainLeft[2], gainRight[2];
+    __m256 phase[2], step[2], start[2], fraction[2], level[2], gainLeft[2], gainRight[2], scaledPosition[2];
     std::uintptr_t firstFrame[2] {}, secondFrame[2] {};
     bool morph[2] {};
     bool unitLevel = true;
@@ -1115,9 +1185,10 @@ VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& i
                                     framePointers.getRawDataPointer(), true);
         FramePair<L> frames;
         selectFrames (h, position, frames, true);
-        for (int lane = 1; lane < L::count; ++lane)
+        for (int lane = 1; lane < L::count && ! positionMoves; ++lane)
             if (frames.first[lane] != frames.first[0] || frames.second[lane] != frames.second[0])
                 return false;
+        scaledPosition[half] = L::mul (h.wavePosition, h.lastFrame);
 
         firstFrame[half] = biasedBase (frames.first[0]);
         secondFrame[half] = biasedBase (frames.second[0]);
@@ -1137,9 +1208,13 @@ VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& i
         L::store (increments + v, inc);
     }
 
-    // A half without a morph reads no second frame: both halves must agree.
-    if (halves == 2 && morph[0] != morph[1])
+    // A half without a morph reads no second frame: both halves must agree. Moving frames
+    // always morph.
+    if (halves == 2 && morph[0] != morph[1] && ! positionMoves)
         return false;
+    const HeldFrames frameChoice = positionMoves ? movingMorph : (morph[0] ? fixedMorph : oneFrame);
+    MovingFrames moving { scaledPosition[0], L::set (lastFrame), framePointers.getRawDataPointer(), frameCount - 1,
+                          in.wavePositionModulation };
 
     const bool anyOffset = in.phaseOffset != nullptr && ! allZero (in.phaseOffset, numSamples);
     const float* offsets = anyOffset ? in.phaseOffset : nullptr;
@@ -1160,10 +1235,9 @@ VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& i
         x.lowSecond = y.lowSecond = secondFrame[0];
         x.highSecond = y.highSecond = secondFrame[1];
 
-        if (morph[0])
-            renderHeldSpan<2, true> (x, y, offsets, unitLevel, left, right, first, numSamples, cycleLength);
-        else
-            renderHeldSpan<2, false> (x, y, offsets, unitLevel, left, right, first, numSamples, cycleLength);
+        __m256 unused;
+        swapQuarters (scaledPosition[0], scaledPosition[1], moving.scaledPosition, unused);
+        renderHeldSpan<2> (x, y, offsets, unitLevel, frameChoice, moving, left, right, first, numSamples, cycleLength);
 
         __m256 a, b;
         swapQuarters (x.phase, y.phase, a, b);
@@ -1175,10 +1249,7 @@ VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& i
         x = { phase[0], step[0], start[0], fraction[0], level[0], gainLeft[0], gainRight[0],
               firstFrame[0], firstFrame[0], secondFrame[0], secondFrame[0] };
         y = x;
-        if (morph[0])
-            renderHeldSpan<1, true> (x, y, offsets, unitLevel, left, right, first, numSamples, cycleLength);
-        else
-            renderHeldSpan<1, false> (x, y, offsets, unitLevel, left, right, first, numSamples, cycleLength);
+        renderHeldSpan<1> (x, y, offsets, unitLevel, frameChoice, moving, left, right, first, numSamples, cycleLength);
         L::store (phases, x.phase);
     }
     return true;
@@ -1251,7 +1322,7 @@ VARDEX_AVX2 void MultiWaveTableOscillator::renderLanesBlock (int v, const BlockI
                                                              int numSamples) noexcept
 {
     using V = typename L::V;
-    constexpr int chunkSize = 32;
+    constexpr int chunkSize = renderChunk;
     alignas (32) float chunkPhases[chunkSize][8];
     alignas (32) float chunkLeft[chunkSize][8];
     alignas (32) float chunkRight[chunkSize][8];

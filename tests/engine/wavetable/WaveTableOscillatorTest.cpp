@@ -487,6 +487,7 @@ TEST (MultiWaveTableOscillator, HeldSpansEqualSampleBySampleRendering)
 
     enum class Positions { onFrame, between, halvesDiffer, each };
     enum class Offsets { absent, zero, zeroButOne, held, movingWithin, leaving };
+    enum class Sweep { none, throughout, afterAHold }; // frame position modulation
     struct Case
     {
         int voices;
@@ -498,6 +499,7 @@ TEST (MultiWaveTableOscillator, HeldSpansEqualSampleBySampleRendering)
         float startPhase = 0.0f;
         bool glideInSecondBlock = false;
         bool landOnOne = false;      // every lane's first step ends exactly on 1
+        Sweep sweep = Sweep::none;
     };
     const Case cases[] = {
         { 16, true, Offsets::absent, Positions::onFrame, { 256, 256, 100 } },
@@ -517,6 +519,11 @@ TEST (MultiWaveTableOscillator, HeldSpansEqualSampleBySampleRendering)
         { 8, false, Offsets::zero, Positions::between, { 7, 256 }, true },
         { 8, true, Offsets::held, Positions::between, { 3, 253 }, false, 0.9f },
         { 13, true, Offsets::absent, Positions::onFrame, { 256 } },
+        { 16, true, Offsets::absent, Positions::onFrame, { 256, 100, 3 }, false, 0.0f, false, false, Sweep::throughout },
+        { 16, false, Offsets::zero, Positions::halvesDiffer, { 256, 77 }, true, 0.0f, false, false, Sweep::throughout },
+        { 16, true, Offsets::held, Positions::between, { 100, 256 }, false, 0.0f, false, false, Sweep::afterAHold },
+        { 8, true, Offsets::movingWithin, Positions::onFrame, { 256, 45 }, false, 0.0f, false, false, Sweep::throughout },
+        { 16, true, Offsets::absent, Positions::each, { 256 }, false, 0.0f, false, false, Sweep::throughout },
     };
 
     constexpr int numSamples = 768;
@@ -533,8 +540,9 @@ TEST (MultiWaveTableOscillator, HeldSpansEqualSampleBySampleRendering)
     {
         SCOPED_TRACE (testing::Message() << c.voices << " voices, unit levels " << c.unitLevels << ", offsets " << (int) c.offsets
                                          << ", positions " << (int) c.positions << ", start phase " << c.startPhase
-                                         << ", glide " << c.glideInSecondBlock << ", lands on 1 " << c.landOnOne);
-        std::vector<float> notes, offsets;
+                                         << ", glide " << c.glideInSecondBlock << ", lands on 1 " << c.landOnOne
+                                         << ", sweep " << (int) c.sweep);
+        std::vector<float> notes, offsets, sweep;
         int start = 0;
         for (size_t b = 0; b < c.blocks.size(); ++b)
         {
@@ -542,6 +550,8 @@ TEST (MultiWaveTableOscillator, HeldSpansEqualSampleBySampleRendering)
             {
                 const float i = (float) (start + n);
                 notes.push_back (c.glideInSecondBlock && b == 1 ? 50.0f + 0.01f * i : 45.0f + 7.0f * (float) b);
+                // Past both ends of the table at times; held for the first chunk of a block after a hold.
+                sweep.push_back (c.sweep == Sweep::afterAHold && n < 40 ? 1.0f : 4.0f * std::sin (i * 0.02f));
                 switch (c.offsets)
                 {
                     case Offsets::absent:
@@ -605,6 +615,7 @@ TEST (MultiWaveTableOscillator, HeldSpansEqualSampleBySampleRendering)
             MultiWaveTableOscillator::BlockInputs in;
             in.baseNote = notes.data() + start;
             in.phaseOffset = c.offsets == Offsets::absent ? nullptr : offsets.data() + start;
+            in.wavePositionModulation = c.sweep == Sweep::none ? nullptr : sweep.data() + start;
             if (c.heldModulation)
             {
                 in.detuneModulation = detunes.data() + start;
@@ -626,6 +637,7 @@ TEST (MultiWaveTableOscillator, HeldSpansEqualSampleBySampleRendering)
                 bySample.levelModulation = level;
                 bySample.stereoModulation = stereo;
                 bySample.phaseOffset = offsets[(size_t) n];
+                bySample.wavePositionModulation = c.sweep == Sweep::none ? 0.0f : sweep[(size_t) n];
                 float l = destination[(size_t) n], r = destination[(size_t) n];
                 const float f = bySample.renderVoices1to8 (l, r);
                 if (c.voices > 8)
