@@ -1,4 +1,5 @@
 #include "engine/filters/StereoTptFilter.h"
+#include "engine/filters/LaneColumns.h"
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -179,16 +180,6 @@ void processHeldStagesTogether (StereoTptFilter* const* stages, float* const* le
 
 namespace
 {
-/** Rows i..i + 3 of four streams as four vectors: vector k holds sample i + k of each. */
-inline void loadColumns (const float* const* streams, int i, __m128* rows) noexcept
-{
-    rows[0] = _mm_loadu_ps (streams[0] + i);
-    rows[1] = _mm_loadu_ps (streams[1] + i);
-    rows[2] = _mm_loadu_ps (streams[2] + i);
-    rows[3] = _mm_loadu_ps (streams[3] + i);
-    _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
-}
-
 /** Four stages side by side, one a lane, the left channel in one set of vectors and the
     right in another; lane for lane the operations of SpanRunner's stage pair. */
 struct StageLanes

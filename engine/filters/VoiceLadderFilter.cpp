@@ -1,4 +1,5 @@
 #include "engine/filters/VoiceLadderFilter.h"
+#include "engine/filters/LaneColumns.h"
 #include <cmath>
 #include <algorithm>
 #include <complex>
@@ -255,15 +256,6 @@ struct LadderLanes
     int used = 0;
 };
 
-/** Rows i..i + 3 of four streams as four vectors: vector k holds sample i + k of each. */
-inline void loadColumns (const float* const* streams, int i, __m128* rows) noexcept
-{
-    rows[0] = _mm_loadu_ps (streams[0] + i);
-    rows[1] = _mm_loadu_ps (streams[1] + i);
-    rows[2] = _mm_loadu_ps (streams[2] + i);
-    rows[3] = _mm_loadu_ps (streams[3] + i);
-    _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
-}
 } // namespace
 
 __attribute__ ((always_inline)) inline __m128 VoiceLadderFilter::saturateLanes (__m128 x) const noexcept
