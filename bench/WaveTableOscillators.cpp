@@ -132,13 +132,16 @@ BENCHMARK (MultiWaveTableOscillatorBlock)->ArgsProduct ({ { 1, 4, 8, 16 }, { 1, 
 
 // A held note without routed modulation, the usual case: every input holds still over the
 // block and all lanes read one frame. The second argument gives the block a phase-offset
-// input of zeros (what the second oscillator always has).
+// input of zeros (what the second oscillator always has); the third sweeps the frame
+// position the lanes share, as an LFO on the wavetable position does.
 static void MultiWaveTableOscillatorHeld (benchmark::State& state)
 {
     const int voices = (int) state.range (0);
     const bool withOffsets = state.range (1) != 0;
+    const bool sweeping = state.range (2) != 0;
     MultiWaveTableOscillator osc;
-    state.SetLabel ((juce::String (osc.usesWideVectors() ? "8 lanes" : "4 lanes") + (withOffsets ? ", offsets" : "")).toStdString());
+    state.SetLabel ((juce::String (osc.usesWideVectors() ? "8 lanes" : "4 lanes") + (withOffsets ? ", offsets" : "")
+                     + (sweeping ? ", sweeping" : "")).toStdString());
     osc.attachWavetable (&sharedTable());
     osc.setNumVoices (voices);
     osc.setDetune (0.3);
@@ -146,14 +149,18 @@ static void MultiWaveTableOscillatorHeld (benchmark::State& state)
     osc.setSampleRate (48000.0);
 
     constexpr int blockSize = 256;
-    float notes[blockSize], offsets[blockSize] {}, left[blockSize], right[blockSize], first[blockSize];
+    float notes[blockSize], offsets[blockSize] {}, positions[blockSize], left[blockSize], right[blockSize], first[blockSize];
     std::fill (std::begin (notes), std::end (notes), 57.0f);
     MultiWaveTableOscillator::BlockInputs inputs;
     inputs.baseNote = notes;
     inputs.phaseOffset = withOffsets ? offsets : nullptr;
+    inputs.wavePositionModulation = sweeping ? positions : nullptr;
+    float sweep = 0.0f;
 
     for (auto _ : state)
     {
+        for (auto& p : positions)
+            p = sweep = sweep > 60.0f ? 0.0f : sweep + 0.01f;
         std::fill (std::begin (left), std::end (left), 0.0f);
         std::fill (std::begin (right), std::end (right), 0.0f);
         osc.renderBlock (inputs, left, right, first, blockSize);
@@ -164,7 +171,7 @@ static void MultiWaveTableOscillatorHeld (benchmark::State& state)
 
     reportLaneSamples (state, blockSize, voices);
 }
-BENCHMARK (MultiWaveTableOscillatorHeld)->ArgsProduct ({ { 8, 16 }, { 0, 1 } });
+BENCHMARK (MultiWaveTableOscillatorHeld)->ArgsProduct ({ { 8, 16 }, { 0, 1 }, { 0, 1 } });
 
 static void FourLaneLfo (benchmark::State& state)
 {
