@@ -1164,8 +1164,14 @@ VARDEX_AVX2 float MultiWaveTableOscillator::renderHalfWide (int v, float& left, 
 
 VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& in, float* left, float* right, float* first, int numSamples) noexcept
 {
-    // Eight or sixteen voices: every lane of each half plays, so no voice switch is applied.
-    const int halves = voiceCount == 16 ? 2 : (voiceCount == 8 ? 1 : 0);
+    // Five to eight voices in one half, thirteen to sixteen in two, where the chunked
+    // renderer runs every half in eight lanes too (a half with at most four voices runs in
+    // four lanes there, whose lane sums add differently). It multiplies a half's samples by
+    // the voice switches (1 or 0) unless all are on, then by the levels; here the switches
+    // are folded into the levels of the vector holding the switched-off lanes (y with two
+    // halves), which gives the same products: a switch of 1 leaves both the sample and the
+    // level as they are, one of 0 gives a zero of the same sign either way (or the same NaN).
+    const int halves = voiceCount > 12 ? 2 : (voiceCount > 4 && voiceCount <= 8 ? 1 : 0);
     if (halves == 0)
         return false;
 
@@ -1204,7 +1210,7 @@ VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& i
     const auto inverseRate = L::set (inverseSampleRate);
 
     // Per half, in the halves' natural lane order.
-    __m256 phase[2], step[2], start[2], fraction[2], level[2], gainLeft[2], gainRight[2], scaledPosition[2];
+    __m256 phase[2], step[2], start[2], fraction[2], level[2], gainLeft[2], gainRight[2], scaledPosition[2], enabled[2];
     __m256 noteOffset[2] {}, detuneSetting[2] {}, spread[2] {}, increment[2] {};
     std::uintptr_t firstFrame[2] {}, secondFrame[2] {};
     bool morph[2] {};
@@ -1221,6 +1227,7 @@ VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& i
             if (frames.first[lane] != frames.first[0] || frames.second[lane] != frames.second[0])
                 return false;
         scaledPosition[half] = L::mul (h.wavePosition, h.lastFrame);
+        enabled[half] = h.enabled;
 
         firstFrame[half] = biasedBase (frames.first[0]);
         secondFrame[half] = biasedBase (frames.second[0]);
@@ -1241,6 +1248,9 @@ VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& i
         detuneSetting[half] = h.detune;
         spread[half] = L::load (detuneSpread);
     }
+
+    // Switched-off voices go with the levels.
+    unitLevel = unitLevel && (voiceCount == 8 || voiceCount == 16);
 
     // A half without a morph reads no second frame: both halves must agree. Moving frames
     // always morph.
@@ -1267,6 +1277,12 @@ VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& i
         swapQuarters (level[0], level[1], x.level, y.level);
         swapQuarters (gainLeft[0], gainLeft[1], x.gainLeft, y.gainLeft);
         swapQuarters (gainRight[0], gainRight[1], x.gainRight, y.gainRight);
+        if (voiceCount < 16)
+        {
+            __m256 unusedX, yEnabled;
+            swapQuarters (enabled[0], enabled[1], unusedX, yEnabled);
+            y.level = _mm256_mul_ps (yEnabled, y.level);
+        }
         x.lowFirst = y.lowFirst = firstFrame[0];
         x.highFirst = y.highFirst = firstFrame[1];
         x.lowSecond = y.lowSecond = secondFrame[0];
@@ -1290,7 +1306,8 @@ VARDEX_AVX2 bool MultiWaveTableOscillator::renderHeldBlock (const BlockInputs& i
     }
     else
     {
-        x = { phase[0], step[0], start[0], fraction[0], level[0], gainLeft[0], gainRight[0],
+        const __m256 switchedLevel = voiceCount < 8 ? _mm256_mul_ps (enabled[0], level[0]) : level[0];
+        x = { phase[0], step[0], start[0], fraction[0], switchedLevel, gainLeft[0], gainRight[0],
               firstFrame[0], firstFrame[0], secondFrame[0], secondFrame[0] };
         y = x;
         renderHeldSpan<1> (x, y, offsets, unitLevel, frameChoice, moving, sweep, left, right, first, numSamples, cycleLength);

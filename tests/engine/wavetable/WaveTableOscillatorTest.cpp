@@ -530,6 +530,12 @@ TEST (MultiWaveTableOscillator, HeldSpansEqualSampleBySampleRendering)
         { 16, false, Offsets::zero, Positions::between, { 200, 56 }, true, 0.0f, false, false, Sweep::throughout, Detune::smooth },
         { 8, true, Offsets::held, Positions::onFrame, { 100, 256 }, false, 0.0f, false, false, Sweep::none, Detune::stepped },
         { 16, false, Offsets::absent, Positions::halvesDiffer, { 256, 256 }, true, 0.0f, false, false, Sweep::none, Detune::stepped },
+        // Some voices of a half switched off.
+        { 5, true, Offsets::absent, Positions::onFrame, { 256, 33 } },
+        { 7, false, Offsets::zero, Positions::between, { 100, 156 }, true, 0.0f, false, false, Sweep::throughout },
+        { 14, true, Offsets::held, Positions::halvesDiffer, { 256 }, false, 0.0f, false, false, Sweep::none, Detune::smooth },
+        { 15, false, Offsets::movingWithin, Positions::onFrame, { 77, 256 }, true, 0.0f, false, false, Sweep::throughout },
+        { 12, true, Offsets::absent, Positions::onFrame, { 256 } },
     };
 
     constexpr int numSamples = 768;
