@@ -64,9 +64,7 @@ void StereoTptFilter::process (float& left, float& right) noexcept
     if (mode < 1 || mode > 4)
         return;
 
-    const double g = integratorGain (normalisedFrequency);
-    const double e = inverseResonance + g;
-    const double h = 1.0 / (1.0 + e * g);
+    const auto [g, e, h] = coefficientsFor (normalisedFrequency, inverseResonance);
 
     double l = processStage (left, states[0][0], states[0][1], g, e, h);
     double r = processStage (right, states[1][0], states[1][1], g, e, h);
@@ -138,12 +136,10 @@ StereoTptFilter::SpanRunner::~SpanRunner()
 
 void StereoTptFilter::SpanRunner::setCoefficients() noexcept
 {
-    // The same expressions as process(), so the kept values are the very same.
-    const double gs = integratorGain (m);
-    const double es = stage.inverseResonance + gs;
-    g = _mm_set1_pd (gs);
-    e = _mm_set1_pd (es);
-    h = _mm_set1_pd (1.0 / (1.0 + es * gs));
+    const auto c = coefficientsFor (m, stage.inverseResonance);
+    g = _mm_set1_pd (c.g);
+    e = _mm_set1_pd (c.e);
+    h = _mm_set1_pd (c.h);
 }
 
 void StereoTptFilter::processSpan (float* left, float* right, const double* hz, const double* damping, int count) noexcept
@@ -167,19 +163,35 @@ void processStagesTogether (StereoTptFilter* const* stages, float* const* left, 
 }
 template <size_t... index>
 void processHeldStagesTogether (StereoTptFilter* const* stages, float* const* left, float* const* right,
-                                const double* hz, int count, std::index_sequence<index...>) noexcept
+                                const double* const* hz, int count, std::index_sequence<index...>) noexcept
 {
     StereoTptFilter::SpanRunner runners[] { StereoTptFilter::SpanRunner (*stages[index])... };
     if (count <= 0)
         return;
-    (runners[index].process (left[index][0], right[index][0], hz[index], nullptr), ...);
+    (runners[index].process (left[index][0], right[index][0], hz[index][0], nullptr), ...);
     for (int i = 1; i < count; ++i)
         (runners[index].processAtCurrentSettings (left[index][i], right[index][i]), ...);
 }
-} // namespace
 
-namespace
+/** run (std::make_index_sequence<count>()) for a stage count of 1..8, so the stages' runners
+    are a fixed set the compiler keeps apart. */
+template <typename Run>
+void withStageCount (int count, Run&& run)
 {
+    switch (count)
+    {
+        case 1: run (std::make_index_sequence<1>()); break;
+        case 2: run (std::make_index_sequence<2>()); break;
+        case 3: run (std::make_index_sequence<3>()); break;
+        case 4: run (std::make_index_sequence<4>()); break;
+        case 5: run (std::make_index_sequence<5>()); break;
+        case 6: run (std::make_index_sequence<6>()); break;
+        case 7: run (std::make_index_sequence<7>()); break;
+        case 8: run (std::make_index_sequence<8>()); break;
+        default: break;
+    }
+}
+
 /** Four stages side by side, one a lane, the left channel in one set of vectors and the
     right in another; lane for lane the operations of SpanRunner's stage pair. */
 struct StageLanes
@@ -242,12 +254,10 @@ __attribute__ ((target ("avx"))) void StereoTptFilter::processHeldLanes (StereoT
         {
             const int k = j < bank.used ? 4 * b + j : 0;
             const auto& stage = *stages[k];
-            // SpanRunner::setCoefficients' expressions, so the values are the very same.
-            const double gs = integratorGain (stage.normalisedFrequency);
-            const double es = stage.inverseResonance + gs;
-            lanes[0][j] = gs;
-            lanes[1][j] = es;
-            lanes[2][j] = 1.0 / (1.0 + es * gs);
+            const auto coefficients = coefficientsFor (stage.normalisedFrequency, stage.inverseResonance);
+            lanes[0][j] = coefficients.g;
+            lanes[1][j] = coefficients.e;
+            lanes[2][j] = coefficients.h;
             for (int c = 0; c < 2; ++c)
                 for (int slot = 0; slot < 4; ++slot)
                     states[c][slot][j] = stage.states[c][slot];
@@ -261,7 +271,6 @@ __attribute__ ((target ("avx"))) void StereoTptFilter::processHeldLanes (StereoT
             for (int slot = 0; slot < 4; ++slot)
                 bank.state[c][slot] = _mm256_load_pd (states[c][slot]);
     }
-
 
     const int end = start + count;
     int i = start;
@@ -315,7 +324,7 @@ __attribute__ ((target ("avx"))) void StereoTptFilter::processHeldLanes (StereoT
 }
 
 void StereoTptFilter::processHeldSpansTogether (StereoTptFilter* const* stages, float* const* left, float* const* right,
-                                                const double* hz, int numStages, int count) noexcept
+                                                const double* const* hz, int numStages, int count) noexcept
 {
     if (count <= 0 || numStages <= 0 || numStages > maxStagesTogether)
         return;
@@ -331,7 +340,7 @@ void StereoTptFilter::processHeldSpansTogether (StereoTptFilter* const* stages, 
         for (int j = 0; j < numStages; ++j)
         {
             SpanRunner runner (*stages[j]);
-            runner.process (left[j][0], right[j][0], hz[j], nullptr);
+            runner.process (left[j][0], right[j][0], hz[j][0], nullptr);
         }
         if (numStages <= 4)
             processHeldLanes<1> (stages, left, right, numStages, 1, count - 1);
@@ -340,35 +349,13 @@ void StereoTptFilter::processHeldSpansTogether (StereoTptFilter* const* stages, 
         return;
     }
 
-    switch (numStages)
-    {
-        case 1: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<1>()); break;
-        case 2: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<2>()); break;
-        case 3: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<3>()); break;
-        case 4: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<4>()); break;
-        case 5: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<5>()); break;
-        case 6: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<6>()); break;
-        case 7: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<7>()); break;
-        case 8: processHeldStagesTogether (stages, left, right, hz, count, std::make_index_sequence<8>()); break;
-        default: break;
-    }
+    withStageCount (numStages, [&] (auto sequence) { processHeldStagesTogether (stages, left, right, hz, count, sequence); });
 }
 
 void StereoTptFilter::processSpansTogether (StereoTptFilter* const* stages, float* const* left, float* const* right,
                                             const double* const* hz, const double* const* damping, int numStages, int count) noexcept
 {
-    switch (numStages)
-    {
-        case 1: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<1>()); break;
-        case 2: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<2>()); break;
-        case 3: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<3>()); break;
-        case 4: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<4>()); break;
-        case 5: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<5>()); break;
-        case 6: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<6>()); break;
-        case 7: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<7>()); break;
-        case 8: processStagesTogether (stages, left, right, hz, damping, count, std::make_index_sequence<8>()); break;
-        default: break;
-    }
+    withStageCount (numStages, [&] (auto sequence) { processStagesTogether (stages, left, right, hz, damping, count, sequence); });
 }
 
 } // namespace calvet

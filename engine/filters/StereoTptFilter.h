@@ -56,10 +56,10 @@ public:
     static constexpr int maxStagesTogether = 8;
     static void processSpansTogether (StereoTptFilter* const* stages, float* const* left, float* const* right,
                                       const double* const* hz, const double* const* damping, int numStages, int count) noexcept;
-    /** processSpansTogether where every stage's cutoff is hz for the whole span and no
-        damping is given: the settings are taken at the first sample only. */
+    /** processSpansTogether where every stage's cutoff holds its first value hz[j][0] over
+        the whole span and no damping is given: the settings are taken at the first sample only. */
     static void processHeldSpansTogether (StereoTptFilter* const* stages, float* const* left, float* const* right,
-                                          const double* hz, int numStages, int count) noexcept;
+                                          const double* const* hz, int numStages, int count) noexcept;
 
     /** processSpan one sample at a time, so another filter's loop can run this one's
         samples alongside its own: the stage's state lives in registers until the runner
@@ -149,6 +149,16 @@ public:
     double getResonanceFactor() const noexcept { return resonanceFactor; }
 
 private:
+    /** The stage's coefficients for a normalised frequency and an inverse damping, which
+        every way of running it computes alike. */
+    struct Coefficients { double g, e, h; };
+    static Coefficients coefficientsFor (double m, double inverseDamping) noexcept
+    {
+        const double g = integratorGain (m);
+        const double e = inverseDamping + g;
+        return { g, e, 1.0 / (1.0 + e * g) };
+    }
+
     double processStage (double x, double& s1, double& s2, double g, double e, double h) const noexcept;
     template <int numBanks>
     static void processHeldLanes (StereoTptFilter* const* stages, float* const* left, float* const* right,

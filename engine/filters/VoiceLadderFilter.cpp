@@ -169,6 +169,38 @@ float VoiceLadderFilter::processChannel (float inputValue, size_t channel) noexc
     return a * A[0] + b * A[1] + c * A[2] + d * A[3] + e * A[4];
 }
 
+template <bool indicesThroughMemory>
+__attribute__ ((always_inline)) inline __m128 VoiceLadderFilter::saturateLanes (__m128 x) const noexcept
+{
+    // jlimit (min, max, x), then the table index; every lane is within the table.
+    const __m128 limited = _mm_min_ps (_mm_max_ps (x, _mm_set1_ps (tableMin)), _mm_set1_ps (tableMax));
+    const __m128 index = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (tableScaler), limited), _mm_set1_ps (tableOffset));
+    const __m128i whole = _mm_cvttps_epi32 (index);
+    const __m128 frac = _mm_sub_ps (index, _mm_cvtepi32_ps (whole));
+    // Through memory when several ladders are in flight: the vector units are the busy
+    // ones then, while the load ports have room.
+    alignas (16) int stored[4];
+    if constexpr (indicesThroughMemory)
+        _mm_store_si128 (reinterpret_cast<__m128i*> (stored), whole);
+    const auto pair = [this, whole, &stored] (int lane)
+    {
+        int i;
+        if constexpr (indicesThroughMemory)
+            i = static_cast<const volatile int*> (stored)[lane];
+        else
+            i = _mm_cvtsi128_si32 (lane == 0 ? whole
+                                 : lane == 1 ? _mm_shuffle_epi32 (whole, _MM_SHUFFLE (1, 1, 1, 1))
+                                 : lane == 2 ? _mm_shuffle_epi32 (whole, _MM_SHUFFLE (2, 2, 2, 2))
+                                             : _mm_shuffle_epi32 (whole, _MM_SHUFFLE (3, 3, 3, 3)));
+        return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (table + i)));
+    };
+    const __m128 pairs01 = _mm_movelh_ps (pair (0), pair (1));
+    const __m128 pairs23 = _mm_movelh_ps (pair (2), pair (3));
+    const __m128 x0 = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0));
+    const __m128 x1 = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1));
+    return _mm_add_ps (x0, _mm_mul_ps (frac, _mm_sub_ps (x1, x0)));
+}
+
 __attribute__ ((always_inline)) inline void VoiceLadderFilter::processPairInline (float& left, float& right) noexcept
 {
     // Lanes 0 and 1: the left and right channel. Both saturations of both channels (the
@@ -184,26 +216,9 @@ __attribute__ ((always_inline)) inline void VoiceLadderFilter::processPairInline
     const __m128 inputs = _mm_setr_ps (left, right, 0.0f, 0.0f);
     const __m128 toSaturate = _mm_movelh_ps (_mm_mul_ps (_mm_set1_ps (drive), inputs),
                                              _mm_mul_ps (_mm_set1_ps (drive2), s4));
-    // jlimit (min, max, x), then the table index; every lane is within the table.
-    const __m128 limited = _mm_min_ps (_mm_max_ps (toSaturate, _mm_set1_ps (tableMin)), _mm_set1_ps (tableMax));
-    const __m128 index = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (tableScaler), limited), _mm_set1_ps (tableOffset));
-    const __m128i whole = _mm_cvttps_epi32 (index);
-    const __m128 frac = _mm_sub_ps (index, _mm_cvtepi32_ps (whole));
     // The indices move to integer registers directly: the last stage's lookup is on the
     // path from one sample to the next, where a round trip through memory costs more.
-    const auto pair = [this, whole] (int lane)
-    {
-        const int i = _mm_cvtsi128_si32 (lane == 0 ? whole
-                                       : lane == 1 ? _mm_shuffle_epi32 (whole, _MM_SHUFFLE (1, 1, 1, 1))
-                                       : lane == 2 ? _mm_shuffle_epi32 (whole, _MM_SHUFFLE (2, 2, 2, 2))
-                                                   : _mm_shuffle_epi32 (whole, _MM_SHUFFLE (3, 3, 3, 3)));
-        return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (table + i)));
-    };
-    const __m128 pairs01 = _mm_movelh_ps (pair (0), pair (1));
-    const __m128 pairs23 = _mm_movelh_ps (pair (2), pair (3));
-    const __m128 x0 = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0));
-    const __m128 x1 = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1));
-    const __m128 saturated = _mm_add_ps (x0, _mm_mul_ps (frac, _mm_sub_ps (x1, x0)));
+    const __m128 saturated = saturateLanes<false> (toSaturate);
 
     const __m128 dx = _mm_mul_ps (_mm_set1_ps (gain), saturated);
     const __m128 fed = _mm_mul_ps (_mm_set1_ps (gain2), _mm_movehl_ps (saturated, saturated));
@@ -249,36 +264,14 @@ struct LadderLanes
 {
     __m128 drive, drive2, gain, gain2, comp, A[5];
     __m128 left[5], right[5];
-    const float* input[2][4];
+    float* span[2][4];   // the ladders' left and right spans, filtered in place
     const float* cutoffTransform[4];
     const float* resonance[4];
-    float* output[2][4];
     int used = 0;
 };
 
 } // namespace
 
-__attribute__ ((always_inline)) inline __m128 VoiceLadderFilter::saturateLanes (__m128 x) const noexcept
-{
-    const __m128 limited = _mm_min_ps (_mm_max_ps (x, _mm_set1_ps (tableMin)), _mm_set1_ps (tableMax));
-    const __m128 index = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (tableScaler), limited), _mm_set1_ps (tableOffset));
-    const __m128i whole = _mm_cvttps_epi32 (index);
-    const __m128 frac = _mm_sub_ps (index, _mm_cvtepi32_ps (whole));
-    // The indices are read back from memory: with several ladders in flight the vector
-    // units are the busy ones, while the load ports have room.
-    alignas (16) int stored[4];
-    _mm_store_si128 (reinterpret_cast<__m128i*> (stored), whole);
-    const volatile int* indices = stored;
-    const auto pair = [this, indices] (int lane)
-    {
-        return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (table + indices[lane])));
-    };
-    const __m128 pairs01 = _mm_movelh_ps (pair (0), pair (1));
-    const __m128 pairs23 = _mm_movelh_ps (pair (2), pair (3));
-    const __m128 x0 = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0));
-    const __m128 x1 = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1));
-    return _mm_add_ps (x0, _mm_mul_ps (frac, _mm_sub_ps (x1, x0)));
-}
 
 template <int numBanks>
 void VoiceLadderFilter::processLanes (VoiceLadderFilter* const* filters, float* const* left, float* const* right,
@@ -308,12 +301,10 @@ void VoiceLadderFilter::processLanes (VoiceLadderFilter* const* filters, float* 
                 stateLeft[c][j] = f.state[c][0];
                 stateRight[c][j] = f.state[c][1];
             }
-            bank.input[0][j] = left[k];
-            bank.input[1][j] = right[k];
+            bank.span[0][j] = left[k];
+            bank.span[1][j] = right[k];
             bank.cutoffTransform[j] = cutoffTransforms[k];
             bank.resonance[j] = resonances[k];
-            bank.output[0][j] = left[k];
-            bank.output[1][j] = right[k];
         }
         bank.drive = _mm_load_ps (lanes[0]);
         bank.drive2 = _mm_load_ps (lanes[1]);
@@ -338,8 +329,8 @@ void VoiceLadderFilter::processLanes (VoiceLadderFilter* const* filters, float* 
 
         const auto channel = [&] (__m128* s, __m128& x)
         {
-            const __m128 dx = _mm_mul_ps (bank.gain, shared.saturateLanes (_mm_mul_ps (bank.drive, x)));
-            const __m128 fed = _mm_mul_ps (bank.gain2, shared.saturateLanes (_mm_mul_ps (bank.drive2, s[4])));
+            const __m128 dx = _mm_mul_ps (bank.gain, shared.saturateLanes<true> (_mm_mul_ps (bank.drive, x)));
+            const __m128 fed = _mm_mul_ps (bank.gain2, shared.saturateLanes<true> (_mm_mul_ps (bank.drive2, s[4])));
             const __m128 a = _mm_add_ps (dx, _mm_mul_ps (feedbackScale, _mm_sub_ps (fed, _mm_mul_ps (dx, bank.comp))));
             auto stage = [&b0, &b1, &a1] (__m128 sa, __m128 sb, __m128 in)
             {
@@ -367,8 +358,8 @@ void VoiceLadderFilter::processLanes (VoiceLadderFilter* const* filters, float* 
         __m128 x[bankCount][2][4], a1[bankCount][4], r[bankCount][4];
         for (int b = 0; b < numBanks; ++b)
         {
-            loadColumns (banks[b].input[0], i, x[b][0]);
-            loadColumns (banks[b].input[1], i, x[b][1]);
+            loadColumns (banks[b].span[0], i, x[b][0]);
+            loadColumns (banks[b].span[1], i, x[b][1]);
             loadColumns (banks[b].cutoffTransform, i, a1[b]);
             loadColumns (banks[b].resonance, i, r[b]);
         }
@@ -385,7 +376,7 @@ void VoiceLadderFilter::processLanes (VoiceLadderFilter* const* filters, float* 
                 auto* rows = x[b][c];
                 _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
                 for (int j = 0; j < banks[b].used; ++j)
-                    _mm_storeu_ps (banks[b].output[c][j] + i, rows[j]);
+                    _mm_storeu_ps (banks[b].span[c][j] + i, rows[j]);
             }
         }
     }
@@ -399,15 +390,15 @@ void VoiceLadderFilter::processLanes (VoiceLadderFilter* const* filters, float* 
             {
                 return _mm_setr_ps (streams[0][i], streams[1][i], streams[2][i], streams[3][i]);
             };
-            __m128 inLeft = column (bank.input[0]), inRight = column (bank.input[1]);
+            __m128 inLeft = column (bank.span[0]), inRight = column (bank.span[1]);
             step (bank, inLeft, inRight, column (bank.cutoffTransform), column (bank.resonance));
             alignas (16) float outLeft[4], outRight[4];
             _mm_store_ps (outLeft, inLeft);
             _mm_store_ps (outRight, inRight);
             for (int j = 0; j < bank.used; ++j)
             {
-                bank.output[0][j][i] = outLeft[j];
-                bank.output[1][j][i] = outRight[j];
+                bank.span[0][j][i] = outLeft[j];
+                bank.span[1][j][i] = outRight[j];
             }
         }
     }

@@ -91,7 +91,9 @@ private:
     static constexpr int tablePoints = 128;
     // processPair's body, which the loop over several ladders needs inlined.
     inline void processPairInline (float& left, float& right) noexcept;
-    /** The saturation of four values at once (one lane each). */
+    /** The saturation of four values at once (one lane each); the table indices reach
+        the loads through memory or straight out of the vector register. */
+    template <bool indicesThroughMemory>
     inline __m128 saturateLanes (__m128 x) const noexcept;
     template <int numBanks>
     static void processLanes (VoiceLadderFilter* const* filters, float* const* left, float* const* right,

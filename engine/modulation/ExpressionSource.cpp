@@ -78,6 +78,16 @@ float ExpressionSource::getNextValue() noexcept
     }
 }
 
+int ExpressionSource::renderRamp (float* out, int count) noexcept
+{
+    // The ramp steps sample by sample; once it is over (or without smoothing) the value holds.
+    int n = 0;
+    if (smoothing)
+        for (; n < count && remaining > 0; ++n)
+            out[n] = getNextValue();
+    return n;
+}
+
 void ExpressionSource::renderInto (float* out, int count) noexcept
 {
     if (count <= 0)
@@ -89,12 +99,7 @@ void ExpressionSource::renderInto (float* out, int count) noexcept
         return;
     }
 
-    // The ramp steps sample by sample; once it is over (or without smoothing) the value holds.
-    int n = 0;
-    if (smoothing)
-        for (; n < count && remaining > 0; ++n)
-            out[n] = getNextValue();
-
+    const int n = renderRamp (out, count);
     if (n < count)
     {
         const float held = getNextValue();
@@ -110,10 +115,7 @@ void ExpressionSource::renderIntoBuffer (int start, int count) noexcept
         return;
 
     float* const out = buffer + start;
-    int n = 0;
-    if (getInputType() != off && smoothing)
-        for (; n < count && remaining > 0; ++n)
-            out[n] = getNextValue();
+    const int n = getInputType() != off ? renderRamp (out, count) : 0;
 
     const int end = start + count;
     if (n > 0 && start + n > heldFrom && start < heldTo)

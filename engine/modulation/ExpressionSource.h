@@ -52,6 +52,9 @@ public:
     double sampleRate = 44100.0;
 
 private:
+    /** The ramp's samples into out (at most count); returns how many it wrote. */
+    int renderRamp (float* out, int count) noexcept;
+
     float buffer[bufferSize] {};
     // buffer[heldFrom .. heldTo) all hold heldValue (bit for bit); empty when heldTo <= heldFrom.
     int heldFrom = 0, heldTo = 0;

@@ -527,15 +527,13 @@ void VardexMPESynthesiser::renderNextSubBlock (juce::AudioBuffer<float>& output,
 
 void VardexMPESynthesiser::renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
-    const juce::ScopedLock sl (voicesLock);
-
     if (! filtersRunTogether)
     {
-        for (auto* voice : voices)
-            if (voice->isActive())
-                voice->renderNextBlock (output, startSample, numSamples);
+        juce::MPESynthesiser::renderNextSubBlock (output, startSample, numSamples);
         return;
     }
+
+    const juce::ScopedLock sl (voicesLock);
 
     // Every voice up to its filters, then the filters of all voices side by side, then
     // the voices finish in their usual order, so they add to the buses as before.

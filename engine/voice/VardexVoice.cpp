@@ -35,6 +35,11 @@ enum { adsrIdle = 0, adsrAttack = 1, adsrHold = 2, adsrDecay = 3, adsrSustain = 
 
 int nearestInt (float x) { return (int) std::nearbyint (x); }
 
+/** A filter's cutoff in Hz for a cutoff note: the knobs' own scale, kept within 20 Hz..20 kHz. */
+double cutoffHz (float note) noexcept
+{
+    return juce::jlimit (20.0, 20000.0, fastPow2 ((note - 69.0) / 12.0) * 440.0);
+}
 } // namespace
 
 //==============================================================================
@@ -434,8 +439,6 @@ bool VardexVoice::beginBlock (int startSample, int numSamples)
 {
     const int start = juce::jlimit (0, bufferSize, startSample);
     const int end = juce::jlimit (start, bufferSize, startSample + numSamples);
-    job = {};
-    nextFilter = 2;
     if (end <= start)
         return false;
 
@@ -623,7 +626,6 @@ void VardexVoice::runFilters (VardexVoice* const* voices, int numVoices) noexcep
                 calvet::StereoTptFilter* stages[most];
                 const double* hz[most];
                 const double* damping[most];
-                double heldHz[most];
                 bool allHeld = true;
                 for (int j = 0; j < grouped; ++j)
                 {
@@ -631,11 +633,10 @@ void VardexVoice::runFilters (VardexVoice* const* voices, int numVoices) noexcep
                     stages[j] = &v.stateVariable[v.job.filter];
                     hz[j] = v.spanCutoff + start;
                     damping[j] = v.job.dampingModulated ? v.spanDamping + start : nullptr;
-                    heldHz[j] = v.spanCutoff[start];
                     allHeld = allHeld && v.job.cutoffHeld && ! v.job.dampingModulated;
                 }
                 if (allHeld)
-                    calvet::StereoTptFilter::processHeldSpansTogether (stages, left, right, heldHz, grouped, count);
+                    calvet::StereoTptFilter::processHeldSpansTogether (stages, left, right, hz, grouped, count);
                 else
                     calvet::StereoTptFilter::processSpansTogether (stages, left, right, hz, damping, grouped, count);
             }
@@ -656,17 +657,11 @@ void VardexVoice::runFilters (VardexVoice* const* voices, int numVoices) noexcep
         }
         flush();
     }
-
-    for (int i = 0; i < numVoices; ++i)
-        voices[i]->job = {};
 }
 
 void VardexVoice::finishBlock()
 {
     const int start = blockStart, end = blockEnd;
-    nextFilter = 2;
-    job = {};
-
     renderAmplifier (start, end);
     writeBuses (start, end);
 
@@ -1106,7 +1101,6 @@ bool VardexVoice::prepareStateVariableFilter (int f, int start, int end)
 
     // What runs sample by sample on its own state (envelope, ramps, blend), then the drive
     // over the span; the stage itself runs in runFilters.
-    auto cutoffHz = [] (float p) { return juce::jlimit (20.0, 20000.0, fastPow2 ((p - 69.0) / 12.0) * 440.0); };
     job.cutoffHeld = cutoffHoldsStill (f, modulation);
     if (job.cutoffHeld)
         std::fill (spanCutoff + start, spanCutoff + end, cutoffHz (cutoffNoteAt (f, modulation, start)));
@@ -1153,8 +1147,7 @@ void VardexVoice::prepareLadderFilter (int f, int start, int end)
             }
         }
 
-        const float p = cutoffNoteAt (f, modulation, n);
-        filter.setClampedCutoff ((float) juce::jlimit (20.0, 20000.0, fastPow2 ((p - 69.0) / 12.0) * 440.0));
+        filter.setClampedCutoff ((float) cutoffHz (cutoffNoteAt (f, modulation, n)));
         if (ladderJumpPending[f])
         {
             filter.jumpToTargets();

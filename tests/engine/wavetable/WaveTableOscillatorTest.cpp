@@ -332,6 +332,45 @@ TEST (MultiWaveTableOscillator, EightAndFourLaneVectorsGiveIdenticalSamples)
     }
 }
 
+namespace
+{
+/** What renderBlock must equal: the span rendered a sample at a time through the per-sample
+    path, the inputs written to the oscillator's fields as renderBlock reads them (a null
+    array reads as 0; the increments are kept while note and detune hold). The stereo sums
+    are added to left and right, the first voice's samples written to first. */
+void renderSampleBySample (MultiWaveTableOscillator& osc, const MultiWaveTableOscillator::BlockInputs& in, int voices,
+                           float* left, float* right, float* first, int length)
+{
+    auto at = [] (const float* values, int n) { return values != nullptr ? values[n] : 0.0f; };
+    for (int n = 0; n < length; ++n)
+    {
+        osc.keepIncrements = (n != 0 && in.baseNote[n] == osc.baseNote && at (in.detuneModulation, n) == osc.detuneModulation) ? 1 : 0;
+        osc.baseNote = in.baseNote[n];
+        osc.detuneModulation = at (in.detuneModulation, n);
+        osc.stereoModulation = at (in.stereoModulation, n);
+        osc.levelModulation = at (in.levelModulation, n);
+        osc.phaseOffset = at (in.phaseOffset, n);
+        osc.wavePositionModulation = at (in.wavePositionModulation, n);
+        first[n] = osc.renderVoices1to8 (left[n], right[n]);
+        if (voices > 8)
+            osc.renderVoices9to16 (left[n], right[n]);
+    }
+}
+
+/** Sample for sample equal, reporting the first sample that is not. */
+void expectSameSamples (const std::vector<float>& expectedLeft, const std::vector<float>& expectedRight,
+                        const std::vector<float>& expectedFirst, const std::vector<float>& left,
+                        const std::vector<float>& right, const std::vector<float>& first)
+{
+    for (size_t n = 0; n < left.size(); ++n)
+    {
+        ASSERT_EQ (expectedLeft[n], left[n]) << n;
+        ASSERT_EQ (expectedRight[n], right[n]) << n;
+        ASSERT_EQ (expectedFirst[n], first[n]) << n;
+    }
+}
+} // namespace
+
 TEST (MultiWaveTableOscillator, BlockRenderingEqualsSampleBySampleRendering)
 {
     std::vector<std::vector<float>> frames;
@@ -408,7 +447,10 @@ TEST (MultiWaveTableOscillator, BlockRenderingEqualsSampleBySampleRendering)
         SCOPED_TRACE (testing::Message() << c.voices << " voices, " << (c.wide ? "eight" : "four") << " lanes, positions "
                                          << (int) c.positions << ", stereo modulation " << c.stereoModulated
                                          << ", note held " << c.noteHeld);
-        notes = c.noteHeld ? std::vector<float> ((size_t) numSamples, 52.0f) : movingNotes;
+        if (c.noteHeld)
+            notes.assign ((size_t) numSamples, 52.0f);
+        else
+            notes = movingNotes;
         float positions[16];
         for (int v = 0; v < 16; ++v)
             positions[v] = c.positions == Positions::each ? ownPositions[v] : (c.positions == Positions::allOnFrame ? 0.4f : 0.45f);
@@ -426,9 +468,7 @@ TEST (MultiWaveTableOscillator, BlockRenderingEqualsSampleBySampleRendering)
         }
 
         auto input = [&c] (const std::vector<float>& values, int start) { return c.allInputs ? values.data() + start : nullptr; };
-        std::vector<float> left (numSamples), right (numSamples), first (numSamples);
-        int start = 0;
-        for (int length : c.blocks)
+        auto inputsAt = [&] (int start)
         {
             MultiWaveTableOscillator::BlockInputs in;
             in.baseNote = notes.data() + start;
@@ -437,35 +477,20 @@ TEST (MultiWaveTableOscillator, BlockRenderingEqualsSampleBySampleRendering)
             in.levelModulation = input (level, start);
             in.phaseOffset = input (phase, start);
             in.wavePositionModulation = input (position, start);
-            byBlock.renderBlock (in, left.data() + start, right.data() + start, first.data() + start, length);
+            return in;
+        };
+        std::vector<float> left (numSamples), right (numSamples), first (numSamples);
+        std::vector<float> expectedLeft (numSamples), expectedRight (numSamples), expectedFirst (numSamples);
+        int start = 0;
+        for (int length : c.blocks)
+        {
+            byBlock.renderBlock (inputsAt (start), left.data() + start, right.data() + start, first.data() + start, length);
+            renderSampleBySample (bySample, inputsAt (start), c.voices, expectedLeft.data() + start, expectedRight.data() + start,
+                                  expectedFirst.data() + start, length);
             start += length;
         }
         ASSERT_EQ (start, numSamples);
-
-        start = 0;
-        for (int length : c.blocks)
-        {
-            for (int n = start; n < start + length; ++n)
-            {
-                auto at = [&c, n] (const std::vector<float>& values) { return c.allInputs ? values[(size_t) n] : 0.0f; };
-                bySample.keepIncrements = (n != start && notes[(size_t) n] == bySample.baseNote
-                                           && at (detune) == bySample.detuneModulation) ? 1 : 0;
-                bySample.baseNote = notes[(size_t) n];
-                bySample.detuneModulation = at (detune);
-                bySample.stereoModulation = c.stereoModulated ? stereo[(size_t) n] : 0.0f;
-                bySample.levelModulation = at (level);
-                bySample.phaseOffset = at (phase);
-                bySample.wavePositionModulation = at (position);
-                float l = 0.0f, r = 0.0f;
-                const float f = bySample.renderVoices1to8 (l, r);
-                if (c.voices > 8)
-                    bySample.renderVoices9to16 (l, r);
-                ASSERT_EQ (l, left[(size_t) n]) << n;
-                ASSERT_EQ (r, right[(size_t) n]) << n;
-                ASSERT_EQ (f, first[(size_t) n]) << n;
-            }
-            start += length;
-        }
+        expectSameSamples (expectedLeft, expectedRight, expectedFirst, left, right, first);
         EXPECT_EQ (byBlock.baseNote, notes.back());
         for (int v = 0; v < 16; ++v)
             EXPECT_EQ (byBlock.getPhases()[v], bySample.getPhases()[v]) << v;
@@ -629,49 +654,32 @@ TEST (MultiWaveTableOscillator, HeldSpansEqualSampleBySampleRendering)
                 detunes[(size_t) n] = 0.1f * (float) (n / 37);
         }
         const bool detuneInput = c.heldModulation || c.detune != Detune::held;
-        std::vector<float> left (destination.begin(), destination.begin() + total), right (left), first ((size_t) total);
-        start = 0;
-        for (int length : c.blocks)
+        auto inputsAt = [&] (int spanStart)
         {
             MultiWaveTableOscillator::BlockInputs in;
-            in.baseNote = notes.data() + start;
-            in.phaseOffset = c.offsets == Offsets::absent ? nullptr : offsets.data() + start;
-            in.wavePositionModulation = c.sweep == Sweep::none ? nullptr : sweep.data() + start;
+            in.baseNote = notes.data() + spanStart;
+            in.phaseOffset = c.offsets == Offsets::absent ? nullptr : offsets.data() + spanStart;
+            in.wavePositionModulation = c.sweep == Sweep::none ? nullptr : sweep.data() + spanStart;
             if (detuneInput)
-                in.detuneModulation = detunes.data() + start;
+                in.detuneModulation = detunes.data() + spanStart;
             if (c.heldModulation)
             {
-                in.levelModulation = levels.data() + start;
-                in.stereoModulation = stereos.data() + start;
+                in.levelModulation = levels.data() + spanStart;
+                in.stereoModulation = stereos.data() + spanStart;
             }
-            byBlock.renderBlock (in, left.data() + start, right.data() + start, first.data() + start, length);
-            start += length;
-        }
-
+            return in;
+        };
+        std::vector<float> left (destination.begin(), destination.begin() + total), right (left), first ((size_t) total);
+        std::vector<float> expectedLeft (left), expectedRight (left), expectedFirst ((size_t) total);
         start = 0;
         for (int length : c.blocks)
         {
-            for (int n = start; n < start + length; ++n)
-            {
-                const float detuneHere = detuneInput ? detunes[(size_t) n] : 0.0f;
-                bySample.keepIncrements = (n != start && notes[(size_t) n] == bySample.baseNote
-                                           && detuneHere == bySample.detuneModulation) ? 1 : 0;
-                bySample.baseNote = notes[(size_t) n];
-                bySample.detuneModulation = detuneHere;
-                bySample.levelModulation = level;
-                bySample.stereoModulation = stereo;
-                bySample.phaseOffset = offsets[(size_t) n];
-                bySample.wavePositionModulation = c.sweep == Sweep::none ? 0.0f : sweep[(size_t) n];
-                float l = destination[(size_t) n], r = destination[(size_t) n];
-                const float f = bySample.renderVoices1to8 (l, r);
-                if (c.voices > 8)
-                    bySample.renderVoices9to16 (l, r);
-                ASSERT_EQ (l, left[(size_t) n]) << n;
-                ASSERT_EQ (r, right[(size_t) n]) << n;
-                ASSERT_EQ (f, first[(size_t) n]) << n;
-            }
+            byBlock.renderBlock (inputsAt (start), left.data() + start, right.data() + start, first.data() + start, length);
+            renderSampleBySample (bySample, inputsAt (start), c.voices, expectedLeft.data() + start, expectedRight.data() + start,
+                                  expectedFirst.data() + start, length);
             start += length;
         }
+        expectSameSamples (expectedLeft, expectedRight, expectedFirst, left, right, first);
         for (int v = 0; v < 16; ++v)
         {
             EXPECT_EQ (byBlock.getPhases()[v], bySample.getPhases()[v]) << v;
