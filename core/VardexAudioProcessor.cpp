@@ -241,13 +241,18 @@ void VardexAudioProcessor::renderChunk (float* outLeft, float* outRight, int num
 
     // The voices add into the buses; the output channels are handed over only for
     // the run's length.
+    // The sources are read once: the voices write only the bus pairs the racks read.
+    const int source1 = rack1Source.load (std::memory_order_relaxed);
+    const int source2 = rack2Source.load (std::memory_order_relaxed);
+    synthesiser.setBusesRead (source1 == 2 || source2 == 3, source1 == 3 || source2 == 4, source1 == 1 || source2 == 2);
+
     float* outputs[] = { outLeft, outRight };
     juce::AudioBuffer<float> output (outputs, 2, numSamples);
     synthesiser.renderNextBlock (output, midi, 0, numSamples);
 
     const bool notesHeld = synthesiser.areNotesHeld();
 
-    switch (rack1Source.load (std::memory_order_relaxed))
+    switch (source1)
     {
         case 1: runRack (effectRack1, sumLeft, outLeft, outRight, numSamples, notesHeld); break;
         case 2: runRack (effectRack1, filter1Left, outLeft, outRight, numSamples, notesHeld); break;
@@ -255,7 +260,7 @@ void VardexAudioProcessor::renderChunk (float* outLeft, float* outRight, int num
         default: break;
     }
 
-    switch (rack2Source.load (std::memory_order_relaxed))
+    switch (source2)
     {
         case 2: runRack (effectRack2, sumLeft, outLeft, outRight, numSamples, notesHeld); break;
         case 3: runRack (effectRack2, filter1Left, outLeft, outRight, numSamples, notesHeld); break;
@@ -309,12 +314,16 @@ void VardexAudioProcessor::applyMasterOverdrive (float* left, float* right, int 
     masterOverdrive.driveModulation = 0.0f;
     const float* driveModulation = synthesiser.getDestinationBuffer (masterDriveDestination);
 
+    // At a drive of 1 or below without modulation every sample passes unchanged.
+    if (driveModulation == nullptr && masterOverdrive.drive <= 1.0f)
+        return;
+
     for (int i = 0; i < numSamples; ++i)
     {
         if (driveModulation != nullptr)
             masterOverdrive.driveModulation = driveModulation[i];
-        left[i] = masterOverdrive.processSample (left[i]);
-        right[i] = masterOverdrive.processSample (right[i]);
+        left[i] = masterOverdrive.Overdrive::processSample (left[i]);
+        right[i] = masterOverdrive.Overdrive::processSample (right[i]);
     }
 }
 

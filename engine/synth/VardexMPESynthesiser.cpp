@@ -45,6 +45,13 @@ void VardexMPESynthesiser::setBuses (float* const* busPointers) noexcept
         buses[i] = busPointers[i];
 }
 
+void VardexMPESynthesiser::setBusesRead (bool filter1, bool filter2, bool sum) noexcept
+{
+    busesRead[0] = filter1;
+    busesRead[1] = filter2;
+    busesRead[2] = sum;
+}
+
 void VardexMPESynthesiser::prepare (double rate, int)
 {
     setCurrentPlaybackSampleRate (rate);
@@ -213,6 +220,7 @@ void VardexMPESynthesiser::addVoice (VardexVoice* voice)
     inputs.sampleRight = sharedSampleRight;
     for (int b = 0; b < 6; ++b)
         inputs.buses[b] = buses[b];
+    inputs.busesRead = busesRead;
     voice->setSharedInputs (inputs);
 }
 

@@ -47,6 +47,9 @@ public:
     /** The sample source that the shared, free-running playback reads. */
     void setSampleSource (SampleSource* source) noexcept { sharedSamplePlayer.setSource (source); }
     void setBuses (float* const* busPointers) noexcept;
+    /** Which bus pairs the next blocks are read from (filter 1, filter 2, their sum): the
+        voices leave the others unwritten. Every pair until told otherwise. */
+    void setBusesRead (bool filter1, bool filter2, bool sum) noexcept;
     void prepare (double sampleRate, int blockSize);
 
     /** The block's host position for tempo-locked LFOs, or null. */
@@ -139,6 +142,7 @@ private:
     juce::CriticalSection controllerLock;
 
     float* buses[6] {};
+    bool busesRead[3] { true, true, true };
     // Plays for every voice whose sample section does not retrigger per note.
     SamplePlayer sharedSamplePlayer;
     alignas (16) float sharedSampleLeft[bufferSize] {};

@@ -1246,13 +1246,52 @@ void VardexVoice::writeBuses (int start, int end)
     if (buses[0] == nullptr)
         return;
 
-    // Four samples at a time; the same products and sums as the sample loop below.
     const float* l1 = filterInput[0];
     const float* r1 = filterInput[1];
     const float* l2 = filterInput[2];
     const float* r2 = filterInput[3];
+    const bool* read = shared.busesRead;
+    const bool filter1 = read == nullptr || read[0];
+    const bool filter2 = read == nullptr || read[1];
+    const bool sum = read == nullptr || read[2];
     auto add = [] (float* bus, __m128 value) { _mm_storeu_ps (bus, _mm_add_ps (_mm_loadu_ps (bus), value)); };
 
+    if (! (filter1 && filter2 && sum))
+    {
+        // Only the pairs something reads: each gets the same products and sums as below.
+        const auto addPair = [&] (float* left, float* right, const float* fromLeft, const float* fromRight,
+                                  const float* alsoLeft, const float* alsoRight)
+        {
+            int n = start;
+            for (; n + 4 <= end; n += 4)
+            {
+                const __m128 a = _mm_loadu_ps (amplitudeBuffer + n);
+                __m128 x = _mm_loadu_ps (fromLeft + n), y = _mm_loadu_ps (fromRight + n);
+                if (alsoLeft != nullptr)
+                {
+                    x = _mm_add_ps (x, _mm_loadu_ps (alsoLeft + n));
+                    y = _mm_add_ps (y, _mm_loadu_ps (alsoRight + n));
+                }
+                add (left + n, _mm_mul_ps (a, x));
+                add (right + n, _mm_mul_ps (a, y));
+            }
+            for (; n < end; ++n)
+            {
+                const float a = amplitudeBuffer[n];
+                left[n] += a * (alsoLeft != nullptr ? fromLeft[n] + alsoLeft[n] : fromLeft[n]);
+                right[n] += a * (alsoRight != nullptr ? fromRight[n] + alsoRight[n] : fromRight[n]);
+            }
+        };
+        if (filter1)
+            addPair (buses[0], buses[1], l1, r1, nullptr, nullptr);
+        if (filter2)
+            addPair (buses[2], buses[3], l2, r2, nullptr, nullptr);
+        if (sum)
+            addPair (buses[4], buses[5], l1, r1, l2, r2);
+        return;
+    }
+
+    // Four samples at a time; the same products and sums as the sample loop below.
     int n = start;
     for (; n + 4 <= end; n += 4)
     {

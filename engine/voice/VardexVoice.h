@@ -87,6 +87,9 @@ public:
         const float* sampleLeft = nullptr;
         const float* sampleRight = nullptr;
         float* buses[6] {};
+        /** Which bus pairs anything reads this block (filter 1, filter 2, their sum);
+            null means all of them. */
+        const bool* busesRead = nullptr;
     };
     void setSharedInputs (const SharedInputs& inputs);
 

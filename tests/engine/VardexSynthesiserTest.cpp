@@ -243,8 +243,9 @@ TEST (VardexSynthesiser, SixBusesFollowTheFilterMixAndSerialBlend)
         setReal (instrument.processor, "spa2", c.serial);
         instrument.render (0.2, { { 0, on (60) } });
 
-        // The voices' own output, before the racks process any bus in place.
+        // The voices' own output on every bus, before the racks process any bus in place.
         auto& processor = instrument.processor;
+        processor.getSynthesiser().setBusesRead (true, true, true);
         for (int b = 0; b < VardexAudioProcessor::numBuses; ++b)
             std::fill (processor.getSynthesiserBus (b), processor.getSynthesiserBus (b) + block, 0.0f);
         juce::AudioBuffer<float> unused (2, block);
@@ -263,6 +264,58 @@ TEST (VardexSynthesiser, SixBusesFollowTheFilterMixAndSerialBlend)
         EXPECT_EQ (p1 > 1e-3f, c.filter1Heard) << c.oscMix << " " << c.serial;
         EXPECT_EQ (p2 > 1e-3f, c.filter2Heard) << c.oscMix << " " << c.serial;
         EXPECT_LT (sumError, 1e-5f);
+    }
+}
+
+TEST (VardexSynthesiser, EveryRackSourceHearsItsFilters)
+{
+    // The voices write only the bus pairs the racks read: whichever pairs the two racks
+    // choose, the output must hold what those filters play. The racks are emptied, so
+    // each passes its pair through unchanged.
+    auto renderWith = [] (int rack1Source, int rack2Source)
+    {
+        Instrument instrument;
+        setReal (instrument.processor, "o1Fm", 0.5f);  // oscillator A into both filters
+        setReal (instrument.processor, "fTyp2", 2.0f); // filter 2 on (lowpass)
+        for (int r = 0; r < 2; ++r)
+        {
+            auto& rack = instrument.processor.getEffectRack (r);
+            for (int i = 0; i < rack.getNumEffects(); ++i)
+                if (auto* effect = rack.getEffect (i))
+                    effect->setEnabled (false);
+        }
+        instrument.processor.rack1Source = rack1Source;
+        instrument.processor.rack2Source = rack2Source;
+        instrument.render (0.1, { { 0, on (60) } });
+        return instrument.left;
+    };
+
+    const auto filter1 = renderWith (2, 1);
+    const auto filter2 = renderWith (3, 1);
+    ASSERT_GT (peak (filter1, 0), 1.0e-2f);
+    ASSERT_GT (peak (filter2, 0), 1.0e-2f);
+
+    struct Case { int rack1Source, rack2Source; bool hearsFilter1, hearsFilter2; };
+    const Case cases[] = {
+        { 1, 1, true, true },  // rack 1 on the sum, rack 2 off
+        { 2, 4, true, true },  // one filter a rack
+        { 3, 3, true, true },
+        { 1, 5, true, true },  // rack 2 in series after rack 1
+        { 2, 5, true, false },
+        { 3, 5, false, true },
+        { 3, 4, false, true }, // filter 2 twice: through rack 1, then again through rack 2
+    };
+    for (const auto& c : cases)
+    {
+        const auto out = renderWith (c.rack1Source, c.rack2Source);
+        const float twice = c.rack1Source == 3 && c.rack2Source == 4 ? 2.0f : 1.0f;
+        float worst = 0.0f;
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            const float expected = (c.hearsFilter1 ? filter1[i] : 0.0f) + twice * (c.hearsFilter2 ? filter2[i] : 0.0f);
+            worst = std::max (worst, std::abs (out[i] - expected));
+        }
+        EXPECT_LT (worst, 1.0e-5f) << "rack 1 source " << c.rack1Source << ", rack 2 source " << c.rack2Source;
     }
 }
 
