@@ -920,10 +920,10 @@ namespace
             sample = interpolate<Lanes8> (sample, interpolate<Lanes8> (b0, b1, frac), moving ? movingFraction : s.fraction);
         }
 
+        // The gains come doubled (see renderHeldSpan): the same products as gain * (out + out).
         const __m256 out = unitLevel ? sample : _mm256_mul_ps (sample, s.level);
-        const __m256 twiceOut = _mm256_add_ps (out, out);
-        left = _mm256_mul_ps (s.gainLeft, twiceOut);
-        right = _mm256_mul_ps (s.gainRight, twiceOut);
+        left = _mm256_mul_ps (s.gainLeft, out);
+        right = _mm256_mul_ps (s.gainRight, out);
         return sample;
     }
 
@@ -1071,6 +1071,13 @@ namespace
         // Working copies: the outputs written through float pointers could alias the
         // caller's, which would keep the phases and constants in memory.
         HeldLanes x = xLanes, y = yLanes;
+        // Each lane's output is gain * (out + out). Doubling is exact in either factor, so
+        // (gain + gain) * out rounds the same product and saves an addition a lane and sample.
+        for (auto* lanes : { &x, &y })
+        {
+            lanes->gainLeft = _mm256_add_ps (lanes->gainLeft, lanes->gainLeft);
+            lanes->gainRight = _mm256_add_ps (lanes->gainRight, lanes->gainRight);
+        }
         const __m256 cycleLength = _mm256_set1_ps (cycleLengthValue);
         constexpr auto step = heldStep<halves, frames, unitLevel>;
         HeldPositions p;
