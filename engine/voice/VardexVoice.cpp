@@ -877,20 +877,37 @@ void VardexVoice::renderOscillator (int which, int start, int end)
         float* const dryRight = filterInput[1];
         float* const mixLeft = filterInput[2];
         float* const mixRight = filterInput[3];
-        for (int n = start; n < end; ++n)
+        const auto addInto = [&] (auto toDry, auto toMix)
         {
-            float left = oscillatorLeft[n] * leftGain;
-            float right = oscillatorRight[n] * rightGain;
-            if (inverted)
+            for (int n = start; n < end; ++n)
             {
-                left = -left;
-                right = -right;
+                float left = oscillatorLeft[n] * leftGain;
+                float right = oscillatorRight[n] * rightGain;
+                if (inverted)
+                {
+                    left = -left;
+                    right = -right;
+                }
+                if constexpr (decltype (toDry)::value)
+                {
+                    dryLeft[n] += direct * left;
+                    dryRight[n] += direct * right;
+                }
+                if constexpr (decltype (toMix)::value)
+                {
+                    mixLeft[n] += mix * left;
+                    mixRight[n] += mix * right;
+                }
             }
-            dryLeft[n] += direct * left;
-            dryRight[n] += direct * right;
-            mixLeft[n] += mix * left;
-            mixRight[n] += mix * right;
-        }
+        };
+        // A filter whose share is 0 would only add zeros: the filter inputs start at +0 and
+        // are only added to, so they never hold -0, where adding +0 would change a bit.
+        if (mix == 0.0f)
+            addInto (std::true_type(), std::false_type());
+        else if (direct == 0.0f)
+            addInto (std::false_type(), std::true_type());
+        else
+            addInto (std::true_type(), std::true_type());
         return;
     }
 
