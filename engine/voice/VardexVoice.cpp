@@ -808,18 +808,20 @@ void VardexVoice::renderOscillator (int which, int start, int end)
             inputs.phaseOffset = oscillatorPhase + start;
         }
     }
-    else
+    else if (fmModulation != nullptr || fmAmount != 0.0f || phaseModulation != nullptr)
     {
         // FM swings the read phase both ways: wrap it into 0..1 rather than folding it,
         // as a fold (abs) bends every negative swing upwards and leaves a DC offset.
+        // (Without FM or phase modulation every offset would be +0, the same as none.)
+        const float fmDepth = fmAmount; // read once: the value callback may change it meanwhile
         auto offsetAt = [&] (int n)
         {
-            const float fm = (fmModulation != nullptr ? fmAmount + fmModulation[n] : fmAmount) * fmBuffer[n];
+            const float fm = (fmModulation != nullptr ? fmDepth + fmModulation[n] : fmDepth) * fmBuffer[n];
             return (fm + (phaseModulation != nullptr ? std::abs (phaseModulation[n]) : 0.0f)) * osc.keyFactor;
         };
 
         // Four at a time with the same operations, std::floor included (floorExact4).
-        const __m128 amount = _mm_set1_ps (fmAmount), key = _mm_set1_ps (osc.keyFactor), signMask = _mm_set1_ps (-0.0f);
+        const __m128 amount = _mm_set1_ps (fmDepth), key = _mm_set1_ps (osc.keyFactor), signMask = _mm_set1_ps (-0.0f);
         int n = start;
         for (; n + 4 <= end; n += 4)
         {
