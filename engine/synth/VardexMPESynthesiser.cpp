@@ -458,8 +458,26 @@ void VardexMPESynthesiser::renderNextSubBlock (juce::AudioBuffer<float>& output,
 
         router->clearLfoDestinations (end, start);
 
-        for (int r = 1; r <= 9; ++r)
-            std::fill (rows[(size_t) r].begin() + start, rows[(size_t) r].begin() + end, 0.0f);
+        // Rows 1..9 (LFOs, modulation envelopes, ADSRs) read as zeros while their generator
+        // is unused: such a row is cleared whole once, when its generator stops writing it.
+        const bool lfosWrite = lfoInUse;
+        bool written[10] { false, lfosWrite, lfosWrite, lfosWrite, lfosWrite, false, false, false, adsr1.isUsed, adsr2.isUsed };
+        calvet::ModulationEnvelope* envelopes[3] {};
+        for (int j = 0; j < 3; ++j)
+            if (auto* envelope = modulationEnvelopes[j].get(); envelope != nullptr && envelope->isUsed)
+                envelopes[j] = envelope;
+        for (int j = 0; j < 3; ++j)
+            written[5 + j] = envelopes[j] != nullptr;
+        for (size_t r = 1; r <= 9; ++r)
+        {
+            if (written[r])
+                rowHoldsZeros[r] = false;
+            else if (! rowHoldsZeros[r])
+            {
+                rows[r].fill (0.0f);
+                rowHoldsZeros[r] = true;
+            }
+        }
 
         const float note = (float) getQuixInstrument().currentNote;
         std::fill (rows[0].begin() + start, rows[0].begin() + end, note);
@@ -469,18 +487,18 @@ void VardexMPESynthesiser::renderNextSubBlock (juce::AudioBuffer<float>& output,
         for (int m = 0; m < 3; ++m)
             for (int n = start; n < end; ++n)
                 rows[(size_t) (10 + m)][(size_t) n] = macros[m].getNextValue();
-        if (adsr1.isUsed)
+        if (written[8])
             for (int n = start; n < end; ++n)
                 rows[8][(size_t) n] = adsr1.getNextSample();
-        if (adsr2.isUsed)
+        if (written[9])
             for (int n = start; n < end; ++n)
                 rows[9][(size_t) n] = adsr2.getNextSample();
         for (int j = 0; j < 3; ++j)
-            if (auto* envelope = modulationEnvelopes[j].get(); envelope != nullptr && envelope->isUsed)
+            if (auto* envelope = envelopes[j])
                 for (int n = start; n < end; ++n)
                     rows[(size_t) (5 + j)][(size_t) n] = envelope->getNextSample();
 
-        if (lfoInUse)
+        if (lfosWrite)
         {
             const float* speed[4];
             const float* level[4];

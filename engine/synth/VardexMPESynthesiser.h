@@ -109,6 +109,8 @@ private:
     PendingRebuildTimer pendingRebuildTimer { *this };
 
     std::array<std::array<float, bufferSize>, numRows> rows {};
+    /** Which rows are known to hold zeros from end to end. */
+    std::array<bool, numRows> rowHoldsZeros {};
     calvet::ExpressionSource expressions[8];
 
     // Learned parameters, fixed capacity so the audio thread never grows the list.

@@ -319,6 +319,28 @@ TEST (VardexSynthesiser, EveryRackSourceHearsItsFilters)
     }
 }
 
+TEST (VardexSynthesiser, AGeneratorThatStopsLeavesItsSourceRowAtZero)
+{
+    // A matrix row may start reading a source at any block: while its generator is unused
+    // the source must read as zeros, also after the generator has written it.
+    Instrument instrument;
+    auto& matrix = *instrument.processor.getPluginState().getModulationMatrixState();
+    const int source = calvet::ModulationSource::adsr1, destination = calvet::ModulationDestination::filter1Cutoff;
+    matrix.setRow (0, source, destination, matrix.getSourceNames()[source], matrix.getDestinationNames()[destination]);
+    matrix.setRowEnabled (0, true);
+    setReal (instrument.processor, "r1Am", 0.5f);
+    instrument.render (0.05, { { 0, on (60) } });
+    const float* row = instrument.processor.getSynthesiser().getSourceRow (8); // ADSR 1's row
+    ASSERT_GT (*std::max_element (row, row + block), 0.0f);
+
+    // The matrix tells the synthesiser that nothing reads ADSR 1 any more.
+    auto& synth = instrument.processor.getSynthesiser();
+    synth.modulationSourceUsageChanged (source, false, false);
+    instrument.render (0.01);
+    EXPECT_EQ (*std::max_element (row, row + block), 0.0f);
+    EXPECT_EQ (*std::min_element (row, row + block), 0.0f);
+}
+
 TEST (VardexSynthesiser, MidiLearnAssignsAControllerToAParameter)
 {
     Instrument instrument;
