@@ -485,8 +485,14 @@ void VardexMPESynthesiser::renderNextSubBlock (juce::AudioBuffer<float>& output,
         for (int j = 0; j < 8; ++j)
             expressions[j].renderInto (rows[(size_t) (17 + j)].data() + start, end - start);
         for (int m = 0; m < 3; ++m)
-            for (int n = start; n < end; ++n)
-                rows[(size_t) (10 + m)][(size_t) n] = macros[m].getNextValue();
+        {
+            auto& row = rows[(size_t) (10 + m)];
+            if (! macros[m].isRamping())
+                std::fill (row.begin() + start, row.begin() + end, macros[m].getNextValue());
+            else
+                for (int n = start; n < end; ++n)
+                    row[(size_t) n] = macros[m].getNextValue();
+        }
         if (written[8])
             for (int n = start; n < end; ++n)
                 rows[8][(size_t) n] = adsr1.getNextSample();

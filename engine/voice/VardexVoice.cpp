@@ -448,8 +448,11 @@ bool VardexVoice::beginBlock (int startSample, int numSamples)
 
     router->clearDestinations (end, start);
 
-    for (int n = start; n < end; ++n)
-        notePitchBuffer[n] = getNextPitch();
+    if (! glideRamp.isRamping() && ! bendRamp.isRamping())
+        std::fill (notePitchBuffer + start, notePitchBuffer + end, getNextPitch()); // the same at every sample
+    else
+        for (int n = start; n < end; ++n)
+            notePitchBuffer[n] = getNextPitch();
     for (auto& source : expressions)
         source.renderIntoBuffer (start, end - start);
 
