@@ -21,12 +21,6 @@ ModulationMatrix::~ModulationMatrix()
     clearRoutes();
 }
 
-float* ModulationMatrix::getDestinationBuffer (int destinationIndex) const noexcept
-{
-    return juce::isPositiveAndBelow (destinationIndex, maxDestinationBuffers)
-             ? destinationBuffers[(size_t) destinationIndex].get() : nullptr;
-}
-
 bool ModulationMatrix::isDestinationUsed (int destinationIndex) const noexcept
 {
     if (destinationIndex <= 0)

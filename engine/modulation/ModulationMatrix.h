@@ -34,7 +34,12 @@ public:
     void setSourceBuffers (const float* const* table) noexcept { sourceBuffers = table; }
 
     /** The destination's buffer, or null while no routed row targets it. */
-    float* getDestinationBuffer (int destinationIndex) const noexcept;
+    float* getDestinationBuffer (int destinationIndex) const noexcept
+    {
+        // Inline: each voice asks for a few dozen of these a block.
+        return juce::isPositiveAndBelow (destinationIndex, maxDestinationBuffers)
+                 ? destinationBuffers[(size_t) destinationIndex].get() : nullptr;
+    }
     bool hasDestinationBuffer (int destinationIndex) const noexcept { return getDestinationBuffer (destinationIndex) != nullptr; }
 
     /** Whether any row (enabled or not, routed or not) targets the destination. */
