@@ -239,13 +239,14 @@ void VardexAudioProcessor::renderChunk (float* outLeft, float* outRight, int num
     else
         pluginState.sequencerStep = stepSequencer.getCurrentStep() - 1;
 
-    // The voices add into the buses; the output channels are handed over only for
-    // the run's length.
-    // The sources are read once: the voices write only the bus pairs the racks read.
+    // The racks' sources are read once a run: the voices write only the bus pairs the
+    // racks read.
     const int source1 = rack1Source.load (std::memory_order_relaxed);
     const int source2 = rack2Source.load (std::memory_order_relaxed);
     synthesiser.setBusesRead (source1 == 2 || source2 == 3, source1 == 3 || source2 == 4, source1 == 1 || source2 == 2);
 
+    // The voices add into the buses; the output channels are handed over only for
+    // the run's length.
     float* outputs[] = { outLeft, outRight };
     juce::AudioBuffer<float> output (outputs, 2, numSamples);
     synthesiser.renderNextBlock (output, midi, 0, numSamples);
