@@ -40,23 +40,9 @@ void StereoTptFilter::reset() noexcept
 
 double StereoTptFilter::processStage (double x, double& s1, double& s2, double g, double e, double h) const noexcept
 {
-    // Adding and removing a tiny offset flushes denormals out of the feedback path.
-    const double hp = ((x - e * s1 - s2) * h + 1e-11) - 1e-11;
-    const double v = g * hp;
-    const double bp = v + s1;
-    s1 = bp + v;
-    const double w = g * bp;
-    const double lp = w + s2;
-    s2 = lp + w;
-
-    switch (mode)
-    {
-        case 1: return lp;
-        case 2: return hp;
-        case 3: return bp;
-        case 4: return lp + hp;
-        default: return x;
-    }
+    double y;
+    tptStage (x, s1, s2, g, e, h, 1e-11, mode, y);
+    return y;
 }
 
 void StereoTptFilter::process (float& left, float& right) noexcept
@@ -204,21 +190,9 @@ struct StageLanes
 
 __attribute__ ((target ("avx"))) inline __m256d stageLanes (const StageLanes& b, __m256d x, __m256d& s1, __m256d& s2, int mode) noexcept
 {
-    const __m256d tiny = _mm256_set1_pd (1e-11);
-    const __m256d hp = _mm256_sub_pd (_mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (b.e, s1)), s2), b.h), tiny), tiny);
-    const __m256d v = _mm256_mul_pd (b.g, hp);
-    const __m256d bp = _mm256_add_pd (v, s1);
-    s1 = _mm256_add_pd (bp, v);
-    const __m256d w = _mm256_mul_pd (b.g, bp);
-    const __m256d lp = _mm256_add_pd (w, s2);
-    s2 = _mm256_add_pd (lp, w);
-    switch (mode)
-    {
-        case 1: return lp;
-        case 2: return hp;
-        case 3: return bp;
-        default: return _mm256_add_pd (lp, hp);
-    }
+    __m256d y;
+    tptStage (x, s1, s2, b.g, b.e, b.h, _mm256_set1_pd (1e-11), mode, y);
+    return y;
 }
 
 /** One sample of a channel of the four stages (and of their cascaded twins). */

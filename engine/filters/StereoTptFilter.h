@@ -6,6 +6,32 @@
 namespace calvet
 {
 
+/** One state-variable stage on a double or on vectors of doubles (__m128d, __m256d, whose
+    operators work lane by lane), so that every way of running the filter computes alike:
+    y is mode 1's lowpass, 2's highpass, 3's bandpass or otherwise lowpass plus highpass,
+    and the two states move on. Results through references: a vector of the wider kind
+    may only pass by value where its instructions are enabled. */
+template <typename V>
+[[gnu::always_inline]] inline void tptStage (const V& x, V& s1, V& s2, const V& g, const V& e, const V& h,
+                                             const V& tiny, int mode, V& y) noexcept
+{
+    // Adding and removing a tiny offset flushes denormals out of the feedback path.
+    const V hp = (((x - e * s1) - s2) * h + tiny) - tiny;
+    const V v = g * hp;
+    const V bp = v + s1;
+    s1 = bp + v;
+    const V w = g * bp;
+    const V lp = w + s2;
+    s2 = lp + w;
+    switch (mode)
+    {
+        case 1: y = lp; break;
+        case 2: y = hp; break;
+        case 3: y = bp; break;
+        default: y = lp + hp; break;
+    }
+}
+
 /** The voice's state-variable filter stage (topology-preserving transform, double
     precision) for two channels. Mode 1 lowpass, 2 highpass, 3 bandpass, 4 notch (the
     lowpass plus the highpass of the same stage); any other mode leaves the samples
@@ -116,22 +142,9 @@ public:
         /** One stage for both channels. */
         __m128d processStagePair (__m128d x, __m128d& s1, __m128d& s2) const noexcept
         {
-            const __m128d tiny = _mm_set1_pd (1e-11);
-            const __m128d hp = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (_mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (e, s1)), s2), h), tiny), tiny);
-            const __m128d v = _mm_mul_pd (g, hp);
-            const __m128d bp = _mm_add_pd (v, s1);
-            s1 = _mm_add_pd (bp, v);
-            const __m128d w = _mm_mul_pd (g, bp);
-            const __m128d lp = _mm_add_pd (w, s2);
-            s2 = _mm_add_pd (lp, w);
-
-            switch (stageMode)
-            {
-                case 1: return lp;
-                case 2: return hp;
-                case 3: return bp;
-                default: return _mm_add_pd (lp, hp);
-            }
+            __m128d y;
+            tptStage (x, s1, s2, g, e, h, _mm_set1_pd (1e-11), stageMode, y);
+            return y;
         }
 
         StereoTptFilter& stage;

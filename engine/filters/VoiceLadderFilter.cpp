@@ -182,7 +182,7 @@ __attribute__ ((always_inline)) inline __m128 VoiceLadderFilter::saturateLanes (
     alignas (16) int stored[4];
     if constexpr (indicesThroughMemory)
         _mm_store_si128 (reinterpret_cast<__m128i*> (stored), whole);
-    const auto pair = [this, whole, &stored] (int lane)
+    const auto pair = [&] (int lane)
     {
         int i;
         if constexpr (indicesThroughMemory)
@@ -201,50 +201,62 @@ __attribute__ ((always_inline)) inline __m128 VoiceLadderFilter::saturateLanes (
     return _mm_add_ps (x0, _mm_mul_ps (frac, _mm_sub_ps (x1, x0)));
 }
 
+__attribute__ ((always_inline)) inline void VoiceLadderFilter::stageGains (__m128 a1, __m128& b0, __m128& b1) noexcept
+{
+    const __m128 g = _mm_add_ps (_mm_mul_ps (a1, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f));
+    b0 = _mm_mul_ps (g, _mm_set1_ps (0.76923076923f));
+    b1 = _mm_mul_ps (g, _mm_set1_ps (0.23076923076f));
+}
+
+__attribute__ ((always_inline)) inline __m128 VoiceLadderFilter::runStages (__m128 dx, __m128 fed, __m128 feedbackScale, __m128 comp,
+                                                                           __m128 a1, __m128 b0, __m128 b1, __m128* s,
+                                                                           const __m128* A) noexcept
+{
+    const __m128 a = _mm_add_ps (dx, _mm_mul_ps (feedbackScale, _mm_sub_ps (fed, _mm_mul_ps (dx, comp))));
+    auto stage = [&b0, &b1, &a1] (__m128 sa, __m128 sb, __m128 in)
+    {
+        return _mm_add_ps (_mm_add_ps (_mm_mul_ps (b1, sa), _mm_mul_ps (a1, sb)), _mm_mul_ps (b0, in));
+    };
+    const __m128 b = stage (s[0], s[1], a);
+    const __m128 c = stage (s[1], s[2], b);
+    const __m128 d = stage (s[2], s[3], c);
+    const __m128 e = stage (s[3], s[4], d);
+    s[0] = a; s[1] = b; s[2] = c; s[3] = d; s[4] = e;
+
+    __m128 out = _mm_mul_ps (a, A[0]);
+    out = _mm_add_ps (out, _mm_mul_ps (b, A[1]));
+    out = _mm_add_ps (out, _mm_mul_ps (c, A[2]));
+    out = _mm_add_ps (out, _mm_mul_ps (d, A[3]));
+    return _mm_add_ps (out, _mm_mul_ps (e, A[4]));
+}
+
 __attribute__ ((always_inline)) inline void VoiceLadderFilter::processPairInline (float& left, float& right) noexcept
 {
     // Lanes 0 and 1: the left and right channel. Both saturations of both channels (the
     // input's and the last stage's) are looked up together in lanes 0..3.
-    const __m128 s0 = _mm_load_ps (state[0]), s1 = _mm_load_ps (state[1]), s2 = _mm_load_ps (state[2]),
-                 s3 = _mm_load_ps (state[3]), s4 = _mm_load_ps (state[4]);
+    __m128 s[5];
+    for (int k = 0; k < 5; ++k)
+        s[k] = _mm_load_ps (state[k]);
 
     const __m128 a1 = _mm_set1_ps (cutoffTransformValue);
-    const __m128 g = _mm_add_ps (_mm_mul_ps (a1, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f));
-    const __m128 b0 = _mm_mul_ps (g, _mm_set1_ps (0.76923076923f));
-    const __m128 b1 = _mm_mul_ps (g, _mm_set1_ps (0.23076923076f));
+    __m128 b0, b1;
+    stageGains (a1, b0, b1);
 
     const __m128 inputs = _mm_setr_ps (left, right, 0.0f, 0.0f);
     const __m128 toSaturate = _mm_movelh_ps (_mm_mul_ps (_mm_set1_ps (drive), inputs),
-                                             _mm_mul_ps (_mm_set1_ps (drive2), s4));
+                                             _mm_mul_ps (_mm_set1_ps (drive2), s[4]));
     // The indices move to integer registers directly: the last stage's lookup is on the
     // path from one sample to the next, where a round trip through memory costs more.
     const __m128 saturated = saturateLanes<false> (toSaturate);
 
     const __m128 dx = _mm_mul_ps (_mm_set1_ps (gain), saturated);
     const __m128 fed = _mm_mul_ps (_mm_set1_ps (gain2), _mm_movehl_ps (saturated, saturated));
-    const __m128 a = _mm_add_ps (dx, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (scaledResonanceValue), _mm_set1_ps (-4.0f)),
-                                                 _mm_sub_ps (fed, _mm_mul_ps (dx, _mm_set1_ps (comp)))));
+    const __m128 mix[5] { _mm_set1_ps (A[0]), _mm_set1_ps (A[1]), _mm_set1_ps (A[2]), _mm_set1_ps (A[3]), _mm_set1_ps (A[4]) };
+    const __m128 out = runStages (dx, fed, _mm_mul_ps (_mm_set1_ps (scaledResonanceValue), _mm_set1_ps (-4.0f)),
+                                  _mm_set1_ps (comp), a1, b0, b1, s, mix);
 
-    auto stage = [&b0, &b1, &a1] (__m128 sa, __m128 sb, __m128 in)
-    {
-        return _mm_add_ps (_mm_add_ps (_mm_mul_ps (b1, sa), _mm_mul_ps (a1, sb)), _mm_mul_ps (b0, in));
-    };
-    const __m128 b = stage (s0, s1, a);
-    const __m128 c = stage (s1, s2, b);
-    const __m128 d = stage (s2, s3, c);
-    const __m128 e = stage (s3, s4, d);
-
-    _mm_store_ps (state[0], a);
-    _mm_store_ps (state[1], b);
-    _mm_store_ps (state[2], c);
-    _mm_store_ps (state[3], d);
-    _mm_store_ps (state[4], e);
-
-    __m128 out = _mm_mul_ps (a, _mm_set1_ps (A[0]));
-    out = _mm_add_ps (out, _mm_mul_ps (b, _mm_set1_ps (A[1])));
-    out = _mm_add_ps (out, _mm_mul_ps (c, _mm_set1_ps (A[2])));
-    out = _mm_add_ps (out, _mm_mul_ps (d, _mm_set1_ps (A[3])));
-    out = _mm_add_ps (out, _mm_mul_ps (e, _mm_set1_ps (A[4])));
+    for (int k = 0; k < 5; ++k)
+        _mm_store_ps (state[k], s[k]);
 
     left = _mm_cvtss_f32 (out);
     right = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
@@ -322,31 +334,15 @@ void VoiceLadderFilter::processLanes (VoiceLadderFilter* const* filters, float* 
     // One sample of a bank, both channels: processPair's steps over the lanes.
     const auto step = [&shared] (LadderLanes& bank, __m128& inLeft, __m128& inRight, __m128 a1, __m128 r)
     {
-        const __m128 g = _mm_add_ps (_mm_mul_ps (a1, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f));
-        const __m128 b0 = _mm_mul_ps (g, _mm_set1_ps (0.76923076923f));
-        const __m128 b1 = _mm_mul_ps (g, _mm_set1_ps (0.23076923076f));
+        __m128 b0, b1;
+        stageGains (a1, b0, b1);
         const __m128 feedbackScale = _mm_mul_ps (r, _mm_set1_ps (-4.0f));
 
         const auto channel = [&] (__m128* s, __m128& x)
         {
             const __m128 dx = _mm_mul_ps (bank.gain, shared.saturateLanes<true> (_mm_mul_ps (bank.drive, x)));
             const __m128 fed = _mm_mul_ps (bank.gain2, shared.saturateLanes<true> (_mm_mul_ps (bank.drive2, s[4])));
-            const __m128 a = _mm_add_ps (dx, _mm_mul_ps (feedbackScale, _mm_sub_ps (fed, _mm_mul_ps (dx, bank.comp))));
-            auto stage = [&b0, &b1, &a1] (__m128 sa, __m128 sb, __m128 in)
-            {
-                return _mm_add_ps (_mm_add_ps (_mm_mul_ps (b1, sa), _mm_mul_ps (a1, sb)), _mm_mul_ps (b0, in));
-            };
-            const __m128 b = stage (s[0], s[1], a);
-            const __m128 c = stage (s[1], s[2], b);
-            const __m128 d = stage (s[2], s[3], c);
-            const __m128 e = stage (s[3], s[4], d);
-            s[0] = a; s[1] = b; s[2] = c; s[3] = d; s[4] = e;
-
-            __m128 out = _mm_mul_ps (a, bank.A[0]);
-            out = _mm_add_ps (out, _mm_mul_ps (b, bank.A[1]));
-            out = _mm_add_ps (out, _mm_mul_ps (c, bank.A[2]));
-            out = _mm_add_ps (out, _mm_mul_ps (d, bank.A[3]));
-            x = _mm_add_ps (out, _mm_mul_ps (e, bank.A[4]));
+            x = runStages (dx, fed, feedbackScale, bank.comp, a1, b0, b1, s, bank.A);
         };
         channel (bank.left, inLeft);
         channel (bank.right, inRight);

@@ -95,6 +95,14 @@ private:
         the loads through memory or straight out of the vector register. */
     template <bool indicesThroughMemory>
     inline __m128 saturateLanes (__m128 x) const noexcept;
+    /** The stage gains b0 and b1 for the smoothed cutoff coefficients a1 of four lanes. */
+    static inline void stageGains (__m128 a1, __m128& b0, __m128& b1) noexcept;
+    /** The ladder after its two saturations, four lanes at once: the feedback mix of the
+        saturated input dx and last stage fed, the four one-pole stages (the state s[0..4]
+        moves on) and the output mix A[0..4]. The single ladder and ladders side by side
+        both run this. */
+    static inline __m128 runStages (__m128 dx, __m128 fed, __m128 feedbackScale, __m128 comp, __m128 a1, __m128 b0,
+                                    __m128 b1, __m128* s, const __m128* A) noexcept;
     template <int numBanks>
     static void processLanes (VoiceLadderFilter* const* filters, float* const* left, float* const* right,
                               const float* const* cutoffTransforms, const float* const* resonances,

@@ -465,9 +465,10 @@ void VardexMPESynthesiser::renderNextSubBlock (juce::AudioBuffer<float>& output,
         calvet::ModulationEnvelope* envelopes[3] {};
         for (int j = 0; j < 3; ++j)
             if (auto* envelope = modulationEnvelopes[j].get(); envelope != nullptr && envelope->isUsed)
+            {
                 envelopes[j] = envelope;
-        for (int j = 0; j < 3; ++j)
-            written[5 + j] = envelopes[j] != nullptr;
+                written[5 + j] = true;
+            }
         for (size_t r = 1; r <= 9; ++r)
         {
             if (written[r])

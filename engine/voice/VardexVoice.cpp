@@ -574,12 +574,12 @@ bool VardexVoice::prepareNextFilter()
         if (type >= 5)
         {
             prepareLadderFilter (f, start, end);
-            job.kind = FilterJob::ladder;
+            job.kind = FilterJob::ladderStage;
         }
         else
         {
             job.dampingModulated = prepareStateVariableFilter (f, start, end);
-            job.kind = FilterJob::stateVariable;
+            job.kind = FilterJob::stateVariableStage;
         }
         return true;
     }
@@ -589,10 +589,10 @@ bool VardexVoice::prepareNextFilter()
 void VardexVoice::runFilters (VardexVoice* const* voices, int numVoices) noexcept
 {
     // Voices whose next filter is of the same kind run side by side, a few at a time.
-    for (const auto kind : { FilterJob::ladder, FilterJob::stateVariable })
+    for (const auto kind : { FilterJob::ladderStage, FilterJob::stateVariableStage })
     {
         constexpr int most = std::max (calvet::VoiceLadderFilter::maxFiltersTogether, calvet::StereoTptFilter::maxStagesTogether);
-        const int groupSize = kind == FilterJob::ladder ? calvet::VoiceLadderFilter::maxFiltersTogether
+        const int groupSize = kind == FilterJob::ladderStage ? calvet::VoiceLadderFilter::maxFiltersTogether
                                                         : calvet::StereoTptFilter::maxStagesTogether;
         VardexVoice* group[most];
         int grouped = 0;
@@ -610,7 +610,7 @@ void VardexVoice::runFilters (VardexVoice* const* voices, int numVoices) noexcep
                 right[j] = v.filterInput[v.job.filter * 2 + 1] + start;
             }
 
-            if (kind == FilterJob::ladder)
+            if (kind == FilterJob::ladderStage)
             {
                 calvet::VoiceLadderFilter* ladders[most];
                 const float* transforms[most];
@@ -1082,28 +1082,27 @@ void VardexVoice::blendSerial (int start, int end) noexcept
     float* right1 = filterInput[1];
     float* left = filterInput[2];
     float* right = filterInput[3];
+    const auto blend = [=] (int n, float s, float pa)
+    {
+        left[n] = pa * left[n] + s * left1[n];
+        right[n] = pa * right[n] + s * right1[n];
+        left1[n] *= pa;
+        right1[n] *= pa;
+    };
 
+    // Resting shares make a loop the compiler turns into vectors.
     if (! serialAmount.isRamping() && ! parallelAmount.isRamping())
     {
         const float s = serialAmount.target, pa = parallelAmount.target;
         for (int n = start; n < end; ++n)
-        {
-            left[n] = pa * left[n] + s * left1[n];
-            right[n] = pa * right[n] + s * right1[n];
-            left1[n] *= pa;
-            right1[n] *= pa;
-        }
+            blend (n, s, pa);
         return;
     }
 
     for (int n = start; n < end; ++n)
     {
         const float s = serialAmount.getNextValue();
-        const float pa = parallelAmount.getNextValue();
-        left[n] = pa * left[n] + s * left1[n];
-        right[n] = pa * right[n] + s * right1[n];
-        left1[n] *= pa;
-        right1[n] *= pa;
+        blend (n, s, parallelAmount.getNextValue());
     }
 }
 
@@ -1157,6 +1156,12 @@ void VardexVoice::prepareLadderFilter (int f, int start, int end)
     const float* resonanceModulation = router->getDestinationBuffer (filter1Res + offset);
     const auto modulation = getFilterModulation (f);
 
+    auto smooth = [&] (int n)
+    {
+        filter.advanceSmoothers();
+        ladderCutoffTransform[n] = filter.getCutoffTransformValue();
+        ladderResonance[n] = filter.getScaledResonanceValue();
+    };
     auto step = [&] (int n)
     {
         if (resonanceModulation != nullptr)
@@ -1175,9 +1180,7 @@ void VardexVoice::prepareLadderFilter (int f, int start, int end)
             filter.jumpToTargets();
             ladderJumpPending[f] = false;
         }
-        filter.advanceSmoothers();
-        ladderCutoffTransform[n] = filter.getCutoffTransformValue();
-        ladderResonance[n] = filter.getScaledResonanceValue();
+        smooth (n);
     };
 
     if (resonanceModulation == nullptr && cutoffHoldsStill (f, modulation))
@@ -1187,11 +1190,7 @@ void VardexVoice::prepareLadderFilter (int f, int start, int end)
         if (filter.areSmoothersMoving())
         {
             for (int n = start + 1; n < end; ++n)
-            {
-                filter.advanceSmoothers();
-                ladderCutoffTransform[n] = filter.getCutoffTransformValue();
-                ladderResonance[n] = filter.getScaledResonanceValue();
-            }
+                smooth (n);
         }
         else
         {
@@ -1268,74 +1267,36 @@ void VardexVoice::writeBuses (int start, int end)
     if (buses[0] == nullptr)
         return;
 
-    const float* l1 = filterInput[0];
-    const float* r1 = filterInput[1];
-    const float* l2 = filterInput[2];
-    const float* r2 = filterInput[3];
+    // One pass per pair that something reads (the two racks read at most two of the three).
     const bool* read = shared.busesRead;
-    const bool filter1 = read == nullptr || read[0];
-    const bool filter2 = read == nullptr || read[1];
-    const bool sum = read == nullptr || read[2];
-    auto add = [] (float* bus, __m128 value) { _mm_storeu_ps (bus, _mm_add_ps (_mm_loadu_ps (bus), value)); };
-
-    if (! (filter1 && filter2 && sum))
+    const auto addPair = [this, start, end] (float* left, float* right, const float* fromLeft, const float* fromRight,
+                                             const float* alsoLeft, const float* alsoRight)
     {
-        // Only the pairs something reads: each gets the same products and sums as below.
-        const auto addPair = [&] (float* left, float* right, const float* fromLeft, const float* fromRight,
-                                  const float* alsoLeft, const float* alsoRight)
+        auto add = [] (float* bus, __m128 value) { _mm_storeu_ps (bus, _mm_add_ps (_mm_loadu_ps (bus), value)); };
+        int n = start;
+        for (; n + 4 <= end; n += 4)
         {
-            int n = start;
-            for (; n + 4 <= end; n += 4)
+            const __m128 a = _mm_loadu_ps (amplitudeBuffer + n);
+            __m128 x = _mm_loadu_ps (fromLeft + n), y = _mm_loadu_ps (fromRight + n);
+            if (alsoLeft != nullptr)
             {
-                const __m128 a = _mm_loadu_ps (amplitudeBuffer + n);
-                __m128 x = _mm_loadu_ps (fromLeft + n), y = _mm_loadu_ps (fromRight + n);
-                if (alsoLeft != nullptr)
-                {
-                    x = _mm_add_ps (x, _mm_loadu_ps (alsoLeft + n));
-                    y = _mm_add_ps (y, _mm_loadu_ps (alsoRight + n));
-                }
-                add (left + n, _mm_mul_ps (a, x));
-                add (right + n, _mm_mul_ps (a, y));
+                x = _mm_add_ps (x, _mm_loadu_ps (alsoLeft + n));
+                y = _mm_add_ps (y, _mm_loadu_ps (alsoRight + n));
             }
-            for (; n < end; ++n)
-            {
-                const float a = amplitudeBuffer[n];
-                left[n] += a * (alsoLeft != nullptr ? fromLeft[n] + alsoLeft[n] : fromLeft[n]);
-                right[n] += a * (alsoRight != nullptr ? fromRight[n] + alsoRight[n] : fromRight[n]);
-            }
-        };
-        if (filter1)
-            addPair (buses[0], buses[1], l1, r1, nullptr, nullptr);
-        if (filter2)
-            addPair (buses[2], buses[3], l2, r2, nullptr, nullptr);
-        if (sum)
-            addPair (buses[4], buses[5], l1, r1, l2, r2);
-        return;
-    }
-
-    // Four samples at a time; the same products and sums as the sample loop below.
-    int n = start;
-    for (; n + 4 <= end; n += 4)
-    {
-        const __m128 a = _mm_loadu_ps (amplitudeBuffer + n);
-        const __m128 left1 = _mm_loadu_ps (l1 + n), right1 = _mm_loadu_ps (r1 + n);
-        const __m128 left2 = _mm_loadu_ps (l2 + n), right2 = _mm_loadu_ps (r2 + n);
-        add (buses[0] + n, _mm_mul_ps (a, left1));
-        add (buses[1] + n, _mm_mul_ps (a, right1));
-        add (buses[2] + n, _mm_mul_ps (a, left2));
-        add (buses[3] + n, _mm_mul_ps (a, right2));
-        add (buses[4] + n, _mm_mul_ps (a, _mm_add_ps (left1, left2)));
-        add (buses[5] + n, _mm_mul_ps (a, _mm_add_ps (right1, right2)));
-    }
-
-    for (; n < end; ++n)
-    {
-        const float a = amplitudeBuffer[n];
-        buses[0][n] += a * l1[n];
-        buses[1][n] += a * r1[n];
-        buses[2][n] += a * l2[n];
-        buses[3][n] += a * r2[n];
-        buses[4][n] += a * (l1[n] + l2[n]);
-        buses[5][n] += a * (r1[n] + r2[n]);
-    }
+            add (left + n, _mm_mul_ps (a, x));
+            add (right + n, _mm_mul_ps (a, y));
+        }
+        for (; n < end; ++n)
+        {
+            const float a = amplitudeBuffer[n];
+            left[n] += a * (alsoLeft != nullptr ? fromLeft[n] + alsoLeft[n] : fromLeft[n]);
+            right[n] += a * (alsoRight != nullptr ? fromRight[n] + alsoRight[n] : fromRight[n]);
+        }
+    };
+    if (read == nullptr || read[0])
+        addPair (buses[0], buses[1], filterInput[0], filterInput[1], nullptr, nullptr);
+    if (read == nullptr || read[1])
+        addPair (buses[2], buses[3], filterInput[2], filterInput[3], nullptr, nullptr);
+    if (read == nullptr || read[2])
+        addPair (buses[4], buses[5], filterInput[0], filterInput[1], filterInput[2], filterInput[3]);
 }

@@ -223,7 +223,7 @@ private:
     // The span being rendered in steps, and the filter prepared for runFilters.
     struct FilterJob
     {
-        enum Kind { none, ladder, stateVariable };
+        enum Kind { none, ladderStage, stateVariableStage };
         Kind kind = none;
         int filter = 0;
         bool dampingModulated = false;

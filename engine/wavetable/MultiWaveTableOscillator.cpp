@@ -436,12 +436,20 @@ namespace
                  L::set ((float) (tableLength - 1)), frames, stereo };
     }
 
+    /** The lanes' increments: the note plus each lane's offset and detune, plus the detune
+        modulation spread over the lanes. */
+    template <typename L>
+    VARDEX_AVX2 inline typename L::V incrementsFor (float baseNote, typename L::V noteOffset, typename L::V detune,
+                                                    float detuneModulation, typename L::V spread) noexcept
+    {
+        const auto note = L::add (L::add (L::add (L::set (baseNote), noteOffset), detune), L::mul (L::set (detuneModulation), spread));
+        return noteToFrequency<L> (note);
+    }
+
     template <typename L>
     VARDEX_AVX2 inline typename L::V computeIncrements (const Half<L>& h, float baseNote, float detuneModulation) noexcept
     {
-        const auto note = L::add (L::add (L::add (L::set (baseNote), h.noteOffset), h.detune),
-                                  L::mul (L::set (detuneModulation), L::load (detuneSpread)));
-        return noteToFrequency<L> (note);
+        return incrementsFor<L> (baseNote, h.noteOffset, h.detune, detuneModulation, L::load (detuneSpread));
     }
 
     /** The running phases one sample on; a step stays below a whole cycle. */
@@ -1000,9 +1008,7 @@ namespace
 
     VARDEX_AVX2_INLINE __m256 sweptIncrements (const DetuneSweep& d, int vector, float detuneModulation) noexcept
     {
-        const __m256 note = _mm256_add_ps (_mm256_add_ps (_mm256_add_ps (_mm256_set1_ps (d.note), d.noteOffset[vector]), d.detune[vector]),
-                                           _mm256_mul_ps (_mm256_set1_ps (detuneModulation), d.spread[vector]));
-        return noteToFrequency<Lanes8> (note);
+        return incrementsFor<Lanes8> (d.note, d.noteOffset[vector], d.detune[vector], detuneModulation, d.spread[vector]);
     }
 
     template <int halves, bool withOffsets, int frames>
