@@ -1,8 +1,7 @@
 #include "gui/synth/EnvComponent.h"
 #include "gui/synth/PageLabels.h"
-#include "core/PluginState.h"
 
-EnvComponent::EnvComponent()
+EnvComponent::EnvComponent() : ModulationRowsPage (0, 0)
 {
     const char* const labelTexts[] = { "Att", "Att", "Dec", "Dec", "Sus", "Sus", "Rel", "Rel" };
     for (size_t i = 0; i < envelopeSliders.size(); ++i)
@@ -23,39 +22,11 @@ EnvComponent::EnvComponent()
         addAndMakeVisible (titles[e]);
         addAndMakeVisible (destinationLabels[e]);
     }
-    for (auto& row : rows)
-        row.addTo (*this, this, this);
-    placeRows();
+    addRows (rows.data(), (int) rows.size());
     setSize (1456, 312);
 }
 
 EnvComponent::~EnvComponent() = default;
-
-void EnvComponent::placeRows()
-{
-    for (int k = 0; k < 8; ++k)
-    {
-        rows[(size_t) k].setRow (firstRow + k);
-        rows[(size_t) k].setSource (sourceOffset + (k < 4 ? 1 : 2));
-    }
-}
-
-void EnvComponent::attach (calvet::PluginState* state)
-{
-    pluginState = state;
-    matrix = state != nullptr ? state->getModulationMatrixState() : nullptr;
-    refresh();
-    for (auto& row : rows)
-        row.publishRow();
-}
-
-void EnvComponent::refresh()
-{
-    placeRows();
-    if (matrix != nullptr)
-        for (auto& row : rows)
-            row.refresh (*matrix);
-}
 
 void EnvComponent::paint (juce::Graphics& g)
 {
@@ -89,25 +60,4 @@ void EnvComponent::resized()
         row.amount.setBounds (knobX[e], 48 + 56 * i, 55, 55);
         row.onOff.setBounds (onOffX[e], 56 + 56 * i, 40, 40);
     }
-}
-
-void EnvComponent::sliderValueChanged (juce::Slider* slider)
-{
-    if (matrix == nullptr)
-        return;
-    for (auto& row : rows)
-        if (row.handleSlider (slider, *matrix))
-            return;
-}
-
-void EnvComponent::buttonClicked (juce::Button* button)
-{
-    if (matrix != nullptr)
-    {
-        placeRows();
-        for (auto& row : rows)
-            if (row.handleClick (button, *matrix))
-                return;
-    }
-    button->repaint();
 }

@@ -1,28 +1,18 @@
 #pragma once
 
-#include "gui/synth/ModulationRow.h"
+#include "gui/synth/ModulationRowsPage.h"
 #include <array>
-
-namespace calvet { class PluginState; }
 
 /** The bottom page "ADSR 1 + 2": attack, decay, sustain and release of the two ADSR
     modulators side by side, each with four modulation rows (envelope 1 rows first row
     + 0..3 from source offset + 1, envelope 2 rows first row + 4..7 from offset + 2).
     The bottom tab set binds the sliders and amount knobs to their parameters, sets the
     first row and source offset, attaches the page and refreshes it after matrix changes. */
-class EnvComponent : public juce::Component,
-                     public juce::Slider::Listener,
-                     public juce::Button::Listener
+class EnvComponent : public ModulationRowsPage
 {
 public:
     EnvComponent();
     ~EnvComponent() override;
-
-    void attach (calvet::PluginState*);
-    void refresh();
-
-    int firstRow = 0;
-    int sourceOffset = 0;
 
     /** Attack 1, attack 2, decay 1, decay 2, sustain 1, sustain 2, release 1, release 2. */
     std::array<juce::Slider, 8> envelopeSliders;
@@ -31,14 +21,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void sliderValueChanged (juce::Slider*) override;
-    void buttonClicked (juce::Button*) override;
 
 private:
-    void placeRows();
-
-    calvet::ModulationMatrixState* matrix = nullptr;
-    calvet::PluginState* pluginState = nullptr;
     std::array<juce::Label, 8> sliderLabels;
     std::array<juce::Label, 2> titles, destinationLabels;
 

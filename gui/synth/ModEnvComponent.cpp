@@ -1,11 +1,9 @@
 #include "gui/synth/ModEnvComponent.h"
 #include "gui/synth/PageLabels.h"
-#include "core/PluginState.h"
 
-ModEnvComponent::ModEnvComponent()
+ModEnvComponent::ModEnvComponent() : ModulationRowsPage (8, 2)
 {
-    for (auto& row : rows)
-        row.addTo (*this, this, this);
+    addRows (rows.data(), (int) rows.size());
     destinationsLabel.setText (TRANS ("Destinations"), juce::dontSendNotification);
     destinationsLabel.setFont (juce::Font (25.0f, juce::Font::plain));
     destinationsLabel.setJustificationType (juce::Justification::centred);
@@ -20,37 +18,10 @@ ModEnvComponent::ModEnvComponent()
     zoomSlider.addListener (this);
     addAndMakeVisible (zoomSlider);
 
-    placeRows();
     setSize (1456, 312);
 }
 
 ModEnvComponent::~ModEnvComponent() = default;
-
-void ModEnvComponent::placeRows()
-{
-    for (int k = 0; k < 4; ++k)
-    {
-        rows[(size_t) k].setRow (firstRow + k);
-        rows[(size_t) k].setSource (sourceOffset + 1);
-    }
-}
-
-void ModEnvComponent::attach (calvet::PluginState* state)
-{
-    pluginState = state;
-    matrix = state != nullptr ? state->getModulationMatrixState() : nullptr;
-    refresh();
-    for (auto& row : rows)
-        row.publishRow();
-}
-
-void ModEnvComponent::refresh()
-{
-    placeRows();
-    if (matrix != nullptr)
-        for (auto& row : rows)
-            row.refresh (*matrix);
-}
 
 void ModEnvComponent::setZoom (float zoom)
 {
@@ -77,27 +48,10 @@ void ModEnvComponent::resized()
     }
 }
 
-void ModEnvComponent::sliderValueChanged (juce::Slider* slider)
+bool ModEnvComponent::pageSliderMoved (juce::Slider* slider)
 {
-    if (slider == &zoomSlider)
-    {
-        envelopeEditor.setZoom ((float) zoomSlider.getValue());
-        return;
-    }
-    if (matrix != nullptr)
-        for (auto& row : rows)
-            if (row.handleSlider (slider, *matrix))
-                return;
-}
-
-void ModEnvComponent::buttonClicked (juce::Button* button)
-{
-    if (matrix != nullptr)
-    {
-        placeRows();
-        for (auto& row : rows)
-            if (row.handleClick (button, *matrix))
-                return;
-    }
-    button->repaint();
+    if (slider != &zoomSlider)
+        return false;
+    envelopeEditor.setZoom ((float) zoomSlider.getValue());
+    return true;
 }

@@ -1,33 +1,24 @@
 #pragma once
 
-#include "gui/synth/ModulationRow.h"
+#include "gui/synth/ModulationRowsPage.h"
 #include "gui/synth/ModulationEnvelopeComponent.h"
 #include "gui/frame/Knob.h"
 #include <array>
-
-namespace calvet { class PluginState; }
 
 /** A bottom page of one modulation envelope ("Mod Env 1" .. "Mod Env 3"): the envelope
     editor, a vertical zoom slider for it and the envelope's four modulation rows (first
     row + 0..3, source index source offset + 1). The bottom tab set gives the editor its
     envelope, stores the zoom, binds the amount knobs, sets first row and offset and
     attaches the page. */
-class ModEnvComponent : public juce::Component,
-                        public calvet::ModulationEnvelopeComponent::Listener,
-                        public juce::Button::Listener,
-                        public juce::Slider::Listener
+class ModEnvComponent : public ModulationRowsPage,
+                        public calvet::ModulationEnvelopeComponent::Listener
 {
 public:
     ModEnvComponent();
     ~ModEnvComponent() override;
 
-    void attach (calvet::PluginState*);
-    void refresh();
     /** Restores a saved zoom: the editor takes it and the slider shows it, silently. */
     void setZoom (float zoom);
-
-    int firstRow = 8;
-    int sourceOffset = 2;
 
     std::array<ModulationRow, 4> rows;
     calvet::ModulationEnvelopeComponent envelopeEditor;
@@ -35,8 +26,6 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void buttonClicked (juce::Button*) override;
-    void sliderValueChanged (juce::Slider*) override;
 
     // The bottom tab set listens to the envelope editor itself; the page never registers.
     void presetButtonClicked (calvet::ModulationEnvelopeComponent*) override {}
@@ -45,10 +34,9 @@ public:
     void nextClicked (calvet::ModulationEnvelopeComponent*) override {}
 
 private:
-    void placeRows();
+    /** The zoom slider moved: the editor shows that many bars. */
+    bool pageSliderMoved (juce::Slider*) override;
 
-    calvet::ModulationMatrixState* matrix = nullptr;
-    calvet::PluginState* pluginState = nullptr;
     juce::Label destinationsLabel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModEnvComponent)

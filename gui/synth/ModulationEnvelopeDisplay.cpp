@@ -7,33 +7,13 @@ namespace calvet
 {
 
 ModulationEnvelopeDisplay::ModulationEnvelopeDisplay()
+    : EnvelopeDisplayBase (100, 24.0f)
 {
     geometry.tempoSync = true;
     geometry.visibleSpan = visibleSpan;
-
-    valueLabel.setColour (juce::Label::textColourId, juce::Colours::white);
-    valueLabel.setFont (juce::Font (24.0f));
-    valueLabel.setInterceptsMouseClicks (false, false);
-    addChildComponent (valueLabel);
-
-    startTimer (100);
 }
 
-ModulationEnvelopeDisplay::~ModulationEnvelopeDisplay()
-{
-    stopTimer();
-}
-
-void ModulationEnvelopeDisplay::addListener (Listener* l)
-{
-    if (l != nullptr)
-        listeners.addIfNotAlreadyThere (l);
-}
-
-void ModulationEnvelopeDisplay::removeListener (Listener* l)
-{
-    listeners.removeFirstMatchingValue (l);
-}
+ModulationEnvelopeDisplay::~ModulationEnvelopeDisplay() = default;
 
 void ModulationEnvelopeDisplay::notifyEnvelope()
 {
@@ -260,7 +240,7 @@ void ModulationEnvelopeDisplay::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-void ModulationEnvelopeDisplay::timerCallback()
+void ModulationEnvelopeDisplay::animationTick()
 {
     if (isShowing())
         updatePlayMarker();
@@ -414,12 +394,8 @@ void ModulationEnvelopeDisplay::pointerDragged (int x, int y)
             valueLabel.setVisible (true);
         }
 
-        for (int k = listeners.size(); --k >= 0;)
-            if (auto* l = listeners[k])
-                l->pointDragged (i, env->getTime (i), env->getAmp (i));
-        for (int k = listeners.size(); --k >= 0;)
-            if (auto* l = listeners[k])
-                l->pointDraggedTo (i, x, y);
+        notifyPointDragged (i, env->getTime (i), env->getAmp (i));
+        notifyPointDraggedTo (i, x, y);
 
         repaint();
     }
@@ -430,11 +406,6 @@ void ModulationEnvelopeDisplay::pointerDragged (int x, int y)
         lastMouseY = juce::jlimit (topMargin, topMargin + drawingHeight, fy);
         repaint();
     }
-}
-
-void ModulationEnvelopeDisplay::pointerReleased()
-{
-    valueLabel.setVisible (false);
 }
 
 //==============================================================================
@@ -512,11 +483,6 @@ void ModulationEnvelopeDisplay::applyPointMenuChoice (int index, int itemId)
 }
 
 //==============================================================================
-void ModulationEnvelopeDisplay::mouseMove (const juce::MouseEvent& e)  { pointerMoved (e.x, e.y); }
-void ModulationEnvelopeDisplay::mouseExit (const juce::MouseEvent&)    { pointerExited(); }
-void ModulationEnvelopeDisplay::mouseDrag (const juce::MouseEvent& e)  { pointerDragged (e.x, e.y); }
-void ModulationEnvelopeDisplay::mouseUp (const juce::MouseEvent&)      { pointerReleased(); }
-
 void ModulationEnvelopeDisplay::mouseDown (const juce::MouseEvent& e)
 {
     const int point = pointerPressed (e.x, e.y, e.mods.isLeftButtonDown(), e.mods.isRightButtonDown(),

@@ -7,34 +7,13 @@ namespace calvet
 {
 
 MultiStageEnvelopeDisplay::MultiStageEnvelopeDisplay (EnvelopeStages& envelopeToEdit)
-    : envelope (envelopeToEdit), geometry (&envelopeToEdit)
+    : EnvelopeDisplayBase (66, 22.0f), envelope (envelopeToEdit), geometry (&envelopeToEdit)
 {
     geometry.tempoSync = false;
     geometry.visibleSpan = visibleSpan;
-
-    valueLabel.setColour (juce::Label::textColourId, juce::Colours::white);
-    valueLabel.setFont (juce::Font (22.0f));
-    valueLabel.setInterceptsMouseClicks (false, false);
-    addChildComponent (valueLabel);
-
-    startTimer (66);
 }
 
-MultiStageEnvelopeDisplay::~MultiStageEnvelopeDisplay()
-{
-    stopTimer();
-}
-
-void MultiStageEnvelopeDisplay::addListener (Listener* l)
-{
-    if (l != nullptr)
-        listeners.addIfNotAlreadyThere (l);
-}
-
-void MultiStageEnvelopeDisplay::removeListener (Listener* l)
-{
-    listeners.removeFirstMatchingValue (l);
-}
+MultiStageEnvelopeDisplay::~MultiStageEnvelopeDisplay() = default;
 
 //==============================================================================
 void MultiStageEnvelopeDisplay::refresh()
@@ -217,14 +196,6 @@ void MultiStageEnvelopeDisplay::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-void MultiStageEnvelopeDisplay::setAnimationsDisabled (bool disabled)
-{
-    if (disabled)
-        stopTimer();
-    else if (! isTimerRunning())
-        startTimer (66);
-}
-
 void MultiStageEnvelopeDisplay::updatePlayMarker()
 {
     if (playMarker.update (envelope.currentStage.load(), envelope.playheadPosition.load(), geometry.pixelsPerUnit))
@@ -333,9 +304,7 @@ void MultiStageEnvelopeDisplay::pointerDragged (int x, int y)
             lastMouseY = juce::jlimit (0.0f, drawingHeight, fy);
         }
 
-        for (int k = listeners.size(); --k >= 0;)
-            if (auto* l = listeners[k])
-                l->pointDragged (i, envelope.getTime (i), envelope.getAmp (i));
+        notifyPointDragged (i, envelope.getTime (i), envelope.getAmp (i));
 
         refresh();
     }
@@ -346,11 +315,6 @@ void MultiStageEnvelopeDisplay::pointerDragged (int x, int y)
         lastMouseY = juce::jlimit (topMargin, topMargin + drawingHeight, fy);
         refresh();
     }
-}
-
-void MultiStageEnvelopeDisplay::pointerReleased()
-{
-    valueLabel.setVisible (false);
 }
 
 //==============================================================================
@@ -404,11 +368,6 @@ void MultiStageEnvelopeDisplay::applyPointMenuChoice (int index, int itemId)
 }
 
 //==============================================================================
-void MultiStageEnvelopeDisplay::mouseMove (const juce::MouseEvent& e)  { pointerMoved (e.x, e.y); }
-void MultiStageEnvelopeDisplay::mouseExit (const juce::MouseEvent&)    { pointerExited(); }
-void MultiStageEnvelopeDisplay::mouseDrag (const juce::MouseEvent& e)  { pointerDragged (e.x, e.y); }
-void MultiStageEnvelopeDisplay::mouseUp (const juce::MouseEvent&)      { pointerReleased(); }
-
 void MultiStageEnvelopeDisplay::mouseDown (const juce::MouseEvent& e)
 {
     const int point = pointerPressed (e.x, e.y, e.mods.isLeftButtonDown(), e.mods.isRightButtonDown(),
