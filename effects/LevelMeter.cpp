@@ -52,6 +52,7 @@ void LevelMeter::timerCallback()
     if (! blockReady.load (std::memory_order_acquire))
         return;
 
+    takeDisplayRms();
     const float rightLevel = displayBuffer.getMagnitude (1, 0, blockLength);
     const float leftLevel = displayBuffer.getMagnitude (0, 0, blockLength);
 
@@ -61,4 +62,16 @@ void LevelMeter::timerCallback()
                 l->levelsChanged (leftLevel, rightLevel);
 
     blockReady.store (false, std::memory_order_release);
+}
+
+float LevelMeter::getDisplayRms() noexcept
+{
+    if (blockReady.load (std::memory_order_acquire))
+        takeDisplayRms();
+    return displayRms;
+}
+
+void LevelMeter::takeDisplayRms() noexcept
+{
+    displayRms = (displayBuffer.getRMSLevel (1, 0, blockLength) + displayBuffer.getRMSLevel (0, 0, blockLength)) * 0.5f;
 }

@@ -33,11 +33,20 @@ public:
     /** The timer's step, callable directly (tests, or an owner without a timer). */
     void timerCallback() override;
 
+    /** Message thread: the mean of the two channels' RMS over the newest handed-over
+        block, taken without waiting for the next one (while no new block is there, the
+        last reading). The display block is read only while the hand-over flag says the
+        audio thread has left it, so the read never races the copy. */
+    float getDisplayRms() noexcept;
+
 private:
     juce::String name;
     juce::Array<Listener*> listeners;
     juce::AudioBuffer<float> displayBuffer { 2, blockLength }, captureBuffer { 2, blockLength };
     int writePosition = 0;
     std::atomic<bool> blockReady { false };
+    float displayRms = 0.0f;
+
+    void takeDisplayRms() noexcept;
 };
 

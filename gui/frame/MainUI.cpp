@@ -200,8 +200,8 @@ MainUI::MainUI (calvet::PluginState* s)
         knob->setSliderStyle (juce::Slider::LinearBarVertical);
         knob->setInterceptsMouseClicks (false, false);
     }
-    for (auto* k : animatedKnobs)
-        k->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    // The knobs keep the vertical rotary drag they are built with: up raises the value,
+    // whichever way the mouse drifts sideways.
     for (auto* k : animatedKnobs)
         k->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     for (auto* k : { &pitchWheelKnob, &modWheelKnob, &leftMeter, &rightMeter })
@@ -328,6 +328,9 @@ MainUI::~MainUI()
     state->removeListener (this);
 
     stopTimer();
+    // The look-and-feel outlives the screen: leave it with the colour page's colours.
+    if (settingsPage.rainbowActive)
+        setRainbowColours (settingsPage.getMainColour(), settingsPage.getModulationColour());
     if (highlightedTarget != nullptr)
         highlightedTarget->setComponentEffect (nullptr);
     centreTabs.removeListener (this);

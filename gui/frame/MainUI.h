@@ -148,6 +148,14 @@ public:
     void stateLoaded() override;
     void hostStateRestored() override;
     void timerCallback() override;
+    /** The rainbow step of the timer: while "Rainbow Mode" is on, the key-down and
+        modulation-ring colours of the look-and-feel are the colour page's main and
+        modulation colours with their hue raised by the output level; on the first tick
+        after it goes off, the page's own colours again. */
+    void updateRainbowColours();
+    /** base with level added to its hue (wrapping past 1); saturation, brightness and
+        alpha kept. A level that is not finite shifts nothing. */
+    static juce::Colour rainbowColour (juce::Colour base, float level) noexcept;
     /** The meter reading for a linear level: dB, raised to at least -46. */
     static double meterValueFor (float level) noexcept;
     /** The parameters each filter panel's display listens to (filter 1, filter 2). */
@@ -234,6 +242,7 @@ private:
     void stepWavetable (int oscillator, int delta);
     void applyAfterPresetLoad();
     void endDrag();
+    void setRainbowColours (juce::Colour keyDown, juce::Colour modulationRing);
     static juce::Point<int> positionIn (const juce::MouseEvent&, juce::Component& target);
 
     std::map<juce::String, juce::Component*> childrenByName;

@@ -1,8 +1,10 @@
 #include "gui/frame/MainUI.h"
 #include "gui/frame/SampleMenu.h"
+#include "gui/frame/CalvetDefaultLookAndFeel.h"
 #include "core/ParameterIDs.h"
 #include "core/VardexAudioProcessor.h"
 #include "content/SampleLocation.h"
+#include <cmath>
 
 //==============================================================================
 // Sample and preset combo boxes
@@ -325,11 +327,51 @@ void MainUI::hostStateRestored()
 
 void MainUI::timerCallback()
 {
-    if (synth == nullptr)
-        return;
+    if (synth != nullptr)
+    {
+        if (synth->pitchWheelPending.exchange (false))
+            pitchWheelKnob.setValue (synth->pitchWheelDisplay.load(), juce::dontSendNotification);
+        if (synth->modWheelPending.exchange (false))
+            modWheelKnob.setValue (synth->modWheelDisplay.load(), juce::dontSendNotification);
+    }
 
-    if (synth->pitchWheelPending.exchange (false))
-        pitchWheelKnob.setValue (synth->pitchWheelDisplay.load(), juce::dontSendNotification);
-    if (synth->modWheelPending.exchange (false))
-        modWheelKnob.setValue (synth->modWheelDisplay.load(), juce::dontSendNotification);
+    updateRainbowColours();
+}
+
+//==============================================================================
+// Rainbow mode
+
+juce::Colour MainUI::rainbowColour (juce::Colour base, float level) noexcept
+{
+    if (! std::isfinite (level))
+        return base;
+    float hue = base.getHue() + level;
+    hue -= std::floor (hue);
+    return juce::Colour::fromHSV (hue, base.getSaturation(), base.getBrightness(), base.getFloatAlpha());
+}
+
+void MainUI::setRainbowColours (juce::Colour keyDown, juce::Colour modulationRing)
+{
+    if (auto* lf = state->getLookAndFeel())
+    {
+        lf->setColour (juce::MidiKeyboardComponent::keyDownOverlayColourId, keyDown);
+        lf->setColour (calvet::CalvetDefaultLookAndFeel::modulationRingColourId, modulationRing);
+    }
+}
+
+void MainUI::updateRainbowColours()
+{
+    if (settingsPage.isRainbowModeOn())
+    {
+        settingsPage.rainbowActive = true;
+        auto* meter = state->getLevelMeter ("Meter");
+        const float level = meter != nullptr ? meter->getDisplayRms() : 0.0f;
+        setRainbowColours (rainbowColour (settingsPage.getMainColour(), level),
+                           rainbowColour (settingsPage.getModulationColour(), level));
+    }
+    else if (settingsPage.rainbowActive)
+    {
+        setRainbowColours (settingsPage.getMainColour(), settingsPage.getModulationColour());
+        settingsPage.rainbowActive = false;
+    }
 }

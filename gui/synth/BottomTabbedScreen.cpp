@@ -214,6 +214,15 @@ void BottomTabbedScreen::sliderValueChanged (juce::Slider* s)
             pluginState->setProperty ("modEnv" + number (k + 1) + "Zoom", s->getValue());
 }
 
+void BottomTabbedScreen::setAnimationsDisabled (bool disabled)
+{
+    if (keysPage != nullptr)
+        keysPage->getKeyboard().setAnimationsDisabled (disabled);
+    for (auto& page : modEnvPages)
+        if (page != nullptr)
+            page->envelopeEditor.getDisplay().setAnimationsDisabled (disabled);
+}
+
 void BottomTabbedScreen::setKeysBackgroundImage (const juce::Image& image)
 {
     keysBackground = image;

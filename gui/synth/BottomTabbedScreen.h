@@ -74,7 +74,9 @@ public:
     void previousClicked (calvet::ModulationEnvelopeComponent*) override;
     void nextClicked (calvet::ModulationEnvelopeComponent*) override;
 
-    void setAnimationsDisabled (bool) {}
+    /** "Disable All Animations": stops the keyboard's and the three modulation-envelope
+        displays' timers, or restarts them at 100 ms. */
+    void setAnimationsDisabled (bool disabled);
     void setKeysBackgroundImage (const juce::Image&);
     void setBlackKeyImage (const juce::Image&);
 

@@ -17,6 +17,14 @@ CalvetKeyboard::~CalvetKeyboard()
     state.removeListener ((juce::MidiKeyboardState::Listener*) this);
 }
 
+void CalvetKeyboard::setAnimationsDisabled (bool disabled)
+{
+    if (disabled)
+        keyRepaintTimer().stopTimer();
+    else
+        keyRepaintTimer().startTimer (100);
+}
+
 void CalvetKeyboard::drawWhiteNote (int, juce::Graphics& g, juce::Rectangle<float> area, bool isDown,
                                     bool isOver, juce::Colour, juce::Colour)
 {

@@ -12,6 +12,12 @@ public:
     explicit CalvetKeyboard (juce::MidiKeyboardState& keyboardState);
     ~CalvetKeyboard() override;
 
+    /** "Disable All Animations": true stops the timer with which the keyboard repaints keys
+        whose state changed (keys then stay as last drawn); false starts it again at 100 ms. */
+    void setAnimationsDisabled (bool disabled);
+    bool isAnimating() const noexcept { return keyRepaintTimer().isTimerRunning(); }
+    int getAnimationInterval() const noexcept { return keyRepaintTimer().getTimerInterval(); }
+
     /** The skin's "Black_1.png"; an empty image leaves the black keys plain. */
     void setBlackKeyImage (const juce::Image& image) { blackKeyImage = image; repaint(); }
     const juce::Image& getBlackKeyImage() const noexcept { return blackKeyImage; }
@@ -23,6 +29,11 @@ public:
                         bool isOver, juce::Colour noteFillColour) override;
 
 private:
+    // JUCE keeps the keyboard's repaint timer as a private base; an explicit cast is the
+    // one conversion the language allows to it.
+    juce::Timer& keyRepaintTimer() noexcept { return *(juce::Timer*) this; }
+    const juce::Timer& keyRepaintTimer() const noexcept { return *(const juce::Timer*) this; }
+
     juce::MidiKeyboardState& state;
     juce::Image blackKeyImage;
 

@@ -63,3 +63,28 @@ TEST (LevelMeter, HandsOverCompletedBlocksAsPeaks)
     EXPECT_FLOAT_EQ (log[0].second, 0.3f);
     EXPECT_EQ (order, juce::Array<int> ({ 2, 1 }));
 }
+
+// The rainbow colours read the mean RMS of the newest block at any time: before any block
+// it is silence, a block the meter already reduced still counts, and a new block replaces it.
+TEST (LevelMeter, DisplayRmsIsTheNewestBlockWithoutWaiting)
+{
+    LevelMeter meter ("Meter");
+    EXPECT_EQ (meter.getDisplayRms(), 0.0f);
+
+    std::vector<float> left (128, 0.5f), right (128, -0.25f);
+    meter.pushSamples (left.data(), right.data(), 128);
+    EXPECT_EQ (meter.getDisplayRms(), 0.0f) << "the block is handed over only when the next one starts";
+
+    meter.pushSamples (left.data(), right.data(), 1);
+    EXPECT_FLOAT_EQ (meter.getDisplayRms(), 0.375f);
+    meter.timerCallback();
+    EXPECT_FLOAT_EQ (meter.getDisplayRms(), 0.375f) << "the meter's own reading leaves the last level";
+
+    // The next block still starts with one loud sample; the one after is silent.
+    std::vector<float> silence (128, 0.0f);
+    meter.pushSamples (silence.data(), silence.data(), 128);
+    EXPECT_GT (meter.getDisplayRms(), 0.0f);
+    meter.timerCallback();
+    meter.pushSamples (silence.data(), silence.data(), 128);
+    EXPECT_FLOAT_EQ (meter.getDisplayRms(), 0.0f);
+}
