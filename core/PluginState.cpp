@@ -457,19 +457,31 @@ void PluginState::setPresetLocation (const juce::File& folder, const juce::Strin
 void PluginState::setWaveFolder (const juce::File& folder, const juce::String& pattern)
 {
     waveFolder = folder;
-    if (! folder.isDirectory())
-        return;
-    for (auto& file : folder.findChildFiles (juce::File::findFiles, false, pattern))
-        waveNames.add (file.getFileNameWithoutExtension());
+    if (folder.isDirectory())
+        for (auto& file : folder.findChildFiles (juce::File::findFiles, false, pattern))
+            waveNames.add (file.getFileNameWithoutExtension());
+    repointWaves (false);
 }
 
 void PluginState::setWavetableFolder (const juce::File& folder, const juce::String& pattern)
 {
     wavetableFolder = folder;
-    if (! folder.isDirectory())
-        return;
-    for (auto& subFolder : folder.findChildFiles (juce::File::findDirectories, false, pattern))
-        wavetableNames.add (subFolder.getFileNameWithoutExtension());
+    if (folder.isDirectory())
+        for (auto& subFolder : folder.findChildFiles (juce::File::findDirectories, false, pattern))
+            wavetableNames.add (subFolder.getFileNameWithoutExtension());
+    repointWaves (true);
+}
+
+void PluginState::repointWaves (bool multiFrame)
+{
+    // Waves made before a folder change (the content folder located later) load and
+    // resolve their stored paths inside the new folder, not the old one.
+    for (auto& wave : wavetables)
+        if (wave->isMultiFrame() == multiFrame)
+        {
+            wave->setFolder ((multiFrame ? wavetableFolder : waveFolder).getFullPathName());
+            wave->setNames (multiFrame ? wavetableNames : waveNames);
+        }
 }
 
 std::unique_ptr<juce::XmlElement> PluginState::loadSettings()

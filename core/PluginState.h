@@ -188,6 +188,8 @@ public:
     const juce::String& getPresetName() const noexcept { return presetName; }
     const juce::String& getBankName() const noexcept { return bankName; }
 
+    /** The base folder of the single-cycle waves (or of the wavetables); the names found in
+        it are appended to the list. The waves already made take the new folder too. */
     void setWaveFolder (const juce::File& folder, const juce::String& pattern);
     void setWavetableFolder (const juce::File& folder, const juce::String& pattern);
     const juce::File& getWaveFolder() const noexcept { return waveFolder; }
@@ -219,6 +221,7 @@ public:
     int presetVersionRead = 0;
 
 private:
+    void repointWaves (bool multiFrame);
     static std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
     static bool writeXmlFile (const juce::XmlElement& xml, const juce::File& file);
     static const juce::XmlElement* findChild (const juce::XmlElement& xml, const juce::String& tag);

@@ -65,6 +65,10 @@ bool FindLibraryComponent::locate (const juce::File& folder)
     state->setDataFolder (folder);
     const auto expansions = folder.getChildFile ("Expansions");
     state->setPresetLocation (expansions, "vardexPreset");
+    // The oscillator and LFO waves load from the new folder too, as they would in an
+    // instance started with it.
+    state->setWavetableFolder (expansions, "*.wt");
+    state->setWaveFolder (expansions, "*.wav");
 
     auto* settings = host != nullptr ? host->getSettingsPage() : nullptr;
     if (host != nullptr)
@@ -72,7 +76,7 @@ bool FindLibraryComponent::locate (const juce::File& folder)
         if (settings != nullptr)
             host->loadSkinImages (settings->getSkinPath());
         host->setWavetableList (SampleLocation::findExpansionWavetables (state->getPresetFolder()));
-        host->buildSampleMenu (false);
+        host->buildSampleMenu();
         if (auto* browser = host->getPresetBrowser())
             browser->setRoots (PresetBrowser::presetRootFor (state->getPresetFolder(), state->getStringParameter ("exp")),
                                state->getPresetFolder().getChildFile ("Favorites").getChildFile ("Presets"));

@@ -113,7 +113,7 @@ juce::PopupMenu GeneralTab::buildSkinMenu (const juce::File& expansionsRoot, con
             const auto name = skin.getFileNameWithoutExtension();
             sub.addItem (paths.size(), name, true, name == currentSkinName);
         }
-        menu.addSubMenu (pack.getFileName(), sub, true);
+        calvet::MenuRunner::addSubMenuMarkingTicks (menu, pack.getFileName(), sub);
     }
     return menu;
 }
@@ -127,8 +127,14 @@ void GeneralTab::showSkinMenu()
                              ? settingsElement->getStringAttribute ("SkinName") : juce::String ("Light Skin");
     auto paths = std::make_shared<juce::Array<juce::File>>();
     auto menu = buildSkinMenu (state->getDataFolder().getChildFile ("Expansions"), current, *paths);
+    // The last skin of the current name is brought into view.
+    int lastTicked = 0;
+    for (const auto& item : calvet::MenuRunner::menuItemsOf (menu))
+        if (item.isTicked && item.itemId > 0)
+            lastTicked = item.itemId;
+    const auto options = juce::PopupMenu::Options().withTargetComponent (&skinButton).withItemThatMustBeVisible (lastTicked);
     juce::Component::SafePointer<GeneralTab> safe (this);
-    calvet::MenuRunner::show (menu, &skinButton, [safe, paths] (int id)
+    calvet::MenuRunner::show (menu, options, [safe, paths] (int id)
     {
         if (safe != nullptr && juce::isPositiveAndBelow (id - 1, paths->size()))
             safe->applySkinChoice (paths->getReference (id - 1));

@@ -22,8 +22,8 @@ public:
     void setColoursPage (AdvanceUITab* page) noexcept { coloursPage = page; }
 
     /** The skin menu: a sub-menu per pack with skins, an item per skin folder (IDs from 1
-        across sub-menus, ticked when its name is current); paths receives each item's
-        folder at index ID - 1. */
+        across sub-menus, ticked when its name is current, and so are their packs); paths
+        receives each item's folder at index ID - 1. */
     static juce::PopupMenu buildSkinMenu (const juce::File& expansionsRoot, const juce::String& currentSkinName,
                                           juce::Array<juce::File>& paths);
     /** Makes a chosen skin folder current (nothing when it is missing or outside the

@@ -26,5 +26,6 @@ struct SettingsHost
     virtual PresetBrowser* getPresetBrowser() { return nullptr; }
     virtual SettingsComponent* getSettingsPage() { return nullptr; }
     virtual void setWavetableList (std::unique_ptr<juce::Array<juce::File>>) {}
-    virtual void buildSampleMenu (bool /*reselect*/) {}
+    /** Builds the sample menu anew from the content folder. */
+    virtual void buildSampleMenu() {}
 };

@@ -40,9 +40,9 @@ juce::PopupMenu build (const juce::File& expansionsFolder, const juce::String& c
             for (const auto& table : entry.findChildFiles (juce::File::findDirectories, false, "*.wt"))
                 addItem (category, table);
             if (category.getNumItems() > 0)
-                packMenu.addSubMenu (entry.getFileNameWithoutExtension(), category);
+                calvet::MenuRunner::addSubMenuMarkingTicks (packMenu, entry.getFileNameWithoutExtension(), category);
         }
-        menu.addSubMenu (pack.getFileName(), packMenu);
+        calvet::MenuRunner::addSubMenuMarkingTicks (menu, pack.getFileName(), packMenu);
     }
     return menu;
 }
@@ -52,6 +52,8 @@ void show (juce::Component* target, const juce::File& expansionsFolder, const ju
 {
     int ticked = 0;
     auto menu = build (expansionsFolder, currentName, ticked);
+    // The target's look-and-feel comes with it (MenuRunner); the current table is
+    // scrolled into view once its sub-menu opens.
     auto options = juce::PopupMenu::Options().withTargetComponent (target).withItemThatMustBeVisible (ticked);
     calvet::MenuRunner::show (menu, options, [onChosen] (int id) { if (onChosen) onChosen (id - 1); });
 }

@@ -224,17 +224,43 @@ void MultiEQComponent::mouseDown (const juce::MouseEvent& e)
         return;
     const auto p = e.getEventRelativeTo (&display).getPosition();
     const int band = display.bandAt (p.x, p.y);
-    if (band < 0)
+    if (band >= 0)
+        showBandTypeMenu (band);
+}
+
+void MultiEQComponent::showBandTypeMenu (int band)
+{
+    if (! juce::isPositiveAndBelow (band, numBands))
         return;
 
-    juce::PopupMenu::Options options;
-    options = options.withTargetScreenArea (display.localAreaToGlobal (display.getHandleBounds (band)));
-    calvet::MenuRunner::show (buildBandTypeMenu (band), options.withParentComponent (nullptr),
-                              [safe = juce::Component::SafePointer<MultiEQComponent> (this), band] (int id)
+    // The menu opens at an empty child laid over the handle, so it sits at the handle and
+    // takes the panel's look-and-feel; the child goes when the menu closes.
+    auto anchor = std::make_unique<juce::Component>();
+    anchor->setInterceptsMouseClicks (false, false);
+    anchor->setBounds (getLocalArea (&display, display.getHandleBounds (band)));
+    addAndMakeVisible (*anchor);
+    bandMenuAnchor = std::move (anchor);
+    const int menuNumber = ++bandMenusShown;
+
+    const auto options = juce::PopupMenu::Options().withTargetComponent (bandMenuAnchor.get())
+                                                   .withItemThatMustBeVisible (typeBoxes[band]->getSelectedItemIndex() + 1);
+    calvet::MenuRunner::show (buildBandTypeMenu (band), options,
+                              [safe = juce::Component::SafePointer<MultiEQComponent> (this), band, menuNumber] (int id)
                               {
-                                  if (safe != nullptr)
-                                      safe->applyBandType (band, id);
+                                  if (safe == nullptr)
+                                      return;
+                                  // A later menu owns the anchor by now: leave it.
+                                  if (menuNumber == safe->bandMenusShown)
+                                      safe->removeBandMenuAnchor();
+                                  safe->applyBandType (band, id);
                               });
+}
+
+void MultiEQComponent::removeBandMenuAnchor()
+{
+    if (bandMenuAnchor != nullptr)
+        removeChildComponent (bandMenuAnchor.get());
+    bandMenuAnchor.reset();
 }
 
 void MultiEQComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

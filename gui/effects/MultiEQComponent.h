@@ -39,6 +39,11 @@ public:
     /** The type menu of a band (ticked: its current type) and applying its result. */
     juce::PopupMenu buildBandTypeMenu (int band);
     void applyBandType (int band, int chosenItemId);
+    /** Opens the band's type menu at its handle, in the panel's look-and-feel, with the
+        current type in view. */
+    void showBandTypeMenu (int band);
+    /** The empty child the open type menu is anchored to (null while none is open). */
+    juce::Component* getBandMenuAnchor() const noexcept { return bandMenuAnchor.get(); }
 
     /** Sets every handle, band type and bandwidth of the display from the controls. */
     void updateDisplay();
@@ -59,4 +64,8 @@ private:
     juce::OwnedArray<juce::Label> numberLabels, typeLabels, bandwidthLabels;
     EQDisplay display;
     juce::StringArray listenedIds;
+    std::unique_ptr<juce::Component> bandMenuAnchor;
+    int bandMenusShown = 0;
+
+    void removeBandMenuAnchor();
 };

@@ -218,15 +218,19 @@ juce::PopupMenu ReverbComponent::buildImpulseResponseMenu()
     rescanImpulseResponses();
     juce::PopupMenu menu;
     int id = 1;
+    lastTickedImpulseResponse = 0;
     for (const auto& pack : packs)
     {
         juce::PopupMenu sub;
         for (const auto& file : pack.files)
         {
             const auto name = file.getFileNameWithoutExtension();
-            sub.addItem (id++, name, true, name == irButton.getButtonText());
+            const bool ticked = name == irButton.getButtonText();
+            if (ticked)
+                lastTickedImpulseResponse = id;
+            sub.addItem (id++, name, true, ticked);
         }
-        menu.addSubMenu (pack.name, sub, true);
+        calvet::MenuRunner::addSubMenuMarkingTicks (menu, pack.name, sub);
     }
     return menu;
 }
@@ -244,7 +248,10 @@ void ReverbComponent::applyImpulseResponseChoice (int chosenItemId)
 void ReverbComponent::showImpulseResponseMenu()
 {
     auto menu = buildImpulseResponseMenu();
-    calvet::MenuRunner::show (menu, &irButton, [safe = juce::Component::SafePointer<ReverbComponent> (this)] (int id)
+    // The last ticked response is brought into view (the first item when none is).
+    const auto options = juce::PopupMenu::Options().withTargetComponent (&irButton)
+                                                   .withItemThatMustBeVisible (juce::jmax (1, lastTickedImpulseResponse));
+    calvet::MenuRunner::show (menu, options, [safe = juce::Component::SafePointer<ReverbComponent> (this)] (int id)
                               {
                                   if (safe != nullptr)
                                       safe->applyImpulseResponseChoice (id);

@@ -52,7 +52,8 @@ public:
     void fileDropped (const juce::String& fullPath) override;
 
     void rescanImpulseResponses();
-    /** The response menu: a sub-menu per pack, item k names response k - 1 of the list. */
+    /** The response menu: a sub-menu per pack, item k names response k - 1 of the list;
+        the responses named like the button are ticked, and so are their packs. */
     juce::PopupMenu buildImpulseResponseMenu();
     void applyImpulseResponseChoice (int chosenItemId);
     void showImpulseResponseMenu();
@@ -74,6 +75,7 @@ private:
     juce::String rackId;
     juce::Array<juce::File> impulseResponses;
     juce::Array<ImpulseResponseLibrary::Pack> packs;
+    int lastTickedImpulseResponse = 0; ///< item ID of the last ticked response of the last menu built (0: none)
 
     calvet::QuixComboBox algorithmBox { juce::String() };
     calvet::Knob preDelayKnob, sizeKnob, widthKnob, mixKnob, dampingKnob, highCutKnob, modulationKnob;

@@ -236,7 +236,7 @@ MainUI::MainUI (calvet::PluginState* s)
     // 26
     sampleMenuPaths.ensureStorageAllocated (1000);
     presetCombo.setDrawOutline (false);
-    buildSampleMenu (false);
+    buildSampleMenu();
 
     // 27
     filter1TabButton.setButtonText ("1");

@@ -127,7 +127,7 @@ public:
 
     //==============================================================================
     // Events
-    void buildSampleMenu (bool clearFirst) override;
+    void buildSampleMenu() override;
     void comboBoxChanged (juce::ComboBox*) override;
     void folderSelected (const juce::File& folder) override;
     void presetSelected (const juce::File& preset) override;
@@ -239,6 +239,8 @@ private:
     void applySkin (const SkinImages::Images&);
     void refillPresetCombo();
     void showWavetableMenu (int oscillator);
+    /** Loads the list's wavetable at index (the wavetable menu's answer; -1 = dismissed). */
+    void applyWavetableChoice (int oscillator, int index);
     void stepWavetable (int oscillator, int delta);
     void applyAfterPresetLoad();
     void endDrag();

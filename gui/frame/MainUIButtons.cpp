@@ -2,6 +2,7 @@
 #include "core/ParameterIDs.h"
 #include "core/VardexAudioProcessor.h"
 #include "content/SampleLocation.h"
+#include "content/library/WavetableMenu.h"
 #include "gui/frame/MenuRunner.h"
 
 int MainUI::steppedWavetableIndex (int index, int delta, int count) noexcept
@@ -104,33 +105,20 @@ void MainUI::showWavetableMenu (int oscillator)
     if (wavetableFiles == nullptr)
         return;
 
-    auto* wavetable = state->getWavetable (oscillator == 0 ? "o1Tab" : "o2Tab");
-    const auto expansions = state->getPresetFolder();
-
-    // One item per wavetable folder, grouped by pack; the item ID is the list position + 1.
-    juce::PopupMenu menu;
-    std::map<juce::String, juce::PopupMenu> packs;
-    juce::StringArray packOrder;
-    for (int i = 0; i < wavetableFiles->size(); ++i)
-    {
-        const auto& file = wavetableFiles->getReference (i);
-        const auto pack = file.getRelativePathFrom (expansions).upToFirstOccurrenceOf ("/", false, false);
-        packOrder.addIfNotAlreadyThere (pack);
-        const bool current = wavetable != nullptr && wavetable->getDisplayName() == file.getFileNameWithoutExtension();
-        packs[pack].addItem (i + 1, file.getFileNameWithoutExtension(), true, current);
-    }
-    for (const auto& pack : packOrder)
-        menu.addSubMenu (pack, packs[pack]);
-
+    const auto* wavetable = state->getWavetable (oscillator == 0 ? "o1Tab" : "o2Tab");
     auto& button = oscillator == 0 ? oscAWavetableMenuButton : oscBWavetableMenuButton;
     juce::Component::SafePointer<MainUI> self (this);
-    calvet::MenuRunner::show (menu, &button, [self, oscillator] (int chosen)
-    {
-        if (self == nullptr || chosen <= 0 || self->wavetableFiles == nullptr || chosen > self->wavetableFiles->size())
-            return;
-        auto& index = oscillator == 0 ? self->oscAWavetableIndex : self->oscBWavetableIndex;
-        index = chosen - 1;
-        if (auto* w = self->state->getWavetable (oscillator == 0 ? "o1Tab" : "o2Tab"))
-            w->loadFromFile (self->wavetableFiles->getReference (index), true);
-    });
+    WavetableMenu::show (&button, state->getPresetFolder(), wavetable != nullptr ? wavetable->getDisplayName() : juce::String(),
+                         [self, oscillator] (int index) { if (self != nullptr) self->applyWavetableChoice (oscillator, index); });
+}
+
+void MainUI::applyWavetableChoice (int oscillator, int index)
+{
+    // The menu numbers the same folders in the same order as the list, so index is a
+    // list position; a folder added since the list was built is past its end.
+    if (wavetableFiles == nullptr || ! juce::isPositiveAndBelow (index, wavetableFiles->size()))
+        return;
+    (oscillator == 0 ? oscAWavetableIndex : oscBWavetableIndex) = index;
+    if (auto* w = state->getWavetable (oscillator == 0 ? "o1Tab" : "o2Tab"))
+        w->loadFromFile (wavetableFiles->getReference (index), true);
 }

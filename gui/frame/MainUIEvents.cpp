@@ -9,13 +9,12 @@
 //==============================================================================
 // Sample and preset combo boxes
 
-void MainUI::buildSampleMenu (bool clearFirst)
+void MainUI::buildSampleMenu()
 {
-    if (clearFirst)
-    {
-        sampleMenuPaths.clearQuick();
-        sampleCombo.clear (juce::dontSendNotification);
-    }
+    // Always from empty: every caller wants the menu of the content folder as it is now,
+    // and appending to the old items listed them twice after the folder was located.
+    sampleMenuPaths.clearQuick();
+    sampleCombo.clear (juce::dontSendNotification);
 
     const auto currentName = state->getStringParameter (ParameterIDs::samNa);
 
@@ -75,7 +74,7 @@ void MainUI::comboBoxChanged (juce::ComboBox* box)
 
 void MainUI::sampleDropped (const juce::File&)
 {
-    buildSampleMenu (true);
+    buildSampleMenu();
 }
 
 //==============================================================================
@@ -155,7 +154,7 @@ void MainUI::expansionClicked (const juce::String& name)
 
 void MainUI::expansionListChanged()
 {
-    buildSampleMenu (true);
+    buildSampleMenu();
 }
 
 //==============================================================================

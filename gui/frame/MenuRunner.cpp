@@ -63,9 +63,24 @@ void MenuRunner::show (juce::PopupMenu menu, juce::Component* target, Callback o
     current().run (menu, options, std::move (onChosen));
 }
 
-void MenuRunner::show (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, Callback onChosen)
+void MenuRunner::show (juce::PopupMenu menu, const juce::PopupMenu::Options& options, Callback onChosen)
 {
+    if (auto* target = options.getTargetComponent())
+        menu.setLookAndFeel (&target->getLookAndFeel());
     current().run (menu, options, std::move (onChosen));
+}
+
+bool MenuRunner::holdsTickedItem (const juce::PopupMenu& menu)
+{
+    for (const auto& item : menuItemsOf (menu))
+        if (item.isTicked && item.itemId != 0)
+            return true;
+    return false;
+}
+
+void MenuRunner::addSubMenuMarkingTicks (juce::PopupMenu& parent, const juce::String& name, const juce::PopupMenu& sub)
+{
+    parent.addSubMenu (name, sub, true, nullptr, holdsTickedItem (sub));
 }
 
 MenuRunner::ScopedOverride::ScopedOverride (MenuRunner& runner) : previous (overrideSlot())

@@ -31,8 +31,15 @@ public:
     /** Shows menu at target (which may be null) through the runner in use, in target's
         look-and-feel. */
     static void show (juce::PopupMenu menu, juce::Component* target, Callback onChosen);
-    /** The same with explicit options. */
-    static void show (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, Callback onChosen);
+    /** The same with explicit options; the menu takes the look-and-feel of the options'
+        target component when they name one. */
+    static void show (juce::PopupMenu menu, const juce::PopupMenu::Options& options, Callback onChosen);
+
+    /** Adds sub to parent as a sub-menu, ticked when it holds a ticked item at any depth:
+        the way to the current item shows before its sub-menu is opened. */
+    static void addSubMenuMarkingTicks (juce::PopupMenu& parent, const juce::String& name, const juce::PopupMenu& sub);
+    /** Whether menu holds a ticked item (sub-menus included). */
+    static bool holdsTickedItem (const juce::PopupMenu& menu);
 
     /** The runner in use: the asynchronous real one unless an override is installed. */
     static MenuRunner& current();

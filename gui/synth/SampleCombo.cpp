@@ -44,5 +44,5 @@ void SampleCombo::filesDropped (const juce::StringArray& files, int, int)
         processor->loadSample (sample.getFullPathName(), true);
 
     if (mainScreen != nullptr)
-        mainScreen->buildSampleMenu (true);
+        mainScreen->buildSampleMenu();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/frame/MenuRunner.h"
+#include <vector>
 
 namespace calvet
 {
@@ -20,10 +21,12 @@ public:
     int nextChoice = 0;
     std::function<int (const juce::PopupMenu&)> choose;
     juce::Array<juce::PopupMenu> shownMenus;
+    std::vector<juce::PopupMenu::Options> shownOptions; ///< the options of each menu shown, in order
 
-    void run (const juce::PopupMenu& menu, const juce::PopupMenu::Options&, Callback onChosen) override
+    void run (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, Callback onChosen) override
     {
         shownMenus.add (menu);
+        shownOptions.push_back (options);
         const int chosen = choose ? choose (menu) : nextChoice;
         if (onChosen)
             onChosen (chosen);

@@ -20,7 +20,7 @@ struct FinderHost : SettingsHost
     void refreshMacroNames() override {}
     void setTooltipsDisabled (bool) override {}
     void setWavetableList (std::unique_ptr<juce::Array<juce::File>> list) override { calls.add ("wavetables " + juce::String (list->size())); }
-    void buildSampleMenu (bool reselect) override { calls.add (reselect ? "samples reselect" : "samples"); }
+    void buildSampleMenu() override { calls.add ("samples"); }
 };
 }
 

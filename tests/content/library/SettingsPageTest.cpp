@@ -143,6 +143,8 @@ TEST_F (SettingsPage, SkinMenuTicksEveryCurrentNameAndAppliesTheChosenItem)
     }
     EXPECT_EQ (choices, 3);
     EXPECT_EQ (ticked, 2);
+    for (const auto& item : items)
+        EXPECT_TRUE (item.itemId != 0 || item.isTicked) << item.text; // both packs hold a "Red"
 
     open();
     calvet::FakeMenuRunner menus;
@@ -151,6 +153,17 @@ TEST_F (SettingsPage, SkinMenuTicksEveryCurrentNameAndAppliesTheChosenItem)
     general().buttonClicked (&general().skinButton);
     EXPECT_EQ (general().skinButton.getButtonText(), "Plain");
     EXPECT_EQ (page->getSkinPath(), "Factory\\Skins\\Plain");
+    EXPECT_EQ (menus.shownOptions.back().getTargetComponent(), &general().skinButton);
+    EXPECT_EQ (menus.shownOptions.back().getItemThatMustBeVisible(), 0); // "Light Skin" is no folder here
+
+    // The current skin, last of its name, is the item brought into view.
+    menus.choose = nullptr;
+    general().buttonClicked (&general().skinButton);
+    int plain = 0;
+    for (const auto& item : menus.lastItems())
+        if (item.text == "Plain")
+            plain = item.itemId;
+    EXPECT_EQ (menus.shownOptions.back().getItemThatMustBeVisible(), plain);
 }
 
 TEST_F (SettingsPage, ASkinPathOutsideTheExpansionsFolderIsNeitherReadNorWritten)

@@ -122,17 +122,54 @@ TEST (MultiEQComponent, RightClickOnAHandleOffersItsTypes)
     eq.panel.mouseDown (vardextest::mouseAt (display, 2.0f, 2.0f, juce::ModifierKeys::rightButtonModifier, false, &display));
     EXPECT_TRUE (menus.shownMenus.isEmpty());
 
+    // The menu opens at an empty child over the handle, which gives it the panel's
+    // look-and-feel, with the current type in view; the child goes with the menu.
+    juce::LookAndFeel_V4 editorLook;
+    eq.panel.setLookAndFeel (&editorLook);
+    const int childrenBefore = eq.panel.getNumChildComponents();
+    juce::Component* anchor = nullptr;
+    juce::Rectangle<int> anchorBounds;
+    menus.choose = [&] (const juce::PopupMenu&)
+    {
+        anchor = eq.panel.getBandMenuAnchor();
+        if (anchor != nullptr)
+        {
+            EXPECT_EQ (menus.shownOptions.back().getTargetComponent(), anchor);
+            anchorBounds = anchor->getBounds();
+            EXPECT_EQ (anchor->getParentComponent(), &eq.panel);
+            EXPECT_EQ (&anchor->getLookAndFeel(), &editorLook);
+            bool clicks = true, childClicks = true;
+            anchor->getInterceptsMouseClicks (clicks, childClicks);
+            EXPECT_FALSE (clicks);
+        }
+        return 2;
+    };
+
     const auto centre = eq.handleCentre (2);
-    menus.nextChoice = 2;
     eq.panel.mouseDown (vardextest::mouseAt (display, centre.x, centre.y, juce::ModifierKeys::rightButtonModifier, false, &display));
     ASSERT_EQ (menus.shownMenus.size(), 1);
     juce::StringArray items;
     for (const auto& item : menus.lastItems())
         items.add (item.text + (item.isTicked ? "*" : ""));
     EXPECT_EQ (items, (juce::StringArray { "Lowpass", "Highpass", "Peak*" }));
+    ASSERT_NE (anchor, nullptr);
+    EXPECT_EQ (anchorBounds, eq.panel.getLocalArea (&display, display.getHandleBounds (2)));
+    EXPECT_EQ (menus.shownOptions.back().getItemThatMustBeVisible(), 3);
+    EXPECT_EQ (eq.panel.getBandMenuAnchor(), nullptr);
+    EXPECT_EQ (eq.panel.getNumChildComponents(), childrenBefore);
     pumpMessages();
     EXPECT_EQ (eq.panel.getTypeBox (2).getText(), "Highpass");
     EXPECT_EQ (eq.processor.getEffectRack (0).eq->bands[2].type, 1);
+
+    // Opened again, the new type is the one in view; dismissing changes nothing.
+    menus.choose = nullptr;
+    menus.nextChoice = 0;
+    eq.panel.mouseDown (vardextest::mouseAt (display, eq.handleCentre (2).x, eq.handleCentre (2).y,
+                                             juce::ModifierKeys::rightButtonModifier, false, &display));
+    EXPECT_EQ (menus.shownOptions.back().getItemThatMustBeVisible(), 2);
+    pumpMessages();
+    EXPECT_EQ (eq.panel.getTypeBox (2).getText(), "Highpass");
+    eq.panel.setLookAndFeel (nullptr);
 }
 
 TEST (MultiEQComponent, WheelOverAHandleChangesItsBandwidth)

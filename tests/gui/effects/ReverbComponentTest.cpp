@@ -88,7 +88,10 @@ TEST (ReverbComponent, ResponseMenuComesFromTheContentTree)
     juce::StringArray shown;
     for (const auto& item : menus.lastItems())
         shown.add (juce::String (item.depth) + " " + item.text + " " + juce::String (item.itemId) + (item.isTicked ? " ticked" : ""));
-    EXPECT_EQ (shown, (juce::StringArray { "0 Pack 2 0", "1 IR 2 1 ticked", "1 IR 10 2", "0 Pack 10 0", "1 Hall 3", "1 IR 2 4 ticked" }));
+    EXPECT_EQ (shown, (juce::StringArray { "0 Pack 2 0 ticked", "1 IR 2 1 ticked", "1 IR 10 2", "0 Pack 10 0 ticked", "1 Hall 3", "1 IR 2 4 ticked" }));
+    // The later of the two ticked responses is brought into view, at the button.
+    EXPECT_EQ (menus.shownOptions.back().getItemThatMustBeVisible(), 4);
+    EXPECT_EQ (menus.shownOptions.back().getTargetComponent(), &panel.getImpulseResponseButton());
 
     ASSERT_EQ (loads.size(), 1);
     EXPECT_EQ (loads[0].rack, "efRa2");
@@ -100,9 +103,12 @@ TEST (ReverbComponent, ResponseMenuComesFromTheContentTree)
     menus.nextChoice = 2;
     panel.buttonClicked (&panel.getImpulseResponseButton());
     EXPECT_EQ (loads.getLast().file.getFileName(), "IR 3.wav");
+    EXPECT_EQ (menus.shownOptions.back().getItemThatMustBeVisible(), 4); // "Hall", now after "IR 3"
+    panel.getImpulseResponseButton().setButtonText ("Gone");
     menus.nextChoice = 0;
     panel.buttonClicked (&panel.getImpulseResponseButton());
     EXPECT_EQ (loads.size(), 2);
+    EXPECT_EQ (menus.shownOptions.back().getItemThatMustBeVisible(), 1); // nothing ticked: the first item
 }
 
 // A dropped ".wav" is copied into the current pack's "Impulse Responses" folder and

@@ -2,6 +2,9 @@
 #include "gui/frame/MainUI.h"
 #include "core/VardexAudioProcessor.h"
 #include "core/ParameterIDs.h"
+#include "content/SampleLocation.h"
+#include "content/library/FindLibraryComponent.h"
+#include "support/FakeMenuRunner.h"
 #include "support/TestEnvironment.h"
 
 namespace
@@ -43,6 +46,20 @@ struct ContentTree
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
         writer->writeFromAudioSampleBuffer (buffer, 0, 441);
+    }
+
+    /** A wavetable folder <pack>/Wavetables/<relative> holding one 2048-sample frame. */
+    void writeWavetable (const juce::String& pack, const juce::String& relative)
+    {
+        const auto folder = expansions.getChildFile (pack).getChildFile ("Wavetables").getChildFile (relative);
+        const auto frame = folder.getChildFile (folder.getFileNameWithoutExtension() + " 1.wav");
+        frame.getParentDirectory().createDirectory();
+        juce::AudioBuffer<float> buffer (1, 2048);
+        for (int i = 0; i < 2048; ++i)
+            buffer.setSample (0, i, 0.5f * std::sin ((float) i * juce::MathConstants<float>::twoPi / 2048.0f));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (frame), 44100.0, 1, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (buffer, 0, 2048);
     }
 };
 
@@ -244,4 +261,124 @@ TEST (MainUIContent, AHalfSizeBackgroundCoversTheWholeScreen)
     for (auto point : { juce::Point<int> (10, 10), juce::Point<int> (MainUI::designWidth - 10, MainUI::designHeight - 10),
                         juce::Point<int> (MainUI::designWidth - 10, 10), juce::Point<int> (10, MainUI::designHeight - 10) })
         EXPECT_EQ (canvas.getPixelAt (point.x, point.y).getBlue(), 255) << point.toString();
+}
+
+namespace
+{
+/** Waits until the wave's background load has named it name (false after two seconds). */
+bool waitForWave (calvet::Wavetable& wave, const juce::String& name)
+{
+    for (int i = 0; i < 200 && wave.getDisplayName() != name; ++i)
+        pumpMessages (10);
+    return wave.getDisplayName() == name;
+}
+} // namespace
+
+// Each oscillator's wavetable button opens the wavetable menu of the sound packs: a
+// sub-menu per pack, category folders as nested sub-menus, the current table ticked
+// (and the sub-menus on its way), brought into view, at the button; the chosen item
+// loads that entry of the wavetable list into that oscillator only.
+TEST (MainUIContent, WavetableButtonsOpenThePackMenuAndLoadTheChosenTable)
+{
+    ContentTree tree;
+    tree.writeWavetable ("Factory", "Basic.wt");
+    tree.writeWavetable ("Factory", "Pads/Warm.wt");
+    tree.writeWavetable ("Factory", "Pads/Glass.wt");
+    tree.writeWavetable ("Mine", "Lead.wt");
+    Screen screen (tree);
+    screen.state().setWavetableFolder (tree.expansions, "*.wt"); // as in an instance started with this content
+    auto& ui = *screen.ui;
+    auto& waveA = *screen.state().getWavetable ("o1Tab");
+    auto& waveB = *screen.state().getWavetable ("o2Tab");
+    const auto list = SampleLocation::findExpansionWavetables (tree.expansions);
+    ASSERT_EQ (ui.wavetableFiles->size(), 4);
+
+    calvet::FakeMenuRunner menus;
+    calvet::MenuRunner::ScopedOverride useFake (menus);
+    menus.choose = [] (const juce::PopupMenu& m) { return calvet::MenuRunner::findItemId (m, "Warm"); };
+    ui.buttonClicked (&ui.oscAWavetableMenuButton);
+    ASSERT_TRUE (waitForWave (waveA, "Warm"));
+    EXPECT_EQ (ui.oscAWavetableIndex, list->indexOf (tree.expansions.getChildFile ("Factory/Wavetables/Pads/Warm.wt")));
+
+    // Item n is entry n - 1 of the list; "Warm" and "Glass" sit in the "Pads" sub-menu.
+    for (const auto& item : menus.lastItems())
+        if (item.itemId > 0)
+        {
+            const auto& file = (*list)[item.itemId - 1];
+            EXPECT_EQ (item.text, file.getFileNameWithoutExtension());
+            EXPECT_EQ (item.depth, file.getParentDirectory().getFileName() == "Pads" ? 2 : 1) << item.text;
+        }
+
+    // Opened again: "Warm" and the way to it are ticked and it is the item brought into view.
+    menus.choose = nullptr;
+    menus.nextChoice = 0;
+    ui.buttonClicked (&ui.oscAWavetableMenuButton);
+    juce::StringArray ticked;
+    int warmId = 0;
+    for (const auto& item : menus.lastItems())
+    {
+        if (item.isTicked)
+            ticked.add (item.text);
+        if (item.text == "Warm")
+            warmId = item.itemId;
+    }
+    EXPECT_EQ (ticked, (juce::StringArray { "Factory", "Pads", "Warm" }));
+    EXPECT_EQ (menus.shownOptions.back().getItemThatMustBeVisible(), warmId);
+    EXPECT_EQ (menus.shownOptions.back().getTargetComponent(), &ui.oscAWavetableMenuButton);
+    pumpMessages (50);
+    EXPECT_EQ (waveA.getDisplayName(), "Warm"); // dismissed: nothing changes
+    EXPECT_EQ (ui.oscAWavetableIndex, list->indexOf (tree.expansions.getChildFile ("Factory/Wavetables/Pads/Warm.wt")));
+
+    // Oscillator B has its own menu, at its own button, and leaves A alone.
+    menus.choose = [] (const juce::PopupMenu& m) { return calvet::MenuRunner::findItemId (m, "Lead"); };
+    ui.buttonClicked (&ui.oscBWavetableMenuButton);
+    ASSERT_TRUE (waitForWave (waveB, "Lead"));
+    EXPECT_EQ (menus.shownOptions.back().getTargetComponent(), &ui.oscBWavetableMenuButton);
+    EXPECT_EQ (ui.oscBWavetableIndex, list->indexOf (tree.expansions.getChildFile ("Mine/Wavetables/Lead.wt")));
+    EXPECT_EQ (waveA.getDisplayName(), "Warm");
+}
+
+// Locating the content folder on the finder page rebuilds the sample menu from it: every
+// entry is listed once, not appended to the entries of the empty menu built before.
+TEST (MainUIContent, LocatingTheContentListsEachSampleMenuEntryOnce)
+{
+    ContentTree tree;
+    ContentTree::writeWav (tree.expansions.getChildFile ("Factory/Samples/Drums/snare.wav"), 0.5f);
+    tree.writeWavetable ("Factory", "Found.wt");
+
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    // The data-location file belongs to every instance of this test run: put back as found.
+    struct RestoreFile
+    {
+        juce::File file;
+        juce::String text = file.existsAsFile() ? file.loadFileAsString() : juce::String();
+        ~RestoreFile() { text.isEmpty() ? (void) file.deleteFile() : (void) file.replaceWithText (text); }
+    } restore { FindLibraryComponent::dataLocationFile (state.getApplicationFolder()) };
+    state.setProductName ("Vardex Missing Content"); // no such content folder: the finder page shows
+    state.setPresetLocation (tree.root.getChildFile ("nowhere"), "vardexPreset");
+    ASSERT_TRUE (state.isDataFolderMissing());
+    MainUI ui (&state);
+    ASSERT_NE (ui.findLibraryPage, nullptr);
+
+    ui.findLibraryPage->chooseFolder = [&] (std::function<void (const juce::File&)> done) { done (tree.root); };
+    ui.findLibraryPage->buttonClicked (&ui.findLibraryPage->getButton());
+    ASSERT_EQ (state.getDataFolder(), tree.root);
+
+    juce::StringArray entries;
+    for (const auto& item : calvet::MenuRunner::menuItemsOf (*ui.sampleCombo.getRootMenu()))
+        entries.add (juce::String (item.depth) + " " + item.text);
+    EXPECT_EQ (entries, (juce::StringArray { "0 ---", "0 Factory", "1 Samples", "2 Drums", "3 snare", "2 kick",
+                                             "0 GLOWMERE INSTRUMENTS" }));
+    EXPECT_EQ (ui.getSampleMenuPaths(),
+               (juce::StringArray { tree.expansions.getChildFile ("Factory/Samples/Drums/snare.wav").getFullPathName(),
+                                    tree.expansions.getChildFile ("Factory/Samples/kick.wav").getFullPathName() }));
+
+    // The located folder's wavetables are listed and load into the oscillator.
+    ASSERT_EQ (ui.wavetableFiles->size(), 1);
+    calvet::FakeMenuRunner menus;
+    calvet::MenuRunner::ScopedOverride useFake (menus);
+    menus.choose = [] (const juce::PopupMenu& m) { return calvet::MenuRunner::findItemId (m, "Found"); };
+    ui.buttonClicked (&ui.oscAWavetableMenuButton);
+    EXPECT_TRUE (waitForWave (*state.getWavetable ("o1Tab"), "Found")) << state.getWavetable ("o1Tab")->getDisplayName();
 }
