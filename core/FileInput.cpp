@@ -27,6 +27,9 @@ public:
 
     bool setPosition (juce::int64 newPosition) override
     {
+        // Readers set the position before every read: only a move costs a system call.
+        if (newPosition == position)
+            return true;
         if (newPosition < 0 || ::lseek (fd, (off_t) newPosition, SEEK_SET) < 0)
             return false;
         position = newPosition;

@@ -92,11 +92,13 @@ juce::String nestedState (int depth)
 juce::MemoryBlock asBlob (const juce::String& xmlText)
 {
     juce::MemoryBlock blob;
-    juce::MemoryOutputStream out (blob, false);
-    out.write ("VC2!", 4);
-    out.writeInt ((int) xmlText.getNumBytesAsUTF8() + 1);
-    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
-    out.writeByte (0);
+    {
+        juce::MemoryOutputStream out (blob, false);
+        out.write ("VC2!", 4);
+        out.writeInt ((int) xmlText.getNumBytesAsUTF8() + 1);
+        out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+        out.writeByte (0);
+    }
     return blob;
 }
 } // namespace
