@@ -13,6 +13,26 @@ namespace calvet::inputlimits
 
 // Text and XML documents.
 
+/** Deepest element nesting read from any XML document (state blobs, presets, settings,
+    patterns, instrument presets). JUCE's parser and every walk over its tree recurse once a
+    level; tens of thousands of levels overflow the host's stack. This project writes a few
+    levels at most (a state is two deep: the state and its children); parsing and writing
+    256 levels takes under 100 KB of stack (measured in a release build), well inside the
+    smallest thread stacks hosts use. */
+constexpr int maxXmlNestingDepth = 256;
+
+/** Largest settings-type text file read whole: "Settings.txt", "GUISize.txt",
+    "Skin Settings.txt", the data-location file and the other product's settings. Each
+    holds one element with a few attributes (well under a kilobyte). */
+constexpr std::size_t maxSettingsFileBytes = 1u << 20; // 1 MiB
+
+/** Largest preset-type document read whole: presets, instrument presets, sequencer
+    patterns, modulation-envelope presets, and the state and MIDI files the command-line
+    tools are given. The largest state this project can write holds two edited wavetables
+    of 1024 full-precision frames (about 55 MB); a factory preset is a few tens of
+    kilobytes. */
+constexpr std::size_t maxDocumentFileBytes = 256u << 20; // 256 MiB
+
 // Audio, wavetables, impulse responses and names.
 
 } // namespace calvet::inputlimits

@@ -1,6 +1,7 @@
 #include "core/PluginState.h"
 #include "core/QuixAudioProcessor.h"
 #include "core/Utilities.h"
+#include "core/InputLimits.h"
 #include "core/XmlText.h"
 #include "effects/EffectRackOrder.h"
 #include "effects/LevelMeter.h"
@@ -301,15 +302,6 @@ void PluginState::loadFromBinary (const void* data, int sizeInBytes)
 }
 
 //==============================================================================
-std::unique_ptr<juce::XmlElement> PluginState::parseXmlFile (const juce::File& file)
-{
-    // Parsed from the file's text: a file-based XmlDocument would resolve external
-    // entities relative to the file.
-    if (! file.existsAsFile())
-        return nullptr;
-    return parseXmlText (file.loadFileAsString());
-}
-
 const juce::XmlElement* PluginState::findChild (const juce::XmlElement& xml, const juce::String& tag)
 {
     // Tag names of the saved state are compared without regard to case.
@@ -363,7 +355,7 @@ bool PluginState::loadPresetFile (const juce::File& file)
         return false;
 
     juce::String parseError;
-    auto xml = parseXmlText (file.loadFileAsString(), &parseError);
+    auto xml = calvet::parseXmlFile (file, inputlimits::maxDocumentFileBytes, &parseError);
 
     // A file that is no plug-in state (or no XML) loads nothing and counts as failed;
     // the reason is kept for whoever debugs the preset.
@@ -405,7 +397,7 @@ namespace
         if (! redirectionFile.existsAsFile())
             return {};
 
-        auto xml = parseXmlText (redirectionFile.loadFileAsString());
+        auto xml = calvet::parseXmlFile (redirectionFile, inputlimits::maxSettingsFileBytes);
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("Data"))
             return {};
 
@@ -489,7 +481,7 @@ std::unique_ptr<juce::XmlElement> PluginState::loadSettings()
     if (dataFolder.getFullPathName().isEmpty() || ! dataFolder.isDirectory())
         return nullptr;
 
-    auto xml = parseXmlFile (dataFolder.getChildFile ("Settings.txt"));
+    auto xml = calvet::parseXmlFile (dataFolder.getChildFile ("Settings.txt"), inputlimits::maxSettingsFileBytes);
     if (xml == nullptr)
         return nullptr;
 

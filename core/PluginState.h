@@ -222,7 +222,6 @@ public:
 
 private:
     void repointWaves (bool multiFrame);
-    static std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
     static bool writeXmlFile (const juce::XmlElement& xml, const juce::File& file);
     static const juce::XmlElement* findChild (const juce::XmlElement& xml, const juce::String& tag);
     void notifyListeners (void (Listener::*callback)());

@@ -1,6 +1,7 @@
 #include "core/VardexAudioProcessor.h"
 #include "core/ParameterIDs.h"
 #include "core/NumberText.h"
+#include "core/InputLimits.h"
 #include "core/XmlText.h"
 #include "content/SampleLocation.h"
 #include "effects/reverb/ReverbBase.h"
@@ -286,8 +287,11 @@ void VardexAudioProcessor::loadInstrumentPreset (const juce::File& preset, bool 
         const auto otherFolder = pluginState.findDataFolderOf ("Glowmere2");
         const auto settingsFile = otherFolder.getChildFile ("Settings.xml");
         juce::String settingsError;
-        if (auto settings = calvet::parseXmlText (otherFolder == juce::File() ? juce::String() : settingsFile.loadFileAsString(),
-                                                  &settingsError))
+        // A missing file reads as an empty text, whose parse error is what the debug file holds.
+        auto settings = otherFolder == juce::File() || ! settingsFile.exists()
+                            ? calvet::parseXmlText ({}, &settingsError)
+                            : calvet::parseXmlFile (settingsFile, calvet::inputlimits::maxSettingsFileBytes, &settingsError);
+        if (settings != nullptr)
         {
             const auto userFolder = settings->getStringAttribute ("InstrumentDir");
             if (settings->getBoolAttribute ("UserInstrDir", false))
@@ -303,7 +307,7 @@ void VardexAudioProcessor::loadInstrumentPreset (const juce::File& preset, bool 
     }
 
     juce::String presetError;
-    auto xml = calvet::parseXmlText (preset.loadFileAsString(), &presetError);
+    auto xml = calvet::parseXmlFile (preset, calvet::inputlimits::maxDocumentFileBytes, &presetError);
     if (xml == nullptr)
     {
         writeDebugText (contentFolder, "Glowmere 2 Preset Debug.txt", presetError);

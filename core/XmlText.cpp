@@ -1,4 +1,6 @@
 #include "core/XmlText.h"
+#include "core/FileInput.h"
+#include "core/InputLimits.h"
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -105,6 +107,436 @@ bool hasInstructionBeforeText (const juce::String& text)
     return false;
 }
 
+namespace
+{
+/** Follows the text as JUCE's XML parser (`juce::XmlDocument`, JUCE 7) walks it, step for
+    step, without building anything, and stops as soon as the parser would go wrong: nest
+    elements deeper than the limit, read past the end of its text, or expand entities that a
+    document type declares. The parser recurses once an element level (twice with the
+    entity names it parses as elements) and expands declared entities recursively without
+    bound; a document naming an entity by itself overflows the stack in a few dozen bytes.
+    The scan recurses as the parser does, but never past the limit. */
+class ParserWalk
+{
+public:
+    enum class Verdict { fine, tooDeep, pastEnd, declaresEntities, stalls };
+
+    ParserWalk (juce::String::CharPointerType text, int depthLimit) : input (text), limit (depthLimit) {}
+
+    Verdict run()
+    {
+        // XmlDocument::parseDocumentElement with the whole document asked for.
+        if (input.isEmpty())
+            return verdict;
+
+        // parseHeader
+        skipNextWhiteSpace();
+        if (juce::CharacterFunctions::compareUpTo (input, juce::CharPointer_ASCII ("<?xml"), 5) == 0)
+        {
+            auto headerEnd = juce::CharacterFunctions::find (input, juce::CharPointer_ASCII ("?>"));
+            if (headerEnd.isEmpty())
+                return verdict;
+            input = headerEnd + 2;
+            skipNextWhiteSpace();
+        }
+
+        // parseDTD: only its entity declarations matter, which the parser would expand.
+        if (juce::CharacterFunctions::compareUpTo (input, juce::CharPointer_ASCII ("<!DOCTYPE"), 9) == 0)
+        {
+            input += 9;
+            const auto dtdStart = input;
+            for (int n = 1; n > 0;)
+            {
+                const auto c = readNextChar();
+                if (outOfData)
+                    return verdict;
+                if (c == '<')
+                    ++n;
+                else if (c == '>')
+                    --n;
+            }
+            if (juce::String (dtdStart, input).containsIgnoreCase ("<!entity"))
+                return Verdict::declaresEntities;
+        }
+
+        readNextElement (0);
+        return verdict;
+    }
+
+private:
+    juce::String::CharPointerType input;
+    const int limit;
+    bool outOfData = false;
+    Verdict verdict = Verdict::fine;
+
+    bool stopped() const noexcept { return verdict != Verdict::fine; }
+
+    static bool isIdentifierChar (juce::juce_wchar c) noexcept
+    {
+        static const juce::uint32 legalChars[] = { 0, 0x7ff6000, 0x87fffffe, 0x7fffffe, 0 };
+        return ((int) c < (int) juce::numElementsInArray (legalChars) * 32)
+                   ? ((legalChars[c >> 5] & (juce::uint32) (1 << (c & 31))) != 0)
+                   : (juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.');
+    }
+
+    static juce::String::CharPointerType findEndOfToken (juce::String::CharPointerType p) noexcept
+    {
+        while (isIdentifierChar (*p))
+            ++p;
+        return p;
+    }
+
+    juce::juce_wchar readNextChar() noexcept
+    {
+        auto c = input.getAndAdvance();
+        if (c == 0)
+        {
+            outOfData = true;
+            --input;
+        }
+        return c;
+    }
+
+    void skipNextWhiteSpace()
+    {
+        for (;;)
+        {
+            input.incrementToEndOfWhitespace();
+            if (input.isEmpty())
+            {
+                outOfData = true;
+                break;
+            }
+            if (*input == '<')
+            {
+                if (input[1] == '!' && input[2] == '-' && input[3] == '-')
+                {
+                    input += 4;
+                    const auto closeComment = input.indexOf (juce::CharPointer_ASCII ("-->"));
+                    if (closeComment < 0)
+                    {
+                        outOfData = true;
+                        break;
+                    }
+                    input += closeComment + 3;
+                    continue;
+                }
+                if (input[1] == '?')
+                {
+                    input += 2;
+                    const auto closeBracket = input.indexOf (juce::CharPointer_ASCII ("?>"));
+                    if (closeBracket < 0)
+                    {
+                        outOfData = true;
+                        break;
+                    }
+                    input += closeBracket + 2;
+                    continue;
+                }
+            }
+            break;
+        }
+    }
+
+    /** XmlDocument::readEntity: where the input goes, and the text the entity stands for
+        (only its first two characters matter: whether it is parsed as elements). Without
+        declared entities, an unknown entity stands for its own name. */
+    juce::String readEntity()
+    {
+        ++input; // the ampersand
+        for (auto* named : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+        {
+            const auto length = (int) std::strlen (named);
+            if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (named), length) == 0)
+            {
+                input += length;
+                return "&"; // one character: never parsed as elements
+            }
+        }
+
+        if (*input == '#')
+        {
+            ++input;
+            if (*input == 'x' || *input == 'X')
+            {
+                ++input;
+                int numChars = 0;
+                while (input[0] != ';')
+                {
+                    if (input[0] == 0)
+                    {
+                        // The parser steps over the terminator and reads on past its text.
+                        verdict = Verdict::pastEnd;
+                        return {};
+                    }
+                    if (juce::CharacterFunctions::getHexDigitValue (input[0]) < 0 || ++numChars > 8)
+                        break;
+                    ++input;
+                }
+                ++input;
+            }
+            else if (input[0] >= '0' && input[0] <= '9')
+            {
+                int numChars = 0;
+                for (;;)
+                {
+                    const auto firstChar = input[0];
+                    if (firstChar == 0)
+                        return {};
+                    if (firstChar == ';' || ++numChars > 12)
+                        break;
+                    ++input;
+                }
+                ++input;
+            }
+            return "&";
+        }
+
+        const auto closingSemiColon = input.indexOf ((juce::juce_wchar) ';');
+        if (closingSemiColon < 0)
+        {
+            outOfData = true;
+            return "&";
+        }
+        const juce::String name (input, (size_t) closingSemiColon);
+        input += closingSemiColon + 1;
+        return name;
+    }
+
+    void readQuotedString()
+    {
+        const auto quote = readNextChar();
+        while (! outOfData && ! stopped())
+        {
+            const auto c = readNextChar();
+            if (c == quote)
+                break;
+            --input;
+
+            if (c == '&')
+            {
+                readEntity();
+            }
+            else
+            {
+                for (;;)
+                {
+                    const auto character = *input;
+                    if (character == quote)
+                    {
+                        ++input;
+                        return;
+                    }
+                    if (character == '&')
+                        break;
+                    if (character == 0)
+                    {
+                        outOfData = true;
+                        break;
+                    }
+                    ++input;
+                }
+            }
+        }
+    }
+
+    /** XmlDocument::readNextElement (with its children): true when the parser makes an element. */
+    bool readNextElement (int depth)
+    {
+        skipNextWhiteSpace();
+        if (outOfData || *input != '<')
+            return false;
+
+        ++input;
+        auto endOfToken = findEndOfToken (input);
+        if (endOfToken == input)
+        {
+            skipNextWhiteSpace();
+            endOfToken = findEndOfToken (input);
+            if (endOfToken == input)
+                return false;
+        }
+        input = endOfToken;
+
+        for (;;)
+        {
+            skipNextWhiteSpace();
+            const auto c = *input;
+
+            if (c == '/' && input[1] == '>')
+            {
+                input += 2;
+                break;
+            }
+
+            if (c == '>')
+            {
+                ++input;
+                readChildElements (depth + 1);
+                break;
+            }
+
+            if (isIdentifierChar (c))
+            {
+                input = findEndOfToken (input);
+                skipNextWhiteSpace();
+                if (readNextChar() == '=')
+                {
+                    skipNextWhiteSpace();
+                    const auto nextChar = *input;
+                    if (nextChar == '"' || nextChar == '\'')
+                    {
+                        readQuotedString();
+                        if (stopped())
+                            return true;
+                        continue;
+                    }
+                }
+            }
+            break;
+        }
+        return true;
+    }
+
+    /** XmlDocument::readChildElements of an element at `depth` levels. */
+    void readChildElements (int depth)
+    {
+        if (depth > limit)
+        {
+            verdict = Verdict::tooDeep;
+            return;
+        }
+
+        for (;;)
+        {
+            if (stopped())
+                return;
+
+            const auto preWhitespaceInput = input;
+            skipNextWhiteSpace();
+            if (outOfData)
+                return;
+
+            if (*input == '<')
+            {
+                const auto c1 = input[1];
+                if (c1 == '/')
+                {
+                    const auto closeTag = input.indexOf ((juce::juce_wchar) '>');
+                    if (closeTag >= 0)
+                        input += closeTag + 1;
+                    return;
+                }
+
+                if (c1 == '!' && juce::CharacterFunctions::compareUpTo (input + 2, juce::CharPointer_ASCII ("[CDATA["), 7) == 0)
+                {
+                    input += 9;
+                    for (;;)
+                    {
+                        const auto c0 = *input;
+                        if (c0 == 0)
+                        {
+                            outOfData = true;
+                            break;
+                        }
+                        if (c0 == ']' && input[1] == ']' && input[2] == '>')
+                        {
+                            input += 3;
+                            break;
+                        }
+                        ++input;
+                    }
+                }
+                else if (! readNextElement (depth))
+                {
+                    return;
+                }
+                continue;
+            }
+
+            // A character block.
+            input = preWhitespaceInput;
+            const auto blockStart = input;
+            for (;;)
+            {
+                const auto c = *input;
+                if (c == '<')
+                {
+                    if (input[1] == '!' && input[2] == '-' && input[3] == '-')
+                    {
+                        input += 4;
+                        const auto closeComment = input.indexOf (juce::CharPointer_ASCII ("-->"));
+                        if (closeComment < 0)
+                        {
+                            outOfData = true;
+                            return;
+                        }
+                        input += closeComment + 3;
+                        continue;
+                    }
+                    break;
+                }
+
+                if (c == 0)
+                {
+                    outOfData = true;
+                    return;
+                }
+
+                if (c == '&')
+                {
+                    const auto entity = readEntity();
+                    if (stopped())
+                        return;
+
+                    // An entity whose text starts a tag is parsed as elements of this one.
+                    if (entity.startsWithChar ('<') && entity[1] != 0)
+                    {
+                        const auto oldInput = input;
+                        const auto oldOutOfData = outOfData;
+                        input = entity.getCharPointer();
+                        outOfData = false;
+                        while (! stopped() && readNextElement (depth)) {}
+                        input = oldInput;
+                        outOfData = oldOutOfData;
+                        if (stopped())
+                            return;
+                    }
+                }
+                else
+                {
+                    for (;; ++input)
+                    {
+                        auto nextChar = *input;
+                        if (nextChar == '\r')
+                        {
+                            nextChar = '\n';
+                            if (input[1] == '\n')
+                                continue;
+                        }
+                        if (nextChar == '<' || nextChar == '&')
+                            break;
+                        if (nextChar == 0)
+                        {
+                            outOfData = true;
+                            return;
+                        }
+                    }
+                }
+            }
+
+            // The parser loops for ever where a block ends where it began (an instruction
+            // followed by text): stop here too.
+            if (input == blockStart)
+            {
+                verdict = Verdict::stalls;
+                return;
+            }
+        }
+    }
+};
+} // namespace
+
 juce::String textFromBytes (const void* data, size_t size)
 {
     if (data == nullptr || size == 0 || (size == 3 && juce::CharPointer_UTF8::isByteOrderMark (data)))
@@ -121,6 +553,28 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::
         return nullptr;
     }
 
+    switch (ParserWalk (text.getCharPointer(), inputlimits::maxXmlNestingDepth).run())
+    {
+        case ParserWalk::Verdict::fine:
+            break;
+        case ParserWalk::Verdict::tooDeep:
+            if (error != nullptr)
+                *error = "elements nested more than " + juce::String (inputlimits::maxXmlNestingDepth) + " levels deep";
+            return nullptr;
+        case ParserWalk::Verdict::pastEnd:
+            if (error != nullptr)
+                *error = "unterminated character reference at the end of the text";
+            return nullptr;
+        case ParserWalk::Verdict::declaresEntities:
+            if (error != nullptr)
+                *error = "entity declarations are not read";
+            return nullptr;
+        case ParserWalk::Verdict::stalls:
+            if (error != nullptr)
+                *error = "processing instruction followed by text";
+            return nullptr;
+    }
+
     juce::XmlDocument document (text);
     auto xml = document.getDocumentElement();
     // JUCE's parser can return no element without saying why (a text that holds only a
@@ -130,6 +584,14 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::
                : document.getLastParseError().isNotEmpty() ? document.getLastParseError()
                                                            : juce::String ("no XML element");
     return xml;
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, std::size_t maxBytes, juce::String* error)
+{
+    juce::String text;
+    if (! readTextFile (file, maxBytes, text, error))
+        return nullptr;
+    return parseXmlText (text, error);
 }
 
 } // namespace calvet

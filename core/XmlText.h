@@ -21,8 +21,23 @@ juce::String textFromBytes (const void* data, size_t size);
     when text follows it: it steps over the instruction as white space, finds no tag, steps
     back to the instruction as text, finds a tag start, and repeats. Such a text is refused
     before it reaches the parser; a shared preset or pattern would otherwise hang the thread
-    that loads it. */
+    that loads it.
+
+    Also refused before parsing, since each would crash the parser or whatever walks its
+    tree: elements nested deeper than `inputlimits::maxXmlNestingDepth` (the parser recurses
+    once a level), a document type that declares entities (the parser expands them
+    recursively without bound, so an entity naming itself overflows the stack), and a
+    character reference left open at the end of the text (the parser reads past the end).
+    Neither this project nor a text editor writes any of these into a preset or a
+    settings file. */
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::String* error = nullptr);
+
+/** Reads a regular file of at most maxBytes bytes (`readTextFile`) and parses its text with
+    `parseXmlText`. Returns null, with the reason in `error`, when either fails. Every XML
+    file the system reads goes through here (never through a file-based parser, which could
+    pull in other files). */
+std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, std::size_t maxBytes,
+                                                juce::String* error = nullptr);
 
 /** True when some "<?" of the text, once its instruction is stepped over as the parser
     steps over white space, comments and instructions, is followed by a character other

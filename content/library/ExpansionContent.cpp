@@ -1,4 +1,5 @@
 #include "content/library/ExpansionContent.h"
+#include "core/FileInput.h"
 #include "core/PluginState.h"
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
 
@@ -16,7 +17,11 @@ juce::Image loadTileImage (const juce::File& file)
     auto image = juce::ImageCache::getFromHashCode (key);
     if (image.isNull() && file.existsAsFile())
     {
-        image = juce::ImageFileFormat::loadFrom (file);
+        if (auto stream = calvet::openRegularFile (file))
+        {
+            juce::BufferedInputStream buffered (*stream, 8192);
+            image = juce::ImageFileFormat::loadFrom (buffered);
+        }
         if (image.isValid())
             juce::ImageCache::addImageToCache (image, key);
     }

@@ -1,5 +1,6 @@
 #include "content/library/PackArchive.h"
 #include "content/library/PackName.h"
+#include "core/FileInput.h"
 
 namespace PackArchive
 {
@@ -37,7 +38,8 @@ public:
         if (stream == nullptr)
         {
             progress.store (localProgress);
-            stream = file.createInputStream();
+            // A named pipe or a device in the pack is not shared: the archive fails instead.
+            stream = calvet::openRegularFile (file);
             if (stream == nullptr)
                 return -1;
         }
@@ -49,7 +51,7 @@ private:
     const double& localProgress;
     std::atomic<double>& progress;
     const StopCheck& shouldStop;
-    std::unique_ptr<juce::FileInputStream> stream;
+    std::unique_ptr<juce::InputStream> stream;
 };
 
 bool stopped (const StopCheck& shouldStop) { return shouldStop && shouldStop(); }
@@ -201,7 +203,11 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
     if (! archive.existsAsFile())
         return juce::Result::fail ("The archive \"" + archiveName + "\" was not found.");
 
-    juce::ZipFile zip (archive);
+    auto archiveStream = calvet::openRegularFile (archive);
+    if (archiveStream == nullptr)
+        return juce::Result::fail ("\"" + archiveName + "\" is not a regular file and was not installed.");
+
+    juce::ZipFile zip (archiveStream.release(), true);
     const int count = zip.getNumEntries();
     if (count == 0)
         return juce::Result::fail ("\"" + archiveName + "\" is not a readable archive: it is empty, truncated or damaged.");

@@ -1,5 +1,6 @@
 #include "content/library/PresetBrowser.h"
 #include "content/SampleLocation.h"
+#include "core/FileInput.h"
 
 namespace
 {
@@ -345,7 +346,7 @@ bool PresetBrowser::toggleFavourite (const juce::String& name)
     const bool folderWasThere = favouritesFolder.isDirectory();
     if (! folderWasThere && ! favouritesFolder.createDirectory())
         return false;
-    if (! source.existsAsFile() || ! source.copyFileTo (favourite))
+    if (! calvet::isRegularFile (source) || ! source.copyFileTo (favourite))
     {
         if (! folderWasThere)
             favouritesFolder.deleteFile();

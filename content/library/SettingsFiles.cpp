@@ -1,5 +1,6 @@
 #include "content/library/SettingsFiles.h"
 #include "content/SampleLocation.h"
+#include "core/InputLimits.h"
 #include "core/XmlText.h"
 
 namespace SettingsFiles
@@ -63,7 +64,7 @@ std::unique_ptr<juce::XmlElement> loadXmlFile (const juce::File& file)
 {
     if (file == juce::File() || ! file.existsAsFile())
         return nullptr;
-    return calvet::parseXmlText (file.loadFileAsString());
+    return calvet::parseXmlFile (file, calvet::inputlimits::maxSettingsFileBytes);
 }
 
 bool writeXmlFile (const juce::XmlElement& element, const juce::File& file)

@@ -2,6 +2,7 @@
 #include "content/AudioReaderChecks.h"
 #include "content/AudioTheStreamHolds.h"
 #include "content/BoundedChunkInputStream.h"
+#include "core/FileInput.h"
 #include "content/CalvetAudioFormat.h"
 #include "content/VorbisAudioFormat.h"
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -318,8 +319,9 @@ bool ConvolutionReverb::loadImpulseResponse (const juce::String& path)
 
     if (file != juce::File() && file.existsAsFile())
     {
-        stream = std::make_unique<juce::FileInputStream> (file);
-        if (! static_cast<juce::FileInputStream*> (stream.get())->openedOk())
+        // A named pipe or a device is no response: it keeps the one in use.
+        stream = openRegularFile (file);
+        if (stream == nullptr)
             return false;
     }
     else

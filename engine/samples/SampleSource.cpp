@@ -1,6 +1,7 @@
 #include "engine/samples/SampleSource.h"
 #include "content/AudioReaderChecks.h"
 #include "content/BoundedChunkInputStream.h"
+#include "core/FileInput.h"
 #include "content/AudioTheStreamHolds.h"
 #include "content/CalvetAudioFormat.h"
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -341,7 +342,7 @@ SampleSource::Decoded SampleSource::decode (const juce::String& filePath, const 
     else
         return result;
 
-    std::unique_ptr<juce::InputStream> stream (file.createInputStream());
+    auto stream = calvet::openRegularFile (file);
     if (stream == nullptr)
         return result;
 

@@ -1,5 +1,6 @@
 #include "engine/sequencer/SequencerSteps.h"
 #include "core/NumberText.h"
+#include "core/InputLimits.h"
 #include "core/XmlText.h"
 #include <cmath>
 
@@ -143,7 +144,7 @@ void SequencerSteps::loadFromFile (const juce::File& file)
     // file is parsed from its text, so nothing outside it is resolved.
     std::unique_ptr<juce::XmlElement> xml;
     if (file != juce::File() && file.existsAsFile())
-        xml = calvet::parseXmlText (file.loadFileAsString());
+        xml = calvet::parseXmlFile (file, calvet::inputlimits::maxDocumentFileBytes);
 
     const juce::ScopedLock sl (lock);
     notes.clear();

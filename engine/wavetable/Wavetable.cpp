@@ -1,6 +1,7 @@
 #include "engine/wavetable/Wavetable.h"
 #include "content/AudioReaderChecks.h"
 #include "content/BoundedChunkInputStream.h"
+#include "core/FileInput.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <algorithm>
 #include <cmath>
@@ -116,7 +117,7 @@ bool Wavetable::readCycleFile (const juce::File& file, juce::HeapBlock<float>& s
     std::unique_ptr<juce::AudioFormatReader> reader;
 
     // Chunk lengths running past the end of the file are cut before JUCE's reader sees them.
-    if (auto stream = file.createInputStream())
+    if (auto stream = openRegularFile (file))
         reader.reset (wav.createReaderFor (new BoundedChunkInputStream (std::move (stream)), true));
 
     if (reader == nullptr || ! hasReadableFrames (*reader))

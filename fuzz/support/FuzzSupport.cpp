@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vardexfuzz
 {
@@ -60,11 +62,49 @@ juce::File scratchFolder()
     return folder;
 }
 
+void writeInputPart (const juce::File& file, const void* data, std::size_t size)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+
+    static const char prefix[] = "VARDEX-FUZZ-FILE:";
+    const auto prefixLength = sizeof (prefix) - 1;
+    const auto* bytes = static_cast<const char*> (data);
+    if (size < prefixLength || std::memcmp (bytes, prefix, prefixLength) != 0)
+    {
+        file.replaceWithData (data, size);
+        return;
+    }
+
+    const auto* lineEnd = static_cast<const char*> (std::memchr (bytes, '\n', size));
+    const auto kindEnd = lineEnd != nullptr ? lineEnd : bytes + size;
+    const juce::String kind (juce::CharPointer_UTF8 (bytes + prefixLength), juce::CharPointer_UTF8 (kindEnd));
+    const auto path = file.getFullPathName().toRawUTF8();
+
+    if (kind == "fifo")
+    {
+        ::mkfifo (path, 0600);
+    }
+    else if (kind == "device")
+    {
+        juce::File ("/dev/zero").createSymbolicLink (file, true);
+    }
+    else if (kind == "huge")
+    {
+        const auto* rest = lineEnd != nullptr ? lineEnd + 1 : kindEnd;
+        file.replaceWithData (rest, (size_t) (bytes + size - rest));
+        ::truncate (path, (off_t) 1 << 30);
+    }
+    else
+    {
+        file.replaceWithData (data, size);
+    }
+}
+
 juce::File writeInputFile (const juce::String& fileName, const std::uint8_t* data, std::size_t size)
 {
     auto file = scratchFolder().getChildFile (fileName);
-    file.getParentDirectory().createDirectory();
-    file.replaceWithData (data, size);
+    writeInputPart (file, data, size);
     return file;
 }
 

@@ -23,8 +23,18 @@ void initialiseOnce();
 /** The input as a string, decoded as JUCE decodes a file's text. */
 juce::String asText (const std::uint8_t* data, std::size_t size);
 
-/** Writes the input to a file of that name in a scratch folder and returns it. */
+/** Writes the input to a file of that name in a scratch folder and returns it
+    (`writeInputPart`). */
 juce::File writeInputFile (const juce::String& fileName, const std::uint8_t* data, std::size_t size);
+
+/** Makes the file from one input (or part of one), replacing whatever was there. An input
+    that starts with a file-kind line makes something other than a plain file of its bytes,
+    so the corpus can hold what a content folder may hold besides files:
+    - "VARDEX-FUZZ-FILE:fifo": a named pipe (no writer ever opens it);
+    - "VARDEX-FUZZ-FILE:device": a symbolic link to /dev/zero, which never ends;
+    - "VARDEX-FUZZ-FILE:huge": a sparse file of 1 GiB, above every size limit, whose
+      bytes after that line come first. */
+void writeInputPart (const juce::File& file, const void* data, std::size_t size);
 
 /** A scratch folder emptied for each input. */
 juce::File scratchFolder();

@@ -3,6 +3,7 @@
 #include "content/CalvetAudioFormat.h"
 #include "content/SampleLocation.h"
 #include "core/FloatArrayParameter.h"
+#include "core/InputLimits.h"
 #include "core/MultiFloatArrayParameter.h"
 #include "core/VardexAudioProcessor.h"
 #include "effects/EffectRackOrder.h"
@@ -147,6 +148,62 @@ void writeSeeds (const juce::File& corpus)
         writeSeed (corpus, "instrument_preset", juce::String (attributes).containsChar ('-') ? "out-of-range" : "seed-keys",
                    xmlText (instrument).replace ("<Instrument", "<Instrument " + juce::String (attributes)));
     }
+
+    // Documents the XML parser must never see: nesting one level past the limit (inside a
+    // state, and through an entity name parsed as elements), an entity that names itself,
+    // a character reference running into the end of the text.
+    {
+        const auto depth = calvet::inputlimits::maxXmlNestingDepth + 1;
+        const auto nested = juce::String::repeatedString ("<Matrix>", depth) + juce::String::repeatedString ("</Matrix>", depth);
+        const auto state = "<PluginState exp=\"Deep\">" + nested + "</PluginState>";
+        const auto entityNesting = "<PluginState>" + juce::String::repeatedString ("<a>", depth - 8) + "&"
+                                   + juce::String::repeatedString ("<b>", 16) + ";</PluginState>";
+        const auto selfEntity = juce::String ("<!DOCTYPE r [<!ENTITY a \"&aa;\">]><PluginState>&a;</PluginState>");
+        const auto openReference = juce::String ("<PluginState exp=\"&#x");
+
+        juce::MemoryBlock nestedBlob;
+        {
+            juce::MemoryOutputStream out (nestedBlob, false);
+            out.write ("VC2!", 4);
+            out.writeInt ((int) state.getNumBytesAsUTF8() + 1);
+            out.write (state.toRawUTF8(), state.getNumBytesAsUTF8() + 1);
+        }
+        writeSeed (corpus, "state_blob", "nested", nestedBlob);
+
+        writeSeed (corpus, "preset_file", "nested", state);
+        writeSeed (corpus, "preset_file", "entity-nested", entityNesting);
+        writeSeed (corpus, "preset_file", "self-entity", selfEntity);
+        writeSeed (corpus, "preset_file", "open-reference", openReference);
+        writeSeed (corpus, "envelope_xml", "nested", "<env>" + nested + "</env>");
+        writeSeed (corpus, "matrix_xml", "self-entity", selfEntity.replace ("PluginState", "Matrix"));
+        writeSeed (corpus, "matrix_xml", "open-reference", "<Matrix><Row a=\"&#x4");
+        writeSeed (corpus, "sequence_pattern", "nested", "<SeqPreset>" + nested + "</SeqPreset>");
+        writeSeed (corpus, "instrument_preset", "nested", "<Instrument stno=\"0.5\">" + nested + "</Instrument>");
+        writeSeed (corpus, "settings_file", "nested",
+                   "<Data Location=\"/tmp\">" + nested + "</Data>\n--8<--\n<Settings SkinName=\"Deep\">" + nested + "</Settings>");
+    }
+
+    // Named pipes, endless devices and huge files where a file is expected
+    // (see writeInputPart).
+    writeSeed (corpus, "preset_file", "fifo", "VARDEX-FUZZ-FILE:fifo");
+    writeSeed (corpus, "preset_file", "device", "VARDEX-FUZZ-FILE:device");
+    writeSeed (corpus, "preset_file", "huge", "VARDEX-FUZZ-FILE:huge\n<PluginState exp=\"Huge\"/>");
+    writeSeed (corpus, "settings_file", "fifo", "VARDEX-FUZZ-FILE:fifo\n--8<--\nVARDEX-FUZZ-FILE:fifo");
+    writeSeed (corpus, "settings_file", "device", "VARDEX-FUZZ-FILE:device\n--8<--\nVARDEX-FUZZ-FILE:device");
+    writeSeed (corpus, "settings_file", "huge",
+               "VARDEX-FUZZ-FILE:huge\n<Data Location=\"/tmp\"/>\n--8<--\nVARDEX-FUZZ-FILE:huge\n<Settings/>");
+    writeSeed (corpus, "sequence_pattern", "fifo", "VARDEX-FUZZ-FILE:fifo");
+    writeSeed (corpus, "sequence_pattern", "huge", "VARDEX-FUZZ-FILE:huge\n<SeqPreset/>");
+    writeSeed (corpus, "instrument_preset", "fifo", "VARDEX-FUZZ-FILE:fifo");
+    writeSeed (corpus, "instrument_preset", "device", "VARDEX-FUZZ-FILE:device");
+    writeSeed (corpus, "sample_wav", "fifo", "VARDEX-FUZZ-FILE:fifo");
+    writeSeed (corpus, "sample_calvetx", "device", "VARDEX-FUZZ-FILE:device");
+    writeSeed (corpus, "impulse_response", "fifo", "VARDEX-FUZZ-FILE:fifo");
+    writeSeed (corpus, "impulse_response", "device", "VARDEX-FUZZ-FILE:device");
+    writeSeed (corpus, "wavetable_wave", "fifo", "VARDEX-FUZZ-FILE:fifo");
+    writeSeed (corpus, "wavetable_folder", "pipe-and-device",
+               joinParts ({ audioFile (wav, 1, 2048, 32), juce::MemoryBlock ("VARDEX-FUZZ-FILE:fifo", 21),
+                            juce::MemoryBlock ("VARDEX-FUZZ-FILE:device", 23) }));
 
     writeSeed (corpus, "wavetable_wave", "float2048", audioFile (wav, 1, 2048, 32));
     writeSeed (corpus, "wavetable_wave", "pcm1024", audioFile (wav, 1, 1024, 16));

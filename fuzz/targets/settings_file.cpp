@@ -15,7 +15,7 @@ VARDEX_FUZZ_TARGET (settings_file)
     const auto redirection = application.getChildFile (product + " Data Location.txt");
     ownFolder.deleteRecursively();
     application.createDirectory();
-    redirection.replaceWithData (parts[0].getData(), parts[0].getSize());
+    vardexfuzz::writeInputPart (redirection, parts[0].getData(), parts[0].getSize());
 
     // The redirection file alone decides where the data lives.
     calvet::PluginState state (nullptr);
@@ -30,7 +30,7 @@ VARDEX_FUZZ_TARGET (settings_file)
     if (parts.size() > 1)
     {
         ownFolder.createDirectory();
-        ownFolder.getChildFile ("Settings.txt").replaceWithData (parts[1].getData(), parts[1].getSize());
+        vardexfuzz::writeInputPart (ownFolder.getChildFile ("Settings.txt"), parts[1].getData(), parts[1].getSize());
         calvet::PluginState withSettings (nullptr);
         withSettings.setProductName (product);
         FUZZ_CHECK (withSettings.getDataFolder() == ownFolder);

@@ -15,7 +15,7 @@ VARDEX_FUZZ_TARGET (wavetable_folder)
     folder.deleteRecursively();
     folder.createDirectory();
     for (size_t i = 0; i < parts.size() && i < 16; ++i)
-        folder.getChildFile (juce::String ((int) i + 1) + ".wav").replaceWithData (parts[i].getData(), parts[i].getSize());
+        vardexfuzz::writeInputPart (folder.getChildFile (juce::String ((int) i + 1) + ".wav"), parts[i].getData(), parts[i].getSize());
 
     MultiBandlimitedWavetable table ("fuzzTable");
     table.setFolder (vardexfuzz::scratchFolder().getFullPathName());

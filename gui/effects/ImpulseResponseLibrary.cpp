@@ -1,4 +1,5 @@
 #include "gui/effects/ImpulseResponseLibrary.h"
+#include "core/FileInput.h"
 
 namespace ImpulseResponseLibrary
 {
@@ -67,6 +68,7 @@ bool copyIntoFolder (const juce::File& dropped, const juce::File& folder)
     if (target == dropped)
         return target.existsAsFile();
 
-    return dropped.existsAsFile() && dropped.copyFileTo (target);
+    // Copying a named pipe or a device would never end.
+    return calvet::isRegularFile (dropped) && dropped.copyFileTo (target);
 }
 } // namespace ImpulseResponseLibrary

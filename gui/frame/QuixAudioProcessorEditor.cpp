@@ -1,5 +1,6 @@
 #include "gui/frame/QuixAudioProcessorEditor.h"
 #include "core/QuixAudioProcessor.h"
+#include "core/InputLimits.h"
 #include "core/XmlText.h"
 #include <cmath>
 
@@ -96,7 +97,7 @@ void QuixAudioProcessorEditor::restoreEditorSize()
     std::unique_ptr<juce::XmlElement> saved;
     const auto file = getSizeFile();
     if (file.existsAsFile())
-        saved = parseXmlText (file.loadFileAsString());
+        saved = parseXmlFile (file, inputlimits::maxSettingsFileBytes);
 
     juce::Point<int> size;
     double newScale = 0.5;

@@ -1,5 +1,6 @@
 #include "gui/frame/SkinImages.h"
 #include "content/SampleLocation.h"
+#include "core/FileInput.h"
 #include <algorithm>
 
 namespace SkinImages
@@ -38,7 +39,19 @@ juce::File existingOr (const juce::File& preferred, const juce::File& fallback)
 
 juce::Image read (const juce::File& file)
 {
-    return file.existsAsFile() ? juce::ImageCache::getFromFile (file) : juce::Image();
+    // Cached as JUCE's own file cache keys them; only regular files are opened.
+    const auto key = file.hashCode64();
+    auto image = juce::ImageCache::getFromHashCode (key);
+    if (image.isNull() && file.existsAsFile())
+    {
+        if (auto stream = calvet::openRegularFile (file))
+        {
+            juce::BufferedInputStream buffered (*stream, 8192);
+            image = juce::ImageFileFormat::loadFrom (buffered);
+            juce::ImageCache::addImageToCache (image, key);
+        }
+    }
+    return image;
 }
 
 /** A file inside a folder that may be unknown (no skin at all): then no file. */

@@ -1,4 +1,5 @@
 #include "gui/synth/ModulationEnvelopeComponent.h"
+#include "core/InputLimits.h"
 #include "core/XmlText.h"
 #include "core/NumberText.h"
 
@@ -336,7 +337,7 @@ bool ModulationEnvelopeComponent::loadPreset (const juce::File& file)
     if (envelope == nullptr || file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return false;
 
-    auto xml = parseXmlText (file.loadFileAsString());
+    auto xml = calvet::parseXmlFile (file, calvet::inputlimits::maxDocumentFileBytes);
     if (xml == nullptr || ! isValidPreset (*xml))
         return false;
 

@@ -1,4 +1,5 @@
 #include "gui/synth/SampleDrop.h"
+#include "core/FileInput.h"
 
 namespace SampleDrop
 {
@@ -24,7 +25,8 @@ juce::File samplesFolderFor (const juce::File& expansions, const juce::File& pac
 
 juce::File copyInto (const juce::File& dropped, const juce::File& folder)
 {
-    if (folder == juce::File() || ! dropped.existsAsFile() || ! folder.createDirectory())
+    // Copying (or comparing) a named pipe or a device would never end.
+    if (folder == juce::File() || ! calvet::isRegularFile (dropped) || ! folder.createDirectory())
         return {};
 
     auto target = folder.getChildFile (dropped.getFileName());
@@ -33,7 +35,7 @@ juce::File copyInto (const juce::File& dropped, const juce::File& folder)
 
     if (target.exists())
     {
-        if (target.existsAsFile() && target.hasIdenticalContentTo (dropped))
+        if (calvet::isRegularFile (target) && target.hasIdenticalContentTo (dropped))
             return target;
         target = target.getNonexistentSibling (true);
     }

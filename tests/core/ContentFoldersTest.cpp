@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include "core/PluginState.h"
+#include "core/InputLimits.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnvironment.h"
 #include <cstdlib>
 
@@ -172,4 +174,50 @@ TEST_F (ContentFolders, SettingsFileRoundTrip)
 
     file.replaceWithText ("<Settings SkinName=\"x></Settings>");
     EXPECT_EQ (state.loadSettings(), nullptr);
+}
+
+TEST_F (ContentFolders, RedirectionAndSettingsFilesThatAreNoPlainSmallDocumentsAreIgnored)
+{
+    const auto defaultFolder = appFolder.getChildFile ("Vardex");
+    const auto redirection = appFolder.getChildFile ("Vardex Data Location.txt");
+    const auto elsewhere = home.getChildFile ("Elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    const auto nestedDocument = "<Data Location=\"" + elsewhere.getFullPathName() + "\">"
+                                + juce::String::repeatedString ("<x>", 60000) + "</Data>";
+
+    // Each would crash (nesting), hang (a named pipe) or exhaust memory (an endless device,
+    // a huge file) at plug-in creation; each is a redirection that cannot be read.
+    using Make = std::function<bool (const juce::File&)>;
+    const std::pair<const char*, Make> kinds[] = {
+        { "nested", [&] (const juce::File& f) { return f.replaceWithText (nestedDocument); } },
+        { "named pipe", [] (const juce::File& f) { return vardextest::makeNamedPipe (f); } },
+        { "link to /dev/zero", [] (const juce::File& f) { return vardextest::makeEndlessDeviceLink (f); } },
+        { "huge", [] (const juce::File& f) { return vardextest::makeSparseFile (f, (juce::int64) calvet::inputlimits::maxSettingsFileBytes + 1); } },
+    };
+
+    for (const auto& [name, make] : kinds)
+    {
+        defaultFolder.deleteRecursively();
+        redirection.deleteFile();
+        ASSERT_TRUE (make (redirection)) << name;
+        PluginState state (nullptr);
+        ASSERT_TRUE (vardextest::finishesWithin (std::chrono::seconds (10), { redirection },
+                                                 [&] { state.setProductName ("Vardex"); }))
+            << name;
+        EXPECT_TRUE (state.isDataFolderMissing()) << name;
+        EXPECT_EQ (state.getDataFolder(), defaultFolder) << name;
+        redirection.deleteFile();
+
+        // The same kinds of "Settings.txt" read as no settings (the callers' defaults apply).
+        const auto settings = defaultFolder.getChildFile ("Settings.txt");
+        defaultFolder.createDirectory();
+        ASSERT_TRUE (make (settings)) << name;
+        PluginState withSettings (nullptr);
+        withSettings.setDataFolder (defaultFolder);
+        std::unique_ptr<juce::XmlElement> read;
+        ASSERT_TRUE (vardextest::finishesWithin (std::chrono::seconds (10), { settings },
+                                                 [&] { read = withSettings.loadSettings(); }))
+            << name;
+        EXPECT_EQ (read, nullptr) << name;
+    }
 }

@@ -4,6 +4,8 @@
 #include "effects/EffectRackOrder.h"
 #include "effects/LevelMeter.h"
 #include "gui/frame/CalvetDefaultLookAndFeel.h"
+#include "core/InputLimits.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnvironment.h"
 
 using calvet::PluginState;
@@ -323,5 +325,41 @@ TEST_F (StateFixture, PresetsThatStallTheXmlParserOrHoldNoElementLoadNothing)
         EXPECT_FALSE (state.loadPresetFile (preset)) << text;
         EXPECT_EQ (state.getStringParameter ("exp"), "Factory");
         EXPECT_TRUE (data.getChildFile ("Preset Debug.txt").loadFileAsString().isNotEmpty()) << text;
+    }
+}
+
+TEST_F (StateFixture, PresetsThatWouldCrashHangOrExhaustTheHostLoadNothingAndSayWhy)
+{
+    auto data = vardextest::makeTemporaryFolder ("hostile-presets");
+    state.setDataFolder (data);
+    state.enablePresetLoading();
+    const auto debugFile = data.getChildFile ("Preset Debug.txt");
+
+    const auto nested = data.getChildFile ("Nested.vardexPreset");
+    nested.replaceWithText ("<PluginState exp=\"Other\">" + juce::String::repeatedString ("<e>", 60000) + "</PluginState>");
+    const auto pipe = data.getChildFile ("Pipe.vardexPreset");
+    ASSERT_TRUE (vardextest::makeNamedPipe (pipe));
+    const auto endless = data.getChildFile ("Zero.vardexPreset");
+    ASSERT_TRUE (vardextest::makeEndlessDeviceLink (endless));
+    const auto huge = data.getChildFile ("Huge.vardexPreset");
+    ASSERT_TRUE (vardextest::makeSparseFile (huge, (juce::int64) calvet::inputlimits::maxDocumentFileBytes + 1));
+
+    struct Case { juce::File preset; const char* reasonPart; };
+    const Case cases[] = {
+        { nested, "nested more than 256 levels" },
+        { pipe, "not a regular file" },
+        { endless, "not a regular file" },
+        { huge, "larger than" },
+    };
+    for (const auto& c : cases)
+    {
+        debugFile.deleteFile();
+        bool loaded = true;
+        ASSERT_TRUE (vardextest::finishesWithin (std::chrono::seconds (10), { pipe },
+                                                 [&] { loaded = state.loadPresetFile (c.preset); }))
+            << "the load blocked: " << c.preset.getFileName();
+        EXPECT_FALSE (loaded) << c.preset.getFileName();
+        EXPECT_EQ (state.getStringParameter ("exp"), "Factory");
+        EXPECT_TRUE (debugFile.loadFileAsString().contains (c.reasonPart)) << debugFile.loadFileAsString();
     }
 }

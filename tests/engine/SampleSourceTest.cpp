@@ -1,6 +1,7 @@
 #include "engine/samples/SampleSource.h"
 #include "support/AllocationCounter.h"
 #include "support/AudioFixtures.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -364,4 +365,48 @@ TEST (SampleSource, HeadersClaimingMoreAudioThanTheFileHoldsGetNoRoomForIt)
             EXPECT_LT (largestRequest, (std::size_t) 1 << 20) << c.what;
         }
     }
+}
+
+TEST (SampleSource, NamedPipesAndDevicesAreSkippedWithoutWaiting)
+{
+    auto folder = vardextest::makeTemporaryFolder ("pipe-instrument");
+    ASSERT_TRUE (writeSampleFile (folder.getChildFile ("1 Low.calvetx"), 1, 200, 44100.0));
+    const auto pipe = folder.getChildFile ("2 Pipe.calvet");
+    ASSERT_TRUE (vardextest::makeNamedPipe (pipe));
+    ASSERT_TRUE (vardextest::makeEndlessDeviceLink (folder.getChildFile ("3 Zero.wav")));
+
+    vardextest::StubProcessor processor;
+    SampleSource source;
+    source.setProcessor (&processor);
+
+    // A sample that loaded keeps playing when the next choice is a pipe or a device.
+    const auto kept = folder.getChildFile ("kept.wav");
+    ASSERT_TRUE (writeSampleFile (kept, 1, 300, 44100.0));
+    for (const auto& next : { pipe, folder.getChildFile ("3 Zero.wav") })
+    {
+        source.loadSample (kept.getFullPathName(), true);
+        ASSERT_TRUE (source.waitForLoads (5000));
+        ASSERT_TRUE (vardextest::finishesWithin (std::chrono::seconds (10), { pipe }, [&]
+        {
+            source.loadSample (next.getFullPathName(), true);
+            source.waitForLoads (5000);
+        })) << "the load waited on " << next.getFileName();
+        ASSERT_NE (source.sample, nullptr);
+        EXPECT_EQ (source.length, 300);
+        EXPECT_FALSE (processor.isSuspended());
+    }
+
+    // An instrument's zones: only the regular file plays.
+    bool finished = false;
+    ASSERT_TRUE (vardextest::finishesWithin (std::chrono::seconds (10), { pipe }, [&]
+    {
+        source.loadMultiSample (folder.getFullPathName(), { 36, 12, 0 });
+        finished = source.waitForLoads (5000);
+    }));
+    EXPECT_TRUE (finished);
+    EXPECT_FALSE (processor.isSuspended());
+    ASSERT_GE (source.zones.size(), 1);
+    EXPECT_EQ (source.zones[0]->length, 200);
+    for (int i = 1; i < source.zones.size(); ++i)
+        EXPECT_TRUE (source.zones[i]->sample == nullptr || source.zones[i]->length == 0) << i;
 }

@@ -1,5 +1,8 @@
 #include "RenderHost.h"
 #include "tools/host/PluginHost.h"
+#include "core/FileInput.h"
+#include "core/InputLimits.h"
+#include "core/XmlText.h"
 #include <ctime>
 #include <cmath>
 #include <iostream>
@@ -158,11 +161,13 @@ struct ParameterMap
     }
 };
 
+/** A state or MIDI file: only a regular file, and never more than a document may hold. */
 bool readFile (const juce::File& f, juce::MemoryBlock& data, juce::String& error)
 {
-    if (! f.existsAsFile() || ! f.loadFileAsData (data))
+    juce::String reason;
+    if (! calvet::readFileBytes (f, calvet::inputlimits::maxDocumentFileBytes, data, &reason))
     {
-        error = "cannot read " + f.getFullPathName();
+        error = "cannot read " + f.getFullPathName() + " (" + reason + ")";
         return false;
     }
     return true;
@@ -179,9 +184,12 @@ bool buildMidi (const Options& o, double sampleRate, juce::int64 totalSamples, j
 {
     if (o.midiFile != juce::File())
     {
-        juce::FileInputStream in (o.midiFile);
+        juce::MemoryBlock bytes;
         juce::MidiFile midi;
-        if (! in.openedOk() || ! midi.readFrom (in))
+        if (! readFile (o.midiFile, bytes, error))
+            return false;
+        juce::MemoryInputStream in (bytes, false);
+        if (! midi.readFrom (in))
         {
             error = "cannot read MIDI file " + o.midiFile.getFullPathName();
             return false;
@@ -243,10 +251,12 @@ int runHost (const Options& o, juce::String& error)
 
     if (o.presetFile != juce::File())
     {
-        auto xml = juce::parseXML (o.presetFile.loadFileAsString());
+        // Read and parsed as the plug-in reads presets, with the same limits.
+        juce::String reason;
+        auto xml = calvet::parseXmlFile (o.presetFile, calvet::inputlimits::maxDocumentFileBytes, &reason);
         if (xml == nullptr)
         {
-            error = "cannot parse preset " + o.presetFile.getFullPathName();
+            error = "cannot parse preset " + o.presetFile.getFullPathName() + " (" + reason + ")";
             return 2;
         }
         juce::MemoryBlock data;

@@ -1,6 +1,8 @@
 #include "tools/vardex-snapshot/SnapshotTool.h"
 #include "tools/vardex-snapshot/SnapshotPages.h"
 #include "tools/vardex-snapshot/Gallery.h"
+#include "core/FileInput.h"
+#include "core/InputLimits.h"
 #include "core/VardexAudioProcessor.h"
 #include "gui/frame/VardexAudioProcessorEditor.h"
 #include <iostream>
@@ -221,7 +223,7 @@ int run (const Options& o)
     if (o.stateIn != juce::File())
     {
         juce::MemoryBlock blob;
-        if (! o.stateIn.loadFileAsData (blob) || blob.getSize() == 0)
+        if (! calvet::readFileBytes (o.stateIn, calvet::inputlimits::maxDocumentFileBytes, blob) || blob.getSize() == 0)
         {
             fail ("cannot read the state " + o.stateIn.getFullPathName());
             return 2;

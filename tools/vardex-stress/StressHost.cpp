@@ -1,6 +1,8 @@
 #include "StressHost.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "tools/host/PluginHost.h"
+#include "core/FileInput.h"
+#include "core/InputLimits.h"
 #include "core/XmlText.h"
 #include <atomic>
 #include <cmath>
@@ -394,7 +396,7 @@ juce::Array<juce::MemoryBlock> collectStates (juce::AudioPluginInstance& plugin,
         for (auto& file : o.statesFolder.findChildFiles (juce::File::findFiles, true))
         {
             juce::MemoryBlock data;
-            if (! file.loadFileAsData (data))
+            if (! calvet::readFileBytes (file, calvet::inputlimits::maxDocumentFileBytes, data))
                 continue;
             if (data.getSize() >= 8 && std::memcmp (data.getData(), "VC2!", 4) == 0)
                 states.add (data);
