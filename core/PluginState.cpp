@@ -2,6 +2,7 @@
 #include "core/QuixAudioProcessor.h"
 #include "core/Utilities.h"
 #include "core/XmlText.h"
+#include "core/XmlDocumentEnd.h"
 #include "effects/EffectRackOrder.h"
 #include "effects/LevelMeter.h"
 #include "gui/frame/CalvetDefaultLookAndFeel.h"
@@ -363,15 +364,18 @@ bool PluginState::loadPresetFile (const juce::File& file)
         return false;
 
     juce::String parseError;
-    auto xml = parseXmlText (file.loadFileAsString(), &parseError);
+    const auto text = file.loadFileAsString();
+    auto xml = parseXmlText (text, &parseError);
 
-    // A file that is no plug-in state (or no XML) loads nothing and counts as failed;
-    // the reason is kept for whoever debugs the preset.
+    // A file that is no plug-in state (or no XML, or one cut short) loads nothing and counts
+    // as failed; the reason is kept for whoever debugs the preset.
     juce::String failure;
     if (xml == nullptr)
         failure = parseError;
     else if (! xml->getTagName().equalsIgnoreCase ("PluginState"))
         failure = "Root element is <" + xml->getTagName() + ">, not <PluginState>";
+    else if (! closesRootElement (text, *xml))
+        failure = "The document ends before its root element <" + xml->getTagName() + "> is closed";
 
     if (failure.isNotEmpty())
     {
