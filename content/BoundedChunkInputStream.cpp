@@ -43,13 +43,20 @@ void BoundedChunkInputStream::findOverlongChunk()
         ok = isRiff ? type == fourCC ("WAVE") : (type == fourCC ("AIFF") || type == fourCC ("AIFC"));
     }
 
+    // An RF64 file's audio chunk length sits in its "ds64" chunk, after the RIFF size.
+    juce::int64 rf64AudioLength = -1;
     if (ok && isRF64)
     {
         ok = (juce::uint32) source->readInt() == fourCC ("ds64");
         const auto length = (juce::uint32) source->readInt();
         ok = ok && length >= 28;
         if (ok)
-            source->setPosition (source->getPosition() + length + (length & 1));
+        {
+            const auto chunkStart = source->getPosition();
+            source->skipNextBytes (8);
+            rf64AudioLength = source->readInt64();
+            source->setPosition (chunkStart + length + (length & 1));
+        }
     }
 
     const auto audioChunk = isRiff ? fourCC ("data") : fourCC ("SSND");
@@ -59,6 +66,12 @@ void BoundedChunkInputStream::findOverlongChunk()
         const auto lengthOffset = source->getPosition();
         const auto length = isRiff ? (juce::uint32) source->readInt() : (juce::uint32) source->readIntBigEndian();
         const auto available = total - source->getPosition();
+
+        if (id == audioChunk)
+        {
+            const auto claimed = isRF64 && length == 0xffffffffu ? rf64AudioLength : (juce::int64) length;
+            audioChunkShort = claimed < 0 || claimed > available;
+        }
 
         if (id != audioChunk && (juce::int64) length > available)
         {

@@ -24,6 +24,12 @@ public:
     /** True when a chunk length was cut. */
     bool hasCutLength() const noexcept { return patchOffset >= 0; }
 
+    /** True when the audio chunk ("data", "SSND") claims more bytes than the file holds after
+        its header: a reader would fill the missing frames with silence. Whoever needs the
+        audio whole (a single-cycle frame) refuses such a file; a recording still loads what
+        it holds. */
+    bool isAudioChunkShort() const noexcept { return audioChunkShort; }
+
     juce::int64 getTotalLength() override;
     bool isExhausted() override;
     int read (void* destBuffer, int maxBytesToRead) override;
@@ -36,6 +42,7 @@ private:
     std::unique_ptr<juce::InputStream> source;
     juce::int64 patchOffset = -1; // where the cut length's four bytes start
     juce::uint8 patchBytes[4] {};
+    bool audioChunkShort = false;
 
     JUCE_DECLARE_NON_COPYABLE (BoundedChunkInputStream)
 };

@@ -1,4 +1,5 @@
 #include "core/NumberText.h"
+#include <cmath>
 
 namespace calvet
 {
@@ -33,7 +34,11 @@ double readNumber (const juce::String& text)
 
 double readNumberAttribute (const juce::XmlElement& element, juce::StringRef name, double defaultValue)
 {
-    return element.hasAttribute (name) ? readNumber (element.getStringAttribute (name)) : defaultValue;
+    if (! element.hasAttribute (name))
+        return defaultValue;
+
+    const double value = readNumber (element.getStringAttribute (name));
+    return std::isfinite (value) ? value : defaultValue;
 }
 
 } // namespace calvet

@@ -11,7 +11,8 @@ namespace calvet
     exponent is read as 999, which gives the infinity or zero the number really is. */
 double readNumber (const juce::String& text);
 
-/** readNumber() of an attribute's value, or the default when the element has no such attribute. */
+/** readNumber() of an attribute's value, or the default when the element has no such attribute
+    or its value is not a finite number ("nan", "inf", "1e999"): a damaged field counts as missing. */
 double readNumberAttribute (const juce::XmlElement& element, juce::StringRef name, double defaultValue = 0.0);
 
 } // namespace calvet

@@ -3,6 +3,8 @@
 #include "core/Utilities.h"
 #include "core/InputLimits.h"
 #include "core/XmlText.h"
+#include "core/FileInput.h"
+#include "core/XmlDocumentEnd.h"
 #include "effects/EffectRackOrder.h"
 #include "effects/LevelMeter.h"
 #include "gui/frame/CalvetDefaultLookAndFeel.h"
@@ -355,15 +357,20 @@ bool PluginState::loadPresetFile (const juce::File& file)
         return false;
 
     juce::String parseError;
-    auto xml = calvet::parseXmlFile (file, inputlimits::maxDocumentFileBytes, &parseError);
+    juce::String text;
+    std::unique_ptr<juce::XmlElement> xml;
+    if (readTextFile (file, inputlimits::maxDocumentFileBytes, text, &parseError))
+        xml = parseXmlText (text, &parseError);
 
-    // A file that is no plug-in state (or no XML) loads nothing and counts as failed;
-    // the reason is kept for whoever debugs the preset.
+    // A file that is no plug-in state (or no XML, or one cut short) loads nothing and counts
+    // as failed; the reason is kept for whoever debugs the preset.
     juce::String failure;
     if (xml == nullptr)
         failure = parseError;
     else if (! xml->getTagName().equalsIgnoreCase ("PluginState"))
         failure = "Root element is <" + xml->getTagName() + ">, not <PluginState>";
+    else if (! closesRootElement (text, *xml))
+        failure = "The document ends before its root element <" + xml->getTagName() + "> is closed";
 
     if (failure.isNotEmpty())
     {

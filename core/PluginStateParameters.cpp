@@ -1,5 +1,6 @@
 // The parameter registry of the plug-in state: host parameters with their value
 #include "core/NumberText.h"
+#include <cmath>
 // callbacks, control binding, parameter listeners, MIDI-learn requests, and the float
 // arrays saved beside the parameters.
 
@@ -148,11 +149,10 @@ void PluginState::loadParameterValues (const juce::XmlElement& xml)
     for (auto* parameter : parameters)
     {
         const auto& id = parameter->getID();
-        float value = xml.hasAttribute (id) ? (float) readNumberAttribute (xml, id) : parameter->getDefaultValue();
-
-        // A damaged attribute must not reach the DSP as a non-number.
-        if (! std::isfinite (value))
-            value = parameter->getDefaultValue();
+        // A damaged attribute (not a number, or beyond any float) counts as missing: it must
+        // not reach the DSP as a non-number.
+        const double read = readNumberAttribute (xml, id, parameter->getDefaultValue());
+        float value = std::abs (read) <= 3.0e38 ? (float) read : parameter->getDefaultValue();
 
         if (presetVersionRead == 0 && owner != nullptr)
             value = owner->updateLegacyParameterValue (id, value);

@@ -1,4 +1,5 @@
 #include "content/library/SettingsComponent.h"
+#include "gui/frame/DisplayName.h"
 #include "content/library/DesktopOpener.h"
 #include "content/library/SettingsHost.h"
 #include "content/SampleLocation.h"
@@ -73,7 +74,7 @@ void GeneralTab::loadSettings (calvet::PluginState* newState, SettingsHost* newH
     rainbowButton.setToggleState (settings.rainbow, juce::dontSendNotification);
     tooltipsButton.setToggleState (settings.disableTooltips, juce::dontSendNotification);
     animationsButton.setToggleState (settings.disableAnimations, juce::dontSendNotification);
-    skinButton.setButtonText (settings.skinName);
+    skinButton.setButtonText (calvet::displayName (settings.skinName));
 
     if (host != nullptr)
         host->setAnimationsDisabled (animationsButton.getToggleState());
@@ -153,7 +154,7 @@ void GeneralTab::applySkinChoice (const juce::File& chosen)
         coloursPage->saveSkinSettings(); // the outgoing skin keeps its colours
 
     settings.skinName = chosen.getFileNameWithoutExtension();
-    skinButton.setButtonText (settings.skinName);
+    skinButton.setButtonText (calvet::displayName (settings.skinName));
     settings.skinPath = relative;
     writeSettings();
 

@@ -5,6 +5,7 @@
 #include "core/FileInput.h"
 #include "content/CalvetAudioFormat.h"
 #include "content/VorbisAudioFormat.h"
+#include "core/InputLimits.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
 
@@ -225,7 +226,7 @@ bool ConvolutionReverb::readImpulseResponse (std::unique_ptr<juce::InputStream> 
 
     // A response longer than a few minutes is not an impulse response: refuse it
     // rather than allocate without bound.
-    constexpr juce::int64 longest = 192000 * 60 * 2;
+    constexpr juce::int64 longest = inputlimits::longestImpulseResponseFrames;
     if (reader->lengthInSamples > longest)
         return false;
 
@@ -266,6 +267,11 @@ bool ConvolutionReverb::prepareImpulseResponse (double fileRate)
 
     if (fileRate != sampleRate)
     {
+        // The header's rate decides the stretch: a tiny rate (a damaged or hostile header)
+        // would make a short file billions of samples long. Refused like an overlong file.
+        if (! (count / ratio <= (double) inputlimits::longestImpulseResponseFrames))
+            return false;
+
         length = juce::jmax (1, juce::roundToInt (count / ratio));
         candidate.setSize (2, length, false, true, false);
         candidate.clear();

@@ -247,10 +247,11 @@ void ModulationMatrixState::loadFromXml (const juce::XmlElement* element)
             read ("enabled",    [&] (const juce::String& n) { row.enabled.store (element->getBoolAttribute (n), relaxed); });
             read ("modAmt",     [&] (const juce::String& n)
             {
-                // An amount that is not a number would turn every voice's output into one.
-                const auto amount = (float) readNumberAttribute (*element, n);
-                if (std::isfinite (amount))
-                    row.setAmount (amount);
+                // An amount that is not a number would turn every voice's output into one:
+                // it counts as missing, and the row keeps its amount.
+                const double amount = readNumberAttribute (*element, n, row.getAmount());
+                if (std::abs (amount) <= 3.0e38)
+                    row.setAmount ((float) amount);
             });
 
             // The routers index their tables with these numbers: a preset from elsewhere

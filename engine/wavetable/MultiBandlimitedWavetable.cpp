@@ -1,7 +1,10 @@
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
 #include "core/MultiFloatArrayParameter.h"
+#include "core/InputLimits.h"
 #include "core/Utilities.h"
 #include <atomic>
+#include <new>
+#include <system_error>
 #include <thread>
 
 namespace calvet
@@ -14,19 +17,37 @@ int FileNameWithoutExtensionComparator (const juce::File& a, const juce::File& b
 
 namespace
 {
-    struct NaturalFileOrder
+    /** The folder's frame files in natural order of their names, at most limit of them: the
+        first ones in that order. The listing never holds more than limit + 1 files, however
+        many the folder has; files whose names compare equal keep the order the folder lists
+        them in, as a stable sort of the whole listing would. */
+    juce::Array<juce::File> listFrameFiles (const juce::File& folder, int limit)
     {
-        static int compareElements (const juce::File& a, const juce::File& b)
-        {
-            return FileNameWithoutExtensionComparator (a, b);
-        }
-    };
+        juce::Array<juce::File> files;
+        if (limit <= 0)
+            return files;
 
-    juce::Array<juce::File> listFrameFiles (const juce::File& folder)
-    {
-        auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
-        NaturalFileOrder order;
-        files.sort (order, true);
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.wav", juce::File::findFiles))
+        {
+            const auto file = entry.getFile();
+            if (files.size() == limit && FileNameWithoutExtensionComparator (file, files.getLast()) >= 0)
+                continue;
+
+            // After every file that does not sort after it.
+            int low = 0, high = files.size();
+            while (low < high)
+            {
+                const int middle = (low + high) / 2;
+                if (FileNameWithoutExtensionComparator (file, files.getReference (middle)) < 0)
+                    high = middle;
+                else
+                    low = middle + 1;
+            }
+            files.insert (low, file);
+
+            if (files.size() > limit)
+                files.removeLast();
+        }
         return files;
     }
 
@@ -37,12 +58,14 @@ namespace
 
     /** Runs work (i) for every i below count on this thread and up to seven helpers, each
         taking the next index; once shouldStop() turns true no further index is started.
-        Returns false when it stopped early. Each frame is built by one thread alone and
-        all helpers are joined before the frames are used. */
-    bool forEachInParallel (int count, const std::function<void (int)>& work, const std::function<bool()>& shouldStop)
+        Says whether every index was worked, or it stopped early, or a work item ran out
+        of memory (which stops the rest). Each frame is built by one thread alone and all
+        helpers are joined before the frames are used. */
+    MultiBandlimitedWavetable::BuildResult forEachInParallel (int count, const std::function<void (int)>& work,
+                                                              const std::function<bool()>& shouldStop)
     {
         std::atomic<int> next { 0 };
-        std::atomic<bool> stopped { false };
+        std::atomic<bool> stopped { false }, outOfMemory { false };
         auto run = [&]
         {
             for (int i = next.fetch_add (1); i < count; i = next.fetch_add (1))
@@ -52,7 +75,19 @@ namespace
                     stopped.store (true);
                     return;
                 }
-                work (i);
+
+                // Memory running out ends the build (never the process): the caller keeps
+                // the frames it had.
+                try
+                {
+                    work (i);
+                }
+                catch (const std::bad_alloc&)
+                {
+                    outOfMemory.store (true);
+                    stopped.store (true);
+                    return;
+                }
             }
         };
 
@@ -63,11 +98,19 @@ namespace
         std::vector<std::thread> threads;
         threads.reserve ((size_t) helpers);
         for (int h = 0; h < helpers; ++h)
-            threads.emplace_back (run);
+        {
+            // A helper that cannot be started leaves its share to the others.
+            try { threads.emplace_back (run); }
+            catch (const std::system_error&) { break; }
+        }
         run();
         for (auto& thread : threads)
             thread.join();
-        return ! stopped.load();
+
+        if (outOfMemory.load())
+            return MultiBandlimitedWavetable::BuildResult::outOfMemory;
+        return stopped.load() ? MultiBandlimitedWavetable::BuildResult::stopped
+                              : MultiBandlimitedWavetable::BuildResult::built;
     }
 
     /** Holds the message thread while listeners are told, unless the job is asked to stop
@@ -236,9 +279,10 @@ void MultiBandlimitedWavetable::loadFromFile (const juce::File& folderToLoad, bo
 
     FrameList newFrames;
     juce::StringArray newNames;
-    buildFramesFromFolder (folderToLoad, newFrames, newNames, [] { return false; });
+    const auto result = buildFramesFromFolder (folderToLoad, newFrames, newNames, [] { return false; });
 
-    if (newFrames.isEmpty())
+    // No frames, or no memory for them: the table keeps the frames it has.
+    if (result != BuildResult::built || newFrames.isEmpty())
     {
         resumeOwner (suspended);
         markMissing (folderToLoad.getFileNameWithoutExtension());
@@ -256,18 +300,28 @@ void MultiBandlimitedWavetable::loadFromFile (const juce::File& folderToLoad, bo
     // newFrames now holds the old frames: deleted here, after the listeners let go of them.
 }
 
-bool MultiBandlimitedWavetable::buildFramesFromFolder (const juce::File& folderToLoad, FrameList& newFrames,
-                                                       juce::StringArray& newNames,
-                                                       const std::function<bool()>& shouldStop)
+MultiBandlimitedWavetable::BuildResult MultiBandlimitedWavetable::buildFramesFromFolder (
+    const juce::File& folderToLoad, FrameList& newFrames, juce::StringArray& newNames,
+    const std::function<bool()>& shouldStop)
 {
-    const auto files = listFrameFiles (folderToLoad);
-    newFrames.ensureStorageAllocated (juce::jmax (100, files.size()));
-    newNames.ensureStorageAllocated (juce::jmax (100, files.size()));
-
-    for (int i = 0; i < files.size(); ++i)
+    juce::Array<juce::File> files;
+    try
     {
-        newFrames.add (makeFrame());
-        newNames.add (files.getReference (i).getFileNameWithoutExtension());
+        files = listFrameFiles (folderToLoad, inputlimits::maxWavetableFrames);
+        newFrames.ensureStorageAllocated (juce::jmax (100, files.size()));
+        newNames.ensureStorageAllocated (juce::jmax (100, files.size()));
+
+        for (int i = 0; i < files.size(); ++i)
+        {
+            newFrames.add (makeFrame());
+            newNames.add (files.getReference (i).getFileNameWithoutExtension());
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        newFrames.clear();
+        newNames.clear();
+        return BuildResult::outOfMemory;
     }
 
     // Frames band-limit independently (a frame shared with another table costs only its read).
@@ -281,16 +335,26 @@ bool MultiBandlimitedWavetable::buildFramesFromFolder (const juce::File& folderT
 }
 
 /** Builds a frame for every array on several threads (see forEachInParallel). */
-bool MultiBandlimitedWavetable::buildFramesFromArrays (const std::vector<std::vector<float>>& arrays, FrameList& newFrames,
-                                                       juce::StringArray& newNames, const std::function<bool()>& shouldStop)
+MultiBandlimitedWavetable::BuildResult MultiBandlimitedWavetable::buildFramesFromArrays (
+    const std::vector<std::vector<float>>& arrays, FrameList& newFrames, juce::StringArray& newNames,
+    const std::function<bool()>& shouldStop)
 {
     const int total = (int) arrays.size();
-    newFrames.ensureStorageAllocated (juce::jmax (100, total));
-    newNames.ensureStorageAllocated (juce::jmax (100, total));
-    for (int i = 0; i < total; ++i)
+    try
     {
-        newFrames.add (makeFrame());
-        newNames.add ("z" + juce::String (1000 + i));
+        newFrames.ensureStorageAllocated (juce::jmax (100, total));
+        newNames.ensureStorageAllocated (juce::jmax (100, total));
+        for (int i = 0; i < total; ++i)
+        {
+            newFrames.add (makeFrame());
+            newNames.add ("z" + juce::String (1000 + i));
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        newFrames.clear();
+        newNames.clear();
+        return BuildResult::outOfMemory;
     }
 
     std::atomic<int> done { 0 };
@@ -411,11 +475,14 @@ void MultiBandlimitedWavetable::loadFolderInBackground (const juce::File& folder
 
     FrameList newFrames;
     juce::StringArray newNames;
-    if (! buildFramesFromFolder (folderToLoad, newFrames, newNames, [&job] { return job.shouldExit(); }))
+    const auto result = buildFramesFromFolder (folderToLoad, newFrames, newNames, [&job] { return job.shouldExit(); });
+    if (result == BuildResult::stopped)
     {
         finishLoad();
         return;
     }
+    if (result == BuildResult::outOfMemory)
+        newFrames.clear(); // told below as a folder that gave no frames
 
     {
         // The message thread is held only while listeners are told, never while the owner's
@@ -473,7 +540,8 @@ void MultiBandlimitedWavetable::setFromFrameArrays (std::vector<std::vector<floa
     cancelBackgroundLoad();
     FrameList newFrames;
     juce::StringArray newNames;
-    buildFramesFromArrays (arrays, newFrames, newNames, [] { return false; });
+    if (buildFramesFromArrays (arrays, newFrames, newNames, [] { return false; }) != BuildResult::built)
+        return; // no memory for the frames: the table keeps the ones it has
 
     const BetweenBlocks gap (*this);
     swapIn (newFrames, newNames);
@@ -488,7 +556,7 @@ void MultiBandlimitedWavetable::rebuildFromArraysInBackground (const std::vector
 
     FrameList newFrames;
     juce::StringArray newNames;
-    if (! buildFramesFromArrays (arrays, newFrames, newNames, [&job] { return job.shouldExit(); }))
+    if (buildFramesFromArrays (arrays, newFrames, newNames, [&job] { return job.shouldExit(); }) != BuildResult::built)
     {
         finishLoad();
         return;

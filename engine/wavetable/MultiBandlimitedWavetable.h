@@ -21,8 +21,9 @@ int FileNameWithoutExtensionComparator (const juce::File& a, const juce::File& b
     listeners while the message thread is held; the old frames are deleted afterwards.
     A request made while a load runs stops that load and is carried out next; only the
     newest request is kept. The stored path and the display name change only when new
-    frames are in place. A load that finds no frames keeps the old ones and marks the
-    name "-MISSING". */
+    frames are in place. A load that finds no frames, or no memory for them, keeps the old
+    ones and marks the name "-MISSING". A folder gives at most inputlimits::maxWavetableFrames
+    frames, the first in natural order. */
 class MultiBandlimitedWavetable : public Wavetable
 {
 public:
@@ -70,6 +71,9 @@ public:
     /** Bytes of sample storage held by the frames. */
     size_t getStorageBytes() const;
 
+    /** How building a new frame list ended. */
+    enum class BuildResult { built, stopped, outOfMemory };
+
     /** The background job: runs the newest request, then hands over to a fresh job when
         another request arrived meanwhile. */
     class SamplesLoader : public juce::ThreadPoolJob
@@ -98,10 +102,10 @@ private:
     void rebuildFromArraysInBackground (const std::vector<std::vector<float>>& arrays, SamplesLoader& job);
     /** Back to idle: progress 1, not busy, processing resumed. */
     void finishLoad();
-    bool buildFramesFromFolder (const juce::File& folder, FrameList& newFrames, juce::StringArray& newNames,
-                                const std::function<bool()>& shouldStop);
-    bool buildFramesFromArrays (const std::vector<std::vector<float>>& arrays, FrameList& newFrames,
-                                juce::StringArray& newNames, const std::function<bool()>& shouldStop);
+    BuildResult buildFramesFromFolder (const juce::File& folder, FrameList& newFrames, juce::StringArray& newNames,
+                                       const std::function<bool()>& shouldStop);
+    BuildResult buildFramesFromArrays (const std::vector<std::vector<float>>& arrays, FrameList& newFrames,
+                                       juce::StringArray& newNames, const std::function<bool()>& shouldStop);
     void swapIn (FrameList& newFrames, juce::StringArray& newNames);
     std::unique_ptr<BandlimitedWavetable> makeFrame() const;
 

@@ -1,6 +1,7 @@
 #include "engine/wavetable/SharedBandlimitedTables.h"
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 namespace calvet
@@ -76,6 +77,10 @@ namespace
         tables->tableCount = tableCount;
         tables->numFloats = SharedBandlimitedTables::floatsFor (length, tableCount);
         tables->floats.calloc (tables->numFloats);
+        // JUCE's HeapBlock reports a failed allocation as null: made an exception here, so the
+        // loader that asked ends its load instead of writing through it.
+        if (tables->floats == nullptr)
+            throw std::bad_alloc();
         return tables;
     }
 }

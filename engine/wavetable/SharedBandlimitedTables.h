@@ -40,7 +40,8 @@ public:
 
     /** The tables for count samples (count 0: silent tables) at this size, built with build
         when no wave holds them yet. build fills the zeroed floats from the samples. Two
-        threads asking for the same cycle at once may both build; only one result is kept. */
+        threads asking for the same cycle at once may both build; only one result is kept.
+        Throws std::bad_alloc when memory for new tables runs out. */
     static Tables get (int length, int tableCount, const float* samples, int count,
                        const std::function<void (float* floats)>& build);
 

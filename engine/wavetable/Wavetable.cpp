@@ -117,10 +117,17 @@ bool Wavetable::readCycleFile (const juce::File& file, juce::HeapBlock<float>& s
     std::unique_ptr<juce::AudioFormatReader> reader;
 
     // Chunk lengths running past the end of the file are cut before JUCE's reader sees them.
+    bool audioChunkShort = false;
     if (auto stream = openRegularFile (file))
-        reader.reset (wav.createReaderFor (new BoundedChunkInputStream (std::move (stream)), true));
+    {
+        auto bounded = std::make_unique<BoundedChunkInputStream> (std::move (stream));
+        audioChunkShort = bounded->isAudioChunkShort();
+        reader.reset (wav.createReaderFor (bounded.release(), true));
+    }
 
-    if (reader == nullptr || ! hasReadableFrames (*reader))
+    // A cycle whose audio chunk claims more than the file holds would play the missing part
+    // as silence: it is no whole cycle.
+    if (reader == nullptr || audioChunkShort || ! hasReadableFrames (*reader))
         return false;
 
     const auto numSamples = reader->lengthInSamples;

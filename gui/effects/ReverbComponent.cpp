@@ -1,4 +1,5 @@
 #include "gui/effects/ReverbComponent.h"
+#include "gui/frame/DisplayName.h"
 #include "gui/frame/MenuRunner.h"
 #include "core/VardexAudioProcessor.h"
 #include "content/SampleLocation.h"
@@ -127,7 +128,7 @@ void ReverbComponent::attach (calvet::PluginState* state, juce::String id)
             knob->setComponentID (rackId + spec.suffix);
         }
 
-    irButton.setButtonText (state->getStringParameter (rackId + "vIRNa"));
+    irButton.setButtonText (calvet::displayName (state->getStringParameter (rackId + "vIRNa")));
 
     if (! loadImpulseResponse)
         if (auto* processor = dynamic_cast<VardexAudioProcessor*> (state->getOwner()))
@@ -203,7 +204,7 @@ void ReverbComponent::stateLoaded()
         const bool convolution = juce::roundToInt (algorithm->getRealValue()) == 3;
         applyVisibility (convolution);
         if (convolution)
-            irButton.setButtonText (pluginState->getStringParameter (rackId + "vIRNa"));
+            irButton.setButtonText (calvet::displayName (pluginState->getStringParameter (rackId + "vIRNa")));
     });
 }
 
@@ -242,7 +243,7 @@ void ReverbComponent::applyImpulseResponseChoice (int chosenItemId)
     const auto file = impulseResponses[chosenItemId - 1];
     if (loadImpulseResponse)
         loadImpulseResponse (rackId, file);
-    irButton.setButtonText (file.getFileNameWithoutExtension());
+    irButton.setButtonText (calvet::displayName (file.getFileNameWithoutExtension()));
 }
 
 void ReverbComponent::showImpulseResponseMenu()
@@ -276,6 +277,6 @@ void ReverbComponent::fileDropped (const juce::String& fullPath)
     ImpulseResponseLibrary::copyIntoFolder (dropped, importFolder());
     if (loadImpulseResponse)
         loadImpulseResponse (rackId, dropped);
-    irButton.setButtonText (dropped.getFileNameWithoutExtension());
+    irButton.setButtonText (calvet::displayName (dropped.getFileNameWithoutExtension()));
     rescanImpulseResponses();
 }

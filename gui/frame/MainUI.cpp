@@ -1,4 +1,5 @@
 #include "gui/frame/MainUI.h"
+#include "gui/frame/DisplayName.h"
 #include "core/ParameterIDs.h"
 #include "core/VardexAudioProcessor.h"
 #include "content/SampleLocation.h"
@@ -83,7 +84,7 @@ MainUI::MainUI (calvet::PluginState* s)
     sampleCombo.setGlowOnHover (true);
     if (processor != nullptr)
         sampleCombo.setProgressValue (&processor->getSampleSource().progress);
-    sampleCombo.setText (state->getStringParameter (ParameterIDs::samNa), juce::dontSendNotification);
+    sampleCombo.setText (calvet::displayName (state->getStringParameter (ParameterIDs::samNa)), juce::dontSendNotification);
 
     sampleColourButton.setButtonText ("Colour");
     sampleKeytrackButton.setButtonText ("Keytrack");

@@ -1,4 +1,5 @@
 #include "gui/frame/MainUI.h"
+#include "gui/frame/DisplayName.h"
 #include "core/ParameterIDs.h"
 #include "core/VardexAudioProcessor.h"
 #include "content/SampleLocation.h"
@@ -40,7 +41,7 @@ void MainUI::buttonClicked (juce::Button* b)
         presetBrowser->selectPreset (name, false);
         presetBrowser->rescanPresets();
         refillPresetCombo();
-        presetCombo.setText (name, juce::dontSendNotification);
+        presetCombo.setText (calvet::displayName (name), juce::dontSendNotification);
     }
     else if (b == &previousPresetButton || b == &nextPresetButton)
     {

@@ -1,4 +1,5 @@
 #include "gui/frame/MainUI.h"
+#include "gui/frame/DisplayName.h"
 #include "gui/frame/SampleMenu.h"
 #include "gui/frame/CalvetDefaultLookAndFeel.h"
 #include "core/ParameterIDs.h"
@@ -27,7 +28,7 @@ void MainUI::buildSampleMenu()
         sampleCombo.getRootMenu()->addItem (it.getItem());
 
     // Set after the items exist, so the item of the current sample is the selected one.
-    sampleCombo.setText (currentName, juce::dontSendNotification);
+    sampleCombo.setText (calvet::displayName (currentName), juce::dontSendNotification);
 }
 
 void MainUI::comboBoxChanged (juce::ComboBox* box)
@@ -83,14 +84,14 @@ void MainUI::sampleDropped (const juce::File&)
 void MainUI::folderSelected (const juce::File& folder)
 {
     refillPresetCombo();
-    presetCombo.setText (state->getPresetName(), juce::dontSendNotification);
+    presetCombo.setText (calvet::displayName (state->getPresetName()), juce::dontSendNotification);
     state->setBankName (folder.getFileNameWithoutExtension());
 }
 
 void MainUI::presetSelected (const juce::File& preset)
 {
     refillPresetCombo();
-    presetCombo.setText (preset.getFileNameWithoutExtension(), juce::dontSendNotification);
+    presetCombo.setText (calvet::displayName (preset.getFileNameWithoutExtension()), juce::dontSendNotification);
 
     // A preset never changes the sound pack the user is in.
     const auto pack = state->getStringParameter (ParameterIDs::exp);
@@ -106,7 +107,7 @@ void MainUI::applyAfterPresetLoad()
     bindModulationDisplays();
     effectRack1Panel.setModulationDisplays();
     effectRack2Panel.setModulationDisplays();
-    sampleCombo.setText (state->getStringParameter (ParameterIDs::samNa), juce::dontSendNotification);
+    sampleCombo.setText (calvet::displayName (state->getStringParameter (ParameterIDs::samNa)), juce::dontSendNotification);
 
     for (int f = 0; f < 2; ++f)
     {

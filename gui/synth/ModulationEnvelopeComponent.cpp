@@ -1,5 +1,6 @@
 #include "gui/synth/ModulationEnvelopeComponent.h"
 #include "core/InputLimits.h"
+#include "gui/frame/DisplayName.h"
 #include "core/XmlText.h"
 #include "core/NumberText.h"
 
@@ -68,7 +69,7 @@ ModulationEnvelopeComponent::ModulationEnvelopeComponent()
     triggerBox.addItemList ({ "First Note", "Every Note" }, 1);
     polarityBox.addItemList ({ "Positive", "Negative", "Bipolar" }, 1);
 
-    presetButton.setButtonText (presetName);
+    presetButton.setButtonText (displayName (presetName));
 
     for (auto* c : std::initializer_list<juce::Component*> { &display, &scrollBar, &syncLabel, &syncBox, &modeLabel, &modeBox,
                                 &triggerLabel, &triggerBox, &polarityLabel, &polarityBox, &presetButton,
@@ -156,7 +157,7 @@ void ModulationEnvelopeComponent::selectBoxesFromEnvelope (juce::NotificationTyp
 void ModulationEnvelopeComponent::setPresetName (const juce::String& name)
 {
     presetName = name;
-    presetButton.setButtonText (name);
+    presetButton.setButtonText (displayName (name));
 }
 
 //==============================================================================

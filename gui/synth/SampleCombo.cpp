@@ -1,4 +1,5 @@
 #include "gui/synth/SampleCombo.h"
+#include "gui/frame/DisplayName.h"
 #include "gui/synth/SampleDrop.h"
 #include "gui/frame/MainUI.h"
 #include "core/PluginState.h"
@@ -35,7 +36,7 @@ void SampleCombo::filesDropped (const juce::StringArray& files, int, int)
     if (sample == juce::File())
         return;
 
-    setText (sample.getFileNameWithoutExtension(), juce::dontSendNotification);
+    setText (calvet::displayName (sample.getFileNameWithoutExtension()), juce::dontSendNotification);
 
     if (auto* on = state->getParameter (ParameterIDs::noOn))
         on->setValueNotifyingHost (1.0f);

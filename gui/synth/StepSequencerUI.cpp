@@ -1,4 +1,5 @@
 #include "gui/synth/StepSequencerUI.h"
+#include "gui/frame/DisplayName.h"
 #include "core/PluginState.h"
 #include "core/VardexAudioProcessor.h"
 
@@ -112,7 +113,7 @@ void StepSequencerUI::attach (calvet::PluginState* state)
     state->attachComboBox ("sqArp", &arpModeBox);
 
     refreshPresetList();
-    loadButton.setButtonText (steps->name);
+    loadButton.setButtonText (calvet::displayName (steps->name));
 }
 
 //==============================================================================
@@ -160,7 +161,7 @@ void StepSequencerUI::loadPresetAt (int index)
     steps->loadFromFile (file);
     currentPresetName = file.getFileNameWithoutExtension();
     currentPresetIndex = index;
-    loadButton.setButtonText (currentPresetName);
+    loadButton.setButtonText (calvet::displayName (currentPresetName));
     repaint();
 }
 
@@ -188,7 +189,7 @@ bool StepSequencerUI::savePatternTo (const juce::File& file)
         return false;
 
     refreshPresetList();
-    loadButton.setButtonText (file.getFileNameWithoutExtension());
+    loadButton.setButtonText (calvet::displayName (file.getFileNameWithoutExtension()));
     return true;
 }
 
@@ -274,7 +275,7 @@ void StepSequencerUI::sequenceLoaded()
     speedKnob.setValue (steps->speed, juce::sendNotificationAsync);
     stepsKnob.setValue (steps->steps, juce::sendNotificationAsync);
     arpModeBox.setSelectedId (steps->arpMode.load(), juce::sendNotificationAsync);
-    loadButton.setButtonText (steps->name);
+    loadButton.setButtonText (calvet::displayName (steps->name));
     repaint();
 }
 

@@ -1,4 +1,5 @@
 #include "gui/synth/WaveDisplaySelector.h"
+#include "gui/frame/DisplayName.h"
 #include "gui/synth/SynthColours.h"
 #include "gui/frame/MenuRunner.h"
 #include "core/PluginState.h"
@@ -173,7 +174,7 @@ void WaveDisplaySelector::followSlider()
 void WaveDisplaySelector::setCurrentName (const juce::String& name)
 {
     currentName = name;
-    setButtonText (name);
+    setButtonText (displayName (name));
 }
 
 //==============================================================================
@@ -506,7 +507,7 @@ void WaveDisplaySelector::mouseEnter (const juce::MouseEvent& e)
 {
     if (e.eventComponent == this)
         juce::Button::mouseEnter (e);
-    setButtonText (currentName);
+    setButtonText (displayName (currentName));
     mouseOver = true;
     showButtons (true);
     repaint();
@@ -674,7 +675,7 @@ void WaveDisplaySelector::wavetableChanged (Wavetable* wave)
         return;
 
     if (wave->isMultiFrame())
-        wavetableTitle = wave->getDisplayName();
+        wavetableTitle = displayName (wave->getDisplayName());
     else
         setCurrentName (wave->getDisplayName());
     followSlider();

@@ -17,6 +17,13 @@ TEST (NumberText, ReadsAsJuceDoesWithoutOverflowingLongExponents)
 
     juce::XmlElement element ("e");
     element.setAttribute ("big", "1e12345678901");
-    EXPECT_EQ (calvet::readNumberAttribute (element, "big", 1.0), inf);
+    element.setAttribute ("small", "-1e12345678901");
+    element.setAttribute ("nan", "nan");
+    element.setAttribute ("fine", "1e300");
+    // A field from a file that is no finite number counts as missing.
+    EXPECT_EQ (calvet::readNumberAttribute (element, "big", 1.0), 1.0);
+    EXPECT_EQ (calvet::readNumberAttribute (element, "small", 2.0), 2.0);
+    EXPECT_EQ (calvet::readNumberAttribute (element, "nan", 3.0), 3.0);
+    EXPECT_EQ (calvet::readNumberAttribute (element, "fine", 3.0), 1e300);
     EXPECT_EQ (calvet::readNumberAttribute (element, "absent", 1.5), 1.5);
 }

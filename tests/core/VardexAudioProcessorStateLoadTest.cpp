@@ -473,3 +473,60 @@ TEST (VardexAudioProcessorStateLoad, LoadedSampleSoundsWithAndWithoutRetrigger)
         EXPECT_GT (energy, 0.01) << (retrigger ? "retrigger" : "shared playback");
     }
 }
+
+TEST (VardexAudioProcessorStateLoad, NonNumbersInInstrumentPresetsCountAsMissing)
+{
+    StateLoadRig rig;
+    const auto instruments = rig.expansions.getChildFile ("Factory/Multisamples/instruments");
+    rig.makeInstrument (instruments.getChildFile ("Soft Keys"), 3);
+    const auto presets = rig.expansions.getChildFile ("Factory/Multisamples");
+
+    // Each damaged preset maps its zones as the same preset without the damaged field does.
+    struct Case { const char* damaged; const char* missing; };
+    const Case cases[] = {
+        { "stno=\"nan\" sran=\"1\"", "sran=\"1\"" },
+        { "stno=\"NaN\" sran=\"0.25\"", "sran=\"0.25\"" },
+        { "stno=\"0.5\" sran=\"nan\"", "stno=\"0.5\"" },
+        { "stno=\"inf\" sran=\"-inf\"", "" },
+        { "stno=\"-1e999\" sran=\"1e999\"", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto reference = rig.makeInstrumentPreset (presets.getChildFile ("Reference.multipreset"), "Soft Keys", c.missing);
+        rig.processor.loadInstrumentPreset (reference, true);
+        rig.settle();
+        const int lowestNote = rig.source().lowestNote, notesPerZone = rig.source().notesPerZone;
+
+        const auto damaged = rig.makeInstrumentPreset (presets.getChildFile ("Damaged.multipreset"), "Soft Keys", c.damaged);
+        rig.processor.loadInstrumentPreset (damaged, true);
+        rig.settle();
+        EXPECT_EQ (rig.source().zones.size(), 3) << c.damaged;
+        EXPECT_EQ (rig.source().lowestNote, lowestNote) << c.damaged;
+        EXPECT_EQ (rig.source().notesPerZone, notesPerZone) << c.damaged;
+        for (auto* id : { ParameterIDs::smStar, ParameterIDs::smRan })
+            EXPECT_TRUE (std::isfinite (rig.processor.getPluginState().getParameter (id)->getValue())) << c.damaged;
+    }
+}
+
+TEST (VardexAudioProcessorStateLoad, NonNumbersInPresetFieldsCountAsMissing)
+{
+    StateLoadRig rig;
+    auto& state = rig.processor.getPluginState();
+    const auto& parameters = state.getParameters();
+    ASSERT_GT (parameters.size(), 2);
+    auto* first = parameters[0];
+    auto* second = parameters[1];
+
+    for (auto* text : { "nan", "-nan", "inf", "-inf", "1e999" })
+    {
+        first->setValue (0.3f);
+        second->setValue (0.3f);
+        auto xml = state.createXml();
+        xml->setAttribute (first->getID(), text);
+        xml->removeAttribute (second->getID());
+        state.loadFromXml (*xml);
+        EXPECT_EQ (first->getValue(), first->getDefaultValue()) << text << ": a damaged value loads as a missing one";
+        EXPECT_EQ (second->getValue(), second->getDefaultValue()) << text;
+    }
+}

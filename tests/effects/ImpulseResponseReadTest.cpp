@@ -220,3 +220,49 @@ TEST (ConvolutionReverb, ImpulseResponsesLoadOnlyTheAudioTheFileHolds)
         EXPECT_EQ (std::memcmp (raw.getReadPointer (0), intact.getReadPointer (0), sizeof (float) * (size_t) c.frames), 0) << c.what;
     }
 }
+
+TEST (ConvolutionReverb, AResponseStretchedBeyondTheLimitByItsHeaderRateIsRefused)
+{
+    auto folder = vardextest::makeTemporaryFolder ("ir-rate");
+    juce::WavAudioFormat wav;
+    const auto audio = makeResponse (1, 4800);
+
+    struct Case { double headerRate; bool loads; };
+    // At 48 kHz: 4800 samples claimed at 1 Hz would become 230 million, at 100 Hz 2.3 million
+    // (inside the limit), at 8 kHz 28800.
+    const Case cases[] = { { 1.0, false }, { 2.0, false }, { 100.0, true }, { 8000.0, true } };
+
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile ("rate-" + juce::String (c.headerRate) + ".wav");
+        ASSERT_TRUE (writeResponse (wav, file, audio, 16));
+        juce::MemoryBlock data;
+        ASSERT_TRUE (file.loadFileAsData (data));
+        const int format = findLast (data, "fmt ");
+        ASSERT_GT (format, 0);
+        putLittleEndian (data, format + 12, (juce::uint64) c.headerRate, 4);
+        ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+
+        ConvolutionReverb reverb;
+        reverb.prepare (48000.0, 512, 2);
+        ASSERT_TRUE (reverb.hasImpulseResponse()) << "the built-in response";
+        const int builtInLength = reverb.getPreparedImpulseResponse().getNumSamples();
+
+        std::size_t largestRequest = 0;
+        bool loaded = false;
+        {
+            vardextest::AllocationCounter counter;
+            loaded = reverb.loadImpulseResponse (file.getFullPathName());
+            largestRequest = counter.largestBytes();
+        }
+        EXPECT_EQ (loaded, c.loads) << c.headerRate << " Hz";
+        EXPECT_LE (largestRequest, (std::size_t) 64 * 1024 * 1024) << c.headerRate << " Hz";
+        const double expected = std::round (4800.0 * 48000.0 / c.headerRate);
+        if (c.loads)
+            EXPECT_NEAR (reverb.getPreparedImpulseResponse().getNumSamples(), expected, 1.0) << c.headerRate << " Hz";
+        else
+            EXPECT_EQ (reverb.getPreparedImpulseResponse().getNumSamples(), builtInLength)
+                << "a refused response keeps the one in use (" << c.headerRate << " Hz)";
+        EXPECT_TRUE (reverb.hasImpulseResponse());
+    }
+}

@@ -161,3 +161,19 @@ TEST (SequencerSteps, PatternFilesSaveAndLoad)
         EXPECT_EQ (describeNotes (loaded), "") << bad.getFullPathName();
     }
 }
+
+TEST (SequencerSteps, NonNumbersInPatternFilesCountAsMissing)
+{
+    for (auto* text : { "nan", "inf", "-inf", "1e999" })
+    {
+        SequencerSteps grid;
+        grid.speed = 0.42;
+        juce::XmlElement pattern ("SeqPreset");
+        pattern.setAttribute ("Version", 2);
+        pattern.setAttribute ("Speed", text);
+        pattern.setAttribute ("Seq", juce::String ("3,24,") + text + ",0");
+        grid.loadFromXml (&pattern);
+        EXPECT_DOUBLE_EQ (grid.speed, 0.42) << text;
+        EXPECT_EQ (describeNotes (grid), "3/24/0.00/-") << text;
+    }
+}
