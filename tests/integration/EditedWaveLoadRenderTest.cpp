@@ -209,7 +209,7 @@ TEST (EditedWaveLoadRender, AnotherPresetPlaysItsOwnWavesAfterAnEditAndSavesWhat
         const auto freshCarried = render ({ "--preset", carried.getFullPathName() }, folder.getChildFile (name + "-fresh-carried.wav"));
         ASSERT_TRUE (freshNamed.ok && freshLeaked.ok && freshCarried.ok);
         EXPECT_GT (rms (freshNamed.samples), 0.01);
-        // A tenth of the level at least (oscillator B sits 8 dB down under a closed filter in its preset).
+        // A few per cent of the level at least: oscillator B sits 8 dB down under a closed filter in its preset.
         EXPECT_GT (relativeDifference (freshLeaked, freshNamed), 0.03) << "the edit is heard in this preset";
         EXPECT_GT (relativeDifference (freshCarried, freshNamed), 0.03) << "the preset's own edit is heard";
 
