@@ -510,7 +510,7 @@ juce::Image drawFactoryPackTile()
     g.fillAll (palette::background);
     drawPanel (g, { 4, 4, 160, 160 }, 1.0f);
 
-    const Rectangle<float> screenArea (12, 12, 144, 104);
+    const Rectangle<float> screenArea (12, 12, 144, 110);
     drawScreen (g, screenArea, 1.0f, 4.0f);
 
     // Seven frames of a wavetable that morphs from a sine (in front, the frame that plays) to a
@@ -522,7 +522,7 @@ juce::Image drawFactoryPackTile()
     for (int f = frames - 1; f >= 0; --f)
     {
         const float morph = (float) f / (float) (frames - 1);
-        const float x0 = 22.0f + 6.0f * (float) f, centreY = 94.0f - 8.0f * (float) f;
+        const float x0 = 22.0f + 6.0f * (float) f, centreY = 98.0f - 8.5f * (float) f;
         juce::Path wave;
         for (int i = 0; i <= 64; ++i)
         {
@@ -542,8 +542,8 @@ juce::Image drawFactoryPackTile()
     }
     g.restoreState();
 
-    drawSpacedText (g, "FACTORY", { 4, 120, 160, 24 }, 20.0f, true, 0.14f, palette::text);
-    drawSpacedText (g, "SOUND PACK", { 4, 143, 160, 14 }, 10.0f, false, 0.3f, palette::label);
+    // One word, large enough to read where the page shows the tile at a third of its size.
+    drawSpacedText (g, "FACTORY", { 4, 126, 160, 34 }, 25.0f, true, 0.1f, palette::text);
     return image;
 }
 
