@@ -247,12 +247,15 @@ bool applyPreset (VardexAudioProcessor& processor, const Preset& preset, juce::S
         if (auto* curve = state.getEnvelopeStages ("ex1Sh"))
             curve->source = preset.expressionInput;
 
-    if (juce::String (preset.tableA).isNotEmpty())
-        pointWaveAt (state, "o1Tab", juce::String ("Factory/Wavetables/") + preset.tableA + ".wt");
-    if (juce::String (preset.tableB).isNotEmpty())
-        pointWaveAt (state, "o2Tab", juce::String ("Factory/Wavetables/") + preset.tableB + ".wt");
-    if (juce::String (preset.lfo1Shape).isNotEmpty())
-        pointWaveAt (state, "l1Wa", juce::String ("Factory/LFOs/") + preset.lfo1Shape + ".wav");
+    // Every wave names its factory file, whatever the processor found at start-up (a tool
+    // run before the content is in place, say): a preset that names no file for a wave would
+    // keep playing whatever the previous patch left in it.
+    auto orDefault = [] (const char* name, const char* fallback) { return juce::String (*name != 0 ? name : fallback); };
+    pointWaveAt (state, "o1Tab", "Factory/Wavetables/" + orDefault (preset.tableA, "Basic Analog") + ".wt");
+    pointWaveAt (state, "o2Tab", "Factory/Wavetables/" + orDefault (preset.tableB, "Basic Analog") + ".wt");
+    pointWaveAt (state, "l1Wa", "Factory/LFOs/" + orDefault (preset.lfo1Shape, "CLEAN-SINE") + ".wav");
+    for (auto* lfo : { "l2Wa", "l3Wa", "l4Wa" })
+        pointWaveAt (state, lfo, "Factory/LFOs/CLEAN-SINE.wav");
 
     // Unison voices that all start at phase 0 add up to one loud spike at the onset.
     if (preset.spreadPhases)
