@@ -104,6 +104,8 @@ private:
                       const juce::AudioPlayHead::CurrentPositionInfo* position);
     void runRack (VardexEffectRack& rack, int busPair, float* outLeft, float* outRight, int numSamples, bool notesHeld);
     void feedLevelMeter (const float* left, const float* right, int numSamples) noexcept;
+    /** Clears the load-block flag of the six waves the editors draw on. */
+    void clearEditedFlags();
 
 public:
     // Members in construction order (destruction runs the other way).

@@ -68,6 +68,10 @@ void VardexAudioProcessor::stateAboutToLoad()
     for (auto* id : sequencerParameterIds)
         if (auto* parameter = pluginState.getParameter (id))
             parameter->setLocked (sequencerLock);
+
+    // Whatever was edited before belongs to the patch being left: the state now loading
+    // decides afresh, through its own edit strings, which waves keep out of its table loads.
+    clearEditedFlags();
 }
 
 void VardexAudioProcessor::stateLoaded()
@@ -97,12 +101,7 @@ void VardexAudioProcessor::stateLoaded()
                 type->updateAttachedControls();
 
     // What the waves hold now is what the load and the restore above put there.
-    for (const auto& entry : editedLfoWaves)
-        if (auto* wave = pluginState.getWavetable (entry.wave))
-            wave->setEdited (false);
-    for (const auto& entry : editedOscillatorWaves)
-        if (auto* wave = pluginState.getWavetable (entry.wave))
-            wave->setEdited (false);
+    clearEditedFlags();
 
     const auto impulseFolder = getImpulseResponseFolder();
     for (auto* rack : rackIds)
@@ -143,6 +142,16 @@ void VardexAudioProcessor::stringParameterChanged (const juce::String& id, const
         mark (entry);
     for (const auto& entry : editedOscillatorWaves)
         mark (entry);
+}
+
+void VardexAudioProcessor::clearEditedFlags()
+{
+    for (const auto& entry : editedLfoWaves)
+        if (auto* wave = pluginState.getWavetable (entry.wave))
+            wave->setEdited (false);
+    for (const auto& entry : editedOscillatorWaves)
+        if (auto* wave = pluginState.getWavetable (entry.wave))
+            wave->setEdited (false);
 }
 
 void VardexAudioProcessor::restoreEditedWaves()

@@ -207,6 +207,7 @@ void MultiBandlimitedWavetable::copyFrom (const Wavetable& other)
         }
 
     frameCount = copies.size();
+    framesFromShownFolder.store (false);
     const juce::ScopedLock sl (frameLock);
     frames.swapWith (copies);
 }
@@ -262,7 +263,9 @@ void MultiBandlimitedWavetable::loadFromFile (const juce::File& folderToLoad, bo
         return;
     }
 
-    if (folderToLoad.getFileNameWithoutExtension() == getDisplayName())
+    // A table is not reloaded from the folder it already shows, but edited frames or a
+    // load still on its way are not what that folder holds.
+    if (framesFromShownFolder.load() && ! isLoading() && folderToLoad.getFileNameWithoutExtension() == getDisplayName())
         return;
 
     if (async)
@@ -293,7 +296,7 @@ void MultiBandlimitedWavetable::loadFromFile (const juce::File& folderToLoad, bo
     setDisplayName (folderToLoad.getFileNameWithoutExtension());
     {
         const BetweenBlocks gap (*this);
-        swapIn (newFrames, newNames);
+        swapIn (newFrames, newNames, true);
         sendChangeMessage();
     }
     resumeOwner (suspended);
@@ -366,7 +369,7 @@ MultiBandlimitedWavetable::BuildResult MultiBandlimitedWavetable::buildFramesFro
     }, shouldStop);
 }
 
-void MultiBandlimitedWavetable::swapIn (FrameList& newFrames, juce::StringArray& newNames)
+void MultiBandlimitedWavetable::swapIn (FrameList& newFrames, juce::StringArray& newNames, bool fromFolder)
 {
     {
         const juce::ScopedLock sl (frameLock);
@@ -378,6 +381,7 @@ void MultiBandlimitedWavetable::swapIn (FrameList& newFrames, juce::StringArray&
     }
     frameCount = frames.size();
     missing.store (false);
+    framesFromShownFolder.store (fromFolder);
 }
 
 //==============================================================================
@@ -500,7 +504,7 @@ void MultiBandlimitedWavetable::loadFolderInBackground (const juce::File& folder
                 setRelativePath (folderToLoad.getFullPathName());
                 setDisplayName (folderToLoad.getFileNameWithoutExtension());
                 const BetweenBlocks gap (*this);
-                swapIn (newFrames, newNames);
+                swapIn (newFrames, newNames, true);
                 sendChangeMessage();
             }
         }
@@ -544,7 +548,8 @@ void MultiBandlimitedWavetable::setFromFrameArrays (std::vector<std::vector<floa
         return; // no memory for the frames: the table keeps the ones it has
 
     const BetweenBlocks gap (*this);
-    swapIn (newFrames, newNames);
+    swapIn (newFrames, newNames, false);
+    setDisplayName ({});
     sendChangeMessage();
 }
 
@@ -568,7 +573,7 @@ void MultiBandlimitedWavetable::rebuildFromArraysInBackground (const std::vector
         {
             busy.store (true);
             const BetweenBlocks gap (*this);
-            swapIn (newFrames, newNames);
+            swapIn (newFrames, newNames, false);
             setDisplayName ({});
             sendChangeMessage();
         }
@@ -592,6 +597,7 @@ int MultiBandlimitedWavetable::getNumFrames() const
 
 Wavetable* MultiBandlimitedWavetable::addFrame()
 {
+    framesFromShownFolder.store (false);
     auto frame = makeFrame();
     const juce::ScopedLock sl (frameLock);
     return frames.add (std::move (frame));
@@ -600,6 +606,8 @@ Wavetable* MultiBandlimitedWavetable::addFrame()
 void MultiBandlimitedWavetable::setNumFrames (int n)
 {
     const int current = getNumFrames();
+    if (n != current)
+        framesFromShownFolder.store (false);
 
     if (n > current)
     {
@@ -624,6 +632,7 @@ void MultiBandlimitedWavetable::setNumFrames (int n)
 
 void MultiBandlimitedWavetable::clearFrames()
 {
+    framesFromShownFolder.store (false);
     {
         const juce::ScopedLock sl (frameLock);
         frames.clear();
@@ -640,12 +649,21 @@ void MultiBandlimitedWavetable::removeFrame (int index)
             return;
         frames.remove (index);
     }
+    framesFromShownFolder.store (false);
     {
         const juce::ScopedLock sl (textLock);
         names.remove (index);
     }
     frameCount = getNumFrames();
     sendFramesChangedMessage();
+}
+
+void MultiBandlimitedWavetable::setEdited (bool shouldBeEdited) noexcept
+{
+    Wavetable::setEdited (shouldBeEdited);
+    // Marked edited: the frames are being drawn on, so they stop being the shown folder's.
+    if (shouldBeEdited)
+        framesFromShownFolder.store (false);
 }
 
 void MultiBandlimitedWavetable::getFramePointers (juce::Array<float*>& destination) const

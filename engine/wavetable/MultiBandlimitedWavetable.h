@@ -34,7 +34,9 @@ public:
 
     void copyFrom (const Wavetable& other) override;
     void loadByName (const juce::String& name, bool async = false) override;
-    /** Loads a ".wt" folder (extension in any case) inside the table's folder. */
+    /** Loads a ".wt" folder (extension in any case) inside the table's folder. The folder the
+        table shows is not loaded again, unless its frames were edited or rebuilt since, or
+        another load is still on its way. */
     void loadFromFile (const juce::File& folder, bool async = false) override;
     Wavetable* getFrame (int index) override;
     int getNumFrames() const override;
@@ -42,6 +44,7 @@ public:
     void setNumFrames (int n) override;
     void clearFrames() override;
     void removeFrame (int index) override;
+    void setEdited (bool shouldBeEdited) noexcept override;
 
     /** Rebuilds the frames from the user's edited frame arrays (see setFromFrameArrays). The
         arrays are copied on the calling thread, so a background rebuild never reads them
@@ -106,11 +109,17 @@ private:
                                        const std::function<bool()>& shouldStop);
     BuildResult buildFramesFromArrays (const std::vector<std::vector<float>>& arrays, FrameList& newFrames,
                                        juce::StringArray& newNames, const std::function<bool()>& shouldStop);
-    void swapIn (FrameList& newFrames, juce::StringArray& newNames);
+    /** Swaps the new frames in; fromFolder tells whether they are the frames of the folder
+        the display name and stored path name (false for frames rebuilt from arrays). */
+    void swapIn (FrameList& newFrames, juce::StringArray& newNames, bool fromFolder);
     std::unique_ptr<BandlimitedWavetable> makeFrame() const;
 
     mutable juce::CriticalSection frameLock;
     FrameList frames;
+    // True while the frames are exactly those of the folder the display name names: a
+    // drawing, an added or removed frame or frames rebuilt from arrays make a reload of that
+    // folder a real change.
+    std::atomic<bool> framesFromShownFolder { false };
 
     mutable juce::CriticalSection requestLock;
     std::optional<Request> pending;

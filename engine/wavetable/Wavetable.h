@@ -117,7 +117,9 @@ public:
     bool isBusy() const noexcept { return busy.load(); }
     bool isMissing() const noexcept { return missing.load(); }
     bool isEdited() const noexcept { return edited.load(); }
-    void setEdited (bool shouldBeEdited) noexcept { edited.store (shouldBeEdited); }
+    /** Sets or clears the load-block flag. Setting it also tells the wave that its samples
+        are the user's own from now on, not those of the file it was loaded from. */
+    virtual void setEdited (bool shouldBeEdited) noexcept { edited.store (shouldBeEdited); }
 
     /** The 2048-sample square wave that replaces frames that cannot be read. */
     static void fillFallbackSquare (float* samples2048) noexcept;

@@ -311,6 +311,8 @@ void WavetableEditor::frameAdded()
         viewport.setViewPosition (juce::jmax (0, strip->getWidth() - viewport.getViewWidth()), 0);
 
     announceFrames();
+    // One frame more moves every morph position to another frame: the state must save it.
+    markEdited();
     wavetable->setEdited (false);
 }
 

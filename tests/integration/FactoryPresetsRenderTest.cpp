@@ -92,6 +92,28 @@ double centroidHz (const Audio& a, double from)
     return total > 0.0 ? weighted / total * a.rate / (1 << order) : 0.0;
 }
 
+/** Spectral centroid (Hz) of [from, to) seconds: the magnitude spectra of 4096-sample
+    windows, half a window apart, summed. Short windows follow a sweep. */
+double centroidHz (const Audio& a, double from, double to)
+{
+    const int order = 12;
+    const double window = (double) (1 << order) / a.rate;
+    std::vector<double> sum ((size_t) (1 << (order - 1)), 0.0);
+    for (double t = from; t + window <= to; t += 0.5 * window)
+    {
+        const auto bins = spectrum (a, t, order);
+        for (size_t k = 0; k < bins.size(); ++k)
+            sum[k] += bins[k];
+    }
+    double weighted = 0.0, total = 0.0;
+    for (size_t k = 1; k < sum.size(); ++k)
+    {
+        weighted += sum[k] * (double) k;
+        total += sum[k];
+    }
+    return total > 0.0 ? weighted / total * a.rate / (1 << order) : 0.0;
+}
+
 double energyShareBelow (const Audio& a, double from, double hz)
 {
     const int order = 15;
@@ -393,6 +415,26 @@ TEST_F (FactoryPresetsRender, EachCategorySoundsLikeItsName)
             EXPECT_GT (change, 2.0) << r.name;
         }
     }
+}
+
+TEST_F (FactoryPresetsRender, PresetsNamedForARiseGetAnOctaveBrighterWhileTheChordIsHeld)
+{
+    // A sweep of an octave at least: the spectral centroid of the held chord's last moments
+    // is twice that of its first ones.
+    ASSERT_NE (results, nullptr);
+    const juce::StringArray rising { "Rising Plate" };
+    int found = 0;
+    for (auto& r : *results)
+    {
+        const double early = centroidHz (r.chord, 0.05, 0.35), late = centroidHz (r.chord, 1.65, 1.95);
+        std::cout << r.name << ": brightness " << juce::String (early, 0) << " Hz early, " << juce::String (late, 0)
+                  << " Hz late in the held chord" << std::endl;
+        if (! rising.contains (r.name))
+            continue;
+        ++found;
+        EXPECT_GE (late, 2.0 * early) << r.name;
+    }
+    EXPECT_EQ (found, rising.size());
 }
 
 TEST_F (FactoryPresetsRender, EveryPresetSavesTheStateItLoaded)

@@ -14,6 +14,9 @@ TEST (ContentInstall, MakesAnAcceptedContentFolderAndKeepsTheUsersFiles)
     EXPECT_TRUE (folder.getChildFile ("Settings.txt").existsAsFile());
     EXPECT_TRUE (folder.getChildFile ("Expansions/Factory/Wavetables/Basic Analog.wt").isDirectory());
     EXPECT_TRUE (folder.getChildFile ("Expansions/Factory/LFOs/CLEAN-SINE.wav").existsAsFile());
+    // The pack's tile: the "Expansions" page shows <pack>/<pack>.png.
+    const auto tile = folder.getChildFile ("Expansions/Factory/Factory.png");
+    EXPECT_EQ (juce::ImageFileFormat::loadFrom (tile).getBounds(), juce::Rectangle<int> (0, 0, 168, 168));
     for (auto category : { "BASS", "LEAD", "PAD", "PLUCK" })
         EXPECT_GE (folder.getChildFile ("Expansions/Factory/Presets").getChildFile (category)
                        .getNumberOfChildFiles (juce::File::findFiles, "*.vardexPreset"), 2) << category;
@@ -22,10 +25,12 @@ TEST (ContentInstall, MakesAnAcceptedContentFolderAndKeepsTheUsersFiles)
     auto settings = folder.getChildFile ("Settings.txt");
     ASSERT_TRUE (preset.replaceWithText ("the user's own edit"));
     ASSERT_TRUE (settings.replaceWithText ("<Settings SkinName=\"Mine\"/>"));
+    ASSERT_TRUE (tile.replaceWithText ("the user's own tile"));
 
     ASSERT_EQ (vardextest::runProcess ({ VARDEX_CONTENT_TOOL_PATH, "install", folder.getFullPathName() }, output), 0) << output;
     EXPECT_EQ (preset.loadFileAsString(), "the user's own edit");
     EXPECT_EQ (settings.loadFileAsString(), "<Settings SkinName=\"Mine\"/>");
+    EXPECT_EQ (tile.loadFileAsString(), "the user's own tile");
     EXPECT_TRUE (output.contains ("0 files written")) << output;
 }
 

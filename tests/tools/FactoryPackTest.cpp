@@ -1,9 +1,10 @@
-// The Factory pack written by the content tool: complete, readable by the wavetables,
-// the same bytes on every run, and never written over a user's files.
+// The Factory pack written by the content tool: complete (with its tile picture), readable by
+// the wavetables, the same bytes on every run, and never written over a user's files.
 #include <gtest/gtest.h>
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
 #include "support/TestEnvironment.h"
 #include "engine/wavetable/WaveFileFixtures.h"
+#include <set>
 
 using namespace calvet;
 
@@ -64,6 +65,21 @@ TEST (FactoryPack, HoldsEveryWavetableAndLfoAsSingleCycleFrames)
     EXPECT_NEAR (last[3] / last[1], 1.0 / 3.0, 0.01);
     EXPECT_LT (last[2], 1e-3 * last[1]);
 
+    // The pack's tile for the "Expansions" page: a full 168 x 168 picture, opaque and not blank.
+    const auto tile = juce::ImageFileFormat::loadFrom (factory (content).getChildFile ("Factory.png"));
+    ASSERT_TRUE (tile.isValid());
+    EXPECT_EQ (tile.getWidth(), 168);
+    EXPECT_EQ (tile.getHeight(), 168);
+    std::set<juce::uint32> colours;
+    for (int y = 0; y < 168; y += 3)
+        for (int x = 0; x < 168; x += 3)
+        {
+            const auto c = tile.getPixelAt (x, y);
+            EXPECT_EQ (c.getAlpha(), 255) << x << ", " << y;
+            colours.insert (c.getARGB());
+        }
+    EXPECT_GT (colours.size(), 20u);
+
     BandlimitedWavetable lfo ("l1Wa", 4096, BandlimitedWavetable::lfoTableCount);
     lfo.setFolder (content.getChildFile ("Expansions").getFullPathName());
     lfo.loadFromFile (factory (content).getChildFile ("LFOs/CLEAN-SINE.wav"));
@@ -80,20 +96,24 @@ TEST (FactoryPack, IsTheSameOnEveryRunAndKeepsUserFiles)
     const auto userFrame = factory (b).getChildFile ("Wavetables/Basic Analog.wt/Basic Analog 3.wav");
     userFrame.getParentDirectory().createDirectory();
     userFrame.replaceWithText ("the user's own frame");
+    const auto userTile = factory (b).getChildFile ("Factory.png");
+    userTile.replaceWithText ("the user's own tile");
 
     juce::String output;
     ASSERT_EQ (writePack (a, output), 0) << output;
     ASSERT_EQ (writePack (b, output), 0) << output;
-    EXPECT_TRUE (output.contains ("2 existing files kept")) << output;
+    EXPECT_TRUE (output.contains ("3 existing files kept")) << output;
     EXPECT_EQ (userSine.loadFileAsString(), "the user's own file");
     EXPECT_EQ (userFrame.loadFileAsString(), "the user's own frame");
+    EXPECT_EQ (userTile.loadFileAsString(), "the user's own tile");
 
-    const auto files = factory (a).findChildFiles (juce::File::findFiles, true, "*.wav");
+    const auto files = factory (a).findChildFiles (juce::File::findFiles, true, "*");
     EXPECT_GT (files.size(), 100);
+    EXPECT_TRUE (files.contains (factory (a).getChildFile ("Factory.png")));
     for (const auto& file : files)
     {
         const auto twin = factory (b).getChildFile (file.getRelativePathFrom (factory (a)));
-        if (twin == userSine || twin == userFrame)
+        if (twin == userSine || twin == userFrame || twin == userTile)
             continue;
         juce::MemoryBlock x, y;
         file.loadFileAsData (x);

@@ -1,4 +1,6 @@
 #include "tools/vardex-content/FactoryPack.h"
+#include "tools/vardex-content/FactorySkin.h"
+#include "tools/vardex-content/SkinArt.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
 
@@ -309,7 +311,9 @@ bool writeFactoryPack (const juce::File& contentFolder, juce::String& error, int
         if (! writeCycle (pack.getChildFile ("LFOs").getChildFile (lfo.name + ".wav"), lfo.cycle, error, filesWritten, filesKept))
             return false;
 
-    return true;
+    // The pack's tile on the "Expansions" page, named after the pack's folder as every pack's is.
+    return writeNewFile (pack.getChildFile ("Factory.png"), encodePng (skinart::drawFactoryPackTile()), error,
+                         filesWritten, filesKept);
 }
 
 } // namespace vardexcontent

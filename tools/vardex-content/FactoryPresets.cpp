@@ -175,13 +175,15 @@ const std::vector<Preset>& presets()
             { "fTyp2", 7 }, { "cut2", 100 }, { "fTra2", 0.0f }, { "spa2", 1 }, { "l1Sp", 0.35f },
             { "efRaphOn", 1 }, { "efRaphdp", 0.8f }, { "efRaphfb", 0.6f } },
           { { S::lfo1, D::rack1First + 15, 0.2f }, { S::lfo1, D::filter1Cutoff, 0.15f } } },
+        // Rising Plate: ADSR 1 opens the lowpass from below the chord's fundamentals by more
+        // than four octaves over two seconds, while the plate comes up under it.
         { "FX", "Rising Plate", { 0.3f, 0.0f, 0.5f, 0.9f, 2.0f }, "Harmonic Series", "",
-          { { "vol", -4 }, { "o1Mor", 0.5f }, { "o1Vo", 3 }, { "o1De", 0.08f }, { "o1Sp", 0.7f },
-            { "fTyp", 2 }, { "fSl", 1 }, { "cut", 800 }, { "fRes", 0.2f }, { "fTra", 0.3f },
+          { { "vol", -3 }, { "o1Mor", 0.5f }, { "o1Vo", 3 }, { "o1De", 0.08f }, { "o1Sp", 0.7f },
+            { "fTyp", 2 }, { "fSl", 1 }, { "cut", 150 }, { "fRes", 0.2f }, { "fTra", 0.0f },
             { "fTyp2", 7 }, { "cut2", 100 }, { "fTra2", 0.0f }, { "spa2", 1 },
             { "e1At", 2.0f }, { "e1De", 0.5f }, { "e1Su", 1.0f }, { "e1Re", 2.0f },
             { "efRareOn", 1 }, { "efRaverbMix", 0.15f }, { "efRaverbSize", 0.85f } },
-          { { S::adsr1, D::rack1First + 3, 0.4f }, { S::adsr1, D::filter1Cutoff, 0.3f } } },
+          { { S::adsr1, D::rack1First + 3, 0.4f }, { S::adsr1, D::filter1Cutoff, 0.4f } } },
 
         // Textures: wavetables that keep moving under an LFO or an envelope.
         { "TEXTURE", "Vowel Morph Texture", { 0.4f, 0.0f, 0.5f, 0.9f, 1.5f }, "Formant Vowels", "",
@@ -245,12 +247,15 @@ bool applyPreset (VardexAudioProcessor& processor, const Preset& preset, juce::S
         if (auto* curve = state.getEnvelopeStages ("ex1Sh"))
             curve->source = preset.expressionInput;
 
-    if (juce::String (preset.tableA).isNotEmpty())
-        pointWaveAt (state, "o1Tab", juce::String ("Factory/Wavetables/") + preset.tableA + ".wt");
-    if (juce::String (preset.tableB).isNotEmpty())
-        pointWaveAt (state, "o2Tab", juce::String ("Factory/Wavetables/") + preset.tableB + ".wt");
-    if (juce::String (preset.lfo1Shape).isNotEmpty())
-        pointWaveAt (state, "l1Wa", juce::String ("Factory/LFOs/") + preset.lfo1Shape + ".wav");
+    // Every wave names its factory file, whatever the processor found at start-up (a tool
+    // run before the content is in place, say): a preset that names no file for a wave would
+    // keep playing whatever the previous patch left in it.
+    auto orDefault = [] (const char* name, const char* fallback) { return juce::String (*name != 0 ? name : fallback); };
+    pointWaveAt (state, "o1Tab", "Factory/Wavetables/" + orDefault (preset.tableA, "Basic Analog") + ".wt");
+    pointWaveAt (state, "o2Tab", "Factory/Wavetables/" + orDefault (preset.tableB, "Basic Analog") + ".wt");
+    pointWaveAt (state, "l1Wa", "Factory/LFOs/" + orDefault (preset.lfo1Shape, "CLEAN-SINE") + ".wav");
+    for (auto* lfo : { "l2Wa", "l3Wa", "l4Wa" })
+        pointWaveAt (state, lfo, "Factory/LFOs/CLEAN-SINE.wav");
 
     // Unison voices that all start at phase 0 add up to one loud spike at the onset.
     if (preset.spreadPhases)

@@ -1,7 +1,7 @@
 // vardex-content: writes content that this project makes itself.
 //   vardex-content demo-midi FILE.mid       the demo phrase that the main job renders
 //   vardex-content factory-presets FOLDER   the factory presets, by category
-//   vardex-content factory-pack FOLDER      the Factory sound pack's wavetables and LFO shapes,
+//   vardex-content factory-pack FOLDER      the Factory sound pack's wavetables, LFO shapes and tile,
 //                                           into FOLDER/Expansions/Factory (existing files kept)
 //   vardex-content factory-skin FOLDER      the factory skin's pictures, into FOLDER/Expansions/Factory/Skins
 //   vardex-content install FOLDER           all of the above and a default Settings.txt (existing files kept)

@@ -500,6 +500,54 @@ juce::Image drawBackground (float s)
 }
 
 //==============================================================================
+// The Factory pack's tile
+
+juce::Image drawFactoryPackTile()
+{
+    constexpr int size = 168;
+    auto image = juce::Image (juce::Image::ARGB, size, size, true);
+    juce::Graphics g (image);
+    g.fillAll (palette::background);
+    drawPanel (g, { 4, 4, 160, 160 }, 1.0f);
+
+    const Rectangle<float> screenArea (12, 12, 144, 110);
+    drawScreen (g, screenArea, 1.0f, 4.0f);
+
+    // Seven frames of a wavetable that morphs from a sine (in front, the frame that plays) to a
+    // sawtooth (at the back, up and to the right, fainter), drawn from the back forwards.
+    constexpr int frames = 7;
+    const float width = 92.0f, amplitude = 13.0f;
+    g.saveState();
+    g.reduceClipRegion (screenArea.reduced (2.0f).toNearestInt());
+    for (int f = frames - 1; f >= 0; --f)
+    {
+        const float morph = (float) f / (float) (frames - 1);
+        const float x0 = 22.0f + 6.0f * (float) f, centreY = 98.0f - 8.5f * (float) f;
+        juce::Path wave;
+        for (int i = 0; i <= 64; ++i)
+        {
+            const float t = (float) i / 64.0f;
+            const float sine = std::sin (t * juce::MathConstants<float>::twoPi);
+            const float saw = t < 0.5f ? 2.0f * t : 2.0f * t - 2.0f;
+            const float v = (1.0f - morph) * sine + morph * saw;
+            const juce::Point<float> p (x0 + t * width, centreY - v * amplitude);
+            if (i == 0)
+                wave.startNewSubPath (p);
+            else
+                wave.lineTo (p);
+        }
+        const bool front = f == 0;
+        g.setColour (front ? palette::accent : Colour (0xffdfe3e8).withAlpha (0.80f - 0.08f * (float) f));
+        g.strokePath (wave, juce::PathStrokeType (front ? 2.2f : 1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+    g.restoreState();
+
+    // One word, large enough to read where the page shows the tile at a third of its size.
+    drawSpacedText (g, "FACTORY", { 4, 126, 160, 34 }, 25.0f, true, 0.1f, palette::text);
+    return image;
+}
+
+//==============================================================================
 // The on-screen keyboard
 
 juce::Image drawKeyboardBackground()

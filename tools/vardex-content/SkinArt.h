@@ -80,6 +80,10 @@ juce::Image drawBackground (float scale);
 juce::Image drawKeyboardBackground();
 juce::Image drawBlackKey();
 
+/** The Factory sound pack's tile for the "Expansions" page, 168 x 168 pixels: a screen showing
+    a stack of wavetable frames above the pack's name, on the skin's panel. */
+juce::Image drawFactoryPackTile();
+
 /** DejaVu Sans at a pixel height. */
 juce::Font skinFont (float height, bool bold);
 }

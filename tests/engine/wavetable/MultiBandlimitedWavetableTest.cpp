@@ -8,6 +8,7 @@
 #include "WaveFileFixtures.h"
 #include "support/AudioFixtures.h"
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace calvet;
@@ -126,6 +127,43 @@ TEST_F (MultiWavetableTest, TheTableShownIsNotReloadedButAMissingOneIs)
     table.loadFromFile (foo, false);
     EXPECT_EQ (table.getDisplayName(), "Foo");
     EXPECT_EQ (listener.changes, 1);
+}
+
+TEST_F (MultiWavetableTest, EditedFramesAndLoadsOnTheirWayAreNotTheFolderShown)
+{
+    const auto foo = makeTable ("Foo", { 1, 2 });
+    const auto bar = makeTable ("Bar", { 3 });
+
+    // After any of these the table no longer plays the folder it names, so loading that
+    // folder (a preset naming it, say) must really load it.
+    struct Case { const char* what; std::function<void()> change; };
+    const Case cases[] = {
+        { "marked edited by a drawing", [this] { table.setEdited (true); table.setEdited (false); } },
+        { "a frame added", [this] { table.addFrame(); } },
+        { "a frame removed", [this] { table.removeFrame (1); } },
+        { "frames rebuilt from arrays", [this] { table.setFromFrameArrays ({ vardextest::sineCycle (2048, 9) }, false);
+                                                 table.setDisplayName ("Foo"); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        table.loadFromFile (foo, false);
+        c.change();
+        listener.changes = 0;
+        table.loadFromFile (foo, false);
+        EXPECT_EQ (frameHarmonics(), (std::vector<int> { 1, 2 }));
+        EXPECT_EQ (listener.changes, 1);
+        table.loadFromFile (foo, false);
+        EXPECT_EQ (listener.changes, 1) << "shown again, so not reloaded";
+    }
+
+    // The folder shown, asked for while another folder is on its way, is what ends up playing.
+    table.loadFromFile (foo, false);
+    table.loadFromFile (bar, true);
+    table.loadFromFile (foo, true);
+    ASSERT_TRUE (waitForLoad (table));
+    EXPECT_EQ (table.getDisplayName(), "Foo");
+    EXPECT_EQ (frameHarmonics(), (std::vector<int> { 1, 2 }));
 }
 
 TEST_F (MultiWavetableTest, MissingEmptyAndOutsideFoldersKeepTheFrames)
