@@ -22,6 +22,12 @@ public:
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+    /** Where a switch's caption goes: inside its box with a margin, at min (0.75 x height,
+        30) or smaller down to the legible minimum, on one line or two (drawToggleButton
+        draws exactly this). */
+    static calvet::FittedText layoutToggleText (const juce::ToggleButton&);
+    /** The drawn box of a switch: (2, 2, width - 4, height - 4). */
+    static juce::Rectangle<int> toggleBox (int width, int height) noexcept { return { 2, 2, width - 4, height - 4 }; }
 
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     juce::Font getLabelFont (juce::Label&) override;
