@@ -105,6 +105,41 @@ TEST (SnapshotTool, PageRequestOpensTheTabsThatHoldIt)
     }
 }
 
+// The "main" page is the main screen as the window shows it: the same look-and-feel, skin
+// and content as the editor's own picture at the same size, which differs from it only in
+// the window's resize corner (built on its own, it once showed plain JUCE combo boxes,
+// empty number boxes and other colours).
+TEST (SnapshotTool, MainPageShowsWhatTheWindowShows)
+{
+    ASSERT_TRUE (vardextest::installFactoryContent().isDirectory());
+    for (auto size : { "1000x600", "2000x1200" })
+    {
+        juce::String output;
+        int exitCode = -1;
+        const auto window = runSnapshot ({ "--size", size }, juce::String ("window") + size, output, exitCode);
+        ASSERT_EQ (exitCode, 0) << output;
+        const auto main = runSnapshot ({ "--size", size, "--page", "main" }, juce::String ("main") + size, output, exitCode);
+        ASSERT_EQ (exitCode, 0) << output;
+        ASSERT_TRUE (window.isValid() && main.isValid());
+        ASSERT_EQ (main.getBounds(), window.getBounds());
+
+        const auto corner = window.getBounds().removeFromBottom (20).removeFromRight (20);
+        int differing = 0, compared = 0;
+        for (int y = 0; y < window.getHeight(); ++y)
+            for (int x = 0; x < window.getWidth(); ++x)
+            {
+                if (corner.contains (x, y))
+                    continue;
+                const auto a = window.getPixelAt (x, y), b = main.getPixelAt (x, y);
+                const int delta = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                                + std::abs (a.getBlue() - b.getBlue());
+                differing += delta > 12 ? 1 : 0;
+                ++compared;
+            }
+        EXPECT_LT (differing, compared / 1000) << size << ": " << differing << " pixels differ";
+    }
+}
+
 TEST (SnapshotTool, ListsRegisteredPages)
 {
     juce::String output;

@@ -273,7 +273,13 @@ int run (const Options& o)
         if (auto* factory = findRegisteredPage (page))
         {
             if (auto built = (*factory) (context))
+            {
+                // Inside the window every page inherits the editor's look-and-feel (the
+                // skin's colours live there); a page built on its own gets it here.
+                if (&built->getLookAndFeel() == &juce::LookAndFeel::getDefaultLookAndFeel())
+                    built->setLookAndFeel (&editor->getLookAndFeel());
                 standalone = std::move (built);
+            }
             pumpMessages (20);
             continue;
         }
