@@ -15,6 +15,12 @@ juce::Rectangle<int> OnOffButton::discBounds (int width, int height, bool hovere
     return { cx - half, cy - half, 2 * half, 2 * half };
 }
 
+juce::Rectangle<int> OnOffButton::wellBounds (int width, int height) noexcept
+{
+    const int side = juce::jmax (28, juce::jmin (width, height) - 4);
+    return { width / 2 - side / 2, height / 2 - side / 2, side, side };
+}
+
 void OnOffButton::paintButton (juce::Graphics& g, bool, bool)
 {
     const bool hovered = isMouseOver();
@@ -30,6 +36,14 @@ void OnOffButton::paintButton (juce::Graphics& g, bool, bool)
     }
 
     const auto disc = discBounds (getWidth(), getHeight(), hovered).toFloat();
+    if (highlighted)
+    {
+        // The selected tab is filled in the accent, often the skin's "on" colour too: the
+        // disc sits in a dark well there, as the other tabs' discs sit on their dark
+        // panel, so a lit disc reads as lit rather than as a ring around a hole.
+        g.setColour (outline);
+        g.fillRoundedRectangle (wellBounds (getWidth(), getHeight()).toFloat(), 4.0f);
+    }
     g.setColour (fill);
     g.fillEllipse (disc);
     g.setColour (outline);
