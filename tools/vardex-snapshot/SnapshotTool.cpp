@@ -283,8 +283,10 @@ int run (const Options& o)
             pumpMessages (20);
             continue;
         }
-        juce::Component& root = standalone != nullptr ? *standalone : static_cast<juce::Component&> (*editor);
-        if (! openTabPage (root, page))
+        // A tab inside a standalone page, else inside the window (a page taken from the
+        // window shows what the window then shows).
+        const bool opened = (standalone != nullptr && openTabPage (*standalone, page)) || openTabPage (*editor, page);
+        if (! opened)
         {
             fail ("no such page: " + page + " (--list-pages lists them)");
             return 2;
