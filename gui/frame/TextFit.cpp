@@ -87,12 +87,12 @@ FittedText fitText (const juce::String& text, const juce::Font& font, juce::Rect
                     juce::Justification justification, const TextFitRules& rules)
 {
     FittedText result;
-    const auto trimmed = text.trim();
+    // Line breaks in the text count as spaces: the lines are the fitting's to choose.
+    auto words = juce::StringArray::fromTokens (text, " \t\r\n", {});
+    words.removeEmptyStrings();
+    const auto trimmed = words.joinIntoString (" ");
     if (trimmed.isEmpty() || area.isEmpty())
         return result;
-
-    auto words = juce::StringArray::fromTokens (trimmed, " ", {});
-    words.removeEmptyStrings();
 
     // The tallest layout over every number of lines allowed, fewer lines winning a tie.
     float height = 0.0f;

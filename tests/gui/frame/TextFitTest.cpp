@@ -97,6 +97,11 @@ TEST (TextFit, TakesTheLargestHeightThatHoldsTheWholeText)
     EXPECT_EQ (two.lines[0], "Enable button");
     EXPECT_EQ (two.lines[1], "Off Colour");
 
+    // A line break in the text is a space to the fitting.
+    const auto broken = calvet::fitText ("Popup\nBackground Colour", font, { 0, 0, 400, 40 },
+                                         juce::Justification::centred, rules (30, 18, 2));
+    EXPECT_EQ (broken.lines, juce::StringArray { "Popup Background Colour" });
+
     // Empty text or box: nothing.
     EXPECT_TRUE (calvet::fitText ({}, font, { 0, 0, 100, 20 }, juce::Justification::centred, rules (20, 10, 1)).getBounds().isEmpty());
     EXPECT_TRUE (calvet::fitText ("X", font, {}, juce::Justification::centred, rules (20, 10, 1)).getBounds().isEmpty());
