@@ -142,7 +142,7 @@ TEST (TextFit, SwitchCaptionsStayInsideTheirBoxes)
     auto expectInsideBox = [] (juce::ToggleButton& button)
     {
         const auto fitted = VardexLookAndFeel::layoutToggleText (button);
-        const auto box = VardexLookAndFeel::toggleBox (button.getWidth(), button.getHeight()).toFloat();
+        const auto box = VardexLookAndFeel::toggleBox (button.getWidth(), button.getHeight());
         EXPECT_TRUE (fitted.complete) << button.getButtonText();
         EXPECT_EQ (shown (fitted), button.getButtonText());
         EXPECT_GE (fitted.fontHeight, calvet::legibleFontHeight) << button.getButtonText();

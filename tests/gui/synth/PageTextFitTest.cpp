@@ -86,18 +86,32 @@ TEST (PageTextFit, MatrixHeadingsKeepApart)
 }
 
 // The LFO page's switches at the page's own layout: caption inside the drawn box, clear of
-// its outline, at a legible size.
+// its outline, at a legible size; and at every window size the "Osc Mode" box keeps a
+// screen pixel clear of the wave display's outline right below its bounds.
 TEST (PageTextFit, LfoSwitchCaptionsStayInTheirBoxes)
 {
     LFOComponent page;
     page.setSize (1456, 284);
     for (auto* side : { &page.a, &page.b })
+    {
         for (auto* button : { &side->oscMode, &side->sync, &side->retrig, &side->bipolar })
         {
             const auto fitted = VardexLookAndFeel::layoutToggleText (*button);
-            const auto box = VardexLookAndFeel::toggleBox (button->getWidth(), button->getHeight()).toFloat();
+            const auto box = VardexLookAndFeel::toggleBox (button->getWidth(), button->getHeight());
             EXPECT_TRUE (fitted.complete) << button->getButtonText();
             EXPECT_GE (fitted.fontHeight, calvet::legibleFontHeight) << button->getButtonText();
             EXPECT_TRUE (within (fitted.getBounds(), box.reduced (2.0f))) << button->getButtonText();
         }
+
+        ASSERT_EQ (side->oscMode.getBottom(), side->display.getY());
+        for (float scale : { 1.0f, 0.5f, 1.0f / 3.0f })   // 2000 x 1200, 1000 x 600, 666 x 400
+        {
+            const auto box = VardexLookAndFeel::toggleBox (side->oscMode.getWidth(), side->oscMode.getHeight(), scale)
+                                 .translated ((float) side->oscMode.getX(), (float) side->oscMode.getY());
+            EXPECT_GE (((float) side->display.getY() - box.getBottom()) * scale, 1.99f) << scale;
+            const auto fitted = VardexLookAndFeel::layoutToggleText (side->oscMode, scale);
+            const auto local = box.translated ((float) -side->oscMode.getX(), (float) -side->oscMode.getY());
+            EXPECT_TRUE (within (fitted.getBounds(), local)) << scale;
+        }
+    }
 }
