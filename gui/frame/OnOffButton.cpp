@@ -15,10 +15,12 @@ juce::Rectangle<int> OnOffButton::discBounds (int width, int height, bool hovere
     return { cx - half, cy - half, 2 * half, 2 * half };
 }
 
-juce::Rectangle<int> OnOffButton::wellBounds (int width, int height) noexcept
+juce::Rectangle<float> OnOffButton::wellBounds (int width, int height, float scale) noexcept
 {
-    const int side = juce::jmax (28, juce::jmin (width, height) - 4);
-    return { width / 2 - side / 2, height / 2 - side / 2, side, side };
+    // Inside the selected tab's filled box, whose inset grows in a smaller window.
+    const float inset = juce::jmax (2.0f, 2.0f / juce::jmax (0.01f, scale)) + 2.0f;
+    const float side = juce::jmax (28.0f, (float) juce::jmin (width, height) - 2.0f * inset);
+    return juce::Rectangle<float> (side, side).withCentre ({ (float) width * 0.5f, (float) height * 0.5f });
 }
 
 void OnOffButton::paintButton (juce::Graphics& g, bool, bool)
@@ -42,7 +44,8 @@ void OnOffButton::paintButton (juce::Graphics& g, bool, bool)
         // disc sits in a dark well there, as the other tabs' discs sit on their dark
         // panel, so a lit disc reads as lit rather than as a ring around a hole.
         g.setColour (outline);
-        g.fillRoundedRectangle (wellBounds (getWidth(), getHeight()).toFloat(), 4.0f);
+        g.fillRoundedRectangle (wellBounds (getWidth(), getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor()),
+                                4.0f);
     }
     g.setColour (fill);
     g.fillEllipse (disc);

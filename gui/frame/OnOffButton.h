@@ -17,9 +17,10 @@ public:
 
     /** The disc's bounds for a button of the given size. */
     static juce::Rectangle<int> discBounds (int width, int height, bool hovered) noexcept;
-    /** The dark well a highlighted button's disc sits in: a square around the centre, the
-        button's smaller side less 4 (at least 28 across). */
-    static juce::Rectangle<int> wellBounds (int width, int height) noexcept;
+    /** The dark well a highlighted button's disc sits in: a square around the centre,
+        inside the selected tab's filled box at the scale it is drawn at (at least 28
+        across). */
+    static juce::Rectangle<float> wellBounds (int width, int height, float scale = 1.0f) noexcept;
 
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
