@@ -19,6 +19,7 @@ AdvanceUITab::AdvanceUITab()
         tabs.addTab (target.tabName, selector, false);
     }
     tabs.setCurrentTab (0);
+    tabs.getProperties().set ("page", "colours");
     addAndMakeVisible (tabs);
 }
 

@@ -238,6 +238,7 @@ SettingsComponent::SettingsComponent()
     tabs.addTab (TRANS ("General"), &generalTab, false);
     tabs.addTab (TRANS ("GUI Colours"), &coloursTab, false);
     tabs.setCurrentTab (0);
+    tabs.getProperties().set ("page", "settings");
     addAndMakeVisible (tabs);
 }
 

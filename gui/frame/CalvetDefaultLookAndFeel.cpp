@@ -85,6 +85,24 @@ void CalvetDefaultLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButt
     drawButtonTextInFont (g, button, getTextButtonFont (button, button.getHeight()), highlighted, down);
 }
 
+FittedText CalvetDefaultLookAndFeel::layoutButtonText (const juce::TextButton& button, const juce::Font& font)
+{
+    const int width = button.getWidth(), height = button.getHeight();
+    const int yIndent = juce::jmin (juce::roundToInt (0.3f * (float) height), 4);
+    const int corner = juce::jmin (width, height) / 2;
+    const int fontHeight = juce::roundToInt (0.7f * font.getHeight());
+    const int left = juce::jmin (button.isConnectedOnLeft() ? corner / 4 + 2 : corner / 2 + 2, fontHeight);
+    const int right = juce::jmin (button.isConnectedOnRight() ? corner / 4 + 2 : corner / 2 + 2, fontHeight);
+
+    TextFitRules rules;
+    rules.maximumFontHeight = font.getHeight();
+    rules.minimumFontHeight = juce::jmin (legibleFontHeight, font.getHeight());
+    rules.maximumLines = 2;
+    return fitText (button.getButtonText(), font,
+                    juce::Rectangle<int> (left, yIndent, width - left - right, height - 2 * yIndent).toFloat(),
+                    juce::Justification::centred, rules);
+}
+
 void CalvetDefaultLookAndFeel::drawButtonTextInFont (juce::Graphics& g, juce::TextButton& button, const juce::Font& font,
                                                      bool highlighted, bool down)
 {
@@ -95,18 +113,8 @@ void CalvetDefaultLookAndFeel::drawButtonTextInFont (juce::Graphics& g, juce::Te
     else if (highlighted)
         colour = brighterBy (accent, 0.8f);
 
-    g.setFont (font);
     g.setColour (colour);
-
-    const int width = button.getWidth(), height = button.getHeight();
-    const int yIndent = juce::jmin (juce::roundToInt (0.3f * (float) height), 4);
-    const int corner = juce::jmin (width, height) / 2;
-    const int fontHeight = juce::roundToInt (0.7f * font.getHeight());
-    const int left = juce::jmin (button.isConnectedOnLeft() ? corner / 4 + 2 : corner / 2 + 2, fontHeight);
-    const int right = juce::jmin (button.isConnectedOnRight() ? corner / 4 + 2 : corner / 2 + 2, fontHeight);
-
-    g.drawFittedText (button.getButtonText(), left, yIndent, width - left - right, height - 2 * yIndent,
-                      juce::Justification::centred, 2);
+    layoutButtonText (button, font).draw (g);
 }
 
 void CalvetDefaultLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool)

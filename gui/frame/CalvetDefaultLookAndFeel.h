@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "gui/frame/TextFit.h"
 
 namespace calvet
 {
@@ -52,6 +53,11 @@ public:
 
     /** True when the component and every parent are enabled. */
     static bool isShowingEnabled (const juce::Component&) noexcept;
+
+    /** Where a text button's text goes in that font: inside the button less its corner
+        indents, centred, at that height or smaller down to the legible minimum, on one
+        line or two (drawButtonText draws exactly this). */
+    static FittedText layoutButtonText (const juce::TextButton&, const juce::Font&);
 
     //==============================================================================
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,

@@ -220,6 +220,13 @@ void MainUI::editRequested (WaveDisplaySelector* display)
     wavetableEditor = std::make_unique<WavetableEditor> (*arrays, *wave, a ? "OSC A" : "OSC B", juce::jmax (0.0f, start));
     wavetableEditor->linkPositionKnob (&positionKnob);
     wavetableEditor->setPluginState (state);
+    // The display's hover overlay was on when its "Edit" opened the editor; "X" leaves the
+    // pointer far from it, so nothing else would take the overlay away.
+    wavetableEditor->onClose = [safe = juce::Component::SafePointer<WaveDisplaySelector> (display)]
+    {
+        if (safe != nullptr)
+            safe->clearHover();
+    };
     addAndMakeVisible (*wavetableEditor);
     wavetableEditor->setBounds (getLocalBounds());
     repaint();

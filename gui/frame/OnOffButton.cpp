@@ -15,6 +15,14 @@ juce::Rectangle<int> OnOffButton::discBounds (int width, int height, bool hovere
     return { cx - half, cy - half, 2 * half, 2 * half };
 }
 
+juce::Rectangle<float> OnOffButton::wellBounds (int width, int height, float scale) noexcept
+{
+    // Inside the selected tab's filled box, whose inset grows in a smaller window.
+    const float inset = juce::jmax (2.0f, 2.0f / juce::jmax (0.01f, scale)) + 2.0f;
+    const float side = juce::jmax (28.0f, (float) juce::jmin (width, height) - 2.0f * inset);
+    return juce::Rectangle<float> (side, side).withCentre ({ (float) width * 0.5f, (float) height * 0.5f });
+}
+
 void OnOffButton::paintButton (juce::Graphics& g, bool, bool)
 {
     const bool hovered = isMouseOver();
@@ -30,6 +38,15 @@ void OnOffButton::paintButton (juce::Graphics& g, bool, bool)
     }
 
     const auto disc = discBounds (getWidth(), getHeight(), hovered).toFloat();
+    if (highlighted)
+    {
+        // The selected tab is filled in the accent, often the skin's "on" colour too: the
+        // disc sits in a dark well there, as the other tabs' discs sit on their dark
+        // panel, so a lit disc reads as lit rather than as a ring around a hole.
+        g.setColour (outline);
+        g.fillRoundedRectangle (wellBounds (getWidth(), getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor()),
+                                4.0f);
+    }
     g.setColour (fill);
     g.fillEllipse (disc);
     g.setColour (outline);

@@ -75,17 +75,43 @@ void VardexLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& but
                           down);
 }
 
+juce::Rectangle<float> VardexLookAndFeel::toggleBox (int width, int height, float scale) noexcept
+{
+    const float inset = juce::jmin (juce::jmax (2.0f, 2.0f / juce::jmax (0.01f, scale)),
+                                    0.25f * (float) juce::jmin (width, height));
+    return juce::Rectangle<float> ((float) width, (float) height).reduced (inset);
+}
+
+calvet::FittedText VardexLookAndFeel::layoutToggleText (const juce::ToggleButton& button, float scale)
+{
+    const int width = button.getWidth(), height = button.getHeight();
+    const juce::Font font (juce::jmin (0.75f * (float) height, 30.0f));
+
+    // The caption keeps clear of the box's outline (or of the filled box's edge).
+    const auto box = toggleBox (width, height, scale);
+    const float margin = juce::jlimit (4.0f, 12.0f, 0.3f * box.getHeight());
+    const auto area = box.reduced (margin, 2.0f);
+
+    calvet::TextFitRules rules;
+    rules.maximumFontHeight = font.getHeight();
+    rules.minimumFontHeight = juce::jmin (calvet::legibleFontHeight, font.getHeight());
+    rules.maximumLines = 2;
+    rules.minimumHorizontalScale = 0.85f;
+    return calvet::fitText (button.getButtonText(), font, area, juce::Justification::centred, rules);
+}
+
 void VardexLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool)
 {
     const int width = button.getWidth(), height = button.getHeight();
-    g.setFont (juce::Font (juce::jmin (0.75f * (float) height, 30.0f)));
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto box = toggleBox (width, height, scale);
 
     const auto c = button.findColour (juce::TextButton::buttonOnColourId);
     g.setColour (c);
 
     if (button.getToggleState())
     {
-        g.fillRoundedRectangle (2.0f, 2.0f, (float) width - 4.0f, (float) height - 4.0f, 4.0f);
+        g.fillRoundedRectangle (box, 4.0f);
         g.setColour (button.findColour (juce::ToggleButton::textColourId));
     }
     else
@@ -95,10 +121,10 @@ void VardexLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
             drawHoverGlow (g, width, height, button.findColour (accentColourId));
             g.setColour (c);
         }
-        g.drawRect (2, 2, width - 4, height - 4, 1);
+        g.drawRect (box, 1.0f);
     }
 
-    g.drawFittedText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, 2);
+    layoutToggleText (button, scale).draw (g);
 }
 
 juce::Font VardexLookAndFeel::getComboBoxFont (juce::ComboBox&)

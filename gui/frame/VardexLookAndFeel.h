@@ -22,6 +22,14 @@ public:
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+    /** Where a switch's caption goes: inside its box with a margin, at min (0.75 x height,
+        30) or smaller down to the legible minimum, on one line or two (drawToggleButton
+        draws exactly this; scale is the screen pixels per unit it draws at). */
+    static calvet::FittedText layoutToggleText (const juce::ToggleButton&, float scale = 1.0f);
+    /** The drawn box of a switch: (2, 2, width - 4, height - 4) at full size. Drawn smaller,
+        the inset grows to two screen pixels, so the outline never merges with the outline
+        of a neighbour that touches the switch's bounds. */
+    static juce::Rectangle<float> toggleBox (int width, int height, float scale = 1.0f) noexcept;
 
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     juce::Font getLabelFont (juce::Label&) override;

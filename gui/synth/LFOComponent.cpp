@@ -246,6 +246,12 @@ void LFOComponent::editRequested (calvet::WaveDisplaySelector* display)
         if (editor != nullptr)
             removeChildComponent (editor.get());
         editor = std::make_unique<LFOEditor> (shape, display->getWavetable(), "LFO " + number);
+        // "X" leaves the pointer away from the display whose hover overlay opened it.
+        editor->onClose = [safe = juce::Component::SafePointer<calvet::WaveDisplaySelector> (display)]
+        {
+            if (safe != nullptr)
+                safe->clearHover();
+        };
         addAndMakeVisible (*editor);
     }
     if (editor != nullptr)

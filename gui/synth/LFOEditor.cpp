@@ -81,7 +81,11 @@ void LFOEditor::resized()
 void LFOEditor::buttonClicked (juce::Button* button)
 {
     if (button == &closeButton)
+    {
         setVisible (false);
+        if (onClose)
+            onClose();
+    }
     else if (button == &mirrorButton)
         surface.mirror = mirrorButton.getToggleState();
     else if (button == &removeDCButton)

@@ -47,6 +47,8 @@ public:
     NumberDragSlider gridColumns, gridRows;
     calvet::Knob drive;
     juce::Label driveLabel { {}, "Drive" };
+    /** Called after "X" has hidden the editor. */
+    std::function<void()> onClose;
     juce::TextButton closeButton { "X" };
 
     void paint (juce::Graphics&) override;

@@ -16,7 +16,7 @@ ModMatrixComponent::ModMatrixComponent()
     const char* const texts[] = { "Sources", "Amount", "Destinations" };
     for (size_t i = 0; i < groupLabels.size(); ++i)
     {
-        setUpPageLabel (groupLabels[i], texts[i % 3], 30.0f, juce::Justification::centredLeft);
+        setUpPageLabel (groupLabels[i], texts[i % 3], headingHeight, juce::Justification::centredLeft);
         addAndMakeVisible (groupLabels[i]);
     }
     setSize (1456, 312);
@@ -76,6 +76,17 @@ void ModMatrixComponent::resized()
                                             { 992, 24, 104, 24 }, { 1120, 24, 120, 24 }, { 1232, 24, 176, 24 } };
     for (size_t i = 0; i < groupLabels.size(); ++i)
         groupLabels[i].setBounds (labels[i]);
+
+    // Each heading's box runs into the next one's ("Amount" into "Destinations"): a
+    // heading's text keeps to its own part, a gap short of its neighbour.
+    constexpr int gap = 8;
+    for (size_t i = 0; i < groupLabels.size(); ++i)
+    {
+        auto own = labels[i];
+        if (i % 3 != 2)
+            own.setRight (juce::jmin (own.getRight(), labels[i + 1].getX() - gap));
+        fitPageLabel (groupLabels[i], headingHeight, own);
+    }
 }
 
 void ModMatrixComponent::sliderValueChanged (juce::Slider* slider)

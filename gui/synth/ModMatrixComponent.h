@@ -15,6 +15,9 @@ class ModMatrixComponent : public juce::Component,
 {
 public:
     static constexpr int firstRow = 36, numRows = 12;
+    /** The group headings' design font height; a heading is drawn smaller where its box
+        does not take it. */
+    static constexpr float headingHeight = 30.0f;
 
     ModMatrixComponent();
     ~ModMatrixComponent() override;
@@ -38,10 +41,12 @@ public:
     void modulationSourceUsageChanged (int, bool, bool) override {}
     void matrixReloaded (bool) override { refresh(); }
 
+    /** "Sources", "Amount", "Destinations" of each group, left to right. */
+    std::array<juce::Label, 9> groupLabels;
+
 private:
     calvet::ModulationMatrixState* matrix = nullptr;
     calvet::PluginState* pluginState = nullptr;
-    std::array<juce::Label, 9> groupLabels;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModMatrixComponent)
 };

@@ -23,6 +23,35 @@ int SequencerDisplay::noteAt (int step, int row) const
     return -1;
 }
 
+juce::String SequencerDisplay::rowLabel (int row)
+{
+    const int offset = 24 - row;
+    return offset > 0 ? "+" + juce::String (offset) : juce::String (offset);
+}
+
+juce::Rectangle<float> SequencerDisplay::rowLabelArea (int row, int width, int height)
+{
+    return { 2.0f, (float) (row * height) + 1.0f, (float) juce::jmax (0, width - 4), (float) juce::jmax (0, height - 1) };
+}
+
+calvet::TextFitRules SequencerDisplay::rowLabelRules (float fontHeight)
+{
+    calvet::TextFitRules rules;
+    rules.maximumFontHeight = fontHeight;
+    // The grid's rows are small: its labels may go below the editor's usual minimum.
+    rules.minimumFontHeight = juce::jmin (fontHeight, 12.0f);
+    rules.minimumHorizontalScale = 0.7f;
+    return rules;
+}
+
+float SequencerDisplay::rowLabelFontHeight (int width, int height)
+{
+    juce::StringArray labels;
+    for (int row = 0; row < numRows; ++row)
+        labels.add (rowLabel (row));
+    return calvet::commonFittingHeight (labels, juce::Font (20.0f), rowLabelArea (0, width, height), rowLabelRules (20.0f));
+}
+
 void SequencerDisplay::resized()
 {
     cellWidth = (int) ((float) getWidth() / 32.0f);
@@ -211,15 +240,16 @@ void SequencerDisplay::paint (juce::Graphics& g)
     for (int r = 0; r < numRows; r += 12)
         g.fillRect (0, r * cellHeight, gridWidth, cellHeight);
 
-    g.setFont (juce::jmin (20.0f, (float) cellHeight * 1.4f));
+    // The labels sit in the first column, under the notes drawn later.
+    const float labelHeight = rowLabelFontHeight (cellWidth, cellHeight);
+    const juce::Font labelFont (labelHeight);
     g.setColour (juce::Colours::grey);
     for (int i = 1; i <= numRows; ++i)
     {
         g.fillRect (0, i * cellHeight, gridWidth, 1);
         g.setColour (darker);
-        const int offset = 24 - (i - 1);
-        const auto label = offset > 0 ? "+" + juce::String (offset) : juce::String (offset);
-        g.drawText (label, juce::Rectangle<int> (2, (i - 1) * cellHeight - 2, 46, 20), juce::Justification::centredRight);
+        calvet::fitText (rowLabel (i - 1), labelFont, rowLabelArea (i - 1, cellWidth, cellHeight),
+                         juce::Justification::centredRight, rowLabelRules (labelHeight)).draw (g);
     }
 
     const int runningStep = pluginState != nullptr ? pluginState->sequencerStep.load() : -1;

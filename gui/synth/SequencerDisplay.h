@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "engine/sequencer/SequencerSteps.h"
+#include "gui/frame/TextFit.h"
 
 namespace calvet { class PluginState; }
 
@@ -34,6 +35,16 @@ public:
 
     /** The first note (grid order) in that row covering that step, else -1. Takes the lock. */
     int noteAt (int step, int row) const;
+
+    /** The label of a row: "+24" for row 0 down to "0" for row 24 and "-24" for row 48. */
+    static juce::String rowLabel (int row);
+    /** Where a row's label is drawn: inside the row's cell of the first column (the steps
+        to its right stay clear), right-aligned against that column's line. */
+    static juce::Rectangle<float> rowLabelArea (int row, int cellWidth, int cellHeight);
+    /** One height for every row label: the largest, up to 20, at which each fits its area. */
+    static float rowLabelFontHeight (int cellWidth, int cellHeight);
+    /** The row labels' fitting rules at that height. */
+    static calvet::TextFitRules rowLabelRules (float fontHeight);
 
     int getCellWidth() const noexcept { return cellWidth; }
     int getCellHeight() const noexcept { return cellHeight; }

@@ -513,6 +513,13 @@ void WaveDisplaySelector::mouseEnter (const juce::MouseEvent& e)
     repaint();
 }
 
+void WaveDisplaySelector::clearHover()
+{
+    mouseOver = false;
+    showButtons (false);
+    repaint();
+}
+
 void WaveDisplaySelector::mouseExit (const juce::MouseEvent& e)
 {
     // Moving between the display and its buttons leaves the pointer inside the display.

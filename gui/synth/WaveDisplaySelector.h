@@ -100,6 +100,10 @@ public:
     juce::TextButton& getPreviousButton() noexcept { return previousButton; }
     juce::TextButton& getNextButton() noexcept { return nextButton; }
     bool isMouseOverSelector() const noexcept { return mouseOver; }
+    /** Drops the hover state (overlay, name and buttons) without a mouse event: an editor
+        opened over the display and closed again leaves the pointer elsewhere, and no
+        exit ever reaches the display. */
+    void clearHover();
     const juce::String& getCurrentName() const noexcept { return currentName; }
     const juce::String& getWavetableTitle() const noexcept { return wavetableTitle; }
     const juce::String& getCurrentLfoFile() const noexcept { return currentLfoFile; }

@@ -181,6 +181,8 @@ void WavetableEditor::buttonClicked (juce::Button* button)
     if (button == &closeButton)
     {
         setVisible (false);
+        if (onClose)
+            onClose();
     }
     else if (button == &mirrorButton)
     {

@@ -81,6 +81,9 @@ public:
     int getLastFrameIndex() const noexcept { return lastFrameIndex; }
     juce::Slider* getPositionKnob() const noexcept { return positionKnob; }
 
+    /** Called after "X" has hidden the editor. */
+    std::function<void()> onClose;
+
     juce::Label title;
     juce::TextButton closeButton { "X" };
     juce::Viewport viewport;

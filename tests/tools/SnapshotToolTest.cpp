@@ -105,6 +105,83 @@ TEST (SnapshotTool, PageRequestOpensTheTabsThatHoldIt)
     }
 }
 
+// The "main" page is the main screen as the window shows it: the same look-and-feel, skin
+// and content as the editor's own picture at the same size, which differs from it only in
+// the window's resize corner (built on its own, it once showed plain JUCE combo boxes,
+// empty number boxes and other colours).
+TEST (SnapshotTool, MainPageShowsWhatTheWindowShows)
+{
+    ASSERT_TRUE (vardextest::installFactoryContent().isDirectory());
+    for (auto size : { "1000x600", "2000x1200" })
+    {
+        juce::String output;
+        int exitCode = -1;
+        const auto window = runSnapshot ({ "--size", size }, juce::String ("window") + size, output, exitCode);
+        ASSERT_EQ (exitCode, 0) << output;
+        const auto main = runSnapshot ({ "--size", size, "--page", "main" }, juce::String ("main") + size, output, exitCode);
+        ASSERT_EQ (exitCode, 0) << output;
+        ASSERT_TRUE (window.isValid() && main.isValid());
+        ASSERT_EQ (main.getBounds(), window.getBounds());
+
+        const auto corner = window.getBounds().removeFromBottom (20).removeFromRight (20);
+        int differing = 0, compared = 0;
+        for (int y = 0; y < window.getHeight(); ++y)
+            for (int x = 0; x < window.getWidth(); ++x)
+            {
+                if (corner.contains (x, y))
+                    continue;
+                const auto a = window.getPixelAt (x, y), b = main.getPixelAt (x, y);
+                const int delta = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                                + std::abs (a.getBlue() - b.getBlue());
+                differing += delta > 12 ? 1 : 0;
+                ++compared;
+            }
+        EXPECT_LT (differing, compared / 1000) << size << ": " << differing << " pixels differ";
+    }
+}
+
+// A page that the window shows is taken from the window: the "keys" page is the keyboard
+// of the bottom tab set as the editor's own picture shows it with "bottom:Keys" open (skin
+// keys and all), not a keyboard built apart from it.
+TEST (SnapshotTool, PagesOfTheWindowShowTheWindowsOwnPicture)
+{
+    ASSERT_TRUE (vardextest::installFactoryContent().isDirectory());
+    juce::String output;
+    int exitCode = -1;
+    const auto window = runSnapshot ({ "--page", "bottom:Keys" }, "window-keys", output, exitCode);
+    ASSERT_EQ (exitCode, 0) << output;
+    const auto page = runSnapshot ({ "--page", "keys" }, "keys", output, exitCode);
+    ASSERT_EQ (exitCode, 0) << output;
+    ASSERT_TRUE (window.isValid() && page.isValid());
+
+    // The part lies centred on the page's plain background; find it.
+    const juce::Colour background (0xffd9dadd);
+    juce::Rectangle<int> part;
+    for (int y = 0; y < page.getHeight(); ++y)
+        for (int x = 0; x < page.getWidth(); ++x)
+            if (page.getPixelAt (x, y) != background)
+                part = part.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : part.getUnion ({ x, y, 1, 1 });
+    ASSERT_FALSE (part.isEmpty());
+
+    // The bottom tab set's pages fill its lower 86.5 % (design 272, 872, 1456 x 328), at half scale.
+    const juce::Point<int> expected (136, 458);
+    int best = part.getWidth() * part.getHeight();
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+        {
+            int differing = 0;
+            for (int y = 0; y < part.getHeight(); y += 2)
+                for (int x = 0; x < part.getWidth(); x += 2)
+                {
+                    const auto a = page.getPixelAt (part.getX() + x, part.getY() + y);
+                    const auto b = window.getPixelAt (expected.x + dx + x, expected.y + dy + y);
+                    differing += std::abs (a.getBrightness() - b.getBrightness()) > 0.1f ? 1 : 0;
+                }
+            best = juce::jmin (best, differing);
+        }
+    EXPECT_LT (best, part.getWidth() * part.getHeight() / 4 / 50) << part.toString();
+}
+
 TEST (SnapshotTool, ListsRegisteredPages)
 {
     juce::String output;

@@ -1,5 +1,6 @@
 #include "tools/vardex-snapshot/SnapshotPages.h"
 #include "gui/frame/TabbedScreen.h"
+#include "gui/frame/VardexAudioProcessorEditor.h"
 #include <map>
 
 namespace snapshot
@@ -66,6 +67,28 @@ void openEnclosingTabs (juce::Component& root, juce::Component& c)
         if (tabs->getCurrentTab() != index)
             tabs->setCurrentTab (index);
 }
+/** Paints the editor's picture of one of its parts, scaled back to design units. */
+struct WindowPart : juce::Component
+{
+    WindowPart (VardexAudioProcessorEditor& e, juce::Component& p) : editor (e), part (&p)
+    {
+        setSize (p.getWidth(), p.getHeight());
+        setOpaque (true);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        if (part == nullptr)
+            return;
+        const auto area = editor.getLocalArea (part.getComponent(), part->getLocalBounds()).getIntersection (editor.getLocalBounds());
+        if (area.isEmpty())
+            return;
+        g.drawImage (editor.createComponentSnapshot (area, true, 1.0f), getLocalBounds().toFloat());
+    }
+
+    VardexAudioProcessorEditor& editor;
+    juce::Component::SafePointer<juce::Component> part;
+};
 } // namespace
 
 Registrar::Registrar (const char* name, PageFactory factory)
@@ -126,6 +149,32 @@ bool openTabPage (juce::Component& root, const juce::String& path)
         return true;
     }
     return false;
+}
+
+juce::Component* findTabContent (juce::Component& root, const juce::String& path)
+{
+    const auto name = path.upToFirstOccurrenceOf (":", false, false);
+    const auto tab = path.fromFirstOccurrenceOf (":", false, false);
+    for (auto* host : hostsNamed (root, name))
+        if (auto* tabs = dynamic_cast<TabbedScreen*> (host))
+            for (int i = 0; i < tabs->getNumTabs(); ++i)
+                if (auto* button = tabs->getTabButton (i))
+                    if (button->getButtonText().equalsIgnoreCase (tab))
+                        return tabs->getTabContent (i);
+    return nullptr;
+}
+
+std::unique_ptr<juce::Component> windowPart (PageContext& c, juce::Component& part)
+{
+    return std::make_unique<WindowPart> (c.editor, part);
+}
+
+std::unique_ptr<juce::Component> windowTab (PageContext& c, const juce::String& path)
+{
+    if (! openTabPage (c.editor, path))
+        return nullptr;
+    auto* content = findTabContent (c.editor, path);
+    return content != nullptr ? windowPart (c, *content) : nullptr;
 }
 
 } // namespace snapshot

@@ -49,4 +49,18 @@ juce::StringArray findTabPages (juce::Component& root);
     such tab exists. */
 bool openTabPage (juce::Component& root, const juce::String& path);
 
+/** The content of the tab "<name>:<tab text>" below root, or nullptr. */
+juce::Component* findTabContent (juce::Component& root, const juce::String& path);
+
+//==============================================================================
+/** A part of the open editor (a page of its tab sets, a panel of the main screen)
+    shown alone, painted as the window paints it: the editor's own picture of that
+    area, with the skin, look-and-feel and content the window gives it. Sized in the
+    main screen's design units, as the other standalone pages are. */
+std::unique_ptr<juce::Component> windowPart (PageContext&, juce::Component& part);
+
+/** Opens the tab "<name>:<tab text>" in the editor and returns its content as a window
+    part; nullptr when there is no such tab. */
+std::unique_ptr<juce::Component> windowTab (PageContext&, const juce::String& path);
+
 } // namespace snapshot

@@ -275,12 +275,20 @@ int run (const Options& o)
         if (auto* factory = findRegisteredPage (page))
         {
             if (auto built = (*factory) (context))
+            {
+                // Inside the window every page inherits the editor's look-and-feel (the
+                // skin's colours live there); a page built on its own gets it here.
+                if (&built->getLookAndFeel() == &juce::LookAndFeel::getDefaultLookAndFeel())
+                    built->setLookAndFeel (&editor->getLookAndFeel());
                 standalone = std::move (built);
+            }
             pumpMessages (20);
             continue;
         }
-        juce::Component& root = standalone != nullptr ? *standalone : static_cast<juce::Component&> (*editor);
-        if (! openTabPage (root, page))
+        // A tab inside a standalone page, else inside the window (a page taken from the
+        // window shows what the window then shows).
+        const bool opened = (standalone != nullptr && openTabPage (*standalone, page)) || openTabPage (*editor, page);
+        if (! opened)
         {
             fail ("no such page: " + page + " (--list-pages lists them)");
             return 2;

@@ -321,3 +321,40 @@ TEST (TabbedScreen, TabBarFill)
     EXPECT_EQ (image.getPixelAt (97, 18), juce::Colours::red);
     EXPECT_NE (image.getPixelAt (50, 90), juce::Colours::red);
 }
+
+// The selected effect's tab is filled in the accent, which the factory skin also gives the
+// "on" colour: its on/off disc must still read on or off like the others, a lit disc
+// standing out from what surrounds it rather than showing as a ring around a hole.
+TEST (OnOffButton, SelectedTabDiscReadsOnOrOffAgainstTheTabFill)
+{
+    const juce::Colour accent (0xffff6b5e), on (0xffff6b5e), off (0xff4a4e57), panel (0xff262a33);
+    VardexLookAndFeel lf;
+    lf.setColour (0xd56d, accent);
+    lf.setColour (234, on);
+    lf.setColour (235, off);
+    OnOffButton button;
+    button.setLookAndFeel (&lf);
+    button.setSize (44, 44);
+
+    auto luma = [] (juce::Colour c) { return 0.299f * c.getRed() + 0.587f * c.getGreen() + 0.114f * c.getBlue(); };
+    // Core and the ring just beyond the disc's outline (radius 13 of a 20-pixel disc).
+    auto probe = [&] (bool state, bool selected)
+    {
+        button.setToggleState (state, juce::dontSendNotification);
+        button.highlighted = selected;
+        const auto image = vardextest::paintToImage (button, selected ? accent : panel);
+        return std::pair<juce::Colour, juce::Colour> { image.getPixelAt (22, 22), image.getPixelAt (22 + 13, 22) };
+    };
+
+    for (bool selected : { false, true })
+    {
+        const auto [onCore, onAround] = probe (true, selected);
+        const auto [offCore, offAround] = probe (false, selected);
+        EXPECT_EQ (onCore, on) << "selected " << selected;
+        EXPECT_EQ (offCore, off) << "selected " << selected;
+        // A lit disc stands out from its surroundings, an unlit one does not outshine them.
+        EXPECT_GT (luma (onCore) - luma (onAround), 60.0f) << "selected " << selected;
+        EXPECT_LT (luma (offCore) - luma (offAround), 40.0f) << "selected " << selected;
+    }
+    button.setLookAndFeel (nullptr);
+}

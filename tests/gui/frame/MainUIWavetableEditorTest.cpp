@@ -132,3 +132,29 @@ TEST (MainUIWavetableEditor, LoadsThatRebuildTheFramesCloseTheEditorFirst)
     EXPECT_EQ (ui.wavetableEditor, nullptr);
     preset.deleteFile();
 }
+
+// The pointer hovers the display, its "Edit" opens the editor over everything, "X" closes
+// it far from the display: the display's dark hover overlay and buttons go with it, rather
+// than staying until the pointer next passes over.
+TEST (MainUIWavetableEditor, ClosingTheEditorClearsTheDisplaysHover)
+{
+    VardexAudioProcessor processor;
+    MainUI ui (&processor.getPluginState());
+    ui.setBounds (0, 0, 2000, 1200);
+    for (auto* display : { &ui.oscAWaveDisplay, &ui.oscBWaveDisplay })
+    {
+        const auto centre = display->getLocalBounds().getCentre().toFloat();
+        display->mouseEnter (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre,
+                                               juce::ModifierKeys(), 1.0f, 0, 0, 0, 0, display, display,
+                                               juce::Time::getCurrentTime(), centre, juce::Time::getCurrentTime(), 0, false));
+        ASSERT_TRUE (display->isMouseOverSelector());
+        ASSERT_TRUE (display->getEditButton().isVisible());
+
+        ui.editRequested (display);
+        ASSERT_NE (ui.wavetableEditor, nullptr);
+        ui.wavetableEditor->buttonClicked (&ui.wavetableEditor->closeButton);
+        EXPECT_FALSE (ui.wavetableEditor->isVisible());
+        EXPECT_FALSE (display->isMouseOverSelector());
+        EXPECT_FALSE (display->getEditButton().isVisible());
+    }
+}

@@ -84,10 +84,14 @@ TEST (LFOPage, TheEditorOpensOnTheWaveOrOnTheDrawingAndADrawingReachesTheWave)
     EXPECT_FLOAT_EQ (shape->values[100], 1.0f);
     EXPECT_EQ (page.getChildren().indexOf (page.getEditor()), page.getNumChildComponents() - 1);
 
-    // "X" hides the editor; a display with another wave opens nothing new.
+    // "X" hides the editor, and takes away the hover overlay of the display that opened it
+    // (the pointer is far from it now); a display with another wave opens nothing new.
     auto* editor = page.getEditor();
+    page.b.display.mouseEnter (mouse::at (page.b.display, 100.0f, 40.0f));
+    ASSERT_TRUE (page.b.display.isMouseOverSelector());
     editor->buttonClicked (&editor->closeButton);
     EXPECT_FALSE (editor->isVisible());
+    EXPECT_FALSE (page.b.display.isMouseOverSelector());
     calvet::WaveDisplaySelector other;
     calvet::Wavetable otherWave ("o1Tab", 2048);
     other.setWavetable (&otherWave);

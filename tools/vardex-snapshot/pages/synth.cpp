@@ -1,11 +1,11 @@
-// Synth panels as standalone pages, on the dark display panel the main screen shows behind them.
+// Synth panels: the amplitude envelope's full editor (which the window does not show) as a
+// standalone panel; the others taken from the open editor and painted as the window paints them.
 #include "tools/vardex-snapshot/SnapshotPages.h"
 #include "core/PluginState.h"
 #include "gui/frame/CalvetDefaultLookAndFeel.h"
-#include "gui/synth/CalvetKeyboard.h"
-#include "gui/synth/ModulationEnvelopeComponent.h"
+#include "gui/frame/MainUI.h"
+#include "gui/frame/VardexAudioProcessorEditor.h"
 #include "gui/synth/MultiStageEnvelopeComponent.h"
-#include "gui/synth/StepSequencerUI.h"
 
 namespace
 {
@@ -39,23 +39,29 @@ snapshot::Registrar mainEnvelopePage ("main-envelope", [] (snapshot::PageContext
     return std::make_unique<SynthPanel> (std::move (panel), c.state, 880, 420);
 });
 
+MainUI* mainScreen (snapshot::PageContext& c)
+{
+    return dynamic_cast<MainUI*> (c.editor.getContent());
+}
+
+// The amplitude envelope as the main screen shows it: the simple display only.
 snapshot::Registrar compactEnvelopePage ("main-envelope-compact", [] (snapshot::PageContext& c) -> std::unique_ptr<juce::Component>
 {
-    // As the main screen shows it: the simple display only.
-    auto panel = std::make_unique<calvet::MultiStageEnvelopeComponent> (*c.state.getEnvelopeStages ("maEn"));
-    panel->setCompactLayout();
-    panel->hideKnobs();
-    return std::make_unique<SynthPanel> (std::move (panel), c.state, 420, 200);
+    auto* ui = mainScreen (c);
+    return ui != nullptr && ui->ampEnvelopePanel != nullptr ? snapshot::windowPart (c, *ui->ampEnvelopePanel) : nullptr;
 });
 
-void registerModulationEnvelopePage (const char* name, const char* id)
+// The envelope editor of a "Mod Env" page.
+void registerModulationEnvelopePage (const char* name, int index)
 {
     static std::vector<std::unique_ptr<snapshot::Registrar>> registrars;
-    registrars.push_back (std::make_unique<snapshot::Registrar> (name, [id] (snapshot::PageContext& c) -> std::unique_ptr<juce::Component>
+    registrars.push_back (std::make_unique<snapshot::Registrar> (name, [index] (snapshot::PageContext& c) -> std::unique_ptr<juce::Component>
     {
-        auto panel = std::make_unique<calvet::ModulationEnvelopeComponent>();
-        panel->setEnvelope (c.state.getEnvelopeStages (id));
-        return std::make_unique<SynthPanel> (std::move (panel), c.state, 1900, 300);
+        auto* ui = mainScreen (c);
+        if (ui == nullptr || ! snapshot::openTabPage (c.editor, "bottom:Mod Env " + juce::String (index + 1)))
+            return nullptr;
+        auto* page = ui->bottomTabs.getModEnvPage (index);
+        return page != nullptr ? snapshot::windowPart (c, page->envelopeEditor) : nullptr;
     }));
 }
 
@@ -63,22 +69,12 @@ struct ModulationEnvelopePages
 {
     ModulationEnvelopePages()
     {
-        registerModulationEnvelopePage ("mod-env-1", "mEn1");
-        registerModulationEnvelopePage ("mod-env-2", "mEn2");
-        registerModulationEnvelopePage ("mod-env-3", "mEn3");
+        registerModulationEnvelopePage ("mod-env-1", 0);
+        registerModulationEnvelopePage ("mod-env-2", 1);
+        registerModulationEnvelopePage ("mod-env-3", 2);
     }
 } modulationEnvelopePages;
 
-snapshot::Registrar sequencerPage ("sequencer", [] (snapshot::PageContext& c) -> std::unique_ptr<juce::Component>
-{
-    auto page = std::make_unique<StepSequencerUI>();
-    page->attach (&c.state);
-    return std::make_unique<SynthPanel> (std::move (page), c.state, 880, 600);
-});
-
-snapshot::Registrar keysPage ("keys", [] (snapshot::PageContext& c) -> std::unique_ptr<juce::Component>
-{
-    auto page = std::make_unique<Keys> (c.state.keyboardState);
-    return std::make_unique<SynthPanel> (std::move (page), c.state, 1900, 300);
-});
+snapshot::Registrar sequencerPage ("sequencer", [] (snapshot::PageContext& c) { return snapshot::windowTab (c, "centre:Sequencer"); });
+snapshot::Registrar keysPage ("keys", [] (snapshot::PageContext& c) { return snapshot::windowTab (c, "bottom:Keys"); });
 } // namespace
