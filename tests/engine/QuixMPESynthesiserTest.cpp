@@ -36,6 +36,7 @@ struct RecordingVoice : QuixMPESynthesiserVoice
         for (int i = 0; i < numSamples; ++i)
             lastPitch = getNextPitch();
     }
+    using juce::MPESynthesiserVoice::renderNextBlock;
 
     int key() const { return getCurrentlyPlayingNote().initialNote; }
 
