@@ -34,7 +34,8 @@ Options:
   --editor-openings N     editor: open and close exactly N times and check the heap
   --midi FILE.mid         realtime: play this file from the start of each patch
   --automate I,J-K,...    realtime: set these host parameters (indices) every block
-  --editor-open           realtime: keep the editor open in a window while playing
+  --editor-open           realtime: keep the editor open in a window while playing,
+                          the blocks paced in real time
   --warmup S              leave the first S seconds of each run out of blockMs and
                           audioThreadAllocations
   --help                  print this text
@@ -287,6 +288,11 @@ public:
         figures.setProperty ("audioThreadAllocations", (juce::int64) vardexhost::audiothread::allocations());
         figures.setProperty ("hostAllocations", (juce::int64) vardexhost::audiothread::hostAllocations());
         figures.setProperty ("threadSetupAllocations", (juce::int64) vardexhost::audiothread::threadSetupAllocations());
+        juce::Array<juce::var> stack;
+        for (auto& frame : vardexhost::audiothread::firstAllocationStack())
+            stack.add (frame);
+        if (! stack.isEmpty())
+            figures.setProperty ("firstAllocationStack", stack);
         figures.setProperty ("audioThreadLongestLockWaitMs", vardexhost::audiothread::longestLockWaitMs());
         figures.setProperty ("audioThreadContendedLocks", (juce::int64) vardexhost::audiothread::contendedLocks());
     }
@@ -845,9 +851,11 @@ bool realtimeNotes (const Options& o, double rate, juce::int64 patchSamples, juc
 class RealtimePlayer : public juce::Thread
 {
 public:
+    /** paced: blocks follow each other in real time, as an audio device asks for them
+        (so the message thread runs its timers while the notes play). */
     RealtimePlayer (juce::AudioPluginInstance& p, const juce::MidiMessageSequence& s, const juce::Array<int>& automatedIndices,
-                    double r, int block)
-        : juce::Thread ("realtime audio"), plugin (p), sequence (s), rate (r), blockSize (block)
+                    double r, int block, bool isPaced)
+        : juce::Thread ("realtime audio"), plugin (p), sequence (s), rate (r), blockSize (block), paced (isPaced)
     {
         auto& all = plugin.getParameters();
         for (int index : automatedIndices)
@@ -892,8 +900,16 @@ private:
     {
         watched.start (rate);
         int nextEvent = 0;
+        const double startMs = juce::Time::getMillisecondCounterHiRes();
         for (juce::int64 position = 0; position < total && ! threadShouldExit(); position += blockSize)
         {
+            if (paced)
+            {
+                const double dueMs = startMs + 1000.0 * (double) position / rate;
+                const double now = juce::Time::getMillisecondCounterHiRes();
+                if (dueMs > now)
+                    juce::Thread::sleep ((int) (dueMs - now));
+            }
             buffer.clear();
             midi.clear();
             while (nextEvent < sequence.getNumEvents())
@@ -925,6 +941,7 @@ private:
     const juce::MidiMessageSequence& sequence;
     double rate;
     int blockSize;
+    bool paced;
     juce::int64 total = 0, blocks = 0;
     juce::WaitableEvent go;
     std::atomic<bool> finished { true };
@@ -1005,7 +1022,7 @@ void runRealtime (juce::AudioPluginInstance& plugin, const Options& o, Report& r
             window = std::make_unique<EditorWindow> (*editor);
     }
 
-    RealtimePlayer player (plugin, sequence, o.automated, rate, blockSize);
+    RealtimePlayer player (plugin, sequence, o.automated, rate, blockSize, o.editorOpen);
     player.startThread (juce::Thread::Priority::highest);
     juce::String firstAllocationPatch;
     juce::int64 parameterChanges = 0;
