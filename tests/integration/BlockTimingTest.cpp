@@ -48,7 +48,7 @@ TEST (BlockTiming, RenderReportsTheBlocksAfterTheWarmUp)
         EXPECT_FALSE (json.hasProperty ("firstAllocationStack")) << output;
         // The watching is live: JUCE's VST3 hosting allocates on its own side of the call
         // in the first blocks.
-        if (c.blocks == 375)
+        if (c.blocks == 375 && (bool) json["allocationsWatched"])
         {
             EXPECT_GT ((int) json["hostAllocations"], 0) << output;
         }

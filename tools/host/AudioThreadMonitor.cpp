@@ -14,6 +14,19 @@
 #include <new>
 #include <pthread.h>
 
+// Under AddressSanitizer or ThreadSanitizer the runtime owns the allocation functions and
+// pthread_mutex_lock (it must see every call): such a build watches nothing.
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define VARDEX_SANITIZER_OWNS_ALLOCATION 1
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
+  #define VARDEX_SANITIZER_OWNS_ALLOCATION 1
+ #endif
+#endif
+#ifndef VARDEX_SANITIZER_OWNS_ALLOCATION
+ #define VARDEX_SANITIZER_OWNS_ALLOCATION 0
+#endif
+
 // glibc's own entry points, which the replacements below forward to.
 extern "C"
 {
@@ -113,13 +126,14 @@ inline void noteAllocation (size_t size) noexcept
     inHook = false;
 }
 
-std::int64_t monotonicNs() noexcept
+[[maybe_unused]] std::int64_t monotonicNs() noexcept
 {
     timespec ts {};
     clock_gettime (CLOCK_MONOTONIC, &ts);
     return (std::int64_t) ts.tv_sec * 1000000000 + ts.tv_nsec;
 }
 
+#if ! VARDEX_SANITIZER_OWNS_ALLOCATION
 void* allocateOrThrow (size_t size)
 {
     noteAllocation (size);
@@ -135,8 +149,10 @@ void* allocateAlignedOrThrow (size_t size, std::align_val_t alignment)
         return p;
     throw std::bad_alloc();
 }
+#endif
 } // namespace
 
+#if ! VARDEX_SANITIZER_OWNS_ALLOCATION
 extern "C"
 {
 void* malloc (size_t size)            { noteAllocation (size); return __libc_malloc (size); }
@@ -199,6 +215,8 @@ void operator delete (void* p, size_t, std::align_val_t) noexcept   { __libc_fre
 void operator delete[] (void* p, size_t, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete (void* p, const std::nothrow_t&) noexcept      { __libc_free (p); }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept    { __libc_free (p); }
+
+#endif
 
 namespace vardexhost::audiothread
 {
@@ -270,6 +288,8 @@ juce::StringArray describe (void* const* frames, int depth)
     return result;
 }
 } // namespace
+
+bool isWatching() noexcept { return ! VARDEX_SANITIZER_OWNS_ALLOCATION; }
 
 void prepare()
 {

@@ -13,6 +13,10 @@
     after the run. */
 namespace vardexhost::audiothread
 {
+/** False in a sanitizer build, whose runtime owns the allocation functions: nothing is
+    counted there. */
+bool isWatching() noexcept;
+
 /** Call once in main before any audio thread runs: warms up the stack walker (its first
     use loads a library, which allocates) so that armed code can use it. */
 void prepare();

@@ -448,6 +448,7 @@ int runHost (const Options& o, juce::String& error)
         obj->setProperty ("warmup", o.warmup);
         obj->setProperty ("blockMs", blockTimes.summary());
         obj->setProperty ("audioThreadAllocations", (juce::int64) vardexhost::audiothread::allocations());
+        obj->setProperty ("allocationsWatched", vardexhost::audiothread::isWatching());
         obj->setProperty ("hostAllocations", (juce::int64) vardexhost::audiothread::hostAllocations());
         obj->setProperty ("threadSetupAllocations", (juce::int64) vardexhost::audiothread::threadSetupAllocations());
         juce::Array<juce::var> stack;

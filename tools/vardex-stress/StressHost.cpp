@@ -286,6 +286,7 @@ public:
         figures.setProperty ("warmup", warmupSeconds);
         figures.setProperty ("blockMs", times.summary());
         figures.setProperty ("audioThreadAllocations", (juce::int64) vardexhost::audiothread::allocations());
+        figures.setProperty ("allocationsWatched", vardexhost::audiothread::isWatching());
         figures.setProperty ("hostAllocations", (juce::int64) vardexhost::audiothread::hostAllocations());
         figures.setProperty ("threadSetupAllocations", (juce::int64) vardexhost::audiothread::threadSetupAllocations());
         juce::Array<juce::var> stack;
