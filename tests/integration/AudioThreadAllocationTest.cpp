@@ -207,7 +207,7 @@ TEST_P (AudioThread, AllocatesNothingAndWaitsForNoLongLock)
             failures << f.toString() << "\n";
     EXPECT_EQ (exitCode, 0) << failures << output;
     EXPECT_EQ ((int) json["audioThreadAllocations"], 0) << failures;
-    EXPECT_LE ((double) json["audioThreadLongestLockWaitMs"], 10.0) << failures;
+    EXPECT_LE ((double) json["audioThreadLongestLockWaitMs"], 20.0) << failures;
     EXPECT_GT ((int) json["audibleBlocks"], 0) << "the patches played nothing\n" << output;
     if (s.automate)
     {

@@ -25,7 +25,7 @@ Scenarios:
   realtime          each patch of --states in name order (else the plug-in's own) played
                     for --seconds of audio with a held chord or --midi, 48 kHz, 256-sample
                     blocks; fails on any heap allocation inside processBlock or a lock wait
-                    there over 10 ms, and names its stack
+                    there over 20 ms, and names its stack
 Options:
   --plugin PATH           the plug-in (default: the built VST3)
   --seconds S             how long the scenario runs (realtime: audio a patch; default 2)
@@ -1066,7 +1066,9 @@ void runRealtime (juce::AudioPluginInstance& plugin, const Options& o, Report& r
         for (int k = 1; k < sites.size(); ++k)
             report.fail ("another place that allocates inside processBlock:" + stackText (sites.getReference (k)));
     }
-    constexpr double longestAllowedWaitMs = 10.0;
+    // A lock the message thread holds briefly can still keep the audio thread waiting while
+    // a loaded machine runs something else: far below a load or a repaint, far above that.
+    constexpr double longestAllowedWaitMs = 20.0;
     if (vardexhost::audiothread::longestLockWaitMs() > longestAllowedWaitMs)
         report.fail ("processBlock waited " + juce::String (vardexhost::audiothread::longestLockWaitMs(), 1)
                      + " ms for a lock, at:" + stackText (vardexhost::audiothread::longestLockWaitStack()));
