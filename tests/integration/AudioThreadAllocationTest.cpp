@@ -58,7 +58,8 @@ void fullUnison (VardexAudioProcessor& p)
     pointWaveAt (p, "o2Tab", "Factory/Wavetables/Harmonic Series.wt");
 }
 
-/** Every effect of both racks on; rack 1 on the convolution reverb, rack 2 on its own bus pair. */
+/** Every effect of both racks on; rack 1 on the convolution reverb, rack 2 on the plate and
+    its own bus pair. */
 void fullRacks (VardexAudioProcessor& p)
 {
     for (auto* rack : { "efRa", "efRa2" })
@@ -228,7 +229,16 @@ INSTANTIATE_TEST_SUITE_P (
                    [] (const juce::File& f) { savePatch (f, "Unison", fullUnison); },
                    noteStorm },
         Scenario { "BothRacksFull", 1.5,
-                   [] (const juce::File& f) { savePatch (f, "Racks", fullRacks); },
+                   [] (const juce::File& f)
+                   {
+                       savePatch (f, "1 Convolution and plate", fullRacks);
+                       // Both racks on the room reverb, rack 2 after rack 1 on the output.
+                       savePatch (f, "2 Rooms in series", [] (VardexAudioProcessor& p)
+                       {
+                           fullRacks (p);
+                           set (p, { { "efRaverbAlgo", 2 }, { "efRa2verbAlgo", 2 }, { "efRa2eRr2", 5 } });
+                       });
+                   },
                    nullptr },
         Scenario { "FiftyParametersAutomated", 1.5,
                    [] (const juce::File& f)
