@@ -1,10 +1,10 @@
 #include "RenderHost.h"
 #include "tools/host/PluginHost.h"
-#include "tools/host/AudioThreadMonitor.h"
 #include <ctime>
 #include <cmath>
 #include <iostream>
 #include <cstring>
+#include "tools/host/AudioThreadMonitor.h"
 
 namespace vardexrender
 {

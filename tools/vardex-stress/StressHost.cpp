@@ -1,8 +1,8 @@
 #include "StressHost.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "tools/host/PluginHost.h"
-#include "tools/host/AudioThreadMonitor.h"
 #include "core/XmlText.h"
+#include "tools/host/AudioThreadMonitor.h"
 #include <atomic>
 #include <cmath>
 #include <cstring>
