@@ -72,13 +72,13 @@ std::atomic<bool> sitesBusy { false };
 
 std::atomic<std::int64_t> contendedLockCount { 0 };
 std::atomic<std::int64_t> longestWaitNs { 0 };
-std::atomic<bool> waitStackBusy { false };
+[[maybe_unused]] std::atomic<bool> waitStackBusy { false };
 void* longestWaitFrames[maxFrames];
 int longestWaitDepth = 0;
 
 inline bool watching() noexcept { return armedDepth > 0 && ! inHook; }
 
-inline void noteAllocation (size_t size) noexcept
+[[maybe_unused]] inline void noteAllocation (size_t size) noexcept
 {
     if (size == 0 || ! watching())
         return;
