@@ -21,10 +21,18 @@ PluginState::PluginState (QuixAudioProcessor* ownerProcessor)
     setLookAndFeel (std::make_unique<CalvetDefaultLookAndFeel>());
     dataFolder = applicationFolder;
     waveNames.ensureStorageAllocated (200);
+    parameterUpdates.startTimerHz (30);
+}
+
+void PluginState::ParameterUpdateTimer::timerCallback()
+{
+    for (auto* p : state.parameters)
+        p->collectUpdateFromOtherThread();
 }
 
 PluginState::~PluginState()
 {
+    parameterUpdates.stopTimer();
     // Owned objects go first; the tempo record and keyboard state are members and
     // go last. Parameters and listeners are not ours.
     effectRackOrders.clear();

@@ -245,6 +245,14 @@ private:
     bool presetLoadingEnabled = false;
 
     juce::Array<QuixAudioParameter*> parameters;
+    /** Collects the parameter updates asked for off the message thread (30 times a second). */
+    struct ParameterUpdateTimer : juce::Timer
+    {
+        explicit ParameterUpdateTimer (PluginState& s) : state (s) {}
+        void timerCallback() override;
+        PluginState& state;
+    };
+    ParameterUpdateTimer parameterUpdates { *this };
     std::vector<std::unique_ptr<FloatArrayParameter>> floatArrays;
     std::vector<std::unique_ptr<MultiFloatArrayParameter>> multiFloatArrays;
     std::vector<std::unique_ptr<EnvelopeStages>> envelopeStages;

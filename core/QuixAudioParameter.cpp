@@ -84,6 +84,20 @@ void QuixAudioParameter::setValue (float newValue)
     }
 
     if (boundControl.load())
+        requestUpdate();
+}
+
+void QuixAudioParameter::requestUpdate() noexcept
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        triggerAsyncUpdate();
+    else
+        updateFromOtherThread.store (true);
+}
+
+void QuixAudioParameter::collectUpdateFromOtherThread()
+{
+    if (updateFromOtherThread.exchange (false))
         triggerAsyncUpdate();
 }
 
@@ -207,7 +221,7 @@ void QuixAudioParameter::setParameterType (ParameterType* newType)
             const juce::SpinLock::ScopedLockType sl (retiredTypesLock);
             retiredTypes.add (previous);
         }
-        triggerAsyncUpdate();
+        requestUpdate();
     }
 }
 

@@ -159,7 +159,11 @@ public:
     void notifyMenuItemSelected (int item);
 
     /** Delivers a pending asynchronous update now (message thread). */
-    void flushPendingUpdate() { handleUpdateNowIfNeeded(); }
+    void flushPendingUpdate() { collectUpdateFromOtherThread(); handleUpdateNowIfNeeded(); }
+
+    /** Message thread: turns an update asked for on another thread into the asynchronous
+        update. The plug-in state's update timer calls it for every parameter. */
+    void collectUpdateFromOtherThread();
 
     //==============================================================================
     void sliderValueChanged (juce::Slider*) override;
@@ -196,6 +200,10 @@ protected:
 
 private:
     void handleAsyncUpdate() override;
+    /** Asks for the asynchronous update without posting a message off the message thread:
+        JUCE's message queue allocates and locks, which the audio thread (host automation,
+        MIDI learn) must not do; there it only leaves a flag. */
+    void requestUpdate() noexcept;
     void runCallbacks (float realValue) const;
     void retireTypes();
     void refreshOneControl (juce::ComboBox*);
@@ -216,6 +224,7 @@ private:
     std::atomic<ParameterType*> type { nullptr };
     std::atomic<bool> updating { false };
     std::atomic<bool> boundControl { true };
+    std::atomic<bool> updateFromOtherThread { false };
     float defaultValue = 0.0f;
     std::atomic<float> value { 0.0f };
     juce::CriticalSection callbackLock;

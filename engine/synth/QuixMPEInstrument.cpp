@@ -1,9 +1,109 @@
 #include "engine/synth/QuixMPEInstrument.h"
 
+namespace
+{
+// JUCE's instrument keeps its notes in a private juce::Array, which gives storage back on
+// every removal that leaves it less than half full and asks for it again on the next note:
+// heap traffic on the audio thread at nearly every note-on and note-off. The list is reached
+// here through explicit instantiations (which may name private members) so that the
+// instrument can keep its storage; see KeepNoteStorage.
+using NoteList = juce::Array<juce::MPENote>;
+using NoteStorage = juce::ArrayBase<juce::MPENote, juce::DummyCriticalSection>;
+
+struct NotesTag { using Type = NoteList juce::MPEInstrument::*; friend Type member (NotesTag); };
+struct StorageTag { using Type = NoteStorage NoteList::*; friend Type member (StorageTag); };
+
+template <typename Tag, typename Tag::Type pointer>
+struct MemberOf
+{
+    friend typename Tag::Type member (Tag) { return pointer; }
+};
+
+template struct MemberOf<NotesTag, &juce::MPEInstrument::notes>;
+template struct MemberOf<StorageTag, &NoteList::values>;
+
+NoteList& notesOf (juce::MPEInstrument& instrument) { return instrument.*member (NotesTag {}); }
+NoteStorage& storageOf (juce::MPEInstrument& instrument) { return notesOf (instrument).*member (StorageTag {}); }
+} // namespace
+
 namespace calvet
 {
 
-QuixMPEInstrument::QuixMPEInstrument() = default;
+/** While it lives (under the instrument's lock), the note list is filled with placeholder
+    notes up to two places below its capacity, so the removals JUCE's instrument makes never
+    leave it less than half full (it then keeps its storage) and its additions still fit;
+    the placeholders are taken out again at the end without giving storage back. A
+    placeholder is a default note on channel 0, which no lookup matches (channels are
+    1..16). With more notes than the capacity the list grows as JUCE's would. */
+class QuixMPEInstrument::KeepNoteStorage
+{
+public:
+    explicit KeepNoteStorage (QuixMPEInstrument& i) : owner (i), sl (i.lock)
+    {
+        if (owner.keepStorageDepth++ > 0)
+            return;
+        auto& storage = storageOf (owner);
+        while (storage.size() < storage.capacity() - 2)
+            storage.add (juce::MPENote());
+    }
+
+    ~KeepNoteStorage()
+    {
+        if (--owner.keepStorageDepth > 0)
+            return;
+        auto& storage = storageOf (owner);
+        int kept = 0;
+        for (int i = 0; i < storage.size(); ++i)
+            if (storage[i].midiChannel != 0)
+                storage[kept++] = storage[i];
+        storage.removeElements (kept, storage.size() - kept);
+    }
+
+private:
+    QuixMPEInstrument& owner;
+    const juce::ScopedLock sl;
+};
+
+QuixMPEInstrument::QuixMPEInstrument()
+{
+    reserveNoteStorage();
+    addListener (&layoutWatcher);
+}
+
+QuixMPEInstrument::~QuixMPEInstrument()
+{
+    removeListener (&layoutWatcher);
+}
+
+void QuixMPEInstrument::reserveNoteStorage()
+{
+    const juce::ScopedLock sl (lock);
+    notesOf (*this).ensureStorageAllocated (noteCapacity);
+}
+
+void QuixMPEInstrument::processNextMidiEvent (const juce::MidiMessage& message)
+{
+    // "Reset all controllers" and "all notes off" remove notes inside JUCE's handler.
+    if (message.isController() && (message.isResetAllControllers() || message.isAllNotesOff()))
+    {
+        const KeepNoteStorage keep (*this);
+        juce::MPEInstrument::processNextMidiEvent (message);
+        return;
+    }
+    juce::MPEInstrument::processNextMidiEvent (message);
+}
+
+void QuixMPEInstrument::sustainPedal (int midiChannel, bool isDown)
+{
+    const KeepNoteStorage keep (*this);
+    juce::MPEInstrument::sustainPedal (midiChannel, isDown);
+}
+
+void QuixMPEInstrument::sostenutoPedal (int midiChannel, bool isDown)
+{
+    const KeepNoteStorage keep (*this);
+    juce::MPEInstrument::sostenutoPedal (midiChannel, isDown);
+}
 
 void QuixMPEInstrument::appendHeldNote (int key) noexcept
 {
@@ -33,6 +133,7 @@ void QuixMPEInstrument::resetNoteBookkeeping() noexcept
 
 void QuixMPEInstrument::noteOn (int midiChannel, int midiNoteNumber, juce::MPEValue velocity)
 {
+    const KeepNoteStorage keep (*this);
     appendHeldNote (midiNoteNumber);
     currentNote = midiNoteNumber;
 
@@ -58,6 +159,7 @@ void QuixMPEInstrument::noteOn (int midiChannel, int midiNoteNumber, juce::MPEVa
 
 void QuixMPEInstrument::noteOff (int midiChannel, int midiNoteNumber, juce::MPEValue velocity)
 {
+    const KeepNoteStorage keep (*this);
     if (monoMode)
     {
         juce::MPEInstrument::noteOff (midiChannel, midiNoteNumber, velocity);

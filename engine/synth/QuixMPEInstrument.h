@@ -24,10 +24,21 @@ class QuixMPEInstrument : public juce::MPEInstrument
 public:
     static constexpr int maxHeldNotes = 128;
 
-    QuixMPEInstrument();
+    /** Notes JUCE's instrument can track without touching the heap. */
+    static constexpr int noteCapacity = 256;
 
+    QuixMPEInstrument();
+    ~QuixMPEInstrument() override;
+
+    void processNextMidiEvent (const juce::MidiMessage&) override;
     void noteOn (int midiChannel, int midiNoteNumber, juce::MPEValue velocity) override;
     void noteOff (int midiChannel, int midiNoteNumber, juce::MPEValue velocity) override;
+    void sustainPedal (int midiChannel, bool isDown) override;
+    void sostenutoPedal (int midiChannel, bool isDown) override;
+
+    /** Gives JUCE's note list its storage again after releaseAllNotes freed it (not on the
+        audio thread: it allocates). The instrument does it itself after a zone-layout change. */
+    void reserveNoteStorage();
 
     void setNoteListener (NoteListener* newListener) noexcept { noteListener = newListener; }
 
@@ -46,6 +57,14 @@ public:
     int heldKeyCount = 0;
 
 private:
+    class KeepNoteStorage;
+    struct LayoutWatcher : juce::MPEInstrument::Listener
+    {
+        explicit LayoutWatcher (QuixMPEInstrument& o) : owner (o) {}
+        void zoneLayoutChanged() override { owner.reserveNoteStorage(); }
+        QuixMPEInstrument& owner;
+    };
+
     void appendHeldNote (int key) noexcept;
     void removeHeldNote (int key) noexcept;
 
@@ -54,6 +73,8 @@ private:
     std::array<int, maxHeldNotes> heldNotes {};
     int numHeldNotes = 0;
     NoteListener* noteListener = nullptr;
+    int keepStorageDepth = 0;
+    LayoutWatcher layoutWatcher { *this };
 };
 
 } // namespace calvet

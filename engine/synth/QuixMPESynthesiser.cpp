@@ -51,6 +51,7 @@ void QuixMPESynthesiser::removeAllVoicesAndResetNotes()
         voices.clear (true);
     }
     ownedInstrument.releaseAllNotes();
+    ownedInstrument.reserveNoteStorage();
     ownedInstrument.resetNoteBookkeeping();
 }
 
@@ -64,6 +65,12 @@ void QuixMPESynthesiser::setCurrentPlaybackSampleRate (double newRate)
     const juce::ScopedLock sl (voicesLock);
     for (auto* voice : voices)
         voice->setCurrentSampleRate (newRate);
+}
+
+void QuixMPESynthesiser::turnOffAllVoices (bool allowTailOff)
+{
+    juce::MPESynthesiser::turnOffAllVoices (allowTailOff);
+    ownedInstrument.reserveNoteStorage();
 }
 
 QuixMPESynthesiserVoice* QuixMPESynthesiser::getQuixVoice (int index) const

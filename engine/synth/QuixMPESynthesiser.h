@@ -31,6 +31,10 @@ public:
         path takes the instrument's lock and then the voice lock, never the other way round. */
     void setCurrentPlaybackSampleRate (double newRate) override;
 
+    /** JUCE's, then gives the instrument's note list back the storage that ending its notes
+        freed, so the next notes need no allocation. */
+    void turnOffAllVoices (bool allowTailOff) override;
+
     /** Shared bend in semitones for every voice (pitch wheel or the host parameter). */
     void setPitchBend (float semitones);
 

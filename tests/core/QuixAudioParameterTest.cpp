@@ -567,6 +567,9 @@ TEST (QuixAudioParameter, AudioThreadWorkAllocatesNothing)
     rate.flushPendingUpdate();
 
     auto* synced = new BeatFractionParameterType (1, &tempo, 0.4f);
+    // On a thread of its own, as the audio thread is (the message thread may post messages).
+    int allocations = -1;
+    std::thread audio ([&]
     {
         vardextest::AllocationCounter counter;
         for (int i = 0; i < 1000; ++i)
@@ -574,8 +577,53 @@ TEST (QuixAudioParameter, AudioThreadWorkAllocatesNothing)
         (void) rate.getRealValue();
         rate.setParameterType (synced); // a sync switch from a value callback
         rate.setValue (0.77f);
-        EXPECT_EQ (counter.count(), 0);
-    }
+        allocations = counter.count();
+    });
+    audio.join();
+    EXPECT_EQ (allocations, 0);
     rate.flushPendingUpdate();
     EXPECT_GT (sink, 0.0f);
+}
+
+#include "core/PluginState.h"
+
+// Host automation and MIDI learn set values on the audio thread: the update for the bound
+// controls and listeners must not be posted from there (JUCE's message queue allocates), yet
+// it still reaches the message thread, through the plug-in state's timer.
+TEST (QuixAudioParameter, ValueSetOffTheMessageThreadReachesListenersThroughTheStateTimer)
+{
+    struct Recorder : QuixAudioParameter::Listener
+    {
+        std::atomic<int> changes { 0 };
+        void parameterChanged (QuixAudioParameter*) override { ++changes; }
+    } listener;
+
+    PluginState state (nullptr);
+    QuixAudioParameter cutoff ("cut", "Cutoff", 0.0f, 0.0f, 1.0f, 0.0f, 1.0f);
+    state.addParameter (&cutoff);
+    cutoff.addListener (&listener);
+    const int before = listener.changes;
+
+    int allocations = -1;
+    std::thread audio ([&]
+    {
+        vardextest::AllocationCounter counter;
+        for (int i = 1; i <= 500; ++i)
+            cutoff.setValue ((float) (i % 100) / 100.0f);
+        allocations = counter.count();
+    });
+    audio.join();
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (listener.changes, before); // nothing ran on the audio thread
+
+    // The message thread picks the update up within a few timer periods.
+    for (int i = 0; i < 50 && listener.changes == before; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (listener.changes, before + 1);
+
+    // A flush (tests, the editor) takes it at once too.
+    std::thread ([&] { cutoff.setValue (0.25f); }).join();
+    cutoff.flushPendingUpdate();
+    EXPECT_EQ (listener.changes, before + 2);
+    cutoff.removeListener (&listener);
 }

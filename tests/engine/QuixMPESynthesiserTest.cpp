@@ -1,4 +1,5 @@
 #include "engine/synth/QuixMPESynthesiser.h"
+#include "support/AllocationCounter.h"
 #include <gtest/gtest.h>
 
 using namespace calvet;
@@ -259,4 +260,83 @@ TEST (QuixMPESynthesiser, HeldKeyCountAndKeysDownFollowTheKeys)
         for (int key = 0; key < 128; ++key)
             synth.getQuixInstrument().noteOn (channel, key, juce::MPEValue::from7BitInt (100));
     EXPECT_EQ (instrument.getNumHeldNotes(), 128);
+}
+
+namespace
+{
+juce::MidiBuffer events (std::initializer_list<juce::MidiMessage> messages)
+{
+    juce::MidiBuffer midi;
+    for (auto& m : messages)
+        midi.addEvent (m, 0);
+    return midi;
+}
+} // namespace
+
+// JUCE's instrument would give its note list's storage back at note-offs and ask for it
+// again at the next note-on; the product's keeps it, and the list still holds exactly the
+// notes that play (the placeholders it uses meanwhile never show).
+TEST (QuixMPESynthesiser, NotesComeAndGoWithoutTouchingTheHeap)
+{
+    Synth synth (8);
+    auto& instrument = synth.getQuixInstrument();
+    using M = juce::MidiMessage;
+    const juce::MidiBuffer chordOn = events ({ M::noteOn (1, 48, (juce::uint8) 90), M::noteOn (1, 52, (juce::uint8) 90),
+                                               M::noteOn (1, 55, (juce::uint8) 90), M::noteOn (1, 59, (juce::uint8) 90) });
+    const juce::MidiBuffer twoOff = events ({ M::noteOff (1, 52, (juce::uint8) 64), M::noteOff (1, 59, (juce::uint8) 64) });
+    const juce::MidiBuffer restOff = events ({ M::noteOff (1, 48, (juce::uint8) 64), M::noteOff (1, 55, (juce::uint8) 64) });
+    const juce::MidiBuffer sameKeyAgain = events ({ M::noteOn (1, 48, (juce::uint8) 90), M::noteOn (1, 48, (juce::uint8) 70) });
+    const juce::MidiBuffer pedalDown = events ({ M::controllerEvent (1, 64, 127) });
+    const juce::MidiBuffer pedalUp = events ({ M::controllerEvent (1, 64, 0) });
+    const juce::MidiBuffer allOff = events ({ M::allNotesOff (1) });
+    juce::AudioBuffer<float> none;
+
+    struct Step { const juce::MidiBuffer& midi; int playing; };
+    const Step steps[] = {
+        { chordOn, 4 }, { twoOff, 2 }, { chordOn, 4 }, { restOff, 2 }, { twoOff, 0 },
+        { sameKeyAgain, 1 }, { pedalDown, 1 }, { chordOn, 4 }, { restOff, 4 }, { twoOff, 4 },
+        { pedalUp, 0 }, { chordOn, 4 }, { allOff, 0 }, { chordOn, 4 },
+    };
+
+    synth.renderNextBlock (none, chordOn, 0, 4); // the first notes, outside the count
+    synth.renderNextBlock (none, allOff, 0, 4);
+    for (int round = 0; round < 3; ++round)
+    {
+        vardextest::AllocationCounter counter;
+        int index = 0;
+        for (const auto& step : steps)
+        {
+            synth.renderNextBlock (none, step.midi, 0, 4);
+            EXPECT_EQ (instrument.getNumPlayingNotes(), step.playing) << "step " << index;
+            for (int i = 0; i < instrument.getNumPlayingNotes(); ++i)
+                EXPECT_TRUE (instrument.getNote (i).isValid()) << "step " << index;
+            ++index;
+        }
+        EXPECT_EQ (counter.count(), 0) << "round " << round;
+
+        // Ending every voice frees JUCE's list; the storage comes back before the next notes.
+        synth.turnOffAllVoices (false);
+    }
+}
+
+TEST (QuixMPESynthesiser, MoreNotesThanTheReserveStillAllPlayAndEnd)
+{
+    Synth synth (8);
+    auto& instrument = synth.getQuixInstrument();
+    const int total = 16 * 20;
+    static_assert (16 * 20 > QuixMPEInstrument::noteCapacity);
+    for (int channel = 1; channel <= 16; ++channel)
+        for (int k = 0; k < 20; ++k)
+            synth.on (30 + k, channel);
+    EXPECT_EQ (instrument.getNumPlayingNotes(), total);
+    for (int channel = 1; channel <= 16; ++channel)
+        for (int k = 0; k < 20; k += 2)
+            synth.off (30 + k, channel);
+    EXPECT_EQ (instrument.getNumPlayingNotes(), total / 2);
+    for (int i = 0; i < instrument.getNumPlayingNotes(); ++i)
+        EXPECT_EQ (instrument.getNote (i).initialNote % 2, 1);
+    for (int channel = 1; channel <= 16; ++channel)
+        for (int k = 1; k < 20; k += 2)
+            synth.off (30 + k, channel);
+    EXPECT_EQ (instrument.getNumPlayingNotes(), 0);
 }

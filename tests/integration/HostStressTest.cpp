@@ -3,7 +3,6 @@
 // afterwards loads into a fresh instance unchanged.
 #include <gtest/gtest.h>
 #include "support/TestEnvironment.h"
-#include <unistd.h>
 
 namespace
 {
@@ -14,30 +13,6 @@ struct StressCase
     bool opensWindows = false;
     const char* editorOpenings = nullptr;
 };
-
-/** A command that runs a program with an X display: as it is when one is there, else on a
-    private virtual X server (xvfb-run, installed by scripts/setup.sh), else as it is - the
-    editor scenario then opens its editors without putting them on a desktop. */
-juce::StringArray withDisplay (const juce::StringArray& command, bool& onVirtualServer)
-{
-    onVirtualServer = false;
-    const juce::File xvfbRun ("/usr/bin/xvfb-run");
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty() || ! xvfbRun.existsAsFile())
-        return command;
-
-    // Servers are searched from a number of this process's own, so test runs started side
-    // by side do not race for the same one. The authority file lives in the test's own
-    // folder: xvfb-run quits before stopping its server when it cannot remove a folder of
-    // its own in /tmp.
-    const auto authority = vardextest::makeTemporaryFolder ("xauth").getChildFile ("Xauthority");
-    juce::StringArray result { xvfbRun.getFullPathName(), "--auto-servernum",
-                               "--server-num=" + juce::String (200 + (int) (getpid() % 3000)),
-                               "--auth-file=" + authority.getFullPathName(),
-                               "--server-args=-screen 0 1920x1080x24" };
-    result.addArray (command);
-    onVirtualServer = true;
-    return result;
-}
 
 void PrintTo (const StressCase& c, std::ostream* os)
 {
@@ -60,7 +35,7 @@ TEST_P (HostStress, OutputStaysFiniteAndTheSavedStateLoads)
         args.addArray ({ "--editor-openings", c.editorOpenings });
     bool onVirtualServer = false;
     if (c.opensWindows)
-        args = withDisplay (args, onVirtualServer);
+        args = vardextest::withDisplay (args, onVirtualServer);
     juce::String output;
     const int exitCode = vardextest::runProcess (args, output, 300000);
     ASSERT_EQ (exitCode, 0) << args.joinIntoString (" ") << "\n" << output;

@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include <unistd.h>
 #include <cstdlib>
 
 namespace vardextest
@@ -42,6 +43,27 @@ juce::File installFactoryContent()
         return {};
    #endif
     return content;
+}
+
+juce::StringArray withDisplay (const juce::StringArray& command, bool& onVirtualServer)
+{
+    onVirtualServer = false;
+    const juce::File xvfbRun ("/usr/bin/xvfb-run");
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty() || ! xvfbRun.existsAsFile())
+        return command;
+
+    // Servers are searched from a number of this process's own, so test runs started side
+    // by side do not race for the same one. The authority file lives in the test's own
+    // folder: xvfb-run quits before stopping its server when it cannot remove a folder of
+    // its own in /tmp.
+    const auto authority = makeTemporaryFolder ("xauth").getChildFile ("Xauthority");
+    juce::StringArray result { xvfbRun.getFullPathName(), "--auto-servernum",
+                               "--server-num=" + juce::String (200 + (int) (getpid() % 3000)),
+                               "--auth-file=" + authority.getFullPathName(),
+                               "--server-args=-screen 0 1920x1080x24" };
+    result.addArray (command);
+    onVirtualServer = true;
+    return result;
 }
 
 int runProcess (const juce::StringArray& arguments, juce::String& output, int timeoutMs)

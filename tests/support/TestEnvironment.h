@@ -20,6 +20,10 @@ juce::File makeTemporaryFolder (const juce::String& prefix);
     plug-in loaded by vardex-render finds it. Returns the content folder. */
 juce::File installFactoryContent();
 
+/** A command that runs a program with an X display: as it is when one is there, else on a
+    private virtual X server (xvfb-run, installed by scripts/setup.sh), else as it is. */
+juce::StringArray withDisplay (const juce::StringArray& command, bool& onVirtualServer);
+
 /** Runs a program with arguments; returns its exit code and fills its output. */
 int runProcess (const juce::StringArray& arguments, juce::String& output, int timeoutMs = 120000);
 }

@@ -1,4 +1,5 @@
 #include "tools/host/PluginHost.h"
+#include "tools/host/AudioThreadMonitor.h"
 #include <cstring>
 
 namespace vardexhost
@@ -26,6 +27,8 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormatMa
         return nullptr;
     }
 
+    // Allocations on the audio thread count when this plug-in's code makes them.
+    audiothread::watchPlugin (path);
     plugin->enableAllBuses();
     plugin->setPlayConfigDetails (2, 2, sampleRate, blockSize);
     return plugin;

@@ -191,9 +191,14 @@ int run (const juce::StringArray& args, juce::String& error)
     if (args.size() == 2 && args[0] == "library-images")
         return writeLibraryImages (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]), error);
 
-    error = "usage: vardex-content demo-midi FILE.mid | impulse-response FILE.wav | factory-pack CONTENT-FOLDER"
-            " | factory-skin CONTENT-FOLDER | factory-presets FOLDER | install CONTENT-FOLDER | library-images FOLDER"
-            " | editor-images FOLDER";
+    static const juce::StringArray commands { "demo-midi", "impulse-response", "factory-presets", "factory-pack",
+                                              "factory-skin", "install", "library-images", "editor-images" };
+    if (args.isEmpty())
+        error = "no command given";
+    else if (! commands.contains (args[0]))
+        error = "unknown command: " + args[0];
+    else
+        error = args[0] + " takes one path, " + (args.size() == 1 ? juce::String ("none given") : "got " + juce::String (args.size() - 1));
     return 2;
 }
 

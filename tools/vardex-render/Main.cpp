@@ -1,5 +1,7 @@
 // vardex-render: loads a built plug-in as a DAW does and renders audio through it.
 #include "RenderHost.h"
+#include "tools/common/CommandLine.h"
+#include "tools/host/AudioThreadMonitor.h"
 #include <iostream>
 
 int main (int argc, char* argv[])
@@ -8,13 +10,15 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
+    if (args.isEmpty() || vardextools::asksForHelp (args))
+        return vardextools::printUsage (vardexrender::usage);
+
     vardexrender::Options options;
     juce::String error;
     if (! vardexrender::parseArguments (args, options, error))
-    {
-        std::cerr << "vardex-render: " << error << std::endl;
-        return 2;
-    }
+        return vardextools::argumentError ("vardex-render", error);
+
+    vardexhost::audiothread::prepare();
 
     int status = 0;
     {

@@ -7,9 +7,34 @@
 #include <cmath>
 #include <iostream>
 #include <cstring>
+#include "tools/host/AudioThreadMonitor.h"
 
 namespace vardexrender
 {
+
+const char* const usage =
+R"(usage: vardex-render [options]
+Loads a built plug-in as a DAW does and renders audio through it.
+  --plugin PATH        the plug-in (VST3 bundle or VST2-format .so; default: the built VST3)
+  --out FILE.wav       write the rendered audio (32-bit float WAV)
+  --seconds S          length rendered (default 2, at most 3600)
+  --sample-rate R      8000..384000 (default 48000)
+  --block N            samples a block, 1..16384 (default 512)
+  --notes N,N,...      MIDI notes held from the start to three quarters of the length
+  --midi FILE.mid      play a MIDI file instead of --notes
+  --param KEY=VALUE    set a parameter (string ID, host name or host index; VALUE in its
+                       own units) before rendering; may be repeated
+  --preset FILE        load a preset file first
+  --state-in FILE      restore a saved state blob first
+  --state-out FILE     save the state blob after rendering
+  --list-params        print every parameter: index, ID, name, default text
+  --input-impulse      feed a unit impulse into the input (for effect plug-ins)
+  --json               print figures as JSON: levels, CPU time, blockMs (median, p99
+                       and max thread CPU milliseconds of the processBlock calls) and
+                       audioThreadAllocations (heap allocations inside processBlock)
+  --warmup S           leave the first S seconds out of blockMs and the allocations
+  --help               print this text
+)";
 
 static bool parseNumber (const juce::String& text, double& value)
 {
@@ -86,6 +111,12 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
             }
             o.params.add (v);
         }
+        else if (a == "--warmup")
+        {
+            if (! next (v)) return false;
+            if (! parseNumber (v, number) || number < 0 || number > 3600) { error = "bad --warmup: " + v; return false; }
+            o.warmup = number;
+        }
         else if (a == "--list-params") o.listParams = true;
         else if (a == "--input-impulse") o.inputImpulse = true;
         else if (a == "--json") o.json = true;
@@ -99,6 +130,11 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
     if (o.pluginPath.isEmpty())
     {
         error = "no plug-in given (--plugin PATH)";
+        return false;
+    }
+    if (o.warmup > 0.0 && o.warmup >= o.seconds)
+    {
+        error = "bad --warmup: " + juce::String (o.warmup) + " leaves nothing of --seconds " + juce::String (o.seconds);
         return false;
     }
     return true;
@@ -305,6 +341,9 @@ int runHost (const Options& o, juce::String& error)
     output.clear();
     int nonFinite = 0;
     double cpuSeconds = 0.0;
+    const auto warmupSamples = (juce::int64) std::llround (o.warmup * o.sampleRate);
+    vardexhost::audiothread::BlockTimes blockTimes ((size_t) (totalSamples / o.blockSize + 1));
+    vardexhost::audiothread::reset();
 
     if (rendering)
     {
@@ -338,7 +377,19 @@ int runHost (const Options& o, juce::String& error)
                 midi.addEvent (m, (int) juce::jmax ((juce::int64) 0, t - pos));
                 ++nextEvent;
             }
-            plugin->processBlock (block, midi);
+            if (pos < warmupSamples)
+            {
+                plugin->processBlock (block, midi);
+            }
+            else
+            {
+                // What a real-time audio thread would see of this call: its CPU time and
+                // every heap allocation made inside it.
+                const vardexhost::audiothread::Armed armed;
+                const double start = vardexhost::audiothread::threadCpuMs();
+                plugin->processBlock (block, midi);
+                blockTimes.add (vardexhost::audiothread::threadCpuMs() - start);
+            }
             for (int ch = 0; ch < 2; ++ch)
                 output.copyFrom (ch, (int) pos, block, ch, 0, n);
         }
@@ -404,6 +455,17 @@ int runHost (const Options& o, juce::String& error)
         obj->setProperty ("nonFinite", nonFinite);
         obj->setProperty ("cpuSeconds", cpuSeconds);
         obj->setProperty ("realTimeFactor", cpuSeconds > 0 ? o.seconds / cpuSeconds : 0.0);
+        obj->setProperty ("warmup", o.warmup);
+        obj->setProperty ("blockMs", blockTimes.summary());
+        obj->setProperty ("audioThreadAllocations", (juce::int64) vardexhost::audiothread::allocations());
+        obj->setProperty ("allocationsWatched", vardexhost::audiothread::isWatching());
+        obj->setProperty ("hostAllocations", (juce::int64) vardexhost::audiothread::hostAllocations());
+        obj->setProperty ("threadSetupAllocations", (juce::int64) vardexhost::audiothread::threadSetupAllocations());
+        juce::Array<juce::var> stack;
+        for (auto& frame : vardexhost::audiothread::firstAllocationStack())
+            stack.add (frame);
+        if (! stack.isEmpty())
+            obj->setProperty ("firstAllocationStack", stack);
         std::cout << juce::JSON::toString (juce::var (obj), true) << std::endl;
     }
 

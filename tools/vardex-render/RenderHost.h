@@ -18,7 +18,11 @@ struct Options
     bool listParams = false;
     bool json = false;
     bool inputImpulse = false; // a unit impulse at the first input sample (for effect plug-ins)
+    double warmup = 0.0;       // seconds left out of the block times and allocation count
 };
+
+/** The tool's usage text (printed by --help and with no arguments). */
+extern const char* const usage;
 
 /** Parses the command line; returns false with a one-line error. */
 bool parseArguments (const juce::StringArray& args, Options& options, juce::String& error);

@@ -1,12 +1,8 @@
 // vardex-stress: loads a built plug-in as a DAW does and drives it the way hosts do at
-// their worst: parameter automation from two threads while notes play, state restores
-// and preset loads while another thread processes, odd block sizes and sample-rate
-// changes, long silence after the notes, the editor opened and closed while it plays.
-//
-//   vardex-stress --scenario NAME [--plugin PATH] [--seconds S] [--seed N] [--states FOLDER]
-//                 [--editor-openings N]
-//   scenarios: parameters, state-load, blocks-and-rates, silence, editor
+// their worst (see the usage text in StressHost.cpp).
 #include "StressHost.h"
+#include "tools/common/CommandLine.h"
+#include "tools/host/AudioThreadMonitor.h"
 #include <iostream>
 
 int main (int argc, char* argv[])
@@ -15,13 +11,15 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
+    if (vardextools::asksForHelp (args))
+        return vardextools::printUsage (vardexstress::usage);
+
     vardexstress::Options options;
     juce::String error;
     if (! vardexstress::parseArguments (args, options, error))
-    {
-        std::cerr << "vardex-stress: " << error << std::endl;
-        return 2;
-    }
+        return vardextools::argumentError ("vardex-stress", error);
+
+    vardexhost::audiothread::prepare();
 
     vardexstress::prepareXlibAsAHost();
     juce::ScopedJuceInitialiser_GUI juceInit;

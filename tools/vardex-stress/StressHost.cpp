@@ -4,6 +4,7 @@
 #include "core/FileInput.h"
 #include "core/InputLimits.h"
 #include "core/XmlText.h"
+#include "tools/host/AudioThreadMonitor.h"
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -14,16 +15,81 @@
 namespace vardexstress
 {
 
+const char* const usage =
+R"(usage: vardex-stress --scenario NAME [options]
+Loads a built plug-in as a DAW does and drives it the way hosts do at their worst.
+Scenarios:
+  parameters        automation from the audio thread and the message thread while notes play
+  state-load        host restores and program loads on the message thread while processing
+  blocks-and-rates  every block size 1..16384 at 22.05..192 kHz, rates changing between blocks
+  silence           silence after the notes; its last second must be exact zeros
+  editor            the editor opened, resized and closed while the audio thread plays
+  realtime          each patch of --states in name order (else the plug-in's own) played
+                    for --seconds of audio with a held chord or --midi, 48 kHz, 256-sample
+                    blocks; fails on any heap allocation inside processBlock or a lock wait
+                    there over 20 ms, and names its stack
+Options:
+  --plugin PATH           the plug-in (default: the built VST3)
+  --seconds S             how long the scenario runs (realtime: audio a patch; default 2)
+  --seed N                random seed (default 1)
+  --states FOLDER         state blobs and preset files to restore
+  --editor-openings N     editor: open and close exactly N times and check the heap
+  --midi FILE.mid         realtime: play this file from the start of each patch
+  --automate I,J-K,...    realtime: set these host parameters (indices) every block
+  --editor-open           realtime: keep the editor open in a window while playing,
+                          the blocks paced in real time
+  --warmup S              leave the first S seconds of each run out of blockMs and
+                          audioThreadAllocations
+  --help                  print this text
+Prints one JSON line: the figures (blockMs: median, p99 and max thread CPU milliseconds of
+the processBlock calls; audioThreadAllocations) and every failure. Exit status 0 when the
+scenario held, 1 when it did not, 2 when it could not run.
+)";
+
+namespace
+{
+/** "3,5,10-12": host parameter indices; false for anything else. */
+bool parseIndexList (const juce::String& text, juce::Array<int>& out)
+{
+    for (auto& item : juce::StringArray::fromTokens (text, ",", ""))
+    {
+        const auto first = item.upToFirstOccurrenceOf ("-", false, false).trim();
+        const auto last = item.containsChar ('-') ? item.fromFirstOccurrenceOf ("-", false, false).trim() : first;
+        if (first.isEmpty() || last.isEmpty() || ! first.containsOnly ("0123456789") || ! last.containsOnly ("0123456789")
+            || first.length() > 5 || last.length() > 5)
+            return false;
+        const int a = first.getIntValue(), b = last.getIntValue();
+        if (b < a)
+            return false;
+        for (int i = a; i <= b; ++i)
+            out.addIfNotAlreadyThere (i);
+    }
+    return ! out.isEmpty();
+}
+} // namespace
+
 bool parseArguments (const juce::StringArray& args, Options& o, juce::String& error)
 {
    #ifdef VARDEX_DEFAULT_PLUGIN
     o.pluginPath = VARDEX_DEFAULT_PLUGIN;
    #endif
-    static const juce::StringArray scenarios { "parameters", "state-load", "blocks-and-rates", "silence", "editor" };
+    static const juce::StringArray scenarios { "parameters", "state-load", "blocks-and-rates", "silence", "editor", "realtime" };
 
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& a = args[i];
+        if (a == "--editor-open")
+        {
+            o.editorOpen = true;
+            continue;
+        }
+        static const juce::StringArray withValue { "--plugin", "--scenario", "--states", "--seconds", "--editor-openings",
+                                                   "--seed", "--warmup", "--midi", "--automate" };
+        if (! withValue.contains (a))
+        {
+            error = "unknown argument: " + a;
+            return false;
+        }
         if (i + 1 >= args.size())
         {
             error = "missing value after " + a;
@@ -35,14 +101,17 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
         if (a == "--plugin") o.pluginPath = file (v).getFullPathName();
         else if (a == "--scenario") o.scenario = v;
         else if (a == "--states") o.statesFolder = file (v);
-        else if (a == "--seconds")
+        else if (a == "--midi") o.midiFile = file (v);
+        else if (a == "--seconds" || a == "--warmup")
         {
-            o.seconds = v.getDoubleValue();
-            if (! v.containsOnly ("0123456789.") || o.seconds <= 0.0 || o.seconds > 3600.0)
+            const auto value = v.getDoubleValue();
+            const bool isSeconds = a == "--seconds";
+            if (! v.containsOnly ("0123456789.") || v.isEmpty() || (isSeconds ? value <= 0.0 : value < 0.0) || value > 3600.0)
             {
-                error = "bad --seconds: " + v;
+                error = "bad " + a + ": " + v;
                 return false;
             }
+            (isSeconds ? o.seconds : o.warmup) = value;
         }
         else if (a == "--editor-openings")
         {
@@ -53,15 +122,18 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
                 return false;
             }
         }
-        else if (a == "--seed")
+        else if (a == "--automate")
+        {
+            if (! parseIndexList (v, o.automated))
+            {
+                error = "bad --automate (host parameter indices such as 0,4,10-20): " + v;
+                return false;
+            }
+        }
+        else // --seed
         {
             if (! v.containsOnly ("0123456789") || v.isEmpty()) { error = "bad --seed: " + v; return false; }
             o.seed = v.getLargeIntValue();
-        }
-        else
-        {
-            error = "unknown argument: " + a;
-            return false;
         }
     }
 
@@ -73,6 +145,21 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
     if (o.pluginPath.isEmpty())
     {
         error = "no plug-in given (--plugin PATH)";
+        return false;
+    }
+    if (o.scenario != "realtime" && (o.editorOpen || o.midiFile != juce::File() || ! o.automated.isEmpty()))
+    {
+        error = "--midi, --automate and --editor-open belong to the realtime scenario";
+        return false;
+    }
+    if (o.warmup > 0.0 && o.warmup >= o.seconds)
+    {
+        error = "bad --warmup: " + juce::String (o.warmup) + " leaves nothing of --seconds " + juce::String (o.seconds);
+        return false;
+    }
+    if (o.midiFile != juce::File() && ! o.midiFile.existsAsFile())
+    {
+        error = "bad --midi: no such file " + o.midiFile.getFullPathName();
         return false;
     }
     return true;
@@ -165,6 +252,62 @@ struct Report
     }
 };
 
+/** processBlock as the host's audio thread calls it: after the warm-up of each run, timed
+    in thread CPU time and watched for heap allocations and lock waits. Only the audio
+    thread uses it while it runs. */
+class WatchedProcess
+{
+public:
+    void setWarmup (double seconds) noexcept { warmupSeconds = seconds; }
+
+    /** A new run starts (its warm-up comes first). */
+    void start (double sampleRate) noexcept
+    {
+        position = 0;
+        warmupSamples = (juce::int64) std::llround (warmupSeconds * sampleRate);
+    }
+
+    void process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+    {
+        if (position < warmupSamples)
+        {
+            plugin.processBlock (buffer, midi);
+        }
+        else
+        {
+            const vardexhost::audiothread::Armed armed;
+            const double startMs = vardexhost::audiothread::threadCpuMs();
+            plugin.processBlock (buffer, midi);
+            times.add (vardexhost::audiothread::threadCpuMs() - startMs);
+        }
+        position += buffer.getNumSamples();
+    }
+
+    void addFigures (juce::DynamicObject& figures) const
+    {
+        figures.setProperty ("warmup", warmupSeconds);
+        figures.setProperty ("blockMs", times.summary());
+        figures.setProperty ("audioThreadAllocations", (juce::int64) vardexhost::audiothread::allocations());
+        figures.setProperty ("allocationsWatched", vardexhost::audiothread::isWatching());
+        figures.setProperty ("hostAllocations", (juce::int64) vardexhost::audiothread::hostAllocations());
+        figures.setProperty ("threadSetupAllocations", (juce::int64) vardexhost::audiothread::threadSetupAllocations());
+        juce::Array<juce::var> stack;
+        for (auto& frame : vardexhost::audiothread::firstAllocationStack())
+            stack.add (frame);
+        if (! stack.isEmpty())
+            figures.setProperty ("firstAllocationStack", stack);
+        figures.setProperty ("audioThreadLongestLockWaitMs", vardexhost::audiothread::longestLockWaitMs());
+        figures.setProperty ("audioThreadContendedLocks", (juce::int64) vardexhost::audiothread::contendedLocks());
+    }
+
+private:
+    double warmupSeconds = 0.0;
+    juce::int64 position = 0, warmupSamples = 0;
+    vardexhost::audiothread::BlockTimes times { (size_t) 1 << 20 };
+};
+
+WatchedProcess watched;
+
 //==============================================================================
 /** Every parameter a host can set (the plug-in's own and the wrapper's MIDI-controller
     parameters), without the bypass switch: a bypassed synth renders nothing, which
@@ -238,6 +381,7 @@ public:
 
     void run() override
     {
+        watched.start (rate);
         while (! threadShouldExit())
         {
             buffer.clear();
@@ -252,7 +396,7 @@ public:
                     ++parameterChanges;
                 }
             }
-            plugin.processBlock (buffer, midi);
+            watched.process (plugin, buffer, midi);
             output.scan (buffer, blockSize);
         }
     }
@@ -272,18 +416,24 @@ private:
     juce::MidiBuffer midi;
 };
 
-/** Renders with notes on a single thread (block-size and rate changes). */
+/** Renders with notes on a single thread (block-size and rate changes); watched when asked. */
 void renderWithNotes (juce::AudioPluginInstance& plugin, NotePlayer& notes, double rate, int blockSize,
-                      juce::int64 totalSamples, OutputCheck& check)
+                      juce::int64 totalSamples, OutputCheck& check, bool watch = true)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    if (watch)
+        watched.start (rate);
     for (juce::int64 done = 0; done < totalSamples; done += blockSize)
     {
         buffer.clear();
         midi.clear();
         notes.fill (midi, blockSize, rate, true);
-        plugin.processBlock (buffer, midi);
+        if (watch)
+            watched.process (plugin, buffer, midi);
+        else
+            plugin.processBlock (buffer, midi);
         check.scan (buffer, blockSize);
     }
 }
@@ -314,7 +464,7 @@ void checkSavedStateLoads (juce::AudioPluginFormatManager& formats, const Option
     fresh->prepareToPlay (48000.0, 512);
     NotePlayer notes (o.seed);
     OutputCheck check;
-    renderWithNotes (*fresh, notes, 48000.0, 512, 48000, check);
+    renderWithNotes (*fresh, notes, 48000.0, 512, 48000, check, false);
     fresh->releaseResources();
     report.checkOutput (check, "a fresh instance with the saved state");
 }
@@ -643,7 +793,7 @@ void runSilence (juce::AudioPluginInstance& plugin, const Options& o, Report& re
     for (juce::int64 done = 0; done < total; done += blockSize)
     {
         buffer.clear();
-        plugin.processBlock (buffer, midi);
+        watched.process (plugin, buffer, midi);
         midi.clear();
         silence.scan (buffer, blockSize);
         for (int ch = 0; ch < 2; ++ch)
@@ -661,6 +811,279 @@ void runSilence (juce::AudioPluginInstance& plugin, const Options& o, Report& re
     if (lastNonZero >= total - (juce::int64) rate)
         report.fail ("output still not exact silence " + juce::String (o.seconds) + " s after the notes ended");
 }
+//==============================================================================
+/** What the realtime scenario plays: the MIDI file's events in sample positions at the
+    scenario's rate, or a held C major chord released at three quarters of the patch. */
+bool realtimeNotes (const Options& o, double rate, juce::int64 patchSamples, juce::MidiMessageSequence& out,
+                    juce::String& error)
+{
+    if (o.midiFile == juce::File())
+    {
+        for (int note : { 48, 55, 60, 64 })
+        {
+            out.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0.0);
+            out.addEvent (juce::MidiMessage::noteOff (1, note), std::floor ((double) patchSamples * 0.75));
+        }
+        out.sort();
+        return true;
+    }
+
+    juce::FileInputStream in (o.midiFile);
+    juce::MidiFile midi;
+    if (! in.openedOk() || ! midi.readFrom (in))
+    {
+        error = "cannot read MIDI file " + o.midiFile.getFullPathName();
+        return false;
+    }
+    midi.convertTimestampTicksToSeconds();
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        for (auto* e : *midi.getTrack (t))
+            if (! e->message.isMetaEvent())
+            {
+                auto m = e->message;
+                m.setTimeStamp (std::round (m.getTimeStamp() * rate));
+                out.addEvent (m);
+            }
+    out.sort();
+    return true;
+}
+
+/** The host's audio thread of the realtime scenario: plays one patch for a given number
+    of samples from the start of the notes, setting the automated parameters before each
+    block as a DAW's automation does. Everything it uses is allocated before it starts. */
+class RealtimePlayer : public juce::Thread
+{
+public:
+    /** paced: blocks follow each other in real time, as an audio device asks for them
+        (so the message thread runs its timers while the notes play). */
+    RealtimePlayer (juce::AudioPluginInstance& p, const juce::MidiMessageSequence& s, const juce::Array<int>& automatedIndices,
+                    double r, int block, bool isPaced)
+        : juce::Thread ("realtime audio"), plugin (p), sequence (s), rate (r), blockSize (block), paced (isPaced)
+    {
+        auto& all = plugin.getParameters();
+        for (int index : automatedIndices)
+            if (juce::isPositiveAndBelow (index, all.size()))
+                automated.add (all[index]);
+        buffer.setSize (2, blockSize);
+        midi.ensureSize (64 * 1024);
+    }
+
+    /** Plays the next patch on the one audio thread, as a DAW's is (call while it waits). */
+    void play (juce::int64 samples)
+    {
+        total = samples;
+        finished = false;
+        go.signal();
+    }
+
+    bool isPlaying() const noexcept { return ! finished.load(); }
+
+    void stop()
+    {
+        signalThreadShouldExit();
+        go.signal();
+        stopThread (10000);
+    }
+
+    void run() override
+    {
+        while (! threadShouldExit())
+            if (go.wait (50) && ! threadShouldExit())
+            {
+                playPatch();
+                finished = true;
+            }
+    }
+
+    OutputCheck output;
+    juce::int64 parameterChanges = 0;
+
+private:
+    void playPatch()
+    {
+        watched.start (rate);
+        int nextEvent = 0;
+        const double startMs = juce::Time::getMillisecondCounterHiRes();
+        for (juce::int64 position = 0; position < total && ! threadShouldExit(); position += blockSize)
+        {
+            if (paced)
+            {
+                const double dueMs = startMs + 1000.0 * (double) position / rate;
+                const double now = juce::Time::getMillisecondCounterHiRes();
+                if (dueMs > now)
+                    juce::Thread::sleep ((int) (dueMs - now));
+            }
+            buffer.clear();
+            midi.clear();
+            while (nextEvent < sequence.getNumEvents())
+            {
+                const auto& m = sequence.getEventPointer (nextEvent)->message;
+                const auto t = (juce::int64) m.getTimeStamp();
+                if (t >= position + blockSize)
+                    break;
+                midi.addEvent (m, (int) juce::jmax ((juce::int64) 0, t - position));
+                ++nextEvent;
+            }
+
+            // Each parameter sweeps its range about every two seconds, all at other phases.
+            const double phase = (double) blocks * blockSize / rate * 0.5;
+            for (int k = 0; k < automated.size(); ++k)
+            {
+                const double x = phase + (double) k / (double) automated.size();
+                automated.getUnchecked (k)->setValue ((float) (0.5 + 0.5 * std::sin (juce::MathConstants<double>::twoPi * x)));
+            }
+            parameterChanges += automated.size();
+
+            watched.process (plugin, buffer, midi);
+            output.scan (buffer, blockSize);
+            ++blocks;
+        }
+    }
+
+    juce::AudioPluginInstance& plugin;
+    const juce::MidiMessageSequence& sequence;
+    double rate;
+    int blockSize;
+    bool paced;
+    juce::int64 total = 0, blocks = 0;
+    juce::WaitableEvent go;
+    std::atomic<bool> finished { true };
+    juce::Array<juce::AudioProcessorParameter*> automated;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+};
+
+/** Patches for the realtime scenario: the states folder's files in name order, or the
+    plug-in's own state. */
+juce::Array<std::pair<juce::String, juce::MemoryBlock>> realtimePatches (juce::AudioPluginInstance& plugin, const Options& o)
+{
+    juce::Array<std::pair<juce::String, juce::MemoryBlock>> patches;
+    if (o.statesFolder.isDirectory())
+    {
+        auto files = o.statesFolder.findChildFiles (juce::File::findFiles, true);
+        files.sort();
+        for (auto& file : files)
+        {
+            juce::MemoryBlock data;
+            if (! file.loadFileAsData (data))
+                continue;
+            const auto name = file.getRelativePathFrom (o.statesFolder);
+            if (data.getSize() >= 8 && std::memcmp (data.getData(), "VC2!", 4) == 0)
+                patches.add ({ name, data });
+            else if (auto xml = calvet::parseXmlText (calvet::textFromBytes (data.getData(), data.getSize())))
+            {
+                juce::MemoryBlock blob;
+                juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+                patches.add ({ name, blob });
+            }
+        }
+    }
+    if (patches.isEmpty())
+        patches.add ({ "(the plug-in's own state)", vardexhost::getPluginStateBlob (plugin) });
+    return patches;
+}
+
+juce::String stackText (const juce::StringArray& frames)
+{
+    return "\n    " + frames.joinIntoString ("\n    ");
+}
+
+void runRealtime (juce::AudioPluginInstance& plugin, const Options& o, Report& report)
+{
+    const double rate = 48000.0;
+    const int blockSize = 256;
+    const auto patchSamples = (juce::int64) std::llround (o.seconds * rate);
+
+    juce::MidiMessageSequence sequence;
+    juce::String error;
+    if (! realtimeNotes (o, rate, patchSamples, sequence, error))
+    {
+        report.fail (error);
+        return;
+    }
+    for (int index : o.automated)
+        if (! juce::isPositiveAndBelow (index, plugin.getParameters().size()))
+        {
+            report.fail ("--automate names parameter " + juce::String (index) + ", the plug-in has "
+                         + juce::String (plugin.getParameters().size()));
+            return;
+        }
+
+    const auto patches = realtimePatches (plugin, o);
+    const bool desktop = hasDisplay();
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<EditorWindow> window;
+    if (o.editorOpen)
+    {
+        editor.reset (plugin.createEditorIfNeeded());
+        if (editor == nullptr)
+        {
+            report.fail ("the plug-in's editor could not be created");
+            return;
+        }
+        if (desktop)
+            window = std::make_unique<EditorWindow> (*editor);
+    }
+
+    RealtimePlayer player (plugin, sequence, o.automated, rate, blockSize, o.editorOpen);
+    player.startThread (juce::Thread::Priority::highest);
+    juce::String firstAllocationPatch;
+    juce::int64 parameterChanges = 0;
+    for (auto& [name, blob] : patches)
+    {
+        // The load, outside the count: processing is suspended meanwhile anyway. Loaded
+        // offline, so the patch's wavetables and samples are all there when it plays.
+        plugin.releaseResources();
+        plugin.setNonRealtime (true);
+        plugin.prepareToPlay (rate, blockSize);
+        vardexhost::setPluginStateBlob (plugin, blob);
+        pumpMessages (20);
+        plugin.releaseResources();
+        plugin.setNonRealtime (false);
+        plugin.prepareToPlay (rate, blockSize);
+
+        const auto allocationsBefore = vardexhost::audiothread::allocations();
+        player.play (patchSamples);
+        // The message thread meanwhile serves the editor's timers and repaints.
+        while (player.isPlaying())
+            pumpMessages (5);
+        if (allocationsBefore == 0 && vardexhost::audiothread::allocations() > 0)
+            firstAllocationPatch = name;
+    }
+    player.stop();
+    parameterChanges = player.parameterChanges;
+    plugin.releaseResources();
+
+    if (window != nullptr)
+        detachEmbeddedWindows (*editor);
+    window.reset();
+    editor.reset();
+
+    report.checkOutput (player.output, "realtime");
+    if (const auto count = vardexhost::audiothread::allocations(); count > 0)
+    {
+        const auto sites = vardexhost::audiothread::allocationSites();
+        report.fail (juce::String (count) + " heap allocations inside processBlock; the first playing \"" + firstAllocationPatch
+                     + "\", at:" + stackText (sites.getFirst()));
+        for (int k = 1; k < sites.size(); ++k)
+            report.fail ("another place that allocates inside processBlock:" + stackText (sites.getReference (k)));
+    }
+    // A lock the message thread holds briefly can still keep the audio thread waiting while
+    // a loaded machine runs something else: far below a load or a repaint, far above that.
+    constexpr double longestAllowedWaitMs = 20.0;
+    if (vardexhost::audiothread::longestLockWaitMs() > longestAllowedWaitMs)
+        report.fail ("processBlock waited " + juce::String (vardexhost::audiothread::longestLockWaitMs(), 1)
+                     + " ms for a lock, at:" + stackText (vardexhost::audiothread::longestLockWaitStack()));
+
+    report.figures->setProperty ("patches", patches.size());
+    report.figures->setProperty ("editorOpen", o.editorOpen);
+    report.figures->setProperty ("display", desktop);
+    report.figures->setProperty ("automatedParameters", o.automated.size());
+    report.figures->setProperty ("audioThreadParameterChanges", parameterChanges);
+    report.figures->setProperty ("blocks", player.output.blocks.load());
+    report.figures->setProperty ("audibleBlocks", player.output.audibleBlocks.load());
+    report.figures->setProperty ("peak", player.output.peak.load());
+}
 } // namespace
 
 int runScenario (const Options& o)
@@ -676,13 +1099,19 @@ int runScenario (const Options& o)
     }
 
     Report report;
+    watched.setWarmup (o.warmup);
+    vardexhost::audiothread::reset();
     if (o.scenario == "parameters")            runParameters (*plugin, o, report);
+    else if (o.scenario == "realtime")         runRealtime (*plugin, o, report);
     else if (o.scenario == "state-load")       runStateLoad (*plugin, o, report);
     else if (o.scenario == "blocks-and-rates") runBlocksAndRates (*plugin, o, report);
     else if (o.scenario == "editor")           runEditor (*plugin, o, report);
     else                                       runSilence (*plugin, o, report);
 
-    checkSavedStateLoads (formats, o, *plugin, report);
+    watched.addFigures (*report.figures);
+    // The realtime scenario is about the audio thread; its patches come from files.
+    if (o.scenario != "realtime")
+        checkSavedStateLoads (formats, o, *plugin, report);
 
     report.figures->setProperty ("scenario", o.scenario);
     juce::Array<juce::var> failures;

@@ -13,7 +13,14 @@ struct Options
     juce::int64 seed = 1;
     juce::File statesFolder; // extra state blobs / preset XML files for the load scenarios
     int editorOpenings = 0;  // editor scenario: open and close exactly this many times (0: for --seconds)
+    double warmup = 0.0;     // seconds of each run left out of the block times and allocation count
+    juce::File midiFile;     // realtime: played instead of the held chord
+    juce::Array<int> automated; // realtime: host parameter indices set every block
+    bool editorOpen = false; // realtime: the editor stays open in a window while playing
 };
+
+/** The tool's usage text (printed by --help). */
+extern const char* const usage;
 
 /** Parses the command line; false with a one-line error. */
 bool parseArguments (const juce::StringArray& args, Options& options, juce::String& error);

@@ -1,0 +1,410 @@
+#include "tools/host/AudioThreadMonitor.h"
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <ctime>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <link.h>
+#include <map>
+#include <new>
+#include <pthread.h>
+
+// Under AddressSanitizer or ThreadSanitizer the runtime owns the allocation functions and
+// pthread_mutex_lock (it must see every call): such a build watches nothing.
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define VARDEX_SANITIZER_OWNS_ALLOCATION 1
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
+  #define VARDEX_SANITIZER_OWNS_ALLOCATION 1
+ #endif
+#endif
+#ifndef VARDEX_SANITIZER_OWNS_ALLOCATION
+ #define VARDEX_SANITIZER_OWNS_ALLOCATION 0
+#endif
+
+// glibc's own entry points, which the replacements below forward to.
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void __libc_free (void*);
+    void* __libc_memalign (size_t, size_t);
+    // pthread_mutex_lock under its second exported name, so the replacement can reach it.
+    int vardexRealMutexLock (pthread_mutex_t*);
+}
+__asm__ (".symver vardexRealMutexLock,__pthread_mutex_lock@GLIBC_2.2.5");
+
+namespace
+{
+constexpr int maxFrames = 48;
+
+// Thread-locals of the executable live in its static TLS block: reading them never allocates.
+thread_local int armedDepth = 0;
+thread_local bool inHook = false;
+
+// Address ranges of the watched plug-in's loaded segments (none: every allocation counts).
+constexpr int maxRanges = 16;
+std::uintptr_t rangeStart[maxRanges], rangeEnd[maxRanges];
+std::atomic<int> rangeCount { 0 };
+thread_local void* hookFrames[maxFrames];
+
+std::atomic<std::int64_t> allocationCount { 0 };
+std::atomic<std::int64_t> hostAllocationCount { 0 };
+
+// The dynamic linker's own code: it allocates a loaded library's thread-local block the first
+// time a thread touches it, once in the life of each thread.
+std::uintptr_t linkerStart = 0, linkerEnd = 0;
+std::atomic<std::int64_t> threadSetupAllocationCount { 0 };
+// The stacks of the first allocations from distinct places (told apart by the first return
+// address inside the plug-in), the first one first.
+constexpr int maxSites = 8;
+void* siteFrames[maxSites][maxFrames];
+int siteDepth[maxSites];
+std::uintptr_t siteKey[maxSites];
+std::atomic<int> siteCount { 0 };
+std::atomic<bool> sitesBusy { false };
+
+std::atomic<std::int64_t> contendedLockCount { 0 };
+std::atomic<std::int64_t> longestWaitNs { 0 };
+[[maybe_unused]] std::atomic<bool> waitStackBusy { false };
+void* longestWaitFrames[maxFrames];
+int longestWaitDepth = 0;
+
+inline bool watching() noexcept { return armedDepth > 0 && ! inHook; }
+
+[[maybe_unused]] inline void noteAllocation (size_t size) noexcept
+{
+    if (size == 0 || ! watching())
+        return;
+    inHook = true;
+    const int depth = backtrace (hookFrames, maxFrames);
+    for (int i = 0; i < juce::jmin (depth, 4); ++i)
+        if ((std::uintptr_t) hookFrames[i] >= linkerStart && (std::uintptr_t) hookFrames[i] < linkerEnd)
+        {
+            threadSetupAllocationCount.fetch_add (1, std::memory_order_relaxed);
+            inHook = false;
+            return;
+        }
+    std::uintptr_t key = 0;
+    bool inPlugin = rangeCount.load() == 0;
+    for (int i = 0; i < depth && ! inPlugin; ++i)
+        for (int r = 0; r < rangeCount.load(); ++r)
+            if ((std::uintptr_t) hookFrames[i] >= rangeStart[r] && (std::uintptr_t) hookFrames[i] < rangeEnd[r])
+            {
+                inPlugin = true;
+                key = (std::uintptr_t) hookFrames[i];
+            }
+    if (! inPlugin)
+    {
+        hostAllocationCount.fetch_add (1, std::memory_order_relaxed);
+    }
+    else
+    {
+        allocationCount.fetch_add (1, std::memory_order_relaxed);
+        if (siteCount.load() < maxSites && ! sitesBusy.exchange (true))
+        {
+            const int n = siteCount.load();
+            bool known = false;
+            for (int k = 0; k < n && ! known; ++k)
+                known = siteKey[k] == key;
+            if (! known)
+            {
+                std::copy (hookFrames, hookFrames + depth, siteFrames[n]);
+                siteDepth[n] = depth;
+                siteKey[n] = key;
+                siteCount = n + 1;
+            }
+            sitesBusy = false;
+        }
+    }
+    inHook = false;
+}
+
+[[maybe_unused]] std::int64_t monotonicNs() noexcept
+{
+    timespec ts {};
+    clock_gettime (CLOCK_MONOTONIC, &ts);
+    return (std::int64_t) ts.tv_sec * 1000000000 + ts.tv_nsec;
+}
+
+#if ! VARDEX_SANITIZER_OWNS_ALLOCATION
+void* allocateOrThrow (size_t size)
+{
+    noteAllocation (size);
+    if (auto* p = __libc_malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* allocateAlignedOrThrow (size_t size, std::align_val_t alignment)
+{
+    noteAllocation (size);
+    if (auto* p = __libc_memalign ((size_t) alignment, size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+#endif
+} // namespace
+
+#if ! VARDEX_SANITIZER_OWNS_ALLOCATION
+extern "C"
+{
+void* malloc (size_t size)            { noteAllocation (size); return __libc_malloc (size); }
+void* calloc (size_t n, size_t size)  { noteAllocation (n * size); return __libc_calloc (n, size); }
+void* realloc (void* p, size_t size)  { noteAllocation (size); return __libc_realloc (p, size); }
+void free (void* p)                   { __libc_free (p); }
+void* memalign (size_t alignment, size_t size) { noteAllocation (size); return __libc_memalign (alignment, size); }
+void* aligned_alloc (size_t alignment, size_t size) { noteAllocation (size); return __libc_memalign (alignment, size); }
+
+int posix_memalign (void** out, size_t alignment, size_t size)
+{
+    if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    noteAllocation (size);
+    auto* p = __libc_memalign (alignment, size);
+    if (p == nullptr)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+
+int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    if (! watching())
+        return vardexRealMutexLock (mutex);
+    if (pthread_mutex_trylock (mutex) == 0)
+        return 0;
+
+    const auto start = monotonicNs();
+    const int result = vardexRealMutexLock (mutex);
+    const auto waited = monotonicNs() - start;
+    contendedLockCount.fetch_add (1, std::memory_order_relaxed);
+    if (waited > longestWaitNs.load() && ! waitStackBusy.exchange (true))
+    {
+        inHook = true;
+        longestWaitNs = waited;
+        longestWaitDepth = backtrace (longestWaitFrames, maxFrames);
+        inHook = false;
+        waitStackBusy = false;
+    }
+    return result;
+}
+}
+
+void* operator new (size_t size)                                    { return allocateOrThrow (size); }
+void* operator new[] (size_t size)                                  { return allocateOrThrow (size); }
+void* operator new (size_t size, const std::nothrow_t&) noexcept    { noteAllocation (size); return __libc_malloc (size == 0 ? 1 : size); }
+void* operator new[] (size_t size, const std::nothrow_t&) noexcept  { noteAllocation (size); return __libc_malloc (size == 0 ? 1 : size); }
+void* operator new (size_t size, std::align_val_t a)                { return allocateAlignedOrThrow (size, a); }
+void* operator new[] (size_t size, std::align_val_t a)              { return allocateAlignedOrThrow (size, a); }
+void* operator new (size_t size, std::align_val_t a, const std::nothrow_t&) noexcept   { noteAllocation (size); return __libc_memalign ((size_t) a, size == 0 ? 1 : size); }
+void* operator new[] (size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { noteAllocation (size); return __libc_memalign ((size_t) a, size == 0 ? 1 : size); }
+void operator delete (void* p) noexcept                             { __libc_free (p); }
+void operator delete[] (void* p) noexcept                           { __libc_free (p); }
+void operator delete (void* p, size_t) noexcept                     { __libc_free (p); }
+void operator delete[] (void* p, size_t) noexcept                   { __libc_free (p); }
+void operator delete (void* p, std::align_val_t) noexcept           { __libc_free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept         { __libc_free (p); }
+void operator delete (void* p, size_t, std::align_val_t) noexcept   { __libc_free (p); }
+void operator delete[] (void* p, size_t, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept      { __libc_free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept    { __libc_free (p); }
+
+#endif
+
+namespace vardexhost::audiothread
+{
+namespace
+{
+/** Names return addresses with the symbol tables of the files they lie in (addr2line reads
+    the plug-in's hidden functions too); an address it cannot name keeps its file and offset. */
+juce::StringArray describe (void* const* frames, int depth)
+{
+    struct Frame { juce::String file; juce::String offset; juce::String name; };
+    std::vector<Frame> named;
+    std::map<juce::String, juce::StringArray> offsetsByFile;
+    for (int i = 0; i < depth; ++i)
+    {
+        Dl_info info {};
+        Frame f;
+        if (dladdr (frames[i], &info) != 0 && info.dli_fname != nullptr)
+        {
+            f.file = info.dli_fname;
+            // A return address points after its call: look one byte back.
+            const auto offset = (juce::uint64) ((const char*) frames[i] - (const char*) info.dli_fbase) - 1;
+            f.offset = "0x" + juce::String::toHexString ((juce::int64) offset);
+            if (info.dli_sname != nullptr)
+                f.name = info.dli_sname;
+            offsetsByFile[f.file].add (f.offset);
+        }
+        named.push_back (f);
+    }
+
+    std::map<juce::String, juce::StringArray> namesByFile;
+    for (auto& [file, offsets] : offsetsByFile)
+    {
+        juce::ChildProcess addr2line;
+        juce::StringArray command { "addr2line", "-f", "-C", "-e", file };
+        command.addArray (offsets);
+        if (addr2line.start (command, juce::ChildProcess::wantStdOut))
+        {
+            auto lines = juce::StringArray::fromLines (addr2line.readAllProcessOutput());
+            addr2line.waitForProcessToFinish (10000);
+            for (int k = 0; k + 1 < lines.size(); k += 2)
+                namesByFile[file].add (lines[k]);
+        }
+    }
+
+    std::map<juce::String, int> nextName;
+    juce::StringArray result;
+    bool inMonitor = true;
+    for (auto& f : named)
+    {
+        juce::String name = f.name;
+        if (f.file.isNotEmpty())
+        {
+            auto& names = namesByFile[f.file];
+            const int k = nextName[f.file]++;
+            if (k < names.size() && names[k] != "??")
+                name = names[k];
+        }
+        // Leave out the frames of the watching itself.
+        if (inMonitor && (name.contains ("noteAllocation") || name.contains ("allocateOrThrow")
+                          || name.contains ("allocateAlignedOrThrow") || name.startsWith ("operator new")
+                          || name == "malloc" || name == "calloc" || name == "realloc" || name == "memalign"
+                          || name == "aligned_alloc" || name == "posix_memalign" || name == "pthread_mutex_lock"))
+            continue;
+        inMonitor = false;
+        if (name.isEmpty())
+            name = f.offset.isNotEmpty() ? f.offset : "??";
+        result.add (name + " (" + juce::File (f.file).getFileName() + ")");
+    }
+    return result;
+}
+} // namespace
+
+bool isWatching() noexcept { return ! VARDEX_SANITIZER_OWNS_ALLOCATION; }
+
+void prepare()
+{
+    void* frames[4];
+    backtrace (frames, 4);
+
+    dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void*) -> int
+    {
+        if (info->dlpi_name == nullptr || std::string (info->dlpi_name).find ("/ld-linux") == std::string::npos)
+            return 0;
+        for (int i = 0; i < info->dlpi_phnum; ++i)
+            if (info->dlpi_phdr[i].p_type == PT_LOAD)
+            {
+                const auto start = info->dlpi_addr + info->dlpi_phdr[i].p_vaddr;
+                const auto end = start + info->dlpi_phdr[i].p_memsz;
+                linkerStart = linkerStart == 0 ? start : std::min (linkerStart, (std::uintptr_t) start);
+                linkerEnd = std::max (linkerEnd, (std::uintptr_t) end);
+            }
+        return 1;
+    }, nullptr);
+}
+
+void watchPlugin (const juce::String& pluginPath)
+{
+    struct Search { std::string prefix; int found = 0; };
+    auto canonical = [] (const char* path)
+    {
+        char resolved[PATH_MAX];
+        return std::string (realpath (path, resolved) != nullptr ? resolved : path);
+    };
+    Search search { canonical (pluginPath.toRawUTF8()) };
+    rangeCount = 0;
+    dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* data) -> int
+    {
+        auto& s = *static_cast<Search*> (data);
+        if (info->dlpi_name == nullptr)
+            return 0;
+        char resolved[PATH_MAX];
+        const std::string path (realpath (info->dlpi_name, resolved) != nullptr ? resolved : info->dlpi_name);
+        if (path.compare (0, s.prefix.size(), s.prefix) != 0)
+            return 0;
+        for (int i = 0; i < info->dlpi_phnum && s.found < maxRanges; ++i)
+            if (info->dlpi_phdr[i].p_type == PT_LOAD)
+            {
+                rangeStart[s.found] = info->dlpi_addr + info->dlpi_phdr[i].p_vaddr;
+                rangeEnd[s.found] = rangeStart[s.found] + info->dlpi_phdr[i].p_memsz;
+                ++s.found;
+            }
+        return 0;
+    }, &search);
+    rangeCount = search.found;
+}
+
+Armed::Armed() noexcept { ++armedDepth; }
+Armed::~Armed() noexcept { --armedDepth; }
+
+std::int64_t allocations() noexcept { return allocationCount.load(); }
+std::int64_t hostAllocations() noexcept { return hostAllocationCount.load(); }
+std::int64_t threadSetupAllocations() noexcept { return threadSetupAllocationCount.load(); }
+double longestLockWaitMs() noexcept { return (double) longestWaitNs.load() * 1.0e-6; }
+std::int64_t contendedLocks() noexcept { return contendedLockCount.load(); }
+
+void reset() noexcept
+{
+    allocationCount = 0;
+    hostAllocationCount = 0;
+    threadSetupAllocationCount = 0;
+    siteCount = 0;
+    contendedLockCount = 0;
+    longestWaitNs = 0;
+    longestWaitDepth = 0;
+}
+
+juce::StringArray firstAllocationStack()
+{
+    return siteCount.load() > 0 ? describe (siteFrames[0], siteDepth[0]) : juce::StringArray();
+}
+
+juce::Array<juce::StringArray> allocationSites()
+{
+    juce::Array<juce::StringArray> sites;
+    for (int k = 0; k < siteCount.load(); ++k)
+        sites.add (describe (siteFrames[k], siteDepth[k]));
+    return sites;
+}
+
+juce::StringArray longestLockWaitStack()
+{
+    return longestWaitNs.load() > 0 ? describe (longestWaitFrames, longestWaitDepth) : juce::StringArray();
+}
+
+double threadCpuMs() noexcept
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double) ts.tv_sec * 1000.0 + (double) ts.tv_nsec * 1.0e-6;
+}
+
+juce::var BlockTimes::summary() const
+{
+    auto sorted = times;
+    std::sort (sorted.begin(), sorted.end());
+    auto at = [&] (double fraction) -> double
+    {
+        if (sorted.empty())
+            return 0.0;
+        // The smallest time that at least this fraction of the blocks stay at or under.
+        const auto rank = (size_t) std::ceil (fraction * (double) sorted.size());
+        return (double) sorted[juce::jlimit ((size_t) 0, sorted.size() - 1, rank == 0 ? 0 : rank - 1)];
+    };
+    auto* obj = new juce::DynamicObject();
+    obj->setProperty ("median", at (0.5));
+    obj->setProperty ("p99", at (0.99));
+    obj->setProperty ("max", sorted.empty() ? 0.0 : (double) sorted.back());
+    obj->setProperty ("blocks", (juce::int64) sorted.size());
+    return juce::var (obj);
+}
+} // namespace vardexhost::audiothread

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <cstdint>
+#include <vector>
+
+/** What the host tools watch on the thread that calls processBlock: every heap allocation
+    (the malloc family, aligned allocation, operator new) and every wait for a mutex, made
+    while the thread is armed. The tool's executable replaces the allocation functions and
+    pthread_mutex_lock for the whole process (the plug-in's calls reach them too); they cost
+    one thread-local test on any other thread. Nothing here allocates while armed: the first
+    allocation's and the longest wait's return addresses go into fixed buffers and are named
+    after the run. */
+namespace vardexhost::audiothread
+{
+/** False in a sanitizer build, whose runtime owns the allocation functions: nothing is
+    counted there. */
+bool isWatching() noexcept;
+
+/** Call once in main before any audio thread runs: warms up the stack walker (its first
+    use loads a library, which allocates) so that armed code can use it. */
+void prepare();
+
+/** Limits the count to allocations made while the plug-in's code runs: a stack with a
+    frame in a file under this path (the VST3 bundle or the .so). JUCE's hosting code
+    allocates in processBlock on its own side too (a channel list each block); those are
+    counted apart, as host allocations. Without it every allocation counts. Call after the
+    plug-in is loaded, before arming. */
+void watchPlugin (const juce::String& pluginPath);
+
+/** Arms the current thread for its lifetime (processBlock inside it is watched). */
+struct Armed
+{
+    Armed() noexcept;
+    ~Armed() noexcept;
+    Armed (const Armed&) = delete;
+    Armed& operator= (const Armed&) = delete;
+};
+
+/** The plug-in's allocations counted since the last reset, on every armed thread. */
+std::int64_t allocations() noexcept;
+
+/** Allocations of the hosting code itself (no plug-in frame on the stack). */
+std::int64_t hostAllocations() noexcept;
+
+/** Allocations the dynamic linker made for a library's thread-local block, the first time
+    the thread touched it (once in the life of a thread): not counted as the plug-in's. */
+std::int64_t threadSetupAllocations() noexcept;
+
+/** The longest wait for a mutex an armed thread had (milliseconds), and how many locks it
+    found held by another thread. */
+double longestLockWaitMs() noexcept;
+std::int64_t contendedLocks() noexcept;
+
+/** Forgets the counts and stacks (call while no thread is armed). */
+void reset() noexcept;
+
+/** The first counted allocation's stack, one frame a line ("function (library)"), or
+    empty when none was counted. Call after the armed threads stopped. */
+juce::StringArray firstAllocationStack();
+
+/** The stacks of the first allocations from up to eight distinct places in the plug-in,
+    the first allocation's first. */
+juce::Array<juce::StringArray> allocationSites();
+
+/** The stack of the longest lock wait, as above. */
+juce::StringArray longestLockWaitStack();
+
+/** Thread CPU time of the calling thread, in milliseconds. */
+double threadCpuMs() noexcept;
+
+/** Times of processBlock calls (thread CPU milliseconds), in storage reserved up front so
+    recording allocates nothing; calls beyond the reserve are not recorded. */
+class BlockTimes
+{
+public:
+    explicit BlockTimes (size_t capacity) { times.reserve (capacity); }
+    void add (double ms) noexcept
+    {
+        if (times.size() < times.capacity())
+            times.push_back ((float) ms);
+    }
+    void clear() noexcept { times.clear(); }
+    size_t size() const noexcept { return times.size(); }
+
+    /** {"median", "p99", "max", "blocks"} over the recorded calls (0 for none). */
+    juce::var summary() const;
+
+private:
+    std::vector<float> times;
+};
+} // namespace vardexhost::audiothread
