@@ -828,9 +828,17 @@ bool realtimeNotes (const Options& o, double rate, juce::int64 patchSamples, juc
         return true;
     }
 
-    juce::FileInputStream in (o.midiFile);
+    // Read as every other outside file: a regular file of a bounded size.
+    juce::MemoryBlock bytes;
+    juce::String reason;
+    if (! calvet::readFileBytes (o.midiFile, calvet::inputlimits::maxDocumentFileBytes, bytes, &reason))
+    {
+        error = "cannot read MIDI file " + o.midiFile.getFullPathName() + ": " + reason;
+        return false;
+    }
+    juce::MemoryInputStream in (bytes, false);
     juce::MidiFile midi;
-    if (! in.openedOk() || ! midi.readFrom (in))
+    if (! midi.readFrom (in))
     {
         error = "cannot read MIDI file " + o.midiFile.getFullPathName();
         return false;
@@ -965,7 +973,7 @@ juce::Array<std::pair<juce::String, juce::MemoryBlock>> realtimePatches (juce::A
         for (auto& file : files)
         {
             juce::MemoryBlock data;
-            if (! file.loadFileAsData (data))
+            if (! calvet::readFileBytes (file, calvet::inputlimits::maxDocumentFileBytes, data))
                 continue;
             const auto name = file.getRelativePathFrom (o.statesFolder);
             if (data.getSize() >= 8 && std::memcmp (data.getData(), "VC2!", 4) == 0)
