@@ -8,6 +8,8 @@
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 
+using vardextest::readWav;
+
 namespace
 {
 /** A mono 16-bit WAV of the samples at a rate. */
@@ -29,17 +31,6 @@ std::vector<float> sine (int length, int harmonic)
     for (int i = 0; i < length; ++i)
         samples[(size_t) i] = 0.8f * (float) std::sin (juce::MathConstants<double>::twoPi * harmonic * i / length);
     return samples;
-}
-
-juce::AudioBuffer<float> readWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
-    return buffer;
 }
 
 bool allFinite (const juce::AudioBuffer<float>& audio)

@@ -6,9 +6,12 @@
 #include "support/HostileFiles.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 #include <cmath>
+
+using vardextest::readWav;
 
 namespace
 {
@@ -54,17 +57,6 @@ Run render (const Home& home, const juce::File& out, juce::StringArray extra = {
                              "--seconds", "1", "--out", out.getFullPathName() };
     args.addArray (extra);
     return runTool (home.folder, args);
-}
-
-juce::AudioBuffer<float> readWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
-    return buffer;
 }
 
 bool sameAudio (const juce::File& a, const juce::File& b)

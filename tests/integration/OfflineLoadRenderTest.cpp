@@ -3,22 +3,14 @@
 // the first rendered block.
 #include "core/VardexAudioProcessor.h"
 #include "engine/wavetable/Wavetable.h"
+#include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 
+using vardextest::readWav;
+
 namespace
 {
-juce::AudioBuffer<float> readWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
-    return buffer;
-}
-
 /** Writes a wavetable folder of frame files, each a cycle of 2048 samples whose harmonic
     content moves with the frame number. */
 void writeWavetable (const juce::File& folder, int frames)

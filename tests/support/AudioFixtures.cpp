@@ -3,6 +3,17 @@
 
 namespace vardextest
 {
+juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
+    return buffer;
+}
+
 bool writeSampleFile (const juce::File& file, int channels, int frames, double rate, const juce::StringPairArray& metadata)
 {
     std::unique_ptr<juce::AudioFormat> format;

@@ -17,6 +17,9 @@ inline float fixtureValue (int channel, int frame)
 bool writeSampleFile (const juce::File& file, int channels, int frames, double rate,
                       const juce::StringPairArray& metadata = {});
 
+/** The audio of a WAV file (empty when it cannot be read): what the render tool wrote. */
+juce::AudioBuffer<float> readWav (const juce::File& file);
+
 /** A minimal processor whose suspension the sample source can switch. */
 class StubProcessor : public juce::AudioProcessor
 {

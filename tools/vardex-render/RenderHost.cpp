@@ -1,5 +1,6 @@
 #include "RenderHost.h"
 #include "tools/host/PluginHost.h"
+#include "tools/common/MidiFileEvents.h"
 #include "core/FileInput.h"
 #include "core/InputLimits.h"
 #include "core/XmlText.h"
@@ -219,29 +220,7 @@ double processCpuSeconds()
 bool buildMidi (const Options& o, double sampleRate, juce::int64 totalSamples, juce::MidiMessageSequence& out, juce::String& error)
 {
     if (o.midiFile != juce::File())
-    {
-        juce::MemoryBlock bytes;
-        juce::MidiFile midi;
-        if (! readFile (o.midiFile, bytes, error))
-            return false;
-        juce::MemoryInputStream in (bytes, false);
-        if (! midi.readFrom (in))
-        {
-            error = "cannot read MIDI file " + o.midiFile.getFullPathName();
-            return false;
-        }
-        midi.convertTimestampTicksToSeconds();
-        for (int t = 0; t < midi.getNumTracks(); ++t)
-            for (auto* e : *midi.getTrack (t))
-                if (! e->message.isMetaEvent())
-                {
-                    auto m = e->message;
-                    m.setTimeStamp (std::round (m.getTimeStamp() * sampleRate));
-                    out.addEvent (m);
-                }
-        out.sort();
-        return true;
-    }
+        return vardextools::addMidiFileEvents (o.midiFile, sampleRate, out, error);
 
     const double releaseAt = std::floor ((double) totalSamples * 0.75);
     for (int note : o.notes)

@@ -1,6 +1,7 @@
 #include "StressHost.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "tools/host/PluginHost.h"
+#include "tools/common/MidiFileEvents.h"
 #include "core/FileInput.h"
 #include "core/InputLimits.h"
 #include "core/XmlText.h"
@@ -828,32 +829,7 @@ bool realtimeNotes (const Options& o, double rate, juce::int64 patchSamples, juc
         return true;
     }
 
-    // Read as every other outside file: a regular file of a bounded size.
-    juce::MemoryBlock bytes;
-    juce::String reason;
-    if (! calvet::readFileBytes (o.midiFile, calvet::inputlimits::maxDocumentFileBytes, bytes, &reason))
-    {
-        error = "cannot read MIDI file " + o.midiFile.getFullPathName() + ": " + reason;
-        return false;
-    }
-    juce::MemoryInputStream in (bytes, false);
-    juce::MidiFile midi;
-    if (! midi.readFrom (in))
-    {
-        error = "cannot read MIDI file " + o.midiFile.getFullPathName();
-        return false;
-    }
-    midi.convertTimestampTicksToSeconds();
-    for (int t = 0; t < midi.getNumTracks(); ++t)
-        for (auto* e : *midi.getTrack (t))
-            if (! e->message.isMetaEvent())
-            {
-                auto m = e->message;
-                m.setTimeStamp (std::round (m.getTimeStamp() * rate));
-                out.addEvent (m);
-            }
-    out.sort();
-    return true;
+    return vardextools::addMidiFileEvents (o.midiFile, rate, out, error);
 }
 
 /** The host's audio thread of the realtime scenario: plays one patch for a given number
