@@ -26,6 +26,11 @@ PluginState::PluginState (QuixAudioProcessor* ownerProcessor)
 
 void PluginState::ParameterUpdateTimer::timerCallback()
 {
+    // In a plug-in the message thread can be another thread than the one building the
+    // instance: while parameters are still being added, this tick is skipped.
+    const juce::ScopedTryLock listLock (state.parameterListLock);
+    if (! listLock.isLocked())
+        return;
     for (auto* p : state.parameters)
         p->collectUpdateFromOtherThread();
 }

@@ -245,6 +245,10 @@ private:
     bool presetLoadingEnabled = false;
 
     juce::Array<QuixAudioParameter*> parameters;
+    /** Held while a parameter is added and while the update timer walks the list (the timer
+        only tries it): a plug-in's message thread may tick while another thread builds the
+        instance. */
+    juce::CriticalSection parameterListLock;
     /** Collects the parameter updates asked for off the message thread (30 times a second). */
     struct ParameterUpdateTimer : juce::Timer
     {

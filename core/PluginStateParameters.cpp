@@ -21,7 +21,10 @@ void PluginState::addParameter (QuixAudioParameter* parameter)
         parameter->setRenderLock (&owner->getCallbackLock());
     }
 
-    parameters.add (parameter);
+    {
+        const juce::ScopedLock listLock (parameterListLock);
+        parameters.add (parameter);
+    }
     parameter->addListener (this);
 }
 
