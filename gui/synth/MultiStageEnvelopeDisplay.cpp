@@ -227,7 +227,8 @@ void MultiStageEnvelopeDisplay::setAnimationsDisabled (bool disabled)
 
 void MultiStageEnvelopeDisplay::updatePlayMarker()
 {
-    if (playMarker.update (envelope.currentStage.load(), envelope.playheadPosition.load(), geometry.pixelsPerUnit))
+    if (playMarker.update (envelope.currentStage.load(), envelope.playheadPosition.load(), geometry.pixelsPerUnit,
+                           envelope.sustaining.load()))
         repaint();
 }
 
