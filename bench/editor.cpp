@@ -1,26 +1,32 @@
-// The editor's cost, in-process on one core, with the Factory content (and its skin)
-// installed into a temporary home by the content tool:
+// The editor's cost, in-process, with the Factory content (and its skin) installed into a
+// temporary home by the content tool:
 // - OpenEditor/cold and /cached: the main screen constructed and painted once at
 //   1000 x 600 (the editor's default scale), with the decoded skin images dropped from
 //   the image cache before each open (cold) or kept (cached).
-// - OpenEditorWhilePlaying: a real window under a display (run under xvfb-run) shows the
-//   main screen at 1000 x 600 for 3 s while an audio thread renders 8 held notes in real
-//   time; reported: cpuPercent = what the editor adds to the message thread's CPU (timers
-//   and painting, which JUCE does on the message thread on Linux) as a percentage of one
-//   core, and withoutEditorPercent = the same 3 s with the same notes and no editor.
-//   JUCE's runDispatchLoopUntil wakes every millisecond to poll (a host's loop sleeps until
-//   an event): that polling, the processor's own timers and the X connection cost about as
-//   much as the editor, so the run without the editor is subtracted. Arg 1: animations
-//   on, 0: "Disable All Animations".
+// - EditorCost: the plug-in's real editor in a window on a display (run under Xvfb) shows
+//   the main screen for 10 s while an audio thread renders blocks in real time, with
+//   nothing playing (notes:0) or 8 held notes (notes:8), animations on (1) or "Disable
+//   All Animations" (0); rendering:0 renders in software (the OpenGL context detached,
+//   as on a machine without OpenGL), rendering:1 keeps whatever the editor chose.
+//   Reported: cpuPercent = what the editor adds to the process's CPU time outside the
+//   audio thread (the message thread's timers and painting, OpenGL's render thread and
+//   any thread of its driver), as a percentage of one core; the same 10 s with the same
+//   audio and no editor is subtracted (JUCE's runDispatchLoopUntil wakes every
+//   millisecond to poll, and the processor's own timers run with or without an editor).
+//   Also messageThreadPercent and otherThreadsPercent (the editor run's message thread
+//   and other non-audio threads, before subtraction), withoutEditorPercent, and
+//   openGL (1 when the window renders through OpenGL).
 // - RenderWithEditor: the audio thread renders 8 notes as fast as it can for 2 s of
 //   wall time, with the editor window open (1) or without an editor (0); reported:
 //   realTimeFactor = audio seconds per CPU second of the audio thread.
 #include "core/VardexAudioProcessor.h"
 #include "gui/frame/MainUI.h"
+#include "gui/frame/VardexAudioProcessorEditor.h"
 #include <benchmark/benchmark.h>
 #include <atomic>
 #include <thread>
 #include <sys/resource.h>
+#include <ctime>
 #include <dlfcn.h>
 
 namespace
@@ -60,10 +66,14 @@ struct Environment
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
 };
 
+/** Made by main and destroyed before main returns: JUCE's shut-down list is itself a
+    function-local static, made later than a static here would be, so at exit it would
+    already be gone when the initialiser's destructor walks it. */
+Environment* theEnvironment = nullptr;
+
 Environment& environment()
 {
-    static Environment e;
-    return e;
+    return *theEnvironment;
 }
 
 double threadCpuSeconds()
@@ -119,10 +129,12 @@ void OpenEditor (benchmark::State& s)
 }
 BENCHMARK (OpenEditor)->Arg (0)->ArgName ("cached0cold")->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (10);
 
-/** Renders 8 held notes on its own thread; paced in real time or as fast as it can. */
+/** Renders blocks on its own thread, with 8 held notes or none; paced in real time or as
+    fast as it can. Holds the processor's callback lock around each block, as a host's
+    wrapper does. */
 struct AudioThread
 {
-    AudioThread (VardexAudioProcessor& p, bool realTime) : processor (p), paced (realTime)
+    AudioThread (VardexAudioProcessor& p, bool realTime, bool withNotes = true) : processor (p), paced (realTime), notes (withNotes)
     {
         processor.prepareToPlay (48000.0, 256);
         thread = std::thread ([this] { run(); });
@@ -140,14 +152,19 @@ struct AudioThread
     {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
-        holdEightNotes (processor, midi);
+        if (notes)
+            holdEightNotes (processor, midi);
         const double start = threadCpuSeconds();
         auto next = std::chrono::steady_clock::now();
         while (running)
         {
-            processor.processBlock (buffer, midi);
+            {
+                const juce::ScopedLock lock (processor.getCallbackLock());
+                processor.processBlock (buffer, midi);
+            }
             midi.clear();
             ++blocks;
+            cpuNow = threadCpuSeconds() - start;
             if (paced)
             {
                 next += std::chrono::microseconds (5333);
@@ -155,48 +172,88 @@ struct AudioThread
             }
         }
         cpuSeconds = threadCpuSeconds() - start;
+        // A later run starts from silence.
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        for (int i = 0; i < 8; ++i)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 48 + 3 * i), 0);
+        processor.processBlock (buffer, midi);
     }
 
     VardexAudioProcessor& processor;
-    bool paced;
+    bool paced, notes;
     std::atomic<bool> running { true };
     std::atomic<long> blocks { 0 };
+    std::atomic<double> cpuNow { 0.0 };
     double cpuSeconds = 0.0;
     std::thread thread;
 };
 
-/** Message-thread CPU, in percent of one core, over 3 s of 8 notes played in real time. */
-double messageThreadPercentWhilePlaying (VardexAudioProcessor& processor)
+double processCpuSeconds()
 {
-    AudioThread audio (processor, true);
-    const double cpuBefore = threadCpuSeconds();
-    const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (3000);
-    const double cpu = threadCpuSeconds() - cpuBefore;
-    const double wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 0.001;
-    audio.stop();
-    return 100.0 * cpu / wall;
+    timespec ts {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
 }
 
-void OpenEditorWhilePlaying (benchmark::State& s)
+struct NonAudioCpu
+{
+    double percent = 0.0, messageThreadPercent = 0.0;
+};
+
+/** CPU outside the audio thread, in percent of one core, over seconds of real-time audio. */
+NonAudioCpu nonAudioCpuWhilePlaying (VardexAudioProcessor& processor, bool notes, double seconds)
+{
+    AudioThread audio (processor, true, notes);
+    const double processBefore = processCpuSeconds();
+    const double messageBefore = threadCpuSeconds();
+    const double audioBefore = audio.cpuNow.load();
+    const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
+    const double wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 0.001;
+    const double process = processCpuSeconds() - processBefore;
+    const double message = threadCpuSeconds() - messageBefore;
+    const double audioCpu = audio.cpuNow.load() - audioBefore;
+    audio.stop();
+    return { 100.0 * (process - audioCpu) / wall, 100.0 * message / wall };
+}
+
+void EditorCost (benchmark::State& s)
 {
     environment();
+    const bool animations = s.range (0) == 1, notes = s.range (1) > 0, software = s.range (2) == 0;
+    // VARDEX_BENCH_SECONDS shortens the measured windows (e.g. under a memory checker).
+    const double seconds = juce::SystemStats::getEnvironmentVariable ("VARDEX_BENCH_SECONDS", "10").getDoubleValue();
     VardexAudioProcessor processor;
     juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
-    const double withoutEditor = messageThreadPercentWhilePlaying (processor);
+    const auto withoutEditor = nonAudioCpuWhilePlaying (processor, notes, seconds);
 
-    Window window (processor.getPluginState());
-    window.screen.setAnimationsDisabled (s.range (0) == 0);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);   // first paint
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    auto* vardexEditor = dynamic_cast<VardexAudioProcessorEditor*> (editor.get());
+    if (auto* screen = dynamic_cast<MainUI*> (vardexEditor != nullptr ? vardexEditor->getContent() : nullptr))
+        screen->setAnimationsDisabled (! animations);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);   // first paint, OpenGL check
+    if (software && vardexEditor != nullptr)
+        vardexEditor->getOpenGLRender().detachContext();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+
+    const bool openGL = vardexEditor != nullptr && vardexEditor->getOpenGLRender().getContext().isAttached();
 
     for (auto _ : s)
     {
-        const double withEditor = messageThreadPercentWhilePlaying (processor);
-        s.counters["cpuPercent"] = withEditor - withoutEditor;
-        s.counters["withoutEditorPercent"] = withoutEditor;
+        const auto withEditor = nonAudioCpuWhilePlaying (processor, notes, seconds);
+        s.counters["cpuPercent"] = withEditor.percent - withoutEditor.percent;
+        s.counters["messageThreadPercent"] = withEditor.messageThreadPercent;
+        s.counters["otherThreadsPercent"] = withEditor.percent - withEditor.messageThreadPercent;
+        s.counters["withoutEditorPercent"] = withoutEditor.percent;
+        s.counters["openGL"] = openGL ? 1.0 : 0.0;
     }
+    editor.reset();
 }
-BENCHMARK (OpenEditorWhilePlaying)->ArgName ("animations")->Arg (1)->Arg (0)->Unit (benchmark::kSecond)->Iterations (1);
+BENCHMARK (EditorCost)->ArgNames ({ "animations", "notes", "rendering" })
+    ->Args ({ 1, 0, 0 })->Args ({ 0, 0, 0 })->Args ({ 1, 8, 0 })->Args ({ 1, 0, 1 })->Args ({ 1, 8, 1 })
+    ->Unit (benchmark::kSecond)->Iterations (1);
 
 void RenderWithEditor (benchmark::State& s)
 {
@@ -221,4 +278,13 @@ void RenderWithEditor (benchmark::State& s)
 BENCHMARK (RenderWithEditor)->ArgName ("editorOpen")->Arg (0)->Arg (1)->Unit (benchmark::kSecond)->Iterations (1);
 } // namespace
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    auto e = std::make_unique<Environment>();
+    theEnvironment = e.get();
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    theEnvironment = nullptr;
+    return 0;
+}
