@@ -3,19 +3,16 @@
 // - OpenEditor/cold and /cached: the main screen constructed and painted once at
 //   1000 x 600 (the editor's default scale), with the decoded skin images dropped from
 //   the image cache before each open (cold) or kept (cached).
-// - EditorCost: the plug-in's real editor in a window on a display (run under Xvfb) shows
-//   the main screen for 10 s while an audio thread renders blocks in real time, with
-//   nothing playing (notes:0) or 8 held notes (notes:8), animations on (1) or "Disable
-//   All Animations" (0); rendering:0 renders in software (the OpenGL context detached,
-//   as on a machine without OpenGL), rendering:1 keeps whatever the editor chose.
-//   Reported: cpuPercent = what the editor adds to the process's CPU time outside the
-//   audio thread (the message thread's timers and painting, OpenGL's render thread and
-//   any thread of its driver), as a percentage of one core; the same 10 s with the same
-//   audio and no editor is subtracted (JUCE's runDispatchLoopUntil wakes every
-//   millisecond to poll, and the processor's own timers run with or without an editor).
-//   Also messageThreadPercent and otherThreadsPercent (the editor run's message thread
-//   and other non-audio threads, before subtraction), withoutEditorPercent, and
-//   openGL (1 when the window renders through OpenGL).
+// - EditorCost (runs last, see below): the plug-in's real editor in a window on a display
+//   (run under Xvfb) shows the main screen while an audio thread renders blocks in real
+//   time, with nothing playing or 8 held notes, animations on or "Disable All Animations",
+//   software rendering (the OpenGL context detached, as on a machine without OpenGL) or
+//   OpenGL (under Xvfb, Mesa's software rasteriser). Reported per case, as a percentage of
+//   one core: what the editor adds to the process's CPU outside the audio thread (message
+//   thread, JUCE's timer thread, OpenGL's render thread and driver threads), against the
+//   same seconds of audio without an editor; and the message thread alone. Every run also
+//   prints its figures and the CPU of each thread by name. It runs inside JUCE's own event
+//   loop, which sleeps until an event as a host's loop does.
 // - RenderWithEditor: the audio thread renders 8 notes as fast as it can for 2 s of
 //   wall time, with the editor window open (1) or without an editor (0); reported:
 //   realTimeFactor = audio seconds per CPU second of the audio thread.
@@ -27,6 +24,10 @@
 #include <thread>
 #include <sys/resource.h>
 #include <ctime>
+#include <functional>
+#include <map>
+#include <vector>
+#include <algorithm>
 #include <dlfcn.h>
 
 namespace
@@ -150,6 +151,7 @@ struct AudioThread
 
     void run()
     {
+        juce::Thread::setCurrentThreadName ("audio");
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
         if (notes)
@@ -195,65 +197,206 @@ double processCpuSeconds()
     return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
 }
 
-struct NonAudioCpu
+/** On-CPU seconds of every thread of the process, by thread name (threads of one name,
+    such as a driver's rasteriser pool, added up); Linux's scheduler statistics. */
+std::map<juce::String, double> threadSecondsByName()
 {
-    double percent = 0.0, messageThreadPercent = 0.0;
-};
-
-/** CPU outside the audio thread, in percent of one core, over seconds of real-time audio. */
-NonAudioCpu nonAudioCpuWhilePlaying (VardexAudioProcessor& processor, bool notes, double seconds)
-{
-    AudioThread audio (processor, true, notes);
-    const double processBefore = processCpuSeconds();
-    const double messageBefore = threadCpuSeconds();
-    const double audioBefore = audio.cpuNow.load();
-    const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
-    const double wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 0.001;
-    const double process = processCpuSeconds() - processBefore;
-    const double message = threadCpuSeconds() - messageBefore;
-    const double audioCpu = audio.cpuNow.load() - audioBefore;
-    audio.stop();
-    return { 100.0 * (process - audioCpu) / wall, 100.0 * message / wall };
+    std::map<juce::String, double> byName;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        auto name = task.getChildFile ("comm").loadFileAsString().trim();
+        name = name.trimCharactersAtEnd ("0123456789").trimCharactersAtEnd ("-");
+        const auto ns = task.getChildFile ("schedstat").loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getLargeIntValue();
+        byName[name] += (double) ns * 1.0e-9;
+    }
+    return byName;
 }
 
+/** Per thread name, the percentage of one core between two readings, largest first. */
+juce::String threadShares (const std::map<juce::String, double>& before, const std::map<juce::String, double>& after, double seconds)
+{
+    std::vector<std::pair<double, juce::String>> shares;
+    for (const auto& [name, t] : after)
+    {
+        const auto it = before.find (name);
+        const double share = 100.0 * (t - (it != before.end() ? it->second : 0.0)) / seconds;
+        if (share >= 0.05)
+            shares.push_back ({ share, name });
+    }
+    std::sort (shares.rbegin(), shares.rend());
+    juce::String text;
+    for (const auto& [share, name] : shares)
+        text << name << " " << juce::String (share, 2) << ", ";
+    return text.dropLastCharacters (2);
+}
+
+/** CPU outside the audio thread (process minus audio thread) and of the message thread. */
+struct CpuMark
+{
+    double process = 0.0, message = 0.0, audio = 0.0, wall = 0.0;
+
+    static CpuMark now (const AudioThread& audio)
+    {
+        return { processCpuSeconds(), threadCpuSeconds(), audio.cpuNow.load(), juce::Time::getMillisecondCounterHiRes() * 0.001 };
+    }
+};
+
+struct EditorCostCase
+{
+    const char* name;
+    bool animations, notes, software;
+};
+
+const EditorCostCase editorCostCases[] = {
+    { "idle", true, false, true },
+    { "idleNoAnimations", false, false, true },
+    { "playing", true, true, true },
+    { "playingNoAnimations", false, true, true },
+    { "idleOpenGL", true, false, false },
+    { "playingOpenGL", true, true, false },
+};
+
+/** Runs every case inside JUCE's own event loop, which sleeps until an event as a host's
+    loop does (runDispatchLoopUntil instead wakes every millisecond to poll, which costs as
+    much as an idle editor). That loop runs once per process, so one sequence of steps
+    posted to it measures every case: for each, 'seconds' of audio without an editor, then
+    the editor opened, settled, and 'seconds' with it. */
+class EditorCostRun
+{
+public:
+    EditorCostRun (double secondsToMeasure, int runsToMake) : seconds (secondsToMeasure), runs (runsToMake) {}
+
+    void run()
+    {
+        juce::MessageManager::callAsync ([this] { startCase(); });
+        juce::MessageManager::getInstance()->runDispatchLoop();
+    }
+
+    /** Per case, the editor's cost in every run. */
+    std::map<juce::String, std::vector<double>> costs, messageThread;
+
+private:
+    const EditorCostCase& current() const { return editorCostCases[caseIndex]; }
+
+    void after (double delaySeconds, std::function<void()> step)
+    {
+        juce::Timer::callAfterDelay ((int) (delaySeconds * 1000.0), std::move (step));
+    }
+
+    static double percent (const CpuMark& a, const CpuMark& b, bool messageOnly)
+    {
+        const double cpu = messageOnly ? b.message - a.message : (b.process - a.process) - (b.audio - a.audio);
+        return 100.0 * cpu / (b.wall - a.wall);
+    }
+
+    void startCase()
+    {
+        if (caseIndex >= (int) std::size (editorCostCases))
+        {
+            caseIndex = 0;
+            if (++runIndex >= runs)
+            {
+                juce::MessageManager::getInstance()->stopDispatchLoop();
+                return;
+            }
+        }
+        audio = std::make_unique<AudioThread> (processor, true, current().notes);
+        after (1.0, [this]
+        {
+            const auto start = CpuMark::now (*audio);
+            threadsBefore = threadSecondsByName();
+            after (seconds, [this, start]
+            {
+                const auto end = CpuMark::now (*audio);
+                baseline = percent (start, end, false);
+                baselineThreads = threadShares (threadsBefore, threadSecondsByName(), end.wall - start.wall);
+                audio.reset();
+                openEditor();
+            });
+        });
+    }
+
+    void openEditor()
+    {
+        editor.reset (processor.createEditor());
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        auto* vardexEditor = dynamic_cast<VardexAudioProcessorEditor*> (editor.get());
+        if (auto* screen = dynamic_cast<MainUI*> (vardexEditor != nullptr ? vardexEditor->getContent() : nullptr))
+            screen->setAnimationsDisabled (! current().animations);
+
+        after (0.5, [this, vardexEditor]   // the first paint and the OpenGL check
+        {
+            if (current().software && vardexEditor != nullptr)
+                vardexEditor->getOpenGLRender().detachContext();
+            openGL = vardexEditor != nullptr && vardexEditor->getOpenGLRender().getContext().isAttached();
+            audio = std::make_unique<AudioThread> (processor, true, current().notes);
+            after (1.0, [this]
+            {
+                const auto start = CpuMark::now (*audio);
+                threadsBefore = threadSecondsByName();
+                after (seconds, [this, start]
+                {
+                    const auto end = CpuMark::now (*audio);
+                    const double withEditor = percent (start, end, false);
+                    const auto editorThreads = threadShares (threadsBefore, threadSecondsByName(), end.wall - start.wall);
+                    const juce::String name (current().name);
+                    costs[name].push_back (withEditor - baseline);
+                    messageThread[name].push_back (percent (start, end, true));
+                    std::fprintf (stderr, "run %d %-20s editor %.3f %% (with %.3f, without %.3f, message thread %.3f)%s\n",
+                                  runIndex + 1, current().name, withEditor - baseline, withEditor, baseline,
+                                  percent (start, end, true), openGL ? " OpenGL" : "");
+                    std::fprintf (stderr, "    threads without editor: %s\n    threads with editor:    %s\n",
+                                  baselineThreads.toRawUTF8(), editorThreads.toRawUTF8());
+                    audio.reset();
+                    editor.reset();
+                    ++caseIndex;
+                    after (0.5, [this] { startCase(); });
+                });
+            });
+        });
+    }
+
+    VardexAudioProcessor processor;
+    const double seconds;
+    const int runs;
+    int caseIndex = 0, runIndex = 0;
+    double baseline = 0.0;
+    bool openGL = false;
+    std::map<juce::String, double> threadsBefore;
+    juce::String baselineThreads;
+    std::unique_ptr<AudioThread> audio;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+double median (std::vector<double> v)
+{
+    std::sort (v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+/** The editor's cost in percent of one core, per case (the median of the runs; every run
+    is printed): idle = nothing playing, playing = 8 held notes; NoAnimations = "Disable
+    All Animations"; OpenGL = the editor keeps its OpenGL context (under Xvfb, Mesa's
+    software rasteriser, whose threads count), else software rendering. Env:
+    VARDEX_BENCH_SECONDS (10), VARDEX_BENCH_RUNS (1). Runs last: JUCE's event loop cannot
+    run again in this process. */
 void EditorCost (benchmark::State& s)
 {
     environment();
-    const bool animations = s.range (0) == 1, notes = s.range (1) > 0, software = s.range (2) == 0;
-    // VARDEX_BENCH_SECONDS shortens the measured windows (e.g. under a memory checker).
     const double seconds = juce::SystemStats::getEnvironmentVariable ("VARDEX_BENCH_SECONDS", "10").getDoubleValue();
-    VardexAudioProcessor processor;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
-    const auto withoutEditor = nonAudioCpuWhilePlaying (processor, notes, seconds);
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    editor->setVisible (true);
-    auto* vardexEditor = dynamic_cast<VardexAudioProcessorEditor*> (editor.get());
-    if (auto* screen = dynamic_cast<MainUI*> (vardexEditor != nullptr ? vardexEditor->getContent() : nullptr))
-        screen->setAnimationsDisabled (! animations);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);   // first paint, OpenGL check
-    if (software && vardexEditor != nullptr)
-        vardexEditor->getOpenGLRender().detachContext();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
-
-    const bool openGL = vardexEditor != nullptr && vardexEditor->getOpenGLRender().getContext().isAttached();
-
+    const int runs = juce::jmax (1, juce::SystemStats::getEnvironmentVariable ("VARDEX_BENCH_RUNS", "1").getIntValue());
     for (auto _ : s)
     {
-        const auto withEditor = nonAudioCpuWhilePlaying (processor, notes, seconds);
-        s.counters["cpuPercent"] = withEditor.percent - withoutEditor.percent;
-        s.counters["messageThreadPercent"] = withEditor.messageThreadPercent;
-        s.counters["otherThreadsPercent"] = withEditor.percent - withEditor.messageThreadPercent;
-        s.counters["withoutEditorPercent"] = withoutEditor.percent;
-        s.counters["openGL"] = openGL ? 1.0 : 0.0;
+        EditorCostRun run (seconds, runs);
+        run.run();
+        for (auto& [name, values] : run.costs)
+        {
+            s.counters[(name + "Percent").toStdString()] = median (values);
+            s.counters[(name + "MessageThreadPercent").toStdString()] = median (run.messageThread[name]);
+        }
     }
-    editor.reset();
 }
-BENCHMARK (EditorCost)->ArgNames ({ "animations", "notes", "rendering" })
-    ->Args ({ 1, 0, 0 })->Args ({ 0, 0, 0 })->Args ({ 1, 8, 0 })->Args ({ 1, 0, 1 })->Args ({ 1, 8, 1 })
-    ->Unit (benchmark::kSecond)->Iterations (1);
 
 void RenderWithEditor (benchmark::State& s)
 {
@@ -276,6 +419,7 @@ void RenderWithEditor (benchmark::State& s)
     }
 }
 BENCHMARK (RenderWithEditor)->ArgName ("editorOpen")->Arg (0)->Arg (1)->Unit (benchmark::kSecond)->Iterations (1);
+BENCHMARK (EditorCost)->Unit (benchmark::kSecond)->Iterations (1);
 } // namespace
 
 int main (int argc, char** argv)
