@@ -10,7 +10,8 @@
 //   OpenGL (under Xvfb, Mesa's software rasteriser). Reported per case, as a percentage of
 //   one core: what the editor adds to the process's CPU outside the audio thread (message
 //   thread, JUCE's timer thread, OpenGL's render thread and driver threads), against the
-//   same seconds of audio without an editor; and the message thread alone. Every run also
+//   same seconds of audio without an editor; and the message thread alone; and the same
+//   for an empty JUCE window, the floor any window costs. Every run also
 //   prints its figures and the CPU of each thread by name. It runs inside JUCE's own event
 //   loop, which sleeps until an event as a host's loop does.
 // - RenderWithEditor: the audio thread renders 8 notes as fast as it can for 2 s of
@@ -244,10 +245,13 @@ struct CpuMark
 struct EditorCostCase
 {
     const char* name;
-    bool animations, notes, software;
+    bool animations, notes, software, emptyWindow = false;
 };
 
 const EditorCostCase editorCostCases[] = {
+    // The floor: any JUCE 7.0.5 window on Linux runs a timer at the display's refresh rate
+    // (100 Hz where the display names none, as under Xvfb) and a tooltip poll.
+    { "emptyWindow", true, false, true, true },
     { "idle", true, false, true },
     { "idleNoAnimations", false, false, true },
     { "playing", true, true, true },
@@ -318,7 +322,16 @@ private:
 
     void openEditor()
     {
-        editor.reset (processor.createEditor());
+        if (current().emptyWindow)
+        {
+            auto window = std::make_unique<juce::Component>();
+            window->setSize (1000, 600);
+            editor = std::move (window);
+        }
+        else
+        {
+            editor.reset (processor.createEditor());
+        }
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
         auto* vardexEditor = dynamic_cast<VardexAudioProcessorEditor*> (editor.get());
@@ -366,7 +379,7 @@ private:
     std::map<juce::String, double> threadsBefore;
     juce::String baselineThreads;
     std::unique_ptr<AudioThread> audio;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<juce::Component> editor;
 };
 
 double median (std::vector<double> v)
@@ -378,7 +391,8 @@ double median (std::vector<double> v)
 /** The editor's cost in percent of one core, per case (the median of the runs; every run
     is printed): idle = nothing playing, playing = 8 held notes; NoAnimations = "Disable
     All Animations"; OpenGL = the editor keeps its OpenGL context (under Xvfb, Mesa's
-    software rasteriser, whose threads count), else software rendering. Env:
+    software rasteriser, whose threads count), else software rendering; emptyWindow = a
+    plain JUCE window of the editor's size instead of the editor, what any window costs. Env:
     VARDEX_BENCH_SECONDS (10), VARDEX_BENCH_RUNS (1). Runs last: JUCE's event loop cannot
     run again in this process. */
 void EditorCost (benchmark::State& s)
