@@ -119,17 +119,28 @@ void PartitionedConvolution::computeOutputBlock (int blocksAhead, float* out) no
     if (! isActive())
         return;
 
+    beginOutputBlock();
+    accumulatePartitions (blocksAhead, firstPartition, numPartitions);
+    finishOutputBlock (out);
+}
+
+void PartitionedConvolution::beginOutputBlock() noexcept
+{
     std::fill (accRe.begin(), accRe.end(), 0.0f);
     std::fill (accIm.begin(), accIm.end(), 0.0f);
+}
 
+void PartitionedConvolution::accumulatePartitions (int blocksAhead, int from, int to) noexcept
+{
     // Output block n = newest + blocksAhead needs input spectrum n - p for partition p,
     // that is ring slot newest - (p - blocksAhead).
-    const int firstUsed = juce::jmax (firstPartition, blocksAhead);
+    const int firstUsed = juce::jmax (firstPartition, blocksAhead, from);
+    const int end = juce::jmin (to, numPartitions);
     float* const aRe = accRe.data();
     float* const aIm = accIm.data();
     const int bins = numBins;
 
-    for (int p = firstUsed; p < numPartitions; ++p)
+    for (int p = firstUsed; p < end; ++p)
     {
         int slot = ringPosition - (p - blocksAhead);
         while (slot < 0)
@@ -146,8 +157,12 @@ void PartitionedConvolution::computeOutputBlock (int blocksAhead, float* out) no
             aIm[k] += xr[k] * hi[k] + xi[k] * hr[k];
         }
     }
+}
 
-    inverseAndAdd (aRe, aIm, 0, blockSize, out);
+void PartitionedConvolution::finishOutputBlock (float* out) noexcept
+{
+    if (isActive())
+        inverseAndAdd (accRe.data(), accIm.data(), 0, blockSize, out);
 }
 
 void PartitionedConvolution::addPartitionZero (const float* currentBlock, int from, int count, float* out) noexcept

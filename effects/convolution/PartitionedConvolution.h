@@ -31,6 +31,17 @@ public:
         'blocksAhead'; adds it into out (B samples). */
     void computeOutputBlock (int blocksAhead, float* out) noexcept;
 
+    /** computeOutputBlock in steps, so its work can be spread over several calls: begin,
+        then accumulate the partitions [from, to) (clamped to the ones computeOutputBlock
+        uses, in any number of consecutive ranges), then finish adds the block into out.
+        The sum per bin runs in the same order, so the samples are the same. */
+    void beginOutputBlock() noexcept;
+    void accumulatePartitions (int blocksAhead, int from, int to) noexcept;
+    void finishOutputBlock (float* out) noexcept;
+
+    int getFirstPartition() const noexcept { return firstPartition; }
+    int getNumPartitions() const noexcept { return numPartitions; }
+
     /** Partial-block support for zero latency: output of partition 0 only, for the
         current (possibly incomplete) input block given as a full B-sample block
         padded with zeros; adds samples [from, from + count) of it into out. */

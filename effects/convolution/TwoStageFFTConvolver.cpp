@@ -50,10 +50,11 @@ bool TwoStageFFTConvolver::init (int headBlockSize, int tailBlockSize, const flo
     tailSize = nextPowerOfTwoAtLeast (juce::jmax (tailBlockSize, requestedHead), requestedHead);
     const int foregroundEnd = 2 * tailSize; // the calling thread covers [0, 2T)
 
-    // Partition sizes along the response: H/8 up to H, H up to 8H, 8H up to 2T.
+    // Partition sizes along the response: H/8 up to H, H up to 16H, 8H up to 2T. The 8H
+    // stage starts two of its blocks in, so its work can be spread over a block.
     headSize = juce::jmax (1, requestedHead / 8);
     int sizes[3] = { headSize, requestedHead, juce::jmin (requestedHead * 8, tailSize) };
-    int ends[3] = { requestedHead, sizes[2], foregroundEnd };
+    int ends[3] = { requestedHead, juce::jmin (2 * sizes[2], foregroundEnd), foregroundEnd };
     if (sizes[1] <= sizes[0]) { ends[0] = ends[1]; sizes[1] = sizes[0]; }
     if (sizes[2] <= sizes[1]) { ends[1] = foregroundEnd; ends[0] = juce::jmin (ends[0], ends[1]); }
 
@@ -72,6 +73,12 @@ bool TwoStageFFTConvolver::init (int headBlockSize, int tailBlockSize, const flo
             stage.input.assign ((size_t) sizes[k], 0.0f);
             stage.output.assign ((size_t) sizes[k], 0.0f);
             stage.fill = 0;
+            stage.spread = stage.convolution.getFirstPartition() >= 2;
+            if (stage.spread)
+            {
+                stage.pendingInput.assign ((size_t) sizes[k], 0.0f);
+                stage.nextOutput.assign ((size_t) sizes[k], 0.0f);
+            }
             ++numStages;
         }
     }
@@ -151,7 +158,8 @@ void TwoStageFFTConvolver::processHeadChunk (const float* input, float* output, 
     headFill += n;
     std::copy (out, out + n, output);
 
-    if (headFill == headSize)
+    const bool headBlockDone = headFill == headSize;
+    if (headBlockDone)
     {
         head.pushInputBlock (headInput.data());
         std::fill (headRest.begin(), headRest.end(), 0.0f);
@@ -163,7 +171,13 @@ void TwoStageFFTConvolver::processHeadChunk (const float* input, float* output, 
     for (int k = 0; k < numStages; ++k)
     {
         auto& stage = stages[k];
-        if (stage.fill == stage.convolution.getBlockSize())
+        if (stage.spread)
+        {
+            // Stage blocks are whole numbers of head blocks and start together with them.
+            if (headBlockDone)
+                advanceSpreadStage (stage);
+        }
+        else if (stage.fill == stage.convolution.getBlockSize())
         {
             stage.convolution.pushInputBlock (stage.input.data());
             std::fill (stage.output.begin(), stage.output.end(), 0.0f);
@@ -183,6 +197,49 @@ void TwoStageFFTConvolver::processHeadChunk (const float* input, float* output, 
         tailFill = 0;
         tailPending = true;
         startBackgroundProcessing();
+    }
+}
+
+void TwoStageFFTConvolver::advanceSpreadStage (Stage& stage) noexcept
+{
+    // Step s of S (one per head block) while the stage collects its block m: step 1
+    // transforms block m - 1, the middle steps accumulate an even share of the
+    // partitions for output block m + 1 (partition p >= 2 reads input block m + 1 - p,
+    // at most m - 1), step S - 1 transforms it back, and step S plays it and keeps
+    // block m for the next round. Same sums in the same order as computing it at once.
+    auto& convolution = stage.convolution;
+    const int steps = convolution.getBlockSize() / headSize;
+    const int step = stage.fill / headSize;
+
+    if (step >= steps)
+    {
+        std::swap (stage.output, stage.nextOutput);
+        std::swap (stage.input, stage.pendingInput);
+        stage.fill = 0;
+        return;
+    }
+
+    constexpr int blocksAhead = 2;
+    if (step == 1)
+    {
+        convolution.pushInputBlock (stage.pendingInput.data());
+        convolution.beginOutputBlock();
+    }
+
+    // With enough steps the transforms get steps of their own.
+    const int firstShare = steps >= 4 ? 2 : 1, lastShare = steps >= 4 ? steps - 2 : steps - 1;
+    if (step >= firstShare && step <= lastShare)
+    {
+        const int first = convolution.getFirstPartition();
+        const int count = convolution.getNumPartitions() - first;
+        const int shares = lastShare - firstShare + 1, share = step - firstShare;
+        convolution.accumulatePartitions (blocksAhead, first + count * share / shares, first + count * (share + 1) / shares);
+    }
+
+    if (step == steps - 1)
+    {
+        std::fill (stage.nextOutput.begin(), stage.nextOutput.end(), 0.0f);
+        convolution.finishOutputBlock (stage.nextOutput.data());
     }
 }
 

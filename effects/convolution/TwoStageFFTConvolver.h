@@ -10,9 +10,13 @@ namespace calvet
     init (headBlockSize, tailBlockSize, ...) raises both sizes to powers of two, H and T.
     The first 2T samples of the response run on the calling thread in partitions that
     grow along the response: H/8 for the first H samples (each call recomputes the
-    current, partly filled block, so nothing is delayed), then H up to 8H, then 8H, each
+    current, partly filled block, so nothing is delayed), then H up to 16H, then 8H, each
     fed a whole block at a time. Short partitions keep the per-call work small, long
-    ones keep the number of partitions small. The rest of the
+    ones keep the number of partitions small. The 8H stage starts two of its blocks into
+    the response, so its output for a block depends only on input that was complete a
+    whole block earlier: its work (input transform, the partitions, output transform)
+    is spread over that block in steps of H/8 samples instead of landing in one call,
+    which keeps the worst call close to the average one. The rest of the
     response runs as one stage of partitions of T that a subclass may move to a
     background thread through the two hooks: waitForBackgroundProcessing() is called
     before a tail result is used, startBackgroundProcessing() after the next tail input
@@ -48,13 +52,18 @@ private:
     void processHeadChunk (const float* input, float* output, int n) noexcept;
 
     /** A foreground stage after the head: input collected per block, output played
-        over the next block. */
+        over the next block. A spread stage (first partition two blocks in) transforms
+        the block it last collected (pendingInput) and accumulates the following output
+        block (nextOutput) step by step while it collects the next one. */
     struct Stage
     {
         PartitionedConvolution convolution;
-        std::vector<float> input, output;
+        std::vector<float> input, output, pendingInput, nextOutput;
         int fill = 0;
+        bool spread = false;
     };
+
+    void advanceSpreadStage (Stage&) noexcept;
 
     bool active = false, tailActive = false;
     int headSize = 0, tailSize = 0;

@@ -71,6 +71,14 @@ int Knob::getCurrentFrame()
     return FilmStrip::frameForProportion (valueToProportionOfLength (getValue()), filmStripFrames);
 }
 
+bool Knob::showsSameFrameFor (double value)
+{
+    if (useLookAndFeel)
+        return false;
+    const double clamped = juce::jlimit (getMinimum(), getMaximum(), value);
+    return FilmStrip::frameForProportion (valueToProportionOfLength (clamped), filmStripFrames) == getCurrentFrame();
+}
+
 float Knob::readModulation() const noexcept
 {
     float m = 0.0f;

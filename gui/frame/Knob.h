@@ -64,6 +64,9 @@ public:
 
     /** The frame shown for the current value (tests and owners of strips). */
     int getCurrentFrame();
+    /** True when the knob draws a film strip and value would show the frame already
+        shown: setting it would redraw nothing new (the level meters skip it). */
+    bool showsSameFrameFor (double value);
     bool isRingDrawn() const noexcept { return ringDrawn; }
     const juce::Image& getRingImage() const noexcept { return ringImage; }
 

@@ -291,10 +291,16 @@ double MainUI::meterValueFor (float level) noexcept
     return juce::jmax (-46.0, dB);
 }
 
+// The meter timer brings a new level every 40 ms while sound plays; a meter moves (and
+// repaints) only when the level reaches another frame of its strip.
 void MainUI::levelsChanged (float left, float right)
 {
-    leftMeter.setValue (meterValueFor (left), juce::sendNotificationAsync);
-    rightMeter.setValue (meterValueFor (right), juce::sendNotificationAsync);
+    for (auto [meter, level] : { std::pair<calvet::Knob*, float> { &leftMeter, left }, { &rightMeter, right } })
+    {
+        const double value = meterValueFor (level);
+        if (! meter->showsSameFrameFor (value))
+            meter->setValue (value, juce::sendNotificationAsync);
+    }
 }
 
 // A load rebuilds the frame arrays the wavetable editor points into, so the editor goes

@@ -76,28 +76,35 @@ struct PlayMarker
     int stage = -1;          // the segment the marker sits on, -1 for none
     float distance = 0.0f;   // how far along that segment's path it sits
     float lastElapsed = 0.0f;
+    bool holding = false;    // the sustain-hold flag the display last drew
 
-    /** Takes a new reading; true when the marker moved and the display should repaint.
-        Between notes (no stage) the marker stays until the time runs backwards, which
-        means a new note began. */
-    bool update (int currentStage, float elapsed, float pixelsPerUnit) noexcept
+    /** Takes a new reading; true when the marker moved or the hold flag (which the
+        points' colours show) changed, so the display should repaint. A held sustain
+        publishes the same reading tick after tick: nothing to redraw. Between notes (no
+        stage) the marker stays until the time runs backwards, which means a new note
+        began. */
+    bool update (int currentStage, float elapsed, float pixelsPerUnit, bool holdingNow = false) noexcept
     {
+        const bool holdChanged = holdingNow != holding;
+        holding = holdingNow;
+
         if (currentStage >= 0)
         {
+            const float newDistance = elapsed * pixelsPerUnit + 2.0f;
+            const bool moved = currentStage != stage || newDistance != distance;
             stage = currentStage;
-            distance = elapsed * pixelsPerUnit + 2.0f;
+            distance = newDistance;
+            lastElapsed = elapsed;
+            return moved || holdChanged;
         }
-        else if (elapsed < lastElapsed)
+        if (elapsed < lastElapsed)
         {
             stage = -1;
             distance = 0.0f;
+            lastElapsed = elapsed;
+            return true;
         }
-        else
-        {
-            return false;
-        }
-        lastElapsed = elapsed;
-        return true;
+        return holdChanged;
     }
 };
 

@@ -233,19 +233,26 @@ void ExpressionEnvelope::timerCallback()
 {
     if (shape == nullptr)
         return;
+    // Repaints only when the dot moves: a held note publishes the same reading every tick.
     const float input = shape->playheadPosition.load();
     if (input >= 0.0f)
     {
-        dotX = input * xScale + offset + 2.0f;
-        dotY = (1.0f - shape->currentValue.load()) * yScale;
-        repaint();
+        const float x = input * xScale + offset + 2.0f;
+        const float y = (1.0f - shape->currentValue.load()) * yScale;
         lastInput = input;
+        if (x == dotX && y == dotY)
+            return;
+        dotX = x;
+        dotY = y;
+        repaint();
     }
     else if (input < lastInput)
     {
+        lastInput = input;
+        if (dotX == 0.0f && dotY == 0.0f)
+            return;
         dotX = dotY = 0.0f;
         repaint();
-        lastInput = input;
     }
 }
 

@@ -252,7 +252,8 @@ void ModulationEnvelopeDisplay::updatePlayMarker()
     if (env == nullptr)
         return;
 
-    if (playMarker.update (env->currentStage.load(), env->playheadPosition.load(), geometry.pixelsPerUnit))
+    if (playMarker.update (env->currentStage.load(), env->playheadPosition.load(), geometry.pixelsPerUnit,
+                           env->sustaining.load()))
         repaint();
 }
 

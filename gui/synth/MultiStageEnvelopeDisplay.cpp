@@ -198,7 +198,8 @@ void MultiStageEnvelopeDisplay::paint (juce::Graphics& g)
 //==============================================================================
 void MultiStageEnvelopeDisplay::updatePlayMarker()
 {
-    if (playMarker.update (envelope.currentStage.load(), envelope.playheadPosition.load(), geometry.pixelsPerUnit))
+    if (playMarker.update (envelope.currentStage.load(), envelope.playheadPosition.load(), geometry.pixelsPerUnit,
+                           envelope.sustaining.load()))
         repaint();
 }
 

@@ -236,29 +236,21 @@ bool VAStateFilterDisplay::advanceTimer()
         }
     }
 
-    const float cutoffValue = readPublished (cutoffModulation);
-    if (cutoffValue != 0.0f)
+    // The curve follows the published modulation only when it moves: a value held from
+    // tick to tick (a sustained envelope, a resting macro) draws the same curve. Values
+    // that are not numbers count as no modulation, as the curve draws them.
+    auto follow = [&shouldRepaint] (const std::atomic<float>* source, float& shown)
     {
-        shouldRepaint = true;
-        modulationShown = true;
-    }
-    else if (modulationShown)
-    {
-        shouldRepaint = true;
-        modulationShown = false;
-    }
-
-    const float resonanceValue = readPublished (resonanceModulation);
-    if (resonanceValue != 0.0f)
-    {
-        shouldRepaint = true;
-        resonanceModulationShown = true;
-    }
-    else if (resonanceModulationShown)
-    {
-        shouldRepaint = true;
-        resonanceModulationShown = false;
-    }
+        const float published = readPublished (source);
+        const float value = std::isfinite (published) ? published : 0.0f;
+        if (value != shown)
+        {
+            shown = value;
+            shouldRepaint = true;
+        }
+    };
+    follow (cutoffModulation, shownCutoffModulation);
+    follow (resonanceModulation, shownResonanceModulation);
 
     if (dirty)
     {

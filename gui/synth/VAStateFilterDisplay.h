@@ -96,9 +96,9 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void timerCallback() override;
-    /** The timer's rule without the repaint: true when the curve must be redrawn (the
-        modulation is moving or has just stopped, something changed, the sample rate or
-        the third value moved). */
+    /** The timer's rule without the repaint: true when the curve must be redrawn (a
+        published modulation differs from the one drawn, something changed, the sample
+        rate or the third value moved). */
     bool advanceTimer();
 
 private:
@@ -112,7 +112,7 @@ private:
     int hoverX = 0, hoverY = 0, dragX = 0, dragY = 0;
     float lastThirdValue = 0.0f;
     float resonance = 0.1f, cutoffHz = 20.0f;
-    bool modulationShown = false, resonanceModulationShown = false;
+    float shownCutoffModulation = 0.0f, shownResonanceModulation = 0.0f;
     juce::Path path;
     int kind = -1, slope = 0;
     float cutoffPosition = 1.0f;

@@ -717,8 +717,12 @@ void WaveDisplaySelector::timerCallback()
     const float progress = wavetable->getProgress();
     if (progress != 1.0f)
     {
-        lastLoadProgress = progress;
-        repaint();
+        // The bar is redrawn when the load has moved on since the last tick.
+        if (progress != lastLoadProgress)
+        {
+            lastLoadProgress = progress;
+            repaint();
+        }
         return;
     }
     if (lastLoadProgress < 1.0f)

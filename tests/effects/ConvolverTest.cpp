@@ -125,3 +125,34 @@ TEST (Convolver, EmptyOrSilentResponsesLeaveItSilentAndProcessingNeverAllocates)
     EXPECT_EQ (counter.count(), 0);
     EXPECT_TRUE (effecttest::allFinite (x.data(), (int) x.size()));
 }
+
+TEST (Convolver, LongPartitionsSpreadOverTheirBlockStayWithinRoundingOfTheExactResult)
+{
+    // 60000 taps reach well into the 8192-sample partitions, whose work is spread over
+    // 64 calls; the result must stay within float rounding of the exact convolution,
+    // whatever the call sizes (far below anything audible: under -100 dB of the signal).
+    auto h = noise (60000, 5);
+    for (size_t i = 0; i < h.size(); ++i)
+        h[i] *= 0.01f * std::exp (-3.0f * (float) i / (float) h.size());
+    const auto x = noise (90000, 6);
+    const auto expected = directConvolution (x, h);
+
+    double signal = 0.0;
+    for (auto v : expected)
+        signal += (double) v * v;
+    const double rms = std::sqrt (signal / (double) expected.size());
+
+    for (int blockSize : { 1, 100, 256, 8192 })
+    {
+        Convolver convolver;
+        ASSERT_TRUE (convolver.init (1024, 441000, h.data(), h.size()));
+        std::vector<float> y = x;
+        for (size_t start = 0; start < y.size(); start += (size_t) blockSize)
+            convolver.process (y.data() + start, y.data() + start, (int) juce::jmin ((size_t) blockSize, y.size() - start));
+
+        double worst = 0.0;
+        for (size_t i = 0; i < y.size(); ++i)
+            worst = juce::jmax (worst, (double) std::abs (y[i] - expected[i]));
+        EXPECT_LT (20.0 * std::log10 (worst / rms), -100.0) << "block size " << blockSize;
+    }
+}

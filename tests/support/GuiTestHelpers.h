@@ -51,4 +51,26 @@ inline bool anyPixelDiffers (const juce::Image& image, juce::Rectangle<int> area
         }
     return false;
 }
+/** Counts a component's repaint requests without a screen: installed as the component's
+    cached image (which the component owns and deletes), it sees every repaint of the
+    component itself and of children that reaches it, and stops it there. While it is
+    installed the component paints through it, so use it only to count. */
+struct RepaintCounter : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++count; return false; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++count; return false; }
+    void releaseResources() override {}
+    int count = 0;
+};
+
+/** Makes c visible (a hidden component repaints nothing) and starts counting from zero. */
+inline RepaintCounter& countRepaints (juce::Component& c)
+{
+    c.setVisible (true);
+    auto* counter = new RepaintCounter();
+    c.setCachedComponentImage (counter);
+    counter->count = 0;
+    return *counter;
+}
 } // namespace vardextest

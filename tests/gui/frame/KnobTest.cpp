@@ -73,6 +73,25 @@ TEST (Knob, ShowsTheFilmStripFrameOfItsValue)
     EXPECT_NE (image.getPixelAt (10, 10), juce::Colours::blue);
 }
 
+// The level meters skip values that would show the frame already drawn.
+TEST (Knob, KnowsWhenAValueShowsTheSameFrame)
+{
+    Knob knob;
+    knob.setRange (-46.0, 1.0, 0.0);
+    knob.setValue (-20.0, juce::dontSendNotification);
+    EXPECT_FALSE (knob.showsSameFrameFor (-20.0)) << "drawn by the look-and-feel: every value counts";
+
+    knob.setFilmStrip (numberedStrip (101, 8, 101 * 8), 101, true);
+    const int frame = knob.getCurrentFrame();
+    struct Case { double value; bool same; };
+    for (const auto& c : { Case { -20.0, true }, Case { -20.1, true }, Case { -19.5, false }, Case { -21.0, false },
+                           Case { 5.0, false }, Case { -60.0, false } })
+        EXPECT_EQ (knob.showsSameFrameFor (c.value), c.same) << c.value << " (frame " << frame << ")";
+
+    knob.setValue (1.0, juce::dontSendNotification);
+    EXPECT_TRUE (knob.showsSameFrameFor (5.0)) << "beyond the range: the last frame";
+}
+
 TEST (Knob, MissingStripLeavesTheFaceEmptyButDrawsRingAndDisabledShade)
 {
     Knob knob;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "tests/support/GuiTestHelpers.h"
 #include "gui/frame/MainUI.h"
 #include "core/VardexAudioProcessor.h"
 #include "core/ParameterIDs.h"
@@ -412,4 +413,34 @@ TEST (MainUI, MetersRestAtSilenceUntilALevelArrives)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_NEAR (ui.leftMeter.getValue(), -6.02, 0.01);
     EXPECT_NEAR (ui.rightMeter.getValue(), 0.0, 1.0e-9);
+}
+
+// The meter timer brings a level every 40 ms while sound plays: a meter drawn from its
+// strip repaints only when the level reaches another frame.
+TEST (MainUI, MetersRepaintOnlyWhenTheLevelShowsAnotherFrame)
+{
+    OpenScreen screen;
+    auto& ui = *screen.ui;
+    juce::Image strip (juce::Image::RGB, 8, 101 * 8, true);
+    for (auto* meter : { &ui.leftMeter, &ui.rightMeter })
+        meter->setFilmStrip (strip, 101, true);
+    auto& left = vardextest::countRepaints (ui.leftMeter);
+    auto& right = vardextest::countRepaints (ui.rightMeter);
+
+    struct Step { float left, right; int leftRepaints, rightRepaints; };
+    const Step steps[] = {
+        { 0.0f, 0.0f, 0, 0 },          // silence over silence
+        { 0.5f, 0.25f, 1, 1 },
+        { 0.5f, 0.25f, 1, 1 },         // the same levels
+        { 0.501f, 0.2501f, 1, 1 },     // within the same frames
+        { 0.6f, 0.25f, 2, 1 },
+        { 0.0f, 0.0f, 3, 2 },
+    };
+    for (const auto& s : steps)
+    {
+        ui.levelsChanged (s.left, s.right);
+        EXPECT_EQ (left.count, s.leftRepaints) << s.left;
+        EXPECT_EQ (right.count, s.rightRepaints) << s.right;
+    }
+    EXPECT_DOUBLE_EQ (ui.leftMeter.getValue(), ui.leftMeter.getMinimum());
 }

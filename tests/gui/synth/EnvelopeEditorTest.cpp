@@ -1,6 +1,7 @@
 // The main envelope editor: geometry, point editing rules, the panel's knob mapping.
 #include <gtest/gtest.h>
 #include "gui/synth/MultiStageEnvelopeComponent.h"
+#include "tests/support/GuiTestHelpers.h"
 
 using calvet::EnvelopeStages;
 using calvet::MultiStageEnvelopeDisplay;
@@ -232,6 +233,40 @@ TEST (MultiStageEnvelopeDisplay, PlayMarkerFollowsThePlayerAndClearsWhenItRestar
     f.env->playheadPosition = 0.0f;
     f.display.updatePlayMarker();
     EXPECT_EQ (f.display.getPlayStage(), -1);
+}
+
+// A held note publishes the same stage and time tick after tick: the display redraws only
+// when the marker moves, the hold flag (shown in the points' colours) changes, or the
+// marker is cleared.
+TEST (MultiStageEnvelopeDisplay, TimerRepaintsOnlyWhenTheMarkerOrTheHoldChanges)
+{
+    DisplayFixture f ({ { 0.0f, 0.0f }, { 1.0f, 1.0f }, { 1.0f, 0.5f }, { 1.0f, 0.0f } });
+    auto& repaints = vardextest::countRepaints (f.display);
+
+    struct Step { int stage; float elapsed; bool holding; int expectedRepaints; };
+    const Step steps[] = {
+        { -1, 0.0f, false, 0 },   // idle from the start: nothing drawn, nothing to redraw
+        { 0, 0.1f, false, 1 },    // attack moving
+        { 0, 0.3f, false, 2 },
+        { 1, 0.2f, false, 3 },    // next stage
+        { 1, 0.2f, false, 3 },    // sustain reached, the time holds
+        { 1, 0.2f, true, 4 },     // the hold flag turns on
+        { 1, 0.2f, true, 4 },
+        { 1, 0.2f, true, 4 },
+        { 2, 0.05f, false, 5 },   // released
+        { -1, 0.05f, false, 5 },  // finished: the marker stays where it was
+        { -1, 0.05f, false, 5 },
+        { -1, 0.0f, false, 6 },   // a new note began: the marker is cleared once
+        { -1, 0.0f, false, 6 },
+    };
+    for (const auto& step : steps)
+    {
+        f.env->currentStage = step.stage;
+        f.env->playheadPosition = step.elapsed;
+        f.env->sustaining = step.holding;
+        f.display.updatePlayMarker();
+        EXPECT_EQ (repaints.count, step.expectedRepaints) << "stage " << step.stage << " at " << step.elapsed;
+    }
 }
 
 TEST (MultiStageEnvelopeDisplay, DrawsSegmentsOnlyFromTwoPoints)

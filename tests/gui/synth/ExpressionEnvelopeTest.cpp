@@ -3,6 +3,7 @@
 #include "gui/synth/ExpressionEnvelope.h"
 #include "MenuWalk.h"
 #include "MouseEvents.h"
+#include "tests/support/GuiTestHelpers.h"
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -195,4 +196,25 @@ TEST (ExpressionEnvelope, SegmentPathsFollowTheirCurveType)
     juce::Path straight;
     ExpressionEnvelope::addSegment (straight, 0.0f, 100.0f, 100.0f, 0.0f, 0, 0.5f);
     EXPECT_NEAR (straight.getPointAlongPath (straight.getLength() / 2).y, 50.0f, 0.5f);
+}
+
+// A held key publishes the same input and output every tick: the dot is redrawn only when
+// it moves, and cleared once when the input stops.
+TEST (ExpressionEnvelope, TimerRepaintsOnlyWhenTheDotMoves)
+{
+    Editor e;
+    auto& repaints = vardextest::countRepaints (e.editor);
+
+    struct Step { float input, output; int expectedRepaints; };
+    const Step steps[] = {
+        { -1.0f, 0.0f, 0 }, { 0.5f, 0.25f, 1 }, { 0.5f, 0.25f, 1 }, { 0.5f, 0.25f, 1 },
+        { 0.5f, 0.3f, 2 }, { 0.6f, 0.3f, 3 }, { 0.6f, 0.3f, 3 }, { -1.0f, 0.0f, 4 }, { -1.0f, 0.0f, 4 },
+    };
+    for (const auto& step : steps)
+    {
+        e.shape.playheadPosition = step.input;
+        e.shape.currentValue = step.output;
+        e.editor.timerCallback();
+        EXPECT_EQ (repaints.count, step.expectedRepaints) << "input " << step.input << ", output " << step.output;
+    }
 }

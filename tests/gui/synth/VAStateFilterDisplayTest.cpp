@@ -287,7 +287,14 @@ TEST (FilterDisplay, TimerRepaintsOnlyForModulationOrChanges)
 
     cutoffModulation = 0.25f;
     EXPECT_TRUE (d.display.advanceTimer());
-    EXPECT_TRUE (d.display.advanceTimer());   // every tick while it is non-zero
+    EXPECT_FALSE (d.display.advanceTimer());  // held: the same curve
+    cutoffModulation = 0.3f;
+    EXPECT_TRUE (d.display.advanceTimer());   // every tick it moves
+    cutoffModulation = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE (d.display.advanceTimer());   // drawn as no modulation
+    EXPECT_FALSE (d.display.advanceTimer());
+    cutoffModulation = 0.25f;
+    EXPECT_TRUE (d.display.advanceTimer());
     cutoffModulation = 0.0f;
     EXPECT_TRUE (d.display.advanceTimer());   // once more to draw it gone
     EXPECT_FALSE (d.display.advanceTimer());

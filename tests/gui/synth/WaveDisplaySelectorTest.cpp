@@ -8,6 +8,7 @@
 #include "MenuWalk.h"
 #include "MouseEvents.h"
 #include "support/TestEnvironment.h"
+#include "support/GuiTestHelpers.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -317,6 +318,37 @@ TEST (WaveDisplaySelector, TheTimerFollowsTheLiveModulation)
     d.display.position = 1.0f;
     d.display.timerCallback();
     EXPECT_EQ (d.display.position, 1.0f);
+}
+
+// Every 100 ms tick reads the load progress, the modulation and the slider; it redraws only
+// when what is shown moves: the progress bar, or the shown frame position.
+TEST (WaveDisplaySelector, TimerRepaintsOnlyWhenTheShownFrameOrTheProgressMoves)
+{
+    DisplayWithSlider d ({ 0.1f, 0.2f, 0.3f, 0.4f, 0.5f });
+    std::atomic<float> modulation { 0.0f };
+    d.display.modulationValue = &modulation;
+    d.slider.setValue (0.75, juce::dontSendNotification);
+    d.display.position = 3.0f;
+    auto& repaints = vardextest::countRepaints (d.display);
+
+    struct Step { float modulation; float progress; int expectedRepaints; };
+    const Step steps[] = {
+        { 0.0f, 1.0f, 1 },                      // the first tick clears the bar it never saw
+        { 0.0f, 1.0f, 1 }, { 0.0f, 1.0f, 1 },   // at rest
+        { 0.5f, 1.0f, 2 }, { 0.5f, 1.0f, 2 },   // modulated, then held
+        { 0.6f, 1.0f, 2 },                      // clamped to the same last frame
+        { 0.0f, 1.0f, 3 },                      // back to the slider's frame
+        { 0.0f, 0.5f, 4 }, { 0.0f, 0.5f, 4 },   // a load: the bar moves, then waits
+        { 0.0f, 0.7f, 5 },
+        { 0.0f, 1.0f, 6 }, { 0.0f, 1.0f, 6 },   // loaded: the bar goes once
+    };
+    for (const auto& s : steps)
+    {
+        modulation = s.modulation;
+        d.frames.setProgress (s.progress);
+        d.display.timerCallback();
+        EXPECT_EQ (repaints.count, s.expectedRepaints) << "modulation " << s.modulation << ", progress " << s.progress;
+    }
 }
 
 TEST (WaveDisplaySelector, StepsThroughTheFramesAndStopsAtBothEnds)
