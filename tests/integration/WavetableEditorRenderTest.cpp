@@ -9,40 +9,18 @@
 #include "gui/synth/WavetableEditor.h"
 #include "engine/wavetable/Wavetable.h"
 #include "support/GuiTestHelpers.h"
+#include "support/HeldNoteRender.h"
 #include "support/TestEnvironment.h"
 
 #include <cmath>
 
 namespace
 {
-juce::File saveState (VardexAudioProcessor& processor, const juce::File& folder, const juce::String& name)
-{
-    juce::MemoryBlock blob;
-    processor.getStateInformation (blob);
-    auto file = folder.getChildFile (name + ".bin");
-    file.replaceWithData (blob.getData(), blob.getSize());
-    return file;
-}
-
 /** The RMS of the left channel between from and to seconds of a held note rendered from the state. */
 double renderedLevel (const juce::File& state, double from, double to)
 {
-    const auto out = state.withFileExtension (".wav");
-    juce::String output;
-    EXPECT_EQ (vardextest::runProcess ({ VARDEX_RENDER_PATH, "--plugin", VARDEX_VST3_PATH, "--state-in",
-                                         state.getFullPathName(), "--notes", "60", "--seconds", "2",
-                                         "--sample-rate", "48000", "--out", out.getFullPathName() }, output),
-               0) << output;
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
-    if (reader == nullptr)
-        return -1.0;
-    const auto start = (juce::int64) (from * reader->sampleRate);
-    const int count = (int) ((to - from) * reader->sampleRate);
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, count);
-    reader->read (&buffer, 0, count, start, true, true);
-    return buffer.getRMSLevel (0, 0, count);
+    const auto buffer = vardextest::renderHeldNote (state, from, to);
+    return buffer.getNumSamples() > 0 ? buffer.getRMSLevel (0, 0, buffer.getNumSamples()) : -1.0;
 }
 } // namespace
 
@@ -52,7 +30,7 @@ TEST (WavetableEditorRender, AFrameDrawnFlatSilencesTheOscillatorThroughTheVst3)
     const auto folder = vardextest::makeTemporaryFolder ("wt-edit-render");
 
     VardexAudioProcessor plain;
-    const double before = renderedLevel (saveState (plain, folder, "plain"), 0.5, 1.4);
+    const double before = renderedLevel (vardextest::saveStateFile (plain, folder, "plain"), 0.5, 1.4);
 
     VardexAudioProcessor processor;
     auto& state = processor.getPluginState();
@@ -83,7 +61,7 @@ TEST (WavetableEditorRender, AFrameDrawnFlatSilencesTheOscillatorThroughTheVst3)
         ASSERT_EQ (frame->values[k], 0.0f) << k;
     EXPECT_EQ (state.getStringParameter ("o1Ed"), "1");
 
-    const double after = renderedLevel (saveState (processor, folder, "drawn"), 0.5, 1.4);
+    const double after = renderedLevel (vardextest::saveStateFile (processor, folder, "drawn"), 0.5, 1.4);
     EXPECT_GT (before, 0.01) << "the unedited oscillator sounds";
     EXPECT_LT (after, before * 0.01) << "the drawn frame is what the voices play";
 }
