@@ -110,8 +110,8 @@ private:
 public:
     // Members in construction order (destruction runs the other way).
 
-    /** Set by the editor's main screen while it exists. */
-    bool mainScreenOpen = false;
+    /** Set by the editor's main screen while it exists; read by the audio thread. */
+    std::atomic<bool> mainScreenOpen { false };
 
 private:
     alignas (16) float buses[numBuses][busSize] {};

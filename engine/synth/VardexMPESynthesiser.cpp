@@ -366,7 +366,7 @@ void VardexMPESynthesiser::handleController (int, int number, int value)
 
 void VardexMPESynthesiser::handlePitchWheel (int value)
 {
-    if (mainScreenFlag == nullptr || ! *mainScreenFlag)
+    if (mainScreenFlag == nullptr || ! mainScreenFlag->load (std::memory_order_relaxed))
         return;
 
     const juce::ScopedLock sl (controllerLock);

@@ -43,7 +43,7 @@ public:
     std::function<void (int)> rebuildVoices;
     int getPendingVoiceCount() const noexcept { return pendingVoiceCount.load(); }
 
-    void setMainScreenFlag (const bool* flag) noexcept { mainScreenFlag = flag; }
+    void setMainScreenFlag (const std::atomic<bool>* flag) noexcept { mainScreenFlag = flag; }
     /** The sample source that the shared, free-running playback reads. */
     void setSampleSource (SampleSource* source) noexcept { sharedSamplePlayer.setSource (source); }
     void setBuses (float* const* busPointers) noexcept;
@@ -119,7 +119,7 @@ private:
 
     std::unique_ptr<calvet::ModulationMatrix> router;
     const juce::AudioPlayHead::CurrentPositionInfo* hostPosition = nullptr;
-    const bool* mainScreenFlag = nullptr;
+    const std::atomic<bool>* mainScreenFlag = nullptr;
     bool lfoLevelModulated[4] {};
     bool filtersRunTogether = true;
     std::vector<VardexVoice*> renderingVoices;
