@@ -4,25 +4,13 @@
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
 #include "core/InputLimits.h"
 #include "support/TestEnvironment.h"
+#include "support/SanitizerAllocator.h"
 #include "WaveFileFixtures.h"
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace calvet;
-
-// The sanitizers bring allocators of their own, which end the process when memory runs out
-// instead of reporting a failed allocation.
-#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
- #define VARDEX_SANITIZER_ALLOCATOR 1
-#elif defined (__has_feature)
- #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
-  #define VARDEX_SANITIZER_ALLOCATOR 1
- #endif
-#endif
-#ifndef VARDEX_SANITIZER_ALLOCATOR
- #define VARDEX_SANITIZER_ALLOCATOR 0
-#endif
 
 namespace
 {

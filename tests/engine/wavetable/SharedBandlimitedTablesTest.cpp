@@ -7,6 +7,7 @@
 #include "core/VardexAudioProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/TestEnvironment.h"
+#include "support/SanitizerAllocator.h"
 #include "WaveFileFixtures.h"
 #include <malloc.h>
 #include <atomic>
@@ -59,19 +60,6 @@ std::vector<float> copyOfFrame (Wavetable* frame)
 {
     return { frame->getData(), frame->getData() + frameBytes / sizeof (float) };
 }
-
-// The address, thread and memory sanitizers bring allocators of their own: glibc's heap
-// figures then no longer see the tables, so the heap cannot be measured.
-#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
- #define VARDEX_SANITIZER_ALLOCATOR 1
-#elif defined (__has_feature)
- #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
-  #define VARDEX_SANITIZER_ALLOCATOR 1
- #endif
-#endif
-#ifndef VARDEX_SANITIZER_ALLOCATOR
- #define VARDEX_SANITIZER_ALLOCATOR 0
-#endif
 
 size_t heapBytesInUse()
 {
