@@ -1,5 +1,6 @@
 #include "gui/frame/TextFit.h"
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace calvet
@@ -19,18 +20,45 @@ float widthAtReference (const juce::Font& font, const juce::String& text)
     return font.withHeight (referenceHeight).getStringWidthFloat (text);
 }
 
-/** The words of text split into n lines (in order) so that the widest line is as narrow
-    as it can be; returns that width (at the reference height) and fills lines. */
-float balancedLines (const juce::StringArray& words, const juce::Font& font, int n, juce::StringArray& lines)
+/** The words of a text, with the width (at the reference height) of every run of
+    consecutive words joined by spaces: measured once, for every line count tried. */
+class WordRuns
 {
-    const int count = words.size();
-    auto joined = [&words] (int from, int to)
+public:
+    WordRuns (const juce::StringArray& w, const juce::Font& font) : words (w), count (w.size())
+    {
+        widths.resize ((size_t) (count * (count + 1)));
+        for (int from = 0; from < count; ++from)
+            for (int to = from + 1; to <= count; ++to)
+                widths[index (from, to)] = widthAtReference (font, joined (from, to));
+    }
+
+    int size() const noexcept { return count; }
+
+    /** Words [from, to) joined by spaces. */
+    juce::String joined (int from, int to) const
     {
         juce::StringArray part;
         for (int i = from; i < to; ++i)
             part.add (words[i]);
         return part.joinIntoString (" ");
-    };
+    }
+
+    float width (int from, int to) const { return widths[index (from, to)]; }
+
+private:
+    const juce::StringArray& words;
+    const int count;
+    std::vector<float> widths;
+
+    size_t index (int from, int to) const noexcept { return (size_t) (from * (count + 1) + to); }
+};
+
+/** The words split into n lines (in order) so that the widest line is as narrow as it
+    can be; returns that width (at the reference height) and fills lines. */
+float balancedLines (const WordRuns& words, int n, juce::StringArray& lines)
+{
+    const int count = words.size();
 
     // best[k][i]: the narrowest widest line for the first i words in k lines.
     constexpr float none = std::numeric_limits<float>::max();
@@ -43,7 +71,7 @@ float balancedLines (const juce::StringArray& words, const juce::Font& font, int
             {
                 if (best[(size_t) k - 1][(size_t) j] == none)
                     continue;
-                const float widest = juce::jmax (best[(size_t) k - 1][(size_t) j], widthAtReference (font, joined (j, i)));
+                const float widest = juce::jmax (best[(size_t) k - 1][(size_t) j], words.width (j, i));
                 if (widest < best[(size_t) k][(size_t) i])
                 {
                     best[(size_t) k][(size_t) i] = widest;
@@ -55,7 +83,7 @@ float balancedLines (const juce::StringArray& words, const juce::Font& font, int
     for (int k = n, i = count; k > 0; --k)
     {
         const int j = cut[(size_t) k][(size_t) i];
-        lines.insert (0, joined (j, i));
+        lines.insert (0, words.joined (j, i));
         i = j;
     }
     return best[(size_t) n][(size_t) count];
@@ -98,10 +126,13 @@ FittedText fitText (const juce::String& text, const juce::Font& font, juce::Rect
     float height = 0.0f;
     juce::StringArray lines { trimmed };
     const int mostLines = juce::jlimit (1, juce::jmax (1, words.size()), rules.maximumLines);
+    std::optional<WordRuns> runs;   // measured only when more than one line is tried
+    if (mostLines > 1)
+        runs.emplace (words, font);
     for (int n = 1; n <= mostLines; ++n)
     {
         juce::StringArray candidate;
-        const float widest = n == 1 ? widthAtReference (font, trimmed) : balancedLines (words, font, n, candidate);
+        const float widest = n == 1 ? widthAtReference (font, trimmed) : balancedLines (*runs, n, candidate);
         const float h = heightFor (widest, n, area, rules);
         if (h > height + 0.01f)
         {
@@ -119,7 +150,7 @@ FittedText fitText (const juce::String& text, const juce::Font& font, juce::Rect
         const int numLines = juce::jlimit (1, mostLines, (int) (area.getHeight() / juce::jmax (1.0f, height)));
         juce::StringArray candidate;
         if (numLines > 1)
-            balancedLines (words, font, numLines, candidate);
+            balancedLines (*runs, numLines, candidate);
         lines = numLines > 1 ? candidate : juce::StringArray { trimmed };
     }
 
