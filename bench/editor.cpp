@@ -304,18 +304,28 @@ private:
                 return;
             }
         }
+        measureWithAudio ([this] (const CpuMark& start, const CpuMark& end, const juce::String& threads)
+        {
+            baseline = percent (start, end, false);
+            baselineThreads = threads;
+            audio.reset();
+            openEditor();
+        });
+    }
+
+    /** Starts the audio thread, lets it settle for a second, then measures it for `seconds`
+        and hands over the two marks and the threads' shares of that time. */
+    void measureWithAudio (std::function<void (const CpuMark&, const CpuMark&, const juce::String&)> done)
+    {
         audio = std::make_unique<AudioThread> (processor, true, current().notes);
-        after (1.0, [this]
+        after (1.0, [this, done]
         {
             const auto start = CpuMark::now (*audio);
-            threadsBefore = threadSecondsByName();
-            after (seconds, [this, start]
+            const auto threadsBefore = threadSecondsByName();
+            after (seconds, [this, done, start, threadsBefore]
             {
                 const auto end = CpuMark::now (*audio);
-                baseline = percent (start, end, false);
-                baselineThreads = threadShares (threadsBefore, threadSecondsByName(), end.wall - start.wall);
-                audio.reset();
-                openEditor();
+                done (start, end, threadShares (threadsBefore, threadSecondsByName(), end.wall - start.wall));
             });
         });
     }
@@ -343,29 +353,21 @@ private:
             if (current().software && vardexEditor != nullptr)
                 vardexEditor->getOpenGLRender().detachContext();
             openGL = vardexEditor != nullptr && vardexEditor->getOpenGLRender().getContext().isAttached();
-            audio = std::make_unique<AudioThread> (processor, true, current().notes);
-            after (1.0, [this]
+            measureWithAudio ([this] (const CpuMark& start, const CpuMark& end, const juce::String& editorThreads)
             {
-                const auto start = CpuMark::now (*audio);
-                threadsBefore = threadSecondsByName();
-                after (seconds, [this, start]
-                {
-                    const auto end = CpuMark::now (*audio);
-                    const double withEditor = percent (start, end, false);
-                    const auto editorThreads = threadShares (threadsBefore, threadSecondsByName(), end.wall - start.wall);
-                    const juce::String name (current().name);
-                    costs[name].push_back (withEditor - baseline);
-                    messageThread[name].push_back (percent (start, end, true));
-                    std::fprintf (stderr, "run %d %-20s editor %.3f %% (with %.3f, without %.3f, message thread %.3f)%s\n",
-                                  runIndex + 1, current().name, withEditor - baseline, withEditor, baseline,
-                                  percent (start, end, true), openGL ? " OpenGL" : "");
-                    std::fprintf (stderr, "    threads without editor: %s\n    threads with editor:    %s\n",
-                                  baselineThreads.toRawUTF8(), editorThreads.toRawUTF8());
-                    audio.reset();
-                    editor.reset();
-                    ++caseIndex;
-                    after (0.5, [this] { startCase(); });
-                });
+                const double withEditor = percent (start, end, false);
+                const juce::String name (current().name);
+                costs[name].push_back (withEditor - baseline);
+                messageThread[name].push_back (percent (start, end, true));
+                std::fprintf (stderr, "run %d %-20s editor %.3f %% (with %.3f, without %.3f, message thread %.3f)%s\n",
+                              runIndex + 1, current().name, withEditor - baseline, withEditor, baseline,
+                              percent (start, end, true), openGL ? " OpenGL" : "");
+                std::fprintf (stderr, "    threads without editor: %s\n    threads with editor:    %s\n",
+                              baselineThreads.toRawUTF8(), editorThreads.toRawUTF8());
+                audio.reset();
+                editor.reset();
+                ++caseIndex;
+                after (0.5, [this] { startCase(); });
             });
         });
     }
@@ -376,7 +378,6 @@ private:
     int caseIndex = 0, runIndex = 0;
     double baseline = 0.0;
     bool openGL = false;
-    std::map<juce::String, double> threadsBefore;
     juce::String baselineThreads;
     std::unique_ptr<AudioThread> audio;
     std::unique_ptr<juce::Component> editor;
