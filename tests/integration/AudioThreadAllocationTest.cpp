@@ -7,6 +7,7 @@
 #include "core/QuixAudioParameter.h"
 #include "engine/modulation/ModulationMatrixState.h"
 #include "engine/modulation/ModulationNames.h"
+#include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 #include "tools/common/ParameterByValue.h"
 #include <gtest/gtest.h>
@@ -112,12 +113,8 @@ juce::File writeMidi (const juce::File& folder, const juce::MidiMessageSequence&
     }
     track.sort();
     track.updateMatchedPairs();
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote (960);
-    file.addTrack (track);
     const auto target = folder.getChildFile ("notes.mid");
-    juce::FileOutputStream out (target);
-    EXPECT_TRUE (out.openedOk() && file.writeTo (out));
+    EXPECT_TRUE (vardextest::writeMidiFile (target, track, 960));
     return target;
 }
 

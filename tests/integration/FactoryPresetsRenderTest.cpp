@@ -2,6 +2,7 @@
 // a C major chord (48, 55, 60, 64) held 2 s, released, 5 s in all, plus one note at 96 kHz.
 // Each category must sound like what it is called, at a level that sits with the others.
 #include "core/VardexAudioProcessor.h"
+#include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -216,14 +217,8 @@ juce::File writeChordMidi (const juce::File& folder)
         track.addEvent (juce::MidiMessage::noteOff (1, note), 4.0 * 480); // 2 s at 120 BPM
     }
     track.updateMatchedPairs();
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (480);
-    midi.addTrack (track);
     const auto file = folder.getChildFile ("chord.mid");
-    juce::FileOutputStream out (file);
-    out.setPosition (0);
-    out.truncate();
-    midi.writeTo (out, 1);
+    vardextest::writeMidiFile (file, track, 480);
     return file;
 }
 

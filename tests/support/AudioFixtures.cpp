@@ -14,6 +14,19 @@ juce::AudioBuffer<float> readWav (const juce::File& file)
     return buffer;
 }
 
+bool writeMidiFile (const juce::File& file, const juce::MidiMessageSequence& track, int ticksPerQuarterNote)
+{
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (ticksPerQuarterNote);
+    midi.addTrack (track);
+    juce::FileOutputStream out (file);
+    if (! out.openedOk())
+        return false;
+    out.setPosition (0);
+    out.truncate();
+    return midi.writeTo (out, 1);
+}
+
 bool writeSampleFile (const juce::File& file, int channels, int frames, double rate, const juce::StringPairArray& metadata)
 {
     std::unique_ptr<juce::AudioFormat> format;

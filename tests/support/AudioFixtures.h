@@ -20,6 +20,10 @@ bool writeSampleFile (const juce::File& file, int channels, int frames, double r
 /** The audio of a WAV file (empty when it cannot be read): what the render tool wrote. */
 juce::AudioBuffer<float> readWav (const juce::File& file);
 
+/** Writes one track as a type-1 MIDI file with the given resolution, replacing the file:
+    true when it was written whole. */
+bool writeMidiFile (const juce::File& file, const juce::MidiMessageSequence& track, int ticksPerQuarterNote);
+
 /** A minimal processor whose suspension the sample source can switch. */
 class StubProcessor : public juce::AudioProcessor
 {
