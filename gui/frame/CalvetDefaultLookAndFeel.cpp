@@ -94,13 +94,9 @@ FittedText CalvetDefaultLookAndFeel::layoutButtonText (const juce::TextButton& b
     const int left = juce::jmin (button.isConnectedOnLeft() ? corner / 4 + 2 : corner / 2 + 2, fontHeight);
     const int right = juce::jmin (button.isConnectedOnRight() ? corner / 4 + 2 : corner / 2 + 2, fontHeight);
 
-    TextFitRules rules;
-    rules.maximumFontHeight = font.getHeight();
-    rules.minimumFontHeight = juce::jmin (legibleFontHeight, font.getHeight());
-    rules.maximumLines = 2;
     return fitText (button.getButtonText(), font,
                     juce::Rectangle<int> (left, yIndent, width - left - right, height - 2 * yIndent).toFloat(),
-                    juce::Justification::centred, rules);
+                    juce::Justification::centred, legibleTextRules (font.getHeight(), 2));
 }
 
 void CalvetDefaultLookAndFeel::drawButtonTextInFont (juce::Graphics& g, juce::TextButton& button, const juce::Font& font,

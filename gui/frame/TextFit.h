@@ -39,6 +39,17 @@ struct TextFitRules
     float minimumHorizontalScale = 0.75f;
 };
 
+/** Rules for a text drawn at designHeight where the box allows: smaller down to the legible
+    minimum (never above the design height), on at most maximumLines lines. */
+inline TextFitRules legibleTextRules (float designHeight, int maximumLines = 1)
+{
+    TextFitRules rules;
+    rules.maximumFontHeight = designHeight;
+    rules.minimumFontHeight = juce::jmin (legibleFontHeight, designHeight);
+    rules.maximumLines = maximumLines;
+    return rules;
+}
+
 /** Lays text out in area by the rules (a copy of font is sized to the chosen height),
     aligned by justification within the area. */
 FittedText fitText (const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,

@@ -92,10 +92,7 @@ calvet::FittedText VardexLookAndFeel::layoutToggleText (const juce::ToggleButton
     const float margin = juce::jlimit (4.0f, 12.0f, 0.3f * box.getHeight());
     const auto area = box.reduced (margin, 2.0f);
 
-    calvet::TextFitRules rules;
-    rules.maximumFontHeight = font.getHeight();
-    rules.minimumFontHeight = juce::jmin (calvet::legibleFontHeight, font.getHeight());
-    rules.maximumLines = 2;
+    auto rules = calvet::legibleTextRules (font.getHeight(), 2);
     rules.minimumHorizontalScale = 0.85f;
     return calvet::fitText (button.getButtonText(), font, area, juce::Justification::centred, rules);
 }

@@ -22,9 +22,7 @@ inline void fitPageLabel (juce::Label& label, float designHeight, juce::Rectangl
 {
     const auto bounds = label.getBounds();
     const auto area = ownArea.getIntersection (bounds);
-    calvet::TextFitRules rules;
-    rules.maximumFontHeight = designHeight;
-    rules.minimumFontHeight = juce::jmin (calvet::legibleFontHeight, designHeight);
+    auto rules = calvet::legibleTextRules (designHeight);
     rules.minimumHorizontalScale = label.getMinimumHorizontalScale();
     const auto fitted = calvet::fitText (label.getText(), label.getFont().withHeight (designHeight),
                                          area.toFloat(), label.getJustificationType(), rules);
