@@ -129,11 +129,8 @@ void GeneralTab::showSkinMenu()
     auto paths = std::make_shared<juce::Array<juce::File>>();
     auto menu = buildSkinMenu (state->getDataFolder().getChildFile ("Expansions"), current, *paths);
     // The last skin of the current name is brought into view.
-    int lastTicked = 0;
-    for (const auto& item : calvet::MenuRunner::menuItemsOf (menu))
-        if (item.isTicked && item.itemId > 0)
-            lastTicked = item.itemId;
-    const auto options = juce::PopupMenu::Options().withTargetComponent (&skinButton).withItemThatMustBeVisible (lastTicked);
+    const auto options = juce::PopupMenu::Options().withTargetComponent (&skinButton)
+                                                   .withItemThatMustBeVisible (calvet::MenuRunner::lastTickedItemId (menu));
     juce::Component::SafePointer<GeneralTab> safe (this);
     calvet::MenuRunner::show (menu, options, [safe, paths] (int id)
     {

@@ -219,17 +219,13 @@ juce::PopupMenu ReverbComponent::buildImpulseResponseMenu()
     rescanImpulseResponses();
     juce::PopupMenu menu;
     int id = 1;
-    lastTickedImpulseResponse = 0;
     for (const auto& pack : packs)
     {
         juce::PopupMenu sub;
         for (const auto& file : pack.files)
         {
             const auto name = file.getFileNameWithoutExtension();
-            const bool ticked = name == irButton.getButtonText();
-            if (ticked)
-                lastTickedImpulseResponse = id;
-            sub.addItem (id++, name, true, ticked);
+            sub.addItem (id++, name, true, name == irButton.getButtonText());
         }
         calvet::MenuRunner::addSubMenuMarkingTicks (menu, pack.name, sub);
     }
@@ -251,7 +247,7 @@ void ReverbComponent::showImpulseResponseMenu()
     auto menu = buildImpulseResponseMenu();
     // The last ticked response is brought into view (the first item when none is).
     const auto options = juce::PopupMenu::Options().withTargetComponent (&irButton)
-                                                   .withItemThatMustBeVisible (juce::jmax (1, lastTickedImpulseResponse));
+                                                   .withItemThatMustBeVisible (juce::jmax (1, calvet::MenuRunner::lastTickedItemId (menu)));
     calvet::MenuRunner::show (menu, options, [safe = juce::Component::SafePointer<ReverbComponent> (this)] (int id)
                               {
                                   if (safe != nullptr)

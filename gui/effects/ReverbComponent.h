@@ -75,7 +75,6 @@ private:
     juce::String rackId;
     juce::Array<juce::File> impulseResponses;
     juce::Array<ImpulseResponseLibrary::Pack> packs;
-    int lastTickedImpulseResponse = 0; ///< item ID of the last ticked response of the last menu built (0: none)
 
     calvet::QuixComboBox algorithmBox { juce::String() };
     calvet::Knob preDelayKnob, sizeKnob, widthKnob, mixKnob, dampingKnob, highCutKnob, modulationKnob;

@@ -78,6 +78,15 @@ bool MenuRunner::holdsTickedItem (const juce::PopupMenu& menu)
     return false;
 }
 
+int MenuRunner::lastTickedItemId (const juce::PopupMenu& menu)
+{
+    int last = 0;
+    for (const auto& item : menuItemsOf (menu))
+        if (item.isTicked && item.itemId > 0)
+            last = item.itemId;
+    return last;
+}
+
 void MenuRunner::addSubMenuMarkingTicks (juce::PopupMenu& parent, const juce::String& name, const juce::PopupMenu& sub)
 {
     parent.addSubMenu (name, sub, true, nullptr, holdsTickedItem (sub));

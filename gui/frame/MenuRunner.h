@@ -40,6 +40,9 @@ public:
     static void addSubMenuMarkingTicks (juce::PopupMenu& parent, const juce::String& name, const juce::PopupMenu& sub);
     /** Whether menu holds a ticked item (sub-menus included). */
     static bool holdsTickedItem (const juce::PopupMenu& menu);
+    /** The ID of the last ticked item of menu (sub-menus included), or 0 when none is:
+        the item a menu opened at the current choice brings into view. */
+    static int lastTickedItemId (const juce::PopupMenu& menu);
 
     /** The runner in use: the asynchronous real one unless an override is installed. */
     static MenuRunner& current();
