@@ -41,4 +41,9 @@ double readNumberAttribute (const juce::XmlElement& element, juce::StringRef nam
     return std::isfinite (value) ? value : defaultValue;
 }
 
+float toFloatOr (double value, float fallback) noexcept
+{
+    return std::abs (value) <= 3.0e38 ? (float) value : fallback;
+}
+
 } // namespace calvet

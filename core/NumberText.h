@@ -15,4 +15,8 @@ double readNumber (const juce::String& text);
     or its value is not a finite number ("nan", "inf", "1e999"): a damaged field counts as missing. */
 double readNumberAttribute (const juce::XmlElement& element, juce::StringRef name, double defaultValue = 0.0);
 
+/** The number as a float when a float holds it (within +-3e38), else the fallback: a double
+    beyond a float's range (or not a number) has no float, and converting it is undefined. */
+float toFloatOr (double value, float fallback) noexcept;
+
 } // namespace calvet

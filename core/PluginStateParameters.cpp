@@ -1,10 +1,9 @@
 // The parameter registry of the plug-in state: host parameters with their value
-#include "core/NumberText.h"
-#include <cmath>
 // callbacks, control binding, parameter listeners, MIDI-learn requests, and the float
 // arrays saved beside the parameters.
 
 #include "core/PluginState.h"
+#include "core/NumberText.h"
 #include "core/QuixAudioProcessor.h"
 
 namespace calvet
@@ -155,7 +154,7 @@ void PluginState::loadParameterValues (const juce::XmlElement& xml)
         // A damaged attribute (not a number, or beyond any float) counts as missing: it must
         // not reach the DSP as a non-number.
         const double read = readNumberAttribute (xml, id, parameter->getDefaultValue());
-        float value = std::abs (read) <= 3.0e38 ? (float) read : parameter->getDefaultValue();
+        float value = toFloatOr (read, parameter->getDefaultValue());
 
         if (presetVersionRead == 0 && owner != nullptr)
             value = owner->updateLegacyParameterValue (id, value);

@@ -249,9 +249,7 @@ void ModulationMatrixState::loadFromXml (const juce::XmlElement* element)
             {
                 // An amount that is not a number would turn every voice's output into one:
                 // it counts as missing, and the row keeps its amount.
-                const double amount = readNumberAttribute (*element, n, row.getAmount());
-                if (std::abs (amount) <= 3.0e38)
-                    row.setAmount ((float) amount);
+                row.setAmount (toFloatOr (readNumberAttribute (*element, n, row.getAmount()), row.getAmount()));
             });
 
             // The routers index their tables with these numbers: a preset from elsewhere
