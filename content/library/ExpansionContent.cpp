@@ -1,7 +1,7 @@
 #include "content/library/ExpansionContent.h"
-#include "core/FileInput.h"
 #include "core/PluginState.h"
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
+#include "gui/frame/SkinImages.h"
 
 namespace
 {
@@ -11,22 +11,6 @@ const char* const zipTooltip = "Right click to create a zip file from an expansi
 const char* const factoryTooltip = "Factory Expansion cannot be zipped. Add your created presets to your own expansion, "
                                    "then right click and zip for easy sharing with others.";
 
-juce::Image loadTileImage (const juce::File& file)
-{
-    const auto key = file.getFullPathName().hashCode64();
-    auto image = juce::ImageCache::getFromHashCode (key);
-    if (image.isNull() && file.existsAsFile())
-    {
-        if (auto stream = calvet::openRegularFile (file))
-        {
-            juce::BufferedInputStream buffered (*stream, 8192);
-            image = juce::ImageFileFormat::loadFrom (buffered);
-        }
-        if (image.isValid())
-            juce::ImageCache::addImageToCache (image, key);
-    }
-    return image;
-}
 } // namespace
 
 ExpansionContent::ExpansionContent() = default;
@@ -85,7 +69,7 @@ void ExpansionContent::setTileFromImage (int index, juce::Colour accent)
     const auto name = packNameOf (tileImages[index]);
     labels[index]->setText (name, juce::dontSendNotification);
     auto* tile = tiles[index];
-    tile->setTileImage (loadTileImage (tileImages[index]), accent);
+    tile->setTileImage (SkinImages::readCached (tileImages[index]), accent);
     tile->setTooltip (name == "Factory" ? factoryTooltip : zipTooltip);
     tile->setName (name);
 }
@@ -196,7 +180,7 @@ void ExpansionContent::paintOverChildren (juce::Graphics& g)
         // The colours page changed the accent while the editor is open: retint the tiles.
         seenAccent = accent;
         for (int i = 0; i < juce::jmin (tiles.size(), tileImages.size()); ++i)
-            tiles[i]->setTileImage (loadTileImage (tileImages[i]), accent);
+            tiles[i]->setTileImage (SkinImages::readCached (tileImages[i]), accent);
     }
 
     g.setColour (accent);

@@ -37,7 +37,14 @@ juce::File existingOr (const juce::File& preferred, const juce::File& fallback)
     return preferred.isDirectory() ? preferred : fallback;
 }
 
-juce::Image read (const juce::File& file)
+/** A file inside a folder that may be unknown (no skin at all): then no file. */
+juce::File in (const juce::File& folder, const char* name)
+{
+    return folder == juce::File() ? juce::File() : folder.getChildFile (name);
+}
+} // namespace
+
+juce::Image readCached (const juce::File& file)
 {
     // Cached as JUCE's own file cache keys them; only regular files are opened.
     const auto key = file.hashCode64();
@@ -53,13 +60,6 @@ juce::Image read (const juce::File& file)
     }
     return image;
 }
-
-/** A file inside a folder that may be unknown (no skin at all): then no file. */
-juce::File in (const juce::File& folder, const char* name)
-{
-    return folder == juce::File() ? juce::File() : folder.getChildFile (name);
-}
-} // namespace
 
 Folders resolve (const juce::File& expansions, const juce::String& skinPath, bool highDensity)
 {
@@ -157,27 +157,27 @@ bool isVertical (Strip strip)
 Images load (const Folders& f)
 {
     Images images;
-    images.background = read (f.background);
+    images.background = readCached (f.background);
 
     for (const auto& row : buttonTable())
-        images.buttons[row.target] = { read (in (f.buttons, row.on)),
-                                       read (in (f.buttons, row.off)),
-                                       read (in (f.buttons, row.hover)) };
+        images.buttons[row.target] = { readCached (in (f.buttons, row.on)),
+                                       readCached (in (f.buttons, row.off)),
+                                       readCached (in (f.buttons, row.hover)) };
 
     // A skin may draw one strip for both sides of a size; then it replaces the pair.
     const auto big = in (f.knobs, "Big Knob.png");
     const auto small = in (f.knobs, "Small Knob.png");
-    images.strips[Strip::bigLeft] = read (big.existsAsFile() ? big : in (f.knobs, "Big Knob Left.png"));
-    images.strips[Strip::bigRight] = read (big.existsAsFile() ? big : in (f.knobs, "Big Knob Right.png"));
-    images.strips[Strip::smallLeft] = read (small.existsAsFile() ? small : in (f.knobs, "Small Knob Left.png"));
-    images.strips[Strip::smallRight] = read (small.existsAsFile() ? small : in (f.knobs, "Small Knob Right.png"));
-    images.strips[Strip::macro] = read (in (f.knobs, "Macro Knob.png"));
-    images.strips[Strip::wheel] = read (in (f.otherElements, "Mod Pitch Wheel.png"));
-    images.strips[Strip::meter] = read (in (f.otherElements, "LED STRIP.png"));
+    images.strips[Strip::bigLeft] = readCached (big.existsAsFile() ? big : in (f.knobs, "Big Knob Left.png"));
+    images.strips[Strip::bigRight] = readCached (big.existsAsFile() ? big : in (f.knobs, "Big Knob Right.png"));
+    images.strips[Strip::smallLeft] = readCached (small.existsAsFile() ? small : in (f.knobs, "Small Knob Left.png"));
+    images.strips[Strip::smallRight] = readCached (small.existsAsFile() ? small : in (f.knobs, "Small Knob Right.png"));
+    images.strips[Strip::macro] = readCached (in (f.knobs, "Macro Knob.png"));
+    images.strips[Strip::wheel] = readCached (in (f.otherElements, "Mod Pitch Wheel.png"));
+    images.strips[Strip::meter] = readCached (in (f.otherElements, "LED STRIP.png"));
 
-    images.favourite = read (in (f.otherElements, "Favorites Icon.png"));
-    images.keyboardBackground = read (in (f.keyboard, "Background.png"));
-    images.blackKey = read (in (f.keyboard, "Black/Black_1.png"));
+    images.favourite = readCached (in (f.otherElements, "Favorites Icon.png"));
+    images.keyboardBackground = readCached (in (f.keyboard, "Background.png"));
+    images.blackKey = readCached (in (f.keyboard, "Black/Black_1.png"));
     return images;
 }
 } // namespace SkinImages

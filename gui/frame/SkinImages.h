@@ -59,6 +59,10 @@ struct Images
     juce::Image favourite, keyboardBackground, blackKey;
 };
 
+/** An image file read through juce::ImageCache, so an image still in use is not decoded
+    again. Only a regular file is opened; a missing or unreadable one gives an empty image. */
+juce::Image readCached (const juce::File&);
+
 /** Reads the images through juce::ImageCache, so reloading a skin that is still in use
     decodes nothing again. */
 Images load (const Folders&);
