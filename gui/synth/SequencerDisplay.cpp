@@ -56,6 +56,8 @@ void SequencerDisplay::resized()
 {
     cellWidth = (int) ((float) getWidth() / 32.0f);
     cellHeight = (int) ((float) getHeight() / 49.0f);
+    // Measured once a size rather than at every paint.
+    labelFontHeight = rowLabelFontHeight (cellWidth, cellHeight);
 }
 
 //==============================================================================
@@ -241,7 +243,7 @@ void SequencerDisplay::paint (juce::Graphics& g)
         g.fillRect (0, r * cellHeight, gridWidth, cellHeight);
 
     // The labels sit in the first column, under the notes drawn later.
-    const float labelHeight = rowLabelFontHeight (cellWidth, cellHeight);
+    const float labelHeight = labelFontHeight;
     const juce::Font labelFont (labelHeight);
     g.setColour (juce::Colours::grey);
     for (int i = 1; i <= numRows; ++i)

@@ -79,6 +79,7 @@ private:
     int movingNote = -1;
     int dragRow = -1, dragStep = -1;
     int cellWidth = 0, cellHeight = 0;
+    float labelFontHeight = 0.0f; ///< rowLabelFontHeight of the cell size
     calvet::SequencerSteps* steps = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerDisplay)
