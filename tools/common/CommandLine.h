@@ -9,6 +9,15 @@
     docs/ARCHITECTURE.md and the README copy verbatim. */
 namespace vardextools
 {
+/** The arguments after the program's name, read as UTF-8. */
+inline juce::StringArray argumentsOf (int argc, const char* const* argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+    return args;
+}
+
 inline bool asksForHelp (const juce::StringArray& args)
 {
     return args.contains ("--help") || args.contains ("-h");

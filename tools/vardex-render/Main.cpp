@@ -6,9 +6,7 @@
 
 int main (int argc, char* argv[])
 {
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
+    const auto args = vardextools::argumentsOf (argc, argv);
 
     if (args.isEmpty() || vardextools::asksForHelp (args))
         return vardextools::printUsage (vardexrender::usage);

@@ -25,9 +25,7 @@ Paints the editor (or pages of it) into a PNG as a user would see it; no display
 
 int main (int argc, char** argv)
 {
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
+    const auto args = vardextools::argumentsOf (argc, argv);
 
     if (vardextools::asksForHelp (args))
         return vardextools::printUsage (usage);
