@@ -54,6 +54,11 @@ public:
     /** True when the component and every parent are enabled. */
     static bool isShowingEnabled (const juce::Component&) noexcept;
 
+    /** How far a switch's drawn box sits inside its bounds: 2 units at full size, growing to
+        two screen pixels when drawn smaller (scale: screen pixels per unit), so an outline
+        never merges with that of a neighbour touching the bounds. */
+    static float switchBoxInset (float scale) noexcept { return juce::jmax (2.0f, 2.0f / juce::jmax (0.01f, scale)); }
+
     /** Where a text button's text goes in that font: inside the button less its corner
         indents, centred, at that height or smaller down to the legible minimum, on one
         line or two (drawButtonText draws exactly this). */

@@ -18,7 +18,7 @@ juce::Rectangle<int> OnOffButton::discBounds (int width, int height, bool hovere
 juce::Rectangle<float> OnOffButton::wellBounds (int width, int height, float scale) noexcept
 {
     // Inside the selected tab's filled box, whose inset grows in a smaller window.
-    const float inset = juce::jmax (2.0f, 2.0f / juce::jmax (0.01f, scale)) + 2.0f;
+    const float inset = CalvetDefaultLookAndFeel::switchBoxInset (scale) + 2.0f;
     const float side = juce::jmax (28.0f, (float) juce::jmin (width, height) - 2.0f * inset);
     return juce::Rectangle<float> (side, side).withCentre ({ (float) width * 0.5f, (float) height * 0.5f });
 }

@@ -77,8 +77,7 @@ void VardexLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& but
 
 juce::Rectangle<float> VardexLookAndFeel::toggleBox (int width, int height, float scale) noexcept
 {
-    const float inset = juce::jmin (juce::jmax (2.0f, 2.0f / juce::jmax (0.01f, scale)),
-                                    0.25f * (float) juce::jmin (width, height));
+    const float inset = juce::jmin (switchBoxInset (scale), 0.25f * (float) juce::jmin (width, height));
     return juce::Rectangle<float> ((float) width, (float) height).reduced (inset);
 }
 
