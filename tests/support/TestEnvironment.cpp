@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "tools/common/RunProcess.h"
 #include <unistd.h>
 #include <cstdlib>
 
@@ -68,16 +69,7 @@ juce::StringArray withDisplay (const juce::StringArray& command, bool& onVirtual
 
 int runProcess (const juce::StringArray& arguments, juce::String& output, int timeoutMs)
 {
-    juce::ChildProcess process;
-    if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return -1;
-    output = process.readAllProcessOutput();
-    if (! process.waitForProcessToFinish (timeoutMs))
-    {
-        process.kill();
-        return -2;
-    }
-    return (int) process.getExitCode();
+    return vardextools::runProcess (arguments, output, timeoutMs);
 }
 
 } // namespace vardextest

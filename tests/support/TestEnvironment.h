@@ -24,6 +24,8 @@ juce::File installFactoryContent();
     private virtual X server (xvfb-run, installed by scripts/setup.sh), else as it is. */
 juce::StringArray withDisplay (const juce::StringArray& command, bool& onVirtualServer);
 
-/** Runs a program with arguments; returns its exit code and fills its output. */
+/** Runs a program with arguments; returns its exit code (128 + the signal's number when a
+    signal ended it, -2 when it was killed at the timeout) and fills its output. Safe to
+    call from several threads at once. */
 int runProcess (const juce::StringArray& arguments, juce::String& output, int timeoutMs = 120000);
 }

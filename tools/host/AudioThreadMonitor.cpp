@@ -1,4 +1,5 @@
 #include "tools/host/AudioThreadMonitor.h"
+#include "tools/common/RunProcess.h"
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -249,13 +250,12 @@ juce::StringArray describe (void* const* frames, int depth)
     std::map<juce::String, juce::StringArray> namesByFile;
     for (auto& [file, offsets] : offsetsByFile)
     {
-        juce::ChildProcess addr2line;
         juce::StringArray command { "addr2line", "-f", "-C", "-e", file };
         command.addArray (offsets);
-        if (addr2line.start (command, juce::ChildProcess::wantStdOut))
+        juce::String output;
+        if (vardextools::runProcess (command, output, 10000, false) == 0)
         {
-            auto lines = juce::StringArray::fromLines (addr2line.readAllProcessOutput());
-            addr2line.waitForProcessToFinish (10000);
+            const auto lines = juce::StringArray::fromLines (output);
             for (int k = 0; k + 1 < lines.size(); k += 2)
                 namesByFile[file].add (lines[k]);
         }
