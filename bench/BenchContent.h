@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include "tools/common/RunProcess.h"
 
 namespace benchsupport
 {
@@ -13,9 +14,8 @@ inline juce::File factoryContentHome (const juce::String& folderName)
     auto content = folder.getChildFile (".config/CalvetVST/Vardex");
     content.createDirectory();
     content.getChildFile ("Settings.txt").create();
-    juce::ChildProcess tool;
-    if (tool.start (juce::StringArray { VARDEX_CONTENT_TOOL_PATH, "factory-pack", content.getFullPathName() }))
-        tool.waitForProcessToFinish (120000);
+    juce::String output;
+    vardextools::runProcess ({ VARDEX_CONTENT_TOOL_PATH, "factory-pack", content.getFullPathName() }, output);
     return folder;
 }
 } // namespace benchsupport

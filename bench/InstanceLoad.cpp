@@ -49,14 +49,13 @@ void ConstructInstanceWithFactoryContent (benchmark::State& state)
     double best = 1.0e9, worst = 0.0, second = 0.0;
     for (auto _ : state)
     {
-        juce::ChildProcess child;
-        if (! child.start (args, juce::ChildProcess::wantStdOut))
+        juce::String printed;
+        if (vardextools::runProcess (args, printed, 60000, false) != 0)
         {
-            state.SkipWithError ("the child process did not start");
+            state.SkipWithError (("the child process failed: " + printed).toRawUTF8());
             return;
         }
-        const auto output = juce::StringArray::fromTokens (child.readAllProcessOutput(), " \n", "");
-        child.waitForProcessToFinish (60000);
+        const auto output = juce::StringArray::fromTokens (printed, " \n", "");
         const double first = output[0].getDoubleValue();
         if (first <= 0.0)
         {

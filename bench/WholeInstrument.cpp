@@ -114,14 +114,12 @@ void runScenario (benchmark::State& state)
 
     for (auto _ : state)
     {
-        juce::ChildProcess render;
-        if (! render.start (args, juce::ChildProcess::wantStdOut))
+        juce::String output;
+        if (vardextools::runProcess (args, output, 600000, false) != 0)
         {
-            state.SkipWithError ("vardex-render did not start");
+            state.SkipWithError (("vardex-render failed: " + output).toRawUTF8());
             return;
         }
-        const auto output = render.readAllProcessOutput();
-        render.waitForProcessToFinish (600000);
         const auto json = juce::JSON::parse (output);
         const double cpuSeconds = json.getProperty ("cpuSeconds", 0.0);
         if (cpuSeconds <= 0.0)

@@ -20,6 +20,7 @@
 #include "core/VardexAudioProcessor.h"
 #include "gui/frame/MainUI.h"
 #include "gui/frame/VardexAudioProcessorEditor.h"
+#include "tools/common/RunProcess.h"
 #include <benchmark/benchmark.h>
 #include <atomic>
 #include <thread>
@@ -56,10 +57,8 @@ struct Environment
         home = juce::File::createTempFile ("vardex-bench-home");
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        juce::ChildProcess tool;
-        if (tool.start (juce::StringArray { VARDEX_CONTENT_TOOL_PATH, "install",
-                                            home.getChildFile (".config/CalvetVST/Vardex").getFullPathName() }))
-            tool.waitForProcessToFinish (120000);
+        juce::String output;
+        vardextools::runProcess ({ VARDEX_CONTENT_TOOL_PATH, "install", home.getChildFile (".config/CalvetVST/Vardex").getFullPathName() }, output);
         ignoreXlibErrors();
         gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
