@@ -1,6 +1,7 @@
 // Loads the built VST3 through the host tool, as a DAW does.
 #include <gtest/gtest.h>
 #include "support/TestEnvironment.h"
+#include <sys/stat.h>
 
 namespace
 {
@@ -69,5 +70,34 @@ TEST (VardexRender, BadArgumentsAndMissingPluginsExitWithStatusTwo)
         EXPECT_EQ (vardextest::runProcess (args, output), 2) << args.joinIntoString (" ") << "\n" << output;
         EXPECT_TRUE (output.startsWith ("vardex-render: ")) << output;
         EXPECT_EQ (juce::StringArray::fromLines (output.trim()).size(), 1) << output;
+    }
+}
+
+// A render that cannot be written out whole (here a file-size limit stands for a full disk)
+// fails with status 2 and leaves the previous file as it was; a pipe named as the output or
+// state file is refused and stays a pipe.
+TEST (VardexRender, OutputThatCannotBeWrittenWholeIsAnErrorAndReplacesNothing)
+{
+    const auto folder = vardextest::makeTemporaryFolder ("render-out");
+    const auto wav = folder.getChildFile ("take.wav");
+    wav.replaceWithText ("previous take");
+
+    juce::String output;
+    const juce::String command = "trap '' XFSZ; ulimit -f 64; exec \"$0\" \"$@\"";
+    const int status = vardextest::runProcess ({ "/bin/sh", "-c", command, VARDEX_RENDER_PATH, "--plugin", VARDEX_VST3_PATH,
+                                                 "--notes", "60", "--seconds", "2", "--out", wav.getFullPathName() }, output);
+    EXPECT_EQ (status, 2) << output;
+    EXPECT_TRUE (output.contains ("cannot write " + wav.getFullPathName())) << output;
+    EXPECT_EQ (wav.loadFileAsString(), "previous take");
+
+    const auto pipe = folder.getChildFile ("pipe");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    for (const char* option : { "--out", "--state-out" })
+    {
+        EXPECT_EQ (vardextest::runProcess ({ VARDEX_RENDER_PATH, "--plugin", VARDEX_VST3_PATH, "--seconds", "0.1",
+                                             option, pipe.getFullPathName() }, output, 60000), 2) << option << ": " << output;
+        EXPECT_TRUE (output.contains ("not a regular file")) << option << ": " << output;
+        struct stat info {};
+        EXPECT_TRUE (::stat (pipe.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode)) << option;
     }
 }

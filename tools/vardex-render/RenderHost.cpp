@@ -1,6 +1,7 @@
 #include "RenderHost.h"
 #include "tools/host/PluginHost.h"
 #include "tools/common/MidiFileEvents.h"
+#include "tools/common/OutputFile.h"
 #include "core/FileInput.h"
 #include "core/InputLimits.h"
 #include "core/XmlText.h"
@@ -390,30 +391,40 @@ int runHost (const Options& o, juce::String& error)
     if (o.stateOut != juce::File())
     {
         const auto state = vardexhost::getPluginStateBlob (*plugin);
-        o.stateOut.getParentDirectory().createDirectory();
-        if (! o.stateOut.replaceWithData (state.getData(), state.getSize()))
+        const auto written = vardextools::writeOutputFile (o.stateOut, [&state] (const juce::File& file)
         {
-            error = "cannot write " + o.stateOut.getFullPathName();
+            return vardextools::writeThroughStream (file, [&state] (juce::OutputStream& out)
+            {
+                return out.write (state.getData(), state.getSize());
+            });
+        }, error);
+        if (! written)
             return 2;
-        }
     }
 
     if (o.outFile != juce::File() && rendering)
     {
-        o.outFile.getParentDirectory().createDirectory();
-        o.outFile.deleteFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::OutputStream> stream (o.outFile.createOutputStream());
-        std::unique_ptr<juce::AudioFormatWriter> writer;
-        if (stream != nullptr)
-            writer.reset (wav.createWriterFor (stream.get(), o.sampleRate, 2, 32, {}, 0));
-        if (writer == nullptr)
+        const auto written = vardextools::writeOutputFile (o.outFile, [&] (const juce::File& file)
         {
-            error = "cannot write " + o.outFile.getFullPathName();
+            juce::WavAudioFormat wav;
+            {
+                std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
+                std::unique_ptr<juce::AudioFormatWriter> writer;
+                if (stream != nullptr)
+                    writer.reset (wav.createWriterFor (stream.get(), o.sampleRate, 2, 32, {}, 0));
+                if (writer == nullptr)
+                    return false;
+                stream.release();
+                if (! writer->writeFromAudioSampleBuffer (output, 0, (int) totalSamples))
+                    return false;
+            }
+            // The writer completes the header as it closes, where a failure goes unreported:
+            // the file counts as written when it reads back at its full length.
+            std::unique_ptr<juce::AudioFormatReader> check (wav.createReaderFor (file.createInputStream().release(), true));
+            return check != nullptr && check->lengthInSamples == totalSamples && check->numChannels == 2;
+        }, error);
+        if (! written)
             return 2;
-        }
-        stream.release();
-        writer->writeFromAudioSampleBuffer (output, 0, (int) totalSamples);
     }
 
     if (o.json)

@@ -2,6 +2,7 @@
 #include "tools/vardex-snapshot/SnapshotPages.h"
 #include "tools/vardex-snapshot/Gallery.h"
 #include "core/FileInput.h"
+#include "tools/common/OutputFile.h"
 #include "core/InputLimits.h"
 #include "core/VardexAudioProcessor.h"
 #include "gui/frame/VardexAudioProcessorEditor.h"
@@ -114,17 +115,16 @@ juce::Image paintPage (juce::Component& page, VardexAudioProcessorEditor& editor
     return image;
 }
 
-bool writePng (const juce::Image& image, const juce::File& file)
+bool writePng (const juce::Image& image, const juce::File& file, juce::String& error)
 {
-    file.getParentDirectory().createDirectory();
-    juce::TemporaryFile temporary (file);
+    return vardextools::writeOutputFile (file, [&image] (const juce::File& temporary)
     {
-        juce::FileOutputStream stream (temporary.getFile());
-        juce::PNGImageFormat png;
-        if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+        return vardextools::writeThroughStream (temporary, [&image] (juce::OutputStream& out)
+        {
+            juce::PNGImageFormat png;
+            return png.writeImageToStream (image, out);
+        });
+    }, error);
 }
 } // namespace
 
@@ -304,9 +304,10 @@ int run (const Options& o)
     const auto cellBounds = o.gallery && standalone != nullptr ? galleryCellBounds (*standalone)
                                                                : juce::Array<juce::Rectangle<int>>();
     standalone.reset();
-    if (! writePng (image, o.out))
+    juce::String writeError;
+    if (! writePng (image, o.out, writeError))
     {
-        fail ("cannot write " + o.out.getFullPathName());
+        fail (writeError);
         return 1;
     }
     if (o.gallery)
