@@ -12,6 +12,7 @@
 #include "engine/modulation/ModulationMatrixState.h"
 #include "engine/modulation/ModulationNames.h"
 #include "engine/wavetable/Wavetable.h"
+#include "support/HeldNoteRender.h"
 #include "support/TestEnvironment.h"
 #include "tools/common/ParameterByValue.h"
 
@@ -82,14 +83,6 @@ void editWave (VardexAudioProcessor& processor, const juce::String& waveId, cons
         wave->setData (array->values, array->length);
     }
     wave->setEdited (false);
-}
-
-juce::File saveBlob (VardexAudioProcessor& processor, const juce::File& file)
-{
-    juce::MemoryBlock blob;
-    processor.getStateInformation (blob);
-    file.replaceWithData (blob.getData(), blob.getSize());
-    return file;
 }
 
 /** A processor whose loads finish before they return, as in a bounce. */
@@ -197,7 +190,8 @@ TEST (EditedWaveLoadRender, AnotherPresetPlaysItsOwnWavesAfterAnEditAndSavesWhat
         // The user's edit, made on a fresh instance.
         OfflineProcessor edited;
         editWave (edited.processor, name, userEdit);
-        const auto editedState = saveBlob (edited.processor, folder.getChildFile (name + "-edited.bin"));
+        const auto editedState = folder.getChildFile (name + "-edited.bin");
+        vardextest::writeStateFile (edited.processor, editedState);
 
         // The preset as it is, what the edit would sound like in it, and the preset carrying its own edit.
         const auto named = writePreset (factoryPreset, c.lfo, nullptr, name, folder.getChildFile (name + "-named.vardexPreset"));

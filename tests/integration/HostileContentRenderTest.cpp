@@ -5,6 +5,7 @@
 #include "core/InputLimits.h"
 #include "content/SampleLocation.h"
 #include "support/AudioFixtures.h"
+#include "support/HeldNoteRender.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 
@@ -89,9 +90,7 @@ TEST (HostileContentRender, TinyRatesManyFramesAndShortFramesLeaveThePatchPlayin
         o2->loadFromFile (shortFrames, false);
         EXPECT_EQ (o1->getNumFrames(), calvet::inputlimits::maxWavetableFrames);
         EXPECT_EQ (o2->getNumFrames(), 1);
-        juce::MemoryBlock blob;
-        processor.getStateInformation (blob);
-        ASSERT_TRUE (stateFile.replaceWithData (blob.getData(), blob.getSize()));
+        ASSERT_TRUE (vardextest::writeStateFile (processor, stateFile));
     }
 
     const auto out = folder.getChildFile ("hostile.wav");
@@ -121,9 +120,7 @@ TEST (HostileContentRender, TheEditorPaintsAStateWhoseNamesAreMegabytes)
         const auto huge = juce::String::repeatedString ("Long Name ", 1024 * 1024); // 10 MB
         for (auto* id : { "samNa", "efRavIRNa", "efRa2vIRNa" })
             state.setStringParameter (id, huge);
-        juce::MemoryBlock blob;
-        processor.getStateInformation (blob);
-        ASSERT_TRUE (stateFile.replaceWithData (blob.getData(), blob.getSize()));
+        ASSERT_TRUE (vardextest::writeStateFile (processor, stateFile));
     }
 
     // A home of its own whose settings name a skin of 10 MB.
@@ -174,9 +171,7 @@ TEST (HostileContentRender, AnInstrumentPresetWithNonNumbersStillPlays)
         ASSERT_TRUE (preset.replaceWithText (xml.toString()));
         processor.loadInstrumentPreset (preset, true);
         ASSERT_TRUE (processor.getSampleSource().waitForLoads (10000));
-        juce::MemoryBlock blob;
-        processor.getStateInformation (blob);
-        ASSERT_TRUE (stateFile.replaceWithData (blob.getData(), blob.getSize()));
+        ASSERT_TRUE (vardextest::writeStateFile (processor, stateFile));
     }
 
     // Only the sample section sounds; the restore reads the preset again.

@@ -4,6 +4,7 @@
 #include "core/VardexAudioProcessor.h"
 #include "engine/wavetable/Wavetable.h"
 #include "support/AudioFixtures.h"
+#include "support/HeldNoteRender.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 
@@ -71,9 +72,7 @@ TEST (OfflineLoadRender, LargeWavetablesPlayFromTheFirstBlock)
             wave->loadFromFile (table, false);
             ASSERT_EQ (wave->getNumFrames(), 256);
         }
-        juce::MemoryBlock blob;
-        processor.getStateInformation (blob);
-        ASSERT_TRUE (stateFile.replaceWithData (blob.getData(), blob.getSize()));
+        ASSERT_TRUE (vardextest::writeStateFile (processor, stateFile));
     }
 
     const auto out = folder.getChildFile ("large.wav");

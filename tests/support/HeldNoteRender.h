@@ -9,13 +9,19 @@
 
 namespace vardextest
 {
-/** The processor's state blob written to folder/name.state. */
-inline juce::File saveStateFile (VardexAudioProcessor& processor, const juce::File& folder, const juce::String& name)
+/** Writes the processor's state blob to file, replacing it: true when written whole. */
+inline bool writeStateFile (VardexAudioProcessor& processor, const juce::File& file)
 {
     juce::MemoryBlock blob;
     processor.getStateInformation (blob);
+    return file.replaceWithData (blob.getData(), blob.getSize());
+}
+
+/** The processor's state blob written to folder/name.state. */
+inline juce::File saveStateFile (VardexAudioProcessor& processor, const juce::File& folder, const juce::String& name)
+{
     auto file = folder.getChildFile (name + ".state");
-    file.replaceWithData (blob.getData(), blob.getSize());
+    writeStateFile (processor, file);
     return file;
 }
 
