@@ -56,8 +56,15 @@ void SequencerDisplay::resized()
 {
     cellWidth = (int) ((float) getWidth() / 32.0f);
     cellHeight = (int) ((float) getHeight() / 49.0f);
-    // Measured once a size rather than at every paint.
-    labelFontHeight = rowLabelFontHeight (cellWidth, cellHeight);
+
+    // The row labels depend on the cell size alone: laid out once a size rather than at
+    // every paint (the grid repaints at each step while the sequencer runs).
+    const float labelHeight = rowLabelFontHeight (cellWidth, cellHeight);
+    const juce::Font labelFont (labelHeight);
+    rowLabelLayouts.clear();
+    for (int row = 0; row < numRows; ++row)
+        rowLabelLayouts.push_back (calvet::fitText (rowLabel (row), labelFont, rowLabelArea (row, cellWidth, cellHeight),
+                                                    juce::Justification::centredRight, rowLabelRules (labelHeight)));
 }
 
 //==============================================================================
@@ -243,15 +250,12 @@ void SequencerDisplay::paint (juce::Graphics& g)
         g.fillRect (0, r * cellHeight, gridWidth, cellHeight);
 
     // The labels sit in the first column, under the notes drawn later.
-    const float labelHeight = labelFontHeight;
-    const juce::Font labelFont (labelHeight);
     g.setColour (juce::Colours::grey);
     for (int i = 1; i <= numRows; ++i)
     {
         g.fillRect (0, i * cellHeight, gridWidth, 1);
         g.setColour (darker);
-        calvet::fitText (rowLabel (i - 1), labelFont, rowLabelArea (i - 1, cellWidth, cellHeight),
-                         juce::Justification::centredRight, rowLabelRules (labelHeight)).draw (g);
+        rowLabelLayouts[(size_t) (i - 1)].draw (g);
     }
 
     const int runningStep = pluginState != nullptr ? pluginState->sequencerStep.load() : -1;

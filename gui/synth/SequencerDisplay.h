@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "engine/sequencer/SequencerSteps.h"
 #include "gui/frame/TextFit.h"
+#include <vector>
 
 namespace calvet { class PluginState; }
 
@@ -79,7 +80,7 @@ private:
     int movingNote = -1;
     int dragRow = -1, dragStep = -1;
     int cellWidth = 0, cellHeight = 0;
-    float labelFontHeight = 0.0f; ///< rowLabelFontHeight of the cell size
+    std::vector<calvet::FittedText> rowLabelLayouts; ///< each row's label, laid out for the cell size
     calvet::SequencerSteps* steps = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerDisplay)
