@@ -191,11 +191,7 @@ TEST_P (AudioThread, AllocatesNothingAndWaitsForNoLongLock)
 
     juce::String output;
     const int exitCode = vardextest::runProcess (args, output, 300000);
-    auto lines = juce::StringArray::fromLines (output.trim());
-    juce::var json;
-    for (int i = lines.size(); --i >= 0 && ! json.isObject();)
-        if (lines[i].startsWith ("{"))
-            json = juce::JSON::parse (lines[i]);
+    const auto json = vardextest::lastJsonLine (output);
     ASSERT_TRUE (json.isObject()) << args.joinIntoString (" ") << "\n" << output;
 
     // The failures name the stack of the first allocation, and of the longest lock wait.

@@ -41,11 +41,7 @@ TEST_P (HostStress, OutputStaysFiniteAndTheSavedStateLoads)
     ASSERT_EQ (exitCode, 0) << args.joinIntoString (" ") << "\n" << output;
 
     // The figures are the last JSON line (a display server may print after it).
-    auto lines = juce::StringArray::fromLines (output.trim());
-    juce::var json;
-    for (int i = lines.size(); --i >= 0 && ! json.isObject();)
-        if (lines[i].startsWith ("{"))
-            json = juce::JSON::parse (lines[i]);
+    const auto json = vardextest::lastJsonLine (output);
     ASSERT_TRUE (json.isObject()) << output;
     EXPECT_EQ (json["failures"].size(), 0) << output;
     EXPECT_EQ (json["scenario"].toString(), juce::String (c.scenario));

@@ -72,4 +72,14 @@ int runProcess (const juce::StringArray& arguments, juce::String& output, int ti
     return vardextools::runProcess (arguments, output, timeoutMs);
 }
 
+juce::var lastJsonLine (const juce::String& output)
+{
+    const auto lines = juce::StringArray::fromLines (output.trim());
+    juce::var json;
+    for (int i = lines.size(); --i >= 0 && ! json.isObject();)
+        if (lines[i].startsWith ("{"))
+            json = juce::JSON::parse (lines[i]);
+    return json;
+}
+
 } // namespace vardextest

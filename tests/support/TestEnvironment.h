@@ -28,4 +28,8 @@ juce::StringArray withDisplay (const juce::StringArray& command, bool& onVirtual
     signal ended it, -2 when it was killed at the timeout) and fills its output. Safe to
     call from several threads at once. */
 int runProcess (const juce::StringArray& arguments, juce::String& output, int timeoutMs = 120000);
+
+/** The figures a host tool prints: the last line of its output that starts with "{" and
+    parses as a JSON object (a display server may print after it); void when none does. */
+juce::var lastJsonLine (const juce::String& output);
 }
