@@ -80,17 +80,23 @@ std::vector<float> spectrum (const Audio& a, double from, int order)
     return data;
 }
 
-double centroidHz (const Audio& a, double from)
+/** Spectral centroid (Hz) of a magnitude spectrum of 2^order samples at that rate. */
+double centroidOf (const std::vector<double>& bins, double rate, int order)
 {
-    const int order = 15;
-    const auto bins = spectrum (a, from, order);
     double weighted = 0.0, total = 0.0;
     for (size_t k = 1; k < bins.size(); ++k)
     {
         weighted += bins[k] * (double) k;
         total += bins[k];
     }
-    return total > 0.0 ? weighted / total * a.rate / (1 << order) : 0.0;
+    return total > 0.0 ? weighted / total * rate / (1 << order) : 0.0;
+}
+
+double centroidHz (const Audio& a, double from)
+{
+    const int order = 15;
+    const auto bins = spectrum (a, from, order);
+    return centroidOf ({ bins.begin(), bins.end() }, a.rate, order);
 }
 
 /** Spectral centroid (Hz) of [from, to) seconds: the magnitude spectra of 4096-sample
@@ -106,13 +112,7 @@ double centroidHz (const Audio& a, double from, double to)
         for (size_t k = 0; k < bins.size(); ++k)
             sum[k] += bins[k];
     }
-    double weighted = 0.0, total = 0.0;
-    for (size_t k = 1; k < sum.size(); ++k)
-    {
-        weighted += sum[k] * (double) k;
-        total += sum[k];
-    }
-    return total > 0.0 ? weighted / total * a.rate / (1 << order) : 0.0;
+    return centroidOf (sum, a.rate, order);
 }
 
 double energyShareBelow (const Audio& a, double from, double hz)
