@@ -4,6 +4,7 @@
 #include "engine/wavetable/Wavetable.h"
 #include "core/InputLimits.h"
 #include "content/SampleLocation.h"
+#include "engine/wavetable/WaveFileFixtures.h"
 #include "support/AudioFixtures.h"
 #include "support/HeldNoteRender.h"
 #include "support/TestEnvironment.h"
@@ -24,14 +25,6 @@ juce::MemoryBlock waveBytes (const std::vector<float>& samples, double rate)
         writer->writeFromFloatArrays (channels, 1, (int) samples.size());
     }
     return bytes;
-}
-
-std::vector<float> sine (int length, int harmonic)
-{
-    std::vector<float> samples ((size_t) length);
-    for (int i = 0; i < length; ++i)
-        samples[(size_t) i] = 0.8f * (float) std::sin (juce::MathConstants<double>::twoPi * harmonic * i / length);
-    return samples;
 }
 
 bool allFinite (const juce::AudioBuffer<float>& audio)
@@ -55,7 +48,7 @@ TEST (HostileContentRender, TinyRatesManyFramesAndShortFramesLeaveThePatchPlayin
     const auto response = factory.getChildFile ("Impulse Responses/Tiny Rate.wav");
     ASSERT_TRUE (response.getParentDirectory().createDirectory());
     {
-        auto decay = sine (48000, 997);
+        auto decay = vardextest::sineCycle (48000, 997, 0.8f);
         for (size_t i = 0; i < decay.size(); ++i)
             decay[i] *= std::exp (-(float) i / 4000.0f);
         const auto bytes = waveBytes (decay, 1.0);
@@ -68,11 +61,11 @@ TEST (HostileContentRender, TinyRatesManyFramesAndShortFramesLeaveThePatchPlayin
     const auto shortFrames = factory.getChildFile ("Wavetables/Short Frame.wt");
     ASSERT_TRUE (many.createDirectory() && shortFrames.createDirectory());
     {
-        const auto frame = waveBytes (sine (1024, 1), 44100.0);
+        const auto frame = waveBytes (vardextest::sineCycle (1024, 1, 0.8f), 44100.0);
         for (int i = 1; i <= calvet::inputlimits::maxWavetableFrames + 50; ++i)
             ASSERT_TRUE (many.getChildFile (juce::String (i) + ".wav").replaceWithData (frame.getData(), frame.getSize()));
 
-        auto cut = waveBytes (sine (2048, 2), 44100.0);
+        auto cut = waveBytes (vardextest::sineCycle (2048, 2, 0.8f), 44100.0);
         cut.setSize (cut.getSize() - 2048); // half the cycle is missing
         ASSERT_TRUE (shortFrames.getChildFile ("1.wav").replaceWithData (cut.getData(), cut.getSize()));
     }

@@ -4,6 +4,7 @@
 #include "core/ParameterIDs.h"
 #include "content/SampleLocation.h"
 #include "content/library/FindLibraryComponent.h"
+#include "engine/wavetable/WaveFileFixtures.h"
 #include "support/FakeMenuRunner.h"
 #include "support/TestEnvironment.h"
 
@@ -52,14 +53,8 @@ struct ContentTree
     void writeWavetable (const juce::String& pack, const juce::String& relative)
     {
         const auto folder = expansions.getChildFile (pack).getChildFile ("Wavetables").getChildFile (relative);
-        const auto frame = folder.getChildFile (folder.getFileNameWithoutExtension() + " 1.wav");
-        frame.getParentDirectory().createDirectory();
-        juce::AudioBuffer<float> buffer (1, 2048);
-        for (int i = 0; i < 2048; ++i)
-            buffer.setSample (0, i, 0.5f * std::sin ((float) i * juce::MathConstants<float>::twoPi / 2048.0f));
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (frame), 44100.0, 1, 16, {}, 0));
-        writer->writeFromAudioSampleBuffer (buffer, 0, 2048);
+        vardextest::writeWave (folder.getChildFile (folder.getFileNameWithoutExtension() + " 1.wav"),
+                               vardextest::sineCycle (2048, 1, 0.5f), 16);
     }
 };
 
