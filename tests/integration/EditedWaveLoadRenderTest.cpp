@@ -4,7 +4,6 @@
 // load of the preset does; the state it then saves reloads to the same sound. Every wave the
 // editors write is covered: both oscillators' wavetables and the four LFO shapes.
 #include <gtest/gtest.h>
-#include <juce_audio_formats/juce_audio_formats.h>
 #include "core/FloatArrayParameter.h"
 #include "core/MultiFloatArrayParameter.h"
 #include "core/PluginState.h"
@@ -12,6 +11,7 @@
 #include "engine/modulation/ModulationMatrixState.h"
 #include "engine/modulation/ModulationNames.h"
 #include "engine/wavetable/Wavetable.h"
+#include "support/AudioFixtures.h"
 #include "support/HeldNoteRender.h"
 #include "support/TestEnvironment.h"
 #include "tools/common/ParameterByValue.h"
@@ -130,13 +130,8 @@ Audio render (const juce::StringArray& arguments, const juce::File& out)
     Audio audio;
     EXPECT_EQ (vardextest::runProcess (args, output), 0) << output;
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
-    if (reader == nullptr)
-        return audio;
-    juce::AudioBuffer<float> buffer (2, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-    for (int ch = 0; ch < 2; ++ch)
+    const auto buffer = vardextest::readWav (out); // the render tool writes stereo
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         audio.samples.insert (audio.samples.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + buffer.getNumSamples());
     audio.ok = ! audio.samples.empty();
     return audio;
