@@ -4,6 +4,7 @@
 #include "../gui/synth/PageRowsFixture.h"
 #include "../gui/synth/MenuWalk.h"
 #include "../gui/synth/MouseEvents.h"
+#include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -29,12 +30,9 @@ std::vector<float> renderState (const juce::File& state, const juce::File& out)
                                                "--seconds", "0.6", "--sample-rate", juce::String (rate) },
                                              output);
     EXPECT_EQ (code, 0) << output;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
-    if (reader == nullptr)
+    const auto buffer = vardextest::readWav (out);
+    if (buffer.getNumChannels() == 0)
         return {};
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
     return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
 }
 

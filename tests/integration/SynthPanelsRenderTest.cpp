@@ -6,6 +6,7 @@
 #include "gui/synth/ModulationEnvelopeComponent.h"
 #include "gui/synth/MultiStageEnvelopeComponent.h"
 #include "gui/synth/StepSequencerUI.h"
+#include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <cmath>
@@ -32,12 +33,9 @@ std::vector<float> renderState (const juce::File& state, const juce::String& not
                                                  out.getFullPathName() }, output);
     EXPECT_EQ (status, 0) << output;
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
-    if (reader == nullptr)
+    const auto buffer = vardextest::readWav (out);
+    if (buffer.getNumChannels() == 0)
         return {};
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
     return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
 }
 
