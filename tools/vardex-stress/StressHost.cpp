@@ -532,6 +532,27 @@ void runParameters (juce::AudioPluginInstance& plugin, const Options& o, Report&
 
 /** The states the load scenarios restore: the plug-in's own (as loaded, and with every
     parameter somewhere else), then the saved blobs and preset files of the states folder. */
+/** A file of the states folder as a state blob a host restores: a saved blob as it is, a
+    preset file (anything else that parses as XML) in the blob form of its XML. False for a
+    file that is neither or cannot be read. */
+bool readStateFile (const juce::File& file, juce::MemoryBlock& blob)
+{
+    juce::MemoryBlock data;
+    if (! calvet::readFileBytes (file, calvet::inputlimits::maxDocumentFileBytes, data))
+        return false;
+    if (data.getSize() >= 8 && std::memcmp (data.getData(), "VC2!", 4) == 0)
+    {
+        blob = std::move (data);
+        return true;
+    }
+    if (auto xml = calvet::parseXmlText (calvet::textFromBytes (data.getData(), data.getSize())))
+    {
+        juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+        return true;
+    }
+    return false;
+}
+
 juce::Array<juce::MemoryBlock> collectStates (juce::AudioPluginInstance& plugin, const Options& o, juce::Random& random)
 {
     juce::Array<juce::MemoryBlock> states;
@@ -546,17 +567,9 @@ juce::Array<juce::MemoryBlock> collectStates (juce::AudioPluginInstance& plugin,
     if (o.statesFolder.isDirectory())
         for (auto& file : o.statesFolder.findChildFiles (juce::File::findFiles, true))
         {
-            juce::MemoryBlock data;
-            if (! calvet::readFileBytes (file, calvet::inputlimits::maxDocumentFileBytes, data))
-                continue;
-            if (data.getSize() >= 8 && std::memcmp (data.getData(), "VC2!", 4) == 0)
-                states.add (data);
-            else if (auto xml = calvet::parseXmlText (calvet::textFromBytes (data.getData(), data.getSize())))
-            {
-                juce::MemoryBlock blob;
-                juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+            juce::MemoryBlock blob;
+            if (readStateFile (file, blob))
                 states.add (blob);
-            }
         }
     return states;
 }
@@ -948,18 +961,9 @@ juce::Array<std::pair<juce::String, juce::MemoryBlock>> realtimePatches (juce::A
         files.sort();
         for (auto& file : files)
         {
-            juce::MemoryBlock data;
-            if (! calvet::readFileBytes (file, calvet::inputlimits::maxDocumentFileBytes, data))
-                continue;
-            const auto name = file.getRelativePathFrom (o.statesFolder);
-            if (data.getSize() >= 8 && std::memcmp (data.getData(), "VC2!", 4) == 0)
-                patches.add ({ name, data });
-            else if (auto xml = calvet::parseXmlText (calvet::textFromBytes (data.getData(), data.getSize())))
-            {
-                juce::MemoryBlock blob;
-                juce::AudioProcessor::copyXmlToBinary (*xml, blob);
-                patches.add ({ name, blob });
-            }
+            juce::MemoryBlock blob;
+            if (readStateFile (file, blob))
+                patches.add ({ file.getRelativePathFrom (o.statesFolder), blob });
         }
     }
     if (patches.isEmpty())
