@@ -321,8 +321,8 @@ int runHost (const Options& o, juce::String& error)
     output.clear();
     int nonFinite = 0;
     double cpuSeconds = 0.0;
-    const auto warmupSamples = (juce::int64) std::llround (o.warmup * o.sampleRate);
-    vardexhost::audiothread::BlockTimes blockTimes ((size_t) (totalSamples / o.blockSize + 1));
+    vardexhost::audiothread::WatchedProcess watched ((size_t) (totalSamples / o.blockSize + 1));
+    watched.setWarmup (o.warmup);
     vardexhost::audiothread::reset();
 
     if (rendering)
@@ -336,6 +336,7 @@ int runHost (const Options& o, juce::String& error)
         juce::MidiBuffer midi;
         int nextEvent = 0;
 
+        watched.start (o.sampleRate);
         const double cpuStart = processCpuSeconds();
         for (juce::int64 pos = 0; pos < totalSamples; pos += o.blockSize)
         {
@@ -357,19 +358,9 @@ int runHost (const Options& o, juce::String& error)
                 midi.addEvent (m, (int) juce::jmax ((juce::int64) 0, t - pos));
                 ++nextEvent;
             }
-            if (pos < warmupSamples)
-            {
-                plugin->processBlock (block, midi);
-            }
-            else
-            {
-                // What a real-time audio thread would see of this call: its CPU time and
-                // every heap allocation made inside it.
-                const vardexhost::audiothread::Armed armed;
-                const double start = vardexhost::audiothread::threadCpuMs();
-                plugin->processBlock (block, midi);
-                blockTimes.add (vardexhost::audiothread::threadCpuMs() - start);
-            }
+            // What a real-time audio thread would see of this call: its CPU time and
+            // every heap allocation made inside it.
+            watched.process (*plugin, block, midi);
             for (int ch = 0; ch < 2; ++ch)
                 output.copyFrom (ch, (int) pos, block, ch, 0, n);
         }
@@ -445,17 +436,7 @@ int runHost (const Options& o, juce::String& error)
         obj->setProperty ("nonFinite", nonFinite);
         obj->setProperty ("cpuSeconds", cpuSeconds);
         obj->setProperty ("realTimeFactor", cpuSeconds > 0 ? o.seconds / cpuSeconds : 0.0);
-        obj->setProperty ("warmup", o.warmup);
-        obj->setProperty ("blockMs", blockTimes.summary());
-        obj->setProperty ("audioThreadAllocations", (juce::int64) vardexhost::audiothread::allocations());
-        obj->setProperty ("allocationsWatched", vardexhost::audiothread::isWatching());
-        obj->setProperty ("hostAllocations", (juce::int64) vardexhost::audiothread::hostAllocations());
-        obj->setProperty ("threadSetupAllocations", (juce::int64) vardexhost::audiothread::threadSetupAllocations());
-        juce::Array<juce::var> stack;
-        for (auto& frame : vardexhost::audiothread::firstAllocationStack())
-            stack.add (frame);
-        if (! stack.isEmpty())
-            obj->setProperty ("firstAllocationStack", stack);
+        watched.addFigures (*obj);
         std::cout << juce::JSON::toString (juce::var (obj), true) << std::endl;
     }
 

@@ -253,61 +253,8 @@ struct Report
     }
 };
 
-/** processBlock as the host's audio thread calls it: after the warm-up of each run, timed
-    in thread CPU time and watched for heap allocations and lock waits. Only the audio
-    thread uses it while it runs. */
-class WatchedProcess
-{
-public:
-    void setWarmup (double seconds) noexcept { warmupSeconds = seconds; }
-
-    /** A new run starts (its warm-up comes first). */
-    void start (double sampleRate) noexcept
-    {
-        position = 0;
-        warmupSamples = (juce::int64) std::llround (warmupSeconds * sampleRate);
-    }
-
-    void process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-    {
-        if (position < warmupSamples)
-        {
-            plugin.processBlock (buffer, midi);
-        }
-        else
-        {
-            const vardexhost::audiothread::Armed armed;
-            const double startMs = vardexhost::audiothread::threadCpuMs();
-            plugin.processBlock (buffer, midi);
-            times.add (vardexhost::audiothread::threadCpuMs() - startMs);
-        }
-        position += buffer.getNumSamples();
-    }
-
-    void addFigures (juce::DynamicObject& figures) const
-    {
-        figures.setProperty ("warmup", warmupSeconds);
-        figures.setProperty ("blockMs", times.summary());
-        figures.setProperty ("audioThreadAllocations", (juce::int64) vardexhost::audiothread::allocations());
-        figures.setProperty ("allocationsWatched", vardexhost::audiothread::isWatching());
-        figures.setProperty ("hostAllocations", (juce::int64) vardexhost::audiothread::hostAllocations());
-        figures.setProperty ("threadSetupAllocations", (juce::int64) vardexhost::audiothread::threadSetupAllocations());
-        juce::Array<juce::var> stack;
-        for (auto& frame : vardexhost::audiothread::firstAllocationStack())
-            stack.add (frame);
-        if (! stack.isEmpty())
-            figures.setProperty ("firstAllocationStack", stack);
-        figures.setProperty ("audioThreadLongestLockWaitMs", vardexhost::audiothread::longestLockWaitMs());
-        figures.setProperty ("audioThreadContendedLocks", (juce::int64) vardexhost::audiothread::contendedLocks());
-    }
-
-private:
-    double warmupSeconds = 0.0;
-    juce::int64 position = 0, warmupSamples = 0;
-    vardexhost::audiothread::BlockTimes times { (size_t) 1 << 20 };
-};
-
-WatchedProcess watched;
+/** processBlock on the host's audio thread, watched after each run's warm-up. */
+vardexhost::audiothread::WatchedProcess watched { (size_t) 1 << 20 };
 
 //==============================================================================
 /** Every parameter a host can set (the plug-in's own and the wrapper's MIDI-controller
@@ -1097,6 +1044,8 @@ int runScenario (const Options& o)
     else                                       runSilence (*plugin, o, report);
 
     watched.addFigures (*report.figures);
+    report.figures->setProperty ("audioThreadLongestLockWaitMs", vardexhost::audiothread::longestLockWaitMs());
+    report.figures->setProperty ("audioThreadContendedLocks", (juce::int64) vardexhost::audiothread::contendedLocks());
     // The realtime scenario is about the audio thread; its patches come from files.
     if (o.scenario != "realtime")
         checkSavedStateLoads (formats, o, *plugin, report);
