@@ -218,21 +218,6 @@ double processCpuSeconds()
     return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
 }
 
-bool buildMidi (const Options& o, double sampleRate, juce::int64 totalSamples, juce::MidiMessageSequence& out, juce::String& error)
-{
-    if (o.midiFile != juce::File())
-        return vardextools::addMidiFileEvents (o.midiFile, sampleRate, out, error);
-
-    const double releaseAt = std::floor ((double) totalSamples * 0.75);
-    for (int note : o.notes)
-    {
-        out.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0.0);
-        out.addEvent (juce::MidiMessage::noteOff (1, note), releaseAt);
-    }
-    out.sort();
-    return true;
-}
-
 } // namespace
 
 int runHost (const Options& o, juce::String& error)
@@ -328,7 +313,7 @@ int runHost (const Options& o, juce::String& error)
     if (rendering)
     {
         juce::MidiMessageSequence sequence;
-        if (! buildMidi (o, o.sampleRate, totalSamples, sequence, error))
+        if (! vardextools::addNotesToPlay (o.midiFile, o.notes, o.sampleRate, totalSamples, sequence, error))
             return 2;
 
         plugin->prepareToPlay (o.sampleRate, o.blockSize);

@@ -773,25 +773,6 @@ void runSilence (juce::AudioPluginInstance& plugin, const Options& o, Report& re
         report.fail ("output still not exact silence " + juce::String (o.seconds) + " s after the notes ended");
 }
 //==============================================================================
-/** What the realtime scenario plays: the MIDI file's events in sample positions at the
-    scenario's rate, or a held C major chord released at three quarters of the patch. */
-bool realtimeNotes (const Options& o, double rate, juce::int64 patchSamples, juce::MidiMessageSequence& out,
-                    juce::String& error)
-{
-    if (o.midiFile == juce::File())
-    {
-        for (int note : { 48, 55, 60, 64 })
-        {
-            out.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0.0);
-            out.addEvent (juce::MidiMessage::noteOff (1, note), std::floor ((double) patchSamples * 0.75));
-        }
-        out.sort();
-        return true;
-    }
-
-    return vardextools::addMidiFileEvents (o.midiFile, rate, out, error);
-}
-
 /** The host's audio thread of the realtime scenario: plays one patch for a given number
     of samples from the start of the notes, setting the automated parameters before each
     block as a DAW's automation does. Everything it uses is allocated before it starts. */
@@ -931,7 +912,8 @@ void runRealtime (juce::AudioPluginInstance& plugin, const Options& o, Report& r
 
     juce::MidiMessageSequence sequence;
     juce::String error;
-    if (! realtimeNotes (o, rate, patchSamples, sequence, error))
+    // The MIDI file, or a held C major chord.
+    if (! vardextools::addNotesToPlay (o.midiFile, { 48, 55, 60, 64 }, rate, patchSamples, sequence, error))
     {
         report.fail (error);
         return;
