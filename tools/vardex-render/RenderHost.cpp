@@ -153,29 +153,9 @@ struct ParameterMap
 
     void build (juce::AudioPluginInstance& plugin)
     {
-        const auto state = vardexhost::getPluginStateBlob (plugin);
         count = plugin.getParameters().size();
-
-        // The saved state lists the plug-in's own parameters, in host order, as the
-        // attributes between "PresetVersion" and the first string value "UIWidth".
-        if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
-        {
-            bool inParameters = false;
-            juce::StringArray found;
-            for (int i = 0; i < xml->getNumAttributes(); ++i)
-            {
-                const auto name = xml->getAttributeName (i);
-                if (name == "PresetVersion") { inParameters = true; continue; }
-                if (name == "UIWidth") break;
-                if (inParameters)
-                    found.add (name);
-            }
-            if (inParameters)
-            {
-                ids = found;
-                count = juce::jmin (count, ids.size());
-            }
-        }
+        if (vardexhost::readParameterIds (plugin, ids))
+            count = juce::jmin (count, ids.size());
     }
 
     juce::AudioProcessorParameter* find (juce::AudioPluginInstance& plugin, const juce::String& key) const
