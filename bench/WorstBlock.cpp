@@ -53,33 +53,12 @@ void pinToBenchCore()
     sched_setaffinity (0, sizeof (set), &set);
 }
 
-/** The plug-in's host parameters by the IDs its saved state names them by: the state lists
-    its own parameters in host order between "PresetVersion" and the first string value. */
-juce::StringArray parameterIds (juce::AudioPluginInstance& plugin)
-{
-    const auto blob = vardexhost::getPluginStateBlob (plugin);
-    juce::StringArray ids;
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize()))
-    {
-        bool inParameters = false;
-        for (int i = 0; i < xml->getNumAttributes(); ++i)
-        {
-            const auto name = xml->getAttributeName (i);
-            if (name == "UIWidth")
-                break;
-            if (inParameters)
-                ids.add (name);
-            inParameters = inParameters || name == "PresetVersion";
-        }
-    }
-    return ids;
-}
-
 /** Sets each parameter from its display text, as a host's text entry does, and checks
     that the plug-in shows that text back; returns the first that failed. */
 juce::String setParameters (juce::AudioPluginInstance& plugin, const juce::StringPairArray& texts)
 {
-    const auto ids = parameterIds (plugin);
+    juce::StringArray ids;
+    vardexhost::readParameterIds (plugin, ids);
     auto& parameters = plugin.getParameters();
     for (auto& id : texts.getAllKeys())
     {

@@ -125,9 +125,9 @@ void FloatArrayParameter::setFromString (const juce::String& text)
             const auto number = piece.trimStart().initialSectionContainingOnly ("+-0123456789.eE");
             // Read as double: JUCE's float reading converts out-of-range doubles to float, which is undefined.
             const double read = number.containsAnyOf ("0123456789") ? readNumber (number) : 0.0;
-            const float value = toFloatOr (read, 0.0f);
-            // "1e999" reads as infinity, which the audio-thread readers would turn into NaN.
-            values[index] = std::isfinite (value) ? value : 0.0f;
+            // "1e999" reads as infinity, which the audio-thread readers would turn into NaN:
+            // like any number beyond a float, it reads as 0.
+            values[index] = toFloatOr (read, 0.0f);
         }
         else
         {

@@ -197,6 +197,21 @@ private:
         return c;
     }
 
+    /** Steps over a comment or an instruction whose opening (openLength characters) the
+        input is at, to just after its close; false, out of data, when it is never closed. */
+    bool skipPast (int openLength, const char* close)
+    {
+        input += openLength;
+        const auto closeAt = input.indexOf (juce::CharPointer_ASCII (close));
+        if (closeAt < 0)
+        {
+            outOfData = true;
+            return false;
+        }
+        input += closeAt + (int) std::strlen (close);
+        return true;
+    }
+
     void skipNextWhiteSpace()
     {
         for (;;)
@@ -211,26 +226,14 @@ private:
             {
                 if (input[1] == '!' && input[2] == '-' && input[3] == '-')
                 {
-                    input += 4;
-                    const auto closeComment = input.indexOf (juce::CharPointer_ASCII ("-->"));
-                    if (closeComment < 0)
-                    {
-                        outOfData = true;
+                    if (! skipPast (4, "-->"))
                         break;
-                    }
-                    input += closeComment + 3;
                     continue;
                 }
                 if (input[1] == '?')
                 {
-                    input += 2;
-                    const auto closeBracket = input.indexOf (juce::CharPointer_ASCII ("?>"));
-                    if (closeBracket < 0)
-                    {
-                        outOfData = true;
+                    if (! skipPast (2, "?>"))
                         break;
-                    }
-                    input += closeBracket + 2;
                     continue;
                 }
             }
@@ -464,14 +467,8 @@ private:
                 {
                     if (input[1] == '!' && input[2] == '-' && input[3] == '-')
                     {
-                        input += 4;
-                        const auto closeComment = input.indexOf (juce::CharPointer_ASCII ("-->"));
-                        if (closeComment < 0)
-                        {
-                            outOfData = true;
+                        if (! skipPast (4, "-->"))
                             return;
-                        }
-                        input += closeComment + 3;
                         continue;
                     }
                     break;

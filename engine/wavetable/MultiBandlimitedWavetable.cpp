@@ -311,38 +311,36 @@ MultiBandlimitedWavetable::BuildResult MultiBandlimitedWavetable::buildFramesFro
     try
     {
         files = listFrameFiles (folderToLoad, inputlimits::maxWavetableFrames);
-        newFrames.ensureStorageAllocated (juce::jmax (100, files.size()));
-        newNames.ensureStorageAllocated (juce::jmax (100, files.size()));
-
-        for (int i = 0; i < files.size(); ++i)
-        {
-            newFrames.add (makeFrame());
-            newNames.add (files.getReference (i).getFileNameWithoutExtension());
-        }
     }
     catch (const std::bad_alloc&)
     {
-        newFrames.clear();
-        newNames.clear();
         return BuildResult::outOfMemory;
     }
 
     // Frames band-limit independently (a frame shared with another table costs only its read).
-    std::atomic<int> done { 0 };
-    const int total = files.size();
-    return forEachInParallel (total, [&] (int i)
-    {
-        newFrames.getUnchecked (i)->loadFromFile (files.getReference (i));
-        progress.store ((float) (done.fetch_add (1) + 1) / (float) total);
-    }, shouldStop);
+    return buildFrames (files.size(), [&files] (int i) { return files.getReference (i).getFileNameWithoutExtension(); },
+                        [&files] (BandlimitedWavetable& frame, int i) { frame.loadFromFile (files.getReference (i)); },
+                        newFrames, newNames, shouldStop);
 }
 
-/** Builds a frame for every array on several threads (see forEachInParallel). */
 MultiBandlimitedWavetable::BuildResult MultiBandlimitedWavetable::buildFramesFromArrays (
     const std::vector<std::vector<float>>& arrays, FrameList& newFrames, juce::StringArray& newNames,
     const std::function<bool()>& shouldStop)
 {
-    const int total = (int) arrays.size();
+    return buildFrames ((int) arrays.size(), [] (int i) { return "z" + juce::String (1000 + i); },
+                        [&arrays] (BandlimitedWavetable& frame, int i)
+                        {
+                            const auto& array = arrays[(size_t) i];
+                            frame.setData (array.data(), (int) array.size());
+                        },
+                        newFrames, newNames, shouldStop);
+}
+
+/** Makes the frames and their names, then fills them on several threads (see forEachInParallel). */
+MultiBandlimitedWavetable::BuildResult MultiBandlimitedWavetable::buildFrames (
+    int total, const std::function<juce::String (int)>& nameOf, const std::function<void (BandlimitedWavetable&, int)>& fill,
+    FrameList& newFrames, juce::StringArray& newNames, const std::function<bool()>& shouldStop)
+{
     try
     {
         newFrames.ensureStorageAllocated (juce::jmax (100, total));
@@ -350,7 +348,7 @@ MultiBandlimitedWavetable::BuildResult MultiBandlimitedWavetable::buildFramesFro
         for (int i = 0; i < total; ++i)
         {
             newFrames.add (makeFrame());
-            newNames.add ("z" + juce::String (1000 + i));
+            newNames.add (nameOf (i));
         }
     }
     catch (const std::bad_alloc&)
@@ -363,8 +361,7 @@ MultiBandlimitedWavetable::BuildResult MultiBandlimitedWavetable::buildFramesFro
     std::atomic<int> done { 0 };
     return forEachInParallel (total, [&] (int i)
     {
-        const auto& array = arrays[(size_t) i];
-        newFrames.getUnchecked (i)->setData (array.data(), (int) array.size());
+        fill (*newFrames.getUnchecked (i), i);
         progress.store ((float) (done.fetch_add (1) + 1) / (float) total);
     }, shouldStop);
 }

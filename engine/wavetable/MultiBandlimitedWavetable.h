@@ -109,6 +109,10 @@ private:
                                        const std::function<bool()>& shouldStop);
     BuildResult buildFramesFromArrays (const std::vector<std::vector<float>>& arrays, FrameList& newFrames,
                                        juce::StringArray& newNames, const std::function<bool()>& shouldStop);
+    /** total new frames, frame i named nameOf (i) and filled by fill (frame, i). */
+    BuildResult buildFrames (int total, const std::function<juce::String (int)>& nameOf,
+                             const std::function<void (BandlimitedWavetable&, int)>& fill, FrameList& newFrames,
+                             juce::StringArray& newNames, const std::function<bool()>& shouldStop);
     /** Swaps the new frames in; fromFolder tells whether they are the frames of the folder
         the display name and stored path name (false for frames rebuilt from arrays). */
     void swapIn (FrameList& newFrames, juce::StringArray& newNames, bool fromFolder);

@@ -39,4 +39,23 @@ inline bool addMidiFileEvents (const juce::File& file, double sampleRate, juce::
     out.sort();
     return true;
 }
+
+/** What a tool plays: the MIDI file's events (addMidiFileEvents) when one is given, else the
+    held notes (channel 1, velocity 100) from the start to three quarters of totalSamples,
+    timed in samples and sorted. False, with the reason in error, when the file cannot be read. */
+inline bool addNotesToPlay (const juce::File& midiFile, const juce::Array<int>& heldNotes, double sampleRate,
+                            juce::int64 totalSamples, juce::MidiMessageSequence& out, juce::String& error)
+{
+    if (midiFile != juce::File())
+        return addMidiFileEvents (midiFile, sampleRate, out, error);
+
+    const double releaseAt = std::floor ((double) totalSamples * 0.75);
+    for (int note : heldNotes)
+    {
+        out.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0.0);
+        out.addEvent (juce::MidiMessage::noteOff (1, note), releaseAt);
+    }
+    out.sort();
+    return true;
+}
 } // namespace vardextools

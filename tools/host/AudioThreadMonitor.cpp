@@ -407,4 +407,41 @@ juce::var BlockTimes::summary() const
     obj->setProperty ("blocks", (juce::int64) sorted.size());
     return juce::var (obj);
 }
+
+void WatchedProcess::start (double sampleRate) noexcept
+{
+    position = 0;
+    warmupSamples = (juce::int64) std::llround (warmupSeconds * sampleRate);
+}
+
+void WatchedProcess::process (juce::AudioProcessor& plugin, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    if (position < warmupSamples)
+    {
+        plugin.processBlock (buffer, midi);
+    }
+    else
+    {
+        const Armed armed;
+        const double startMs = threadCpuMs();
+        plugin.processBlock (buffer, midi);
+        times.add (threadCpuMs() - startMs);
+    }
+    position += buffer.getNumSamples();
+}
+
+void WatchedProcess::addFigures (juce::DynamicObject& figures) const
+{
+    figures.setProperty ("warmup", warmupSeconds);
+    figures.setProperty ("blockMs", times.summary());
+    figures.setProperty ("audioThreadAllocations", (juce::int64) allocations());
+    figures.setProperty ("allocationsWatched", isWatching());
+    figures.setProperty ("hostAllocations", (juce::int64) hostAllocations());
+    figures.setProperty ("threadSetupAllocations", (juce::int64) threadSetupAllocations());
+    juce::Array<juce::var> stack;
+    for (auto& frame : firstAllocationStack())
+        stack.add (frame);
+    if (! stack.isEmpty())
+        figures.setProperty ("firstAllocationStack", stack);
+}
 } // namespace vardexhost::audiothread

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <cstdint>
 #include <vector>
 
@@ -88,5 +88,31 @@ public:
 
 private:
     std::vector<float> times;
+};
+
+/** processBlock as a host's audio thread calls it: after the warm-up of each run, armed and
+    timed in thread CPU time. Only the audio thread uses it while it runs. */
+class WatchedProcess
+{
+public:
+    /** capacity: the most calls whose times are kept (see BlockTimes). */
+    explicit WatchedProcess (size_t capacity) : times (capacity) {}
+
+    void setWarmup (double seconds) noexcept { warmupSeconds = seconds; }
+
+    /** A new run starts (its warm-up comes first). */
+    void start (double sampleRate) noexcept;
+
+    void process (juce::AudioProcessor& plugin, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    /** Sets "warmup", "blockMs" (the summary of the times), the allocation counts
+        ("audioThreadAllocations", "allocationsWatched", "hostAllocations",
+        "threadSetupAllocations") and, when one was counted, "firstAllocationStack". */
+    void addFigures (juce::DynamicObject& figures) const;
+
+private:
+    double warmupSeconds = 0.0;
+    juce::int64 position = 0, warmupSamples = 0;
+    BlockTimes times;
 };
 } // namespace vardexhost::audiothread

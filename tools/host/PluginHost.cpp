@@ -91,4 +91,26 @@ void setPluginStateBlob (juce::AudioPluginInstance& plugin, const juce::MemoryBl
     plugin.setStateInformation (blob.getData(), (int) blob.getSize());
 }
 
+bool readParameterIds (juce::AudioPluginInstance& plugin, juce::StringArray& ids)
+{
+    ids.clear();
+    const auto state = getPluginStateBlob (plugin);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    if (xml == nullptr)
+        return false;
+
+    bool inParameters = false;
+    for (int i = 0; i < xml->getNumAttributes(); ++i)
+    {
+        const auto name = xml->getAttributeName (i);
+        if (name == "PresetVersion") { inParameters = true; continue; }
+        if (name == "UIWidth") break;
+        if (inParameters)
+            ids.add (name);
+    }
+    if (! inParameters)
+        ids.clear();
+    return inParameters;
+}
+
 } // namespace vardexhost

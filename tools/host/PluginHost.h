@@ -15,4 +15,9 @@ juce::MemoryBlock getPluginStateBlob (juce::AudioPluginInstance& plugin);
 
 /** Restores a blob of the plug-in's own, wrapped as the plug-in's format expects. */
 void setPluginStateBlob (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& blob);
+
+/** The plug-in's own parameter IDs in host order, read from its saved state, which lists
+    them as the attributes between "PresetVersion" and the first string value "UIWidth".
+    False (ids empty) when the state lists none that way. */
+bool readParameterIds (juce::AudioPluginInstance& plugin, juce::StringArray& ids);
 }

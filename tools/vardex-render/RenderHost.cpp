@@ -153,29 +153,9 @@ struct ParameterMap
 
     void build (juce::AudioPluginInstance& plugin)
     {
-        const auto state = vardexhost::getPluginStateBlob (plugin);
         count = plugin.getParameters().size();
-
-        // The saved state lists the plug-in's own parameters, in host order, as the
-        // attributes between "PresetVersion" and the first string value "UIWidth".
-        if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
-        {
-            bool inParameters = false;
-            juce::StringArray found;
-            for (int i = 0; i < xml->getNumAttributes(); ++i)
-            {
-                const auto name = xml->getAttributeName (i);
-                if (name == "PresetVersion") { inParameters = true; continue; }
-                if (name == "UIWidth") break;
-                if (inParameters)
-                    found.add (name);
-            }
-            if (inParameters)
-            {
-                ids = found;
-                count = juce::jmin (count, ids.size());
-            }
-        }
+        if (vardexhost::readParameterIds (plugin, ids))
+            count = juce::jmin (count, ids.size());
     }
 
     juce::AudioProcessorParameter* find (juce::AudioPluginInstance& plugin, const juce::String& key) const
@@ -216,21 +196,6 @@ double processCpuSeconds()
     timespec ts {};
     clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &ts);
     return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
-}
-
-bool buildMidi (const Options& o, double sampleRate, juce::int64 totalSamples, juce::MidiMessageSequence& out, juce::String& error)
-{
-    if (o.midiFile != juce::File())
-        return vardextools::addMidiFileEvents (o.midiFile, sampleRate, out, error);
-
-    const double releaseAt = std::floor ((double) totalSamples * 0.75);
-    for (int note : o.notes)
-    {
-        out.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0.0);
-        out.addEvent (juce::MidiMessage::noteOff (1, note), releaseAt);
-    }
-    out.sort();
-    return true;
 }
 
 } // namespace
@@ -321,14 +286,14 @@ int runHost (const Options& o, juce::String& error)
     output.clear();
     int nonFinite = 0;
     double cpuSeconds = 0.0;
-    const auto warmupSamples = (juce::int64) std::llround (o.warmup * o.sampleRate);
-    vardexhost::audiothread::BlockTimes blockTimes ((size_t) (totalSamples / o.blockSize + 1));
+    vardexhost::audiothread::WatchedProcess watched ((size_t) (totalSamples / o.blockSize + 1));
+    watched.setWarmup (o.warmup);
     vardexhost::audiothread::reset();
 
     if (rendering)
     {
         juce::MidiMessageSequence sequence;
-        if (! buildMidi (o, o.sampleRate, totalSamples, sequence, error))
+        if (! vardextools::addNotesToPlay (o.midiFile, o.notes, o.sampleRate, totalSamples, sequence, error))
             return 2;
 
         plugin->prepareToPlay (o.sampleRate, o.blockSize);
@@ -336,6 +301,7 @@ int runHost (const Options& o, juce::String& error)
         juce::MidiBuffer midi;
         int nextEvent = 0;
 
+        watched.start (o.sampleRate);
         const double cpuStart = processCpuSeconds();
         for (juce::int64 pos = 0; pos < totalSamples; pos += o.blockSize)
         {
@@ -357,19 +323,9 @@ int runHost (const Options& o, juce::String& error)
                 midi.addEvent (m, (int) juce::jmax ((juce::int64) 0, t - pos));
                 ++nextEvent;
             }
-            if (pos < warmupSamples)
-            {
-                plugin->processBlock (block, midi);
-            }
-            else
-            {
-                // What a real-time audio thread would see of this call: its CPU time and
-                // every heap allocation made inside it.
-                const vardexhost::audiothread::Armed armed;
-                const double start = vardexhost::audiothread::threadCpuMs();
-                plugin->processBlock (block, midi);
-                blockTimes.add (vardexhost::audiothread::threadCpuMs() - start);
-            }
+            // What a real-time audio thread would see of this call: its CPU time and
+            // every heap allocation made inside it.
+            watched.process (*plugin, block, midi);
             for (int ch = 0; ch < 2; ++ch)
                 output.copyFrom (ch, (int) pos, block, ch, 0, n);
         }
@@ -445,17 +401,7 @@ int runHost (const Options& o, juce::String& error)
         obj->setProperty ("nonFinite", nonFinite);
         obj->setProperty ("cpuSeconds", cpuSeconds);
         obj->setProperty ("realTimeFactor", cpuSeconds > 0 ? o.seconds / cpuSeconds : 0.0);
-        obj->setProperty ("warmup", o.warmup);
-        obj->setProperty ("blockMs", blockTimes.summary());
-        obj->setProperty ("audioThreadAllocations", (juce::int64) vardexhost::audiothread::allocations());
-        obj->setProperty ("allocationsWatched", vardexhost::audiothread::isWatching());
-        obj->setProperty ("hostAllocations", (juce::int64) vardexhost::audiothread::hostAllocations());
-        obj->setProperty ("threadSetupAllocations", (juce::int64) vardexhost::audiothread::threadSetupAllocations());
-        juce::Array<juce::var> stack;
-        for (auto& frame : vardexhost::audiothread::firstAllocationStack())
-            stack.add (frame);
-        if (! stack.isEmpty())
-            obj->setProperty ("firstAllocationStack", stack);
+        watched.addFigures (*obj);
         std::cout << juce::JSON::toString (juce::var (obj), true) << std::endl;
     }
 

@@ -253,61 +253,8 @@ struct Report
     }
 };
 
-/** processBlock as the host's audio thread calls it: after the warm-up of each run, timed
-    in thread CPU time and watched for heap allocations and lock waits. Only the audio
-    thread uses it while it runs. */
-class WatchedProcess
-{
-public:
-    void setWarmup (double seconds) noexcept { warmupSeconds = seconds; }
-
-    /** A new run starts (its warm-up comes first). */
-    void start (double sampleRate) noexcept
-    {
-        position = 0;
-        warmupSamples = (juce::int64) std::llround (warmupSeconds * sampleRate);
-    }
-
-    void process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-    {
-        if (position < warmupSamples)
-        {
-            plugin.processBlock (buffer, midi);
-        }
-        else
-        {
-            const vardexhost::audiothread::Armed armed;
-            const double startMs = vardexhost::audiothread::threadCpuMs();
-            plugin.processBlock (buffer, midi);
-            times.add (vardexhost::audiothread::threadCpuMs() - startMs);
-        }
-        position += buffer.getNumSamples();
-    }
-
-    void addFigures (juce::DynamicObject& figures) const
-    {
-        figures.setProperty ("warmup", warmupSeconds);
-        figures.setProperty ("blockMs", times.summary());
-        figures.setProperty ("audioThreadAllocations", (juce::int64) vardexhost::audiothread::allocations());
-        figures.setProperty ("allocationsWatched", vardexhost::audiothread::isWatching());
-        figures.setProperty ("hostAllocations", (juce::int64) vardexhost::audiothread::hostAllocations());
-        figures.setProperty ("threadSetupAllocations", (juce::int64) vardexhost::audiothread::threadSetupAllocations());
-        juce::Array<juce::var> stack;
-        for (auto& frame : vardexhost::audiothread::firstAllocationStack())
-            stack.add (frame);
-        if (! stack.isEmpty())
-            figures.setProperty ("firstAllocationStack", stack);
-        figures.setProperty ("audioThreadLongestLockWaitMs", vardexhost::audiothread::longestLockWaitMs());
-        figures.setProperty ("audioThreadContendedLocks", (juce::int64) vardexhost::audiothread::contendedLocks());
-    }
-
-private:
-    double warmupSeconds = 0.0;
-    juce::int64 position = 0, warmupSamples = 0;
-    vardexhost::audiothread::BlockTimes times { (size_t) 1 << 20 };
-};
-
-WatchedProcess watched;
+/** processBlock on the host's audio thread, watched after each run's warm-up. */
+vardexhost::audiothread::WatchedProcess watched { (size_t) 1 << 20 };
 
 //==============================================================================
 /** Every parameter a host can set (the plug-in's own and the wrapper's MIDI-controller
@@ -532,6 +479,27 @@ void runParameters (juce::AudioPluginInstance& plugin, const Options& o, Report&
 
 /** The states the load scenarios restore: the plug-in's own (as loaded, and with every
     parameter somewhere else), then the saved blobs and preset files of the states folder. */
+/** A file of the states folder as a state blob a host restores: a saved blob as it is, a
+    preset file (anything else that parses as XML) in the blob form of its XML. False for a
+    file that is neither or cannot be read. */
+bool readStateFile (const juce::File& file, juce::MemoryBlock& blob)
+{
+    juce::MemoryBlock data;
+    if (! calvet::readFileBytes (file, calvet::inputlimits::maxDocumentFileBytes, data))
+        return false;
+    if (data.getSize() >= 8 && std::memcmp (data.getData(), "VC2!", 4) == 0)
+    {
+        blob = std::move (data);
+        return true;
+    }
+    if (auto xml = calvet::parseXmlText (calvet::textFromBytes (data.getData(), data.getSize())))
+    {
+        juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+        return true;
+    }
+    return false;
+}
+
 juce::Array<juce::MemoryBlock> collectStates (juce::AudioPluginInstance& plugin, const Options& o, juce::Random& random)
 {
     juce::Array<juce::MemoryBlock> states;
@@ -546,17 +514,9 @@ juce::Array<juce::MemoryBlock> collectStates (juce::AudioPluginInstance& plugin,
     if (o.statesFolder.isDirectory())
         for (auto& file : o.statesFolder.findChildFiles (juce::File::findFiles, true))
         {
-            juce::MemoryBlock data;
-            if (! calvet::readFileBytes (file, calvet::inputlimits::maxDocumentFileBytes, data))
-                continue;
-            if (data.getSize() >= 8 && std::memcmp (data.getData(), "VC2!", 4) == 0)
-                states.add (data);
-            else if (auto xml = calvet::parseXmlText (calvet::textFromBytes (data.getData(), data.getSize())))
-            {
-                juce::MemoryBlock blob;
-                juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+            juce::MemoryBlock blob;
+            if (readStateFile (file, blob))
                 states.add (blob);
-            }
         }
     return states;
 }
@@ -813,25 +773,6 @@ void runSilence (juce::AudioPluginInstance& plugin, const Options& o, Report& re
         report.fail ("output still not exact silence " + juce::String (o.seconds) + " s after the notes ended");
 }
 //==============================================================================
-/** What the realtime scenario plays: the MIDI file's events in sample positions at the
-    scenario's rate, or a held C major chord released at three quarters of the patch. */
-bool realtimeNotes (const Options& o, double rate, juce::int64 patchSamples, juce::MidiMessageSequence& out,
-                    juce::String& error)
-{
-    if (o.midiFile == juce::File())
-    {
-        for (int note : { 48, 55, 60, 64 })
-        {
-            out.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0.0);
-            out.addEvent (juce::MidiMessage::noteOff (1, note), std::floor ((double) patchSamples * 0.75));
-        }
-        out.sort();
-        return true;
-    }
-
-    return vardextools::addMidiFileEvents (o.midiFile, rate, out, error);
-}
-
 /** The host's audio thread of the realtime scenario: plays one patch for a given number
     of samples from the start of the notes, setting the automated parameters before each
     block as a DAW's automation does. Everything it uses is allocated before it starts. */
@@ -948,18 +889,9 @@ juce::Array<std::pair<juce::String, juce::MemoryBlock>> realtimePatches (juce::A
         files.sort();
         for (auto& file : files)
         {
-            juce::MemoryBlock data;
-            if (! calvet::readFileBytes (file, calvet::inputlimits::maxDocumentFileBytes, data))
-                continue;
-            const auto name = file.getRelativePathFrom (o.statesFolder);
-            if (data.getSize() >= 8 && std::memcmp (data.getData(), "VC2!", 4) == 0)
-                patches.add ({ name, data });
-            else if (auto xml = calvet::parseXmlText (calvet::textFromBytes (data.getData(), data.getSize())))
-            {
-                juce::MemoryBlock blob;
-                juce::AudioProcessor::copyXmlToBinary (*xml, blob);
-                patches.add ({ name, blob });
-            }
+            juce::MemoryBlock blob;
+            if (readStateFile (file, blob))
+                patches.add ({ file.getRelativePathFrom (o.statesFolder), blob });
         }
     }
     if (patches.isEmpty())
@@ -980,7 +912,8 @@ void runRealtime (juce::AudioPluginInstance& plugin, const Options& o, Report& r
 
     juce::MidiMessageSequence sequence;
     juce::String error;
-    if (! realtimeNotes (o, rate, patchSamples, sequence, error))
+    // The MIDI file, or a held C major chord.
+    if (! vardextools::addNotesToPlay (o.midiFile, { 48, 55, 60, 64 }, rate, patchSamples, sequence, error))
     {
         report.fail (error);
         return;
@@ -1093,6 +1026,8 @@ int runScenario (const Options& o)
     else                                       runSilence (*plugin, o, report);
 
     watched.addFigures (*report.figures);
+    report.figures->setProperty ("audioThreadLongestLockWaitMs", vardexhost::audiothread::longestLockWaitMs());
+    report.figures->setProperty ("audioThreadContendedLocks", (juce::int64) vardexhost::audiothread::contendedLocks());
     // The realtime scenario is about the audio thread; its patches come from files.
     if (o.scenario != "realtime")
         checkSavedStateLoads (formats, o, *plugin, report);
