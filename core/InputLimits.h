@@ -37,8 +37,20 @@ constexpr std::size_t maxDocumentFileBytes = 256u << 20; // 256 MiB
 
 /** Frames of an impulse response, both as read from its file and after resampling to the
     reverb's rate: two minutes at 192 kHz. Real responses last a few seconds; without the
-    second bound a header rate of 1 Hz would stretch a short file into billions of samples. */
+    second bound a header rate of 1 Hz would stretch a short file into billions of samples,
+    so a stretch beyond it is refused as a damaged header. */
 constexpr std::int64_t longestImpulseResponseFrames = 192000 * 60 * 2;
+
+/** Seconds of an impulse response the convolution reverb keeps, at its own rate: a longer
+    one keeps its first 20 s. The largest halls and churches ring for under 10 s, so what is
+    cut lies far below hearing in any real space. What a rack holds grows with the response's
+    frames at the reverb's rate (the prepared response, the convolver's transformed
+    partitions and their input history), and past 2^20 frames the convolver adds a background
+    stage of 524,288-sample partitions costing some 70 MB more: 20 s at 44.1 or 48 kHz stays
+    below it. A rack's response then costs at most about 28 MB at 48 kHz, 110 MB at 96 kHz
+    and 160 MB at 192 kHz (where the built-in 6 s response already takes 95 MB), against
+    100 MB for 30 s and 450 MB for the two minutes allowed above, at 48 kHz. */
+constexpr double longestImpulseResponseSeconds = 20.0;
 
 /** Frames a wavetable loads from its folder, the first ones in natural order of their names:
     four times the largest table this project makes (256 frames), and as many as a state keeps

@@ -263,21 +263,34 @@ bool ConvolutionReverb::prepareImpulseResponse (double fileRate)
 
     const int count = last - first + 1;
     const double ratio = fileRate / sampleRate;
-    int length = count;
+    const bool resample = fileRate != sampleRate;
 
-    if (fileRate != sampleRate)
+    // The header's rate decides the stretch: a tiny rate (a damaged or hostile header)
+    // would make a short file billions of samples long. Refused like an overlong file.
+    if (resample && ! (count / ratio <= (double) inputlimits::longestImpulseResponseFrames))
+        return false;
+
+    // A response longer than any real space keeps its first seconds only, so that what a
+    // rack holds stays bounded whatever the file (or its header's rate) says.
+    const int longest = (int) std::floor (inputlimits::longestImpulseResponseSeconds * sampleRate);
+    int length = resample ? juce::jmax (1, juce::roundToInt (count / ratio)) : count;
+    int used = count; // raw frames, from the first audible one, that the response is made of
+    double fullSeconds = 0.0;
+    if (length > longest)
     {
-        // The header's rate decides the stretch: a tiny rate (a damaged or hostile header)
-        // would make a short file billions of samples long. Refused like an overlong file.
-        if (! (count / ratio <= (double) inputlimits::longestImpulseResponseFrames))
-            return false;
+        fullSeconds = (resample ? count / ratio : (double) count) / sampleRate;
+        length = longest;
+        // The resampler reads a few frames past the last one it interpolates.
+        used = juce::jmin (count, (int) std::ceil (longest * ratio) + 8);
+    }
 
-        length = juce::jmax (1, juce::roundToInt (count / ratio));
-        candidate.setSize (2, length, false, true, false);
-        candidate.clear();
+    candidate.setSize (2, length, false, true, false);
+    candidate.clear();
 
-        juce::AudioBuffer<float> source (1, count);
-        source.copyFrom (0, 0, raw, 0, first, count);
+    if (resample)
+    {
+        juce::AudioBuffer<float> source (1, used);
+        source.copyFrom (0, 0, raw, 0, first, used);
         juce::MemoryAudioSource memorySource (source, false, false);
         juce::ResamplingAudioSource resampler (&memorySource, false, 1);
         resampler.setResamplingRatio (ratio);
@@ -289,9 +302,7 @@ bool ConvolutionReverb::prepareImpulseResponse (double fileRate)
     }
     else
     {
-        candidate.setSize (2, length, false, true, false);
-        candidate.clear();
-        candidate.copyFrom (0, 0, raw, 0, first, count);
+        candidate.copyFrom (0, 0, raw, 0, first, length);
     }
 
     float* channel = candidate.getWritePointer (0);
@@ -307,8 +318,21 @@ bool ConvolutionReverb::prepareImpulseResponse (double fileRate)
         channel[i] *= scale;
     candidate.copyFrom (1, 0, candidate, 0, 0, length);
 
-    std::swap (prepared, candidate);
+    // The response it replaces is let go, not kept as spare room beside the new one.
+    prepared = std::move (candidate);
+    candidate = juce::AudioBuffer<float>();
     preparedForRate = sampleRate;
+    uncutSeconds = fullSeconds;
+
+    // What was cut is never needed again (another rate cuts at the same second): the raw
+    // response keeps only the frames it was made from.
+    if (fullSeconds > 0.0 && used < rawLength)
+    {
+        juce::AudioBuffer<float> kept (1, used);
+        kept.copyFrom (0, 0, raw, 0, first, used);
+        raw = std::move (kept);
+        rawLength = used;
+    }
     return true;
 }
 
@@ -351,6 +375,12 @@ bool ConvolutionReverb::loadImpulseResponse (const juce::String& path)
         impulseResponseRate = previousRate;
         return false;
     }
+
+    if (uncutSeconds > 0.0)
+        juce::Logger::writeToLog ("Vardex: the impulse response \"" + (file != juce::File() ? file.getFileName() : juce::String ("built-in"))
+                                  + "\" lasts " + juce::String (uncutSeconds, 1) + " s at " + juce::String (sampleRate, 0)
+                                  + " Hz; the reverb keeps its first " + juce::String (inputlimits::longestImpulseResponseSeconds, 0)
+                                  + " s, longer than any real space rings, to bound the memory it holds");
 
     return installPrepared();
 }

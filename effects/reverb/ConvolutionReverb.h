@@ -40,14 +40,20 @@ public:
         reads it or it holds no samples. */
     bool readImpulseResponse (std::unique_ptr<juce::InputStream> stream);
 
-    /** Trims, resamples to the reverb's rate and normalises the raw response; false
-        when nothing audible is left (the prepared response is then untouched). */
+    /** Trims, resamples to the reverb's rate, cuts to inputlimits::longestImpulseResponseSeconds
+        and normalises the raw response; false when nothing audible is left or the header's rate
+        stretches it past inputlimits::longestImpulseResponseFrames (the prepared response is
+        then untouched). A cut response keeps only the raw frames it was made from. */
     bool prepareImpulseResponse (double fileRate);
 
     bool hasImpulseResponse() const noexcept { return convolver.hasImpulseResponse(); }
     const juce::AudioBuffer<float>& getPreparedImpulseResponse() const noexcept { return prepared; }
-    /** The response as read, before trimming: one channel of exactly its frames. */
+    /** The response as read, before trimming: one channel of exactly its frames (after a cut,
+        the frames the prepared response was made from). */
     const juce::AudioBuffer<float>& getRawImpulseResponse() const noexcept { return raw; }
+    /** How long the prepared response would have lasted at the reverb's rate had it not been
+        cut; 0 when it was kept whole. */
+    double getUncutSeconds() const noexcept { return uncutSeconds; }
     double getImpulseResponseSampleRate() const noexcept { return impulseResponseRate; }
 
     static const void* getBuiltInImpulseResponse (size_t& sizeInBytes) noexcept;
@@ -64,6 +70,7 @@ private:
     int rawLength = 0;
     double impulseResponseRate = 44100.0;
     double preparedForRate = 0.0;
+    double uncutSeconds = 0.0;
     Convolver convolver;
     AR1Reverb plateStage;
     LinearRamp wetRamp;

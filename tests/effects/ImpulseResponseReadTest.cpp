@@ -1,4 +1,6 @@
 #include "effects/reverb/ConvolutionReverb.h"
+#include "core/InputLimits.h"
+#include "tests/effects/EffectTestHelpers.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TestEnvironment.h"
 #include <gtest/gtest.h>
@@ -229,7 +231,7 @@ TEST (ConvolutionReverb, AResponseStretchedBeyondTheLimitByItsHeaderRateIsRefuse
 
     struct Case { double headerRate; bool loads; };
     // At 48 kHz: 4800 samples claimed at 1 Hz would become 230 million, at 100 Hz 2.3 million
-    // (inside the limit), at 8 kHz 28800.
+    // (inside the limit, and cut to the 20 s the reverb keeps), at 8 kHz 28800.
     const Case cases[] = { { 1.0, false }, { 2.0, false }, { 100.0, true }, { 8000.0, true } };
 
     for (const auto& c : cases)
@@ -257,12 +259,113 @@ TEST (ConvolutionReverb, AResponseStretchedBeyondTheLimitByItsHeaderRateIsRefuse
         }
         EXPECT_EQ (loaded, c.loads) << c.headerRate << " Hz";
         EXPECT_LE (largestRequest, (std::size_t) 64 * 1024 * 1024) << c.headerRate << " Hz";
-        const double expected = std::round (4800.0 * 48000.0 / c.headerRate);
+        const double expected = std::min (std::round (4800.0 * 48000.0 / c.headerRate),
+                                          inputlimits::longestImpulseResponseSeconds * 48000.0);
         if (c.loads)
             EXPECT_NEAR (reverb.getPreparedImpulseResponse().getNumSamples(), expected, 1.0) << c.headerRate << " Hz";
         else
             EXPECT_EQ (reverb.getPreparedImpulseResponse().getNumSamples(), builtInLength)
                 << "a refused response keeps the one in use (" << c.headerRate << " Hz)";
         EXPECT_TRUE (reverb.hasImpulseResponse());
+    }
+}
+
+namespace
+{
+/** Keeps what is logged while it lives. */
+struct CapturedLog : juce::Logger
+{
+    CapturedLog() { juce::Logger::setCurrentLogger (this); }
+    ~CapturedLog() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+    juce::StringArray lines;
+};
+} // namespace
+
+// What one rack's response holds grows with its length at the reverb's rate. The longest a
+// file may be (two minutes at 192 kHz, or a short file whose header's rate stretches it as far:
+// 48,000 samples labelled 100 Hz last 480 s) cost a rack some 450 MB; a response longer than
+// the bound keeps its first 20 s, says so in the log, and costs what 20 s cost. Responses of
+// real spaces load exactly as before.
+TEST (ConvolutionReverb, AResponseLongerThanAnyRealSpaceIsCutToTheBound)
+{
+    auto folder = vardextest::makeTemporaryFolder ("ir-long");
+    juce::WavAudioFormat wav;
+    constexpr double rate = 48000.0;
+    const int bound = (int) (inputlimits::longestImpulseResponseSeconds * rate);
+
+    struct Case { const char* name; int frames; double headerRate; bool cut; };
+    const Case cases[] = {
+        { "At The Bound", bound, 48000.0, false },
+        { "Stretched", 48000, 100.0, true },       // exactly as long as a file may be
+        { "Long Drone", 40 * 48000, 48000.0, true },
+        { "Long Hall", 19 * 44100, 44100.0, false },
+        { "Small Room", 12000, 48000.0, false },
+    };
+
+    std::size_t boundBytes = 0; // what loading a response of the bound's length asks for
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile (juce::String (c.name) + ".wav");
+        ASSERT_TRUE (writeResponse (wav, file, makeResponse (1, c.frames), 16)) << c.name;
+        juce::MemoryBlock data;
+        ASSERT_TRUE (file.loadFileAsData (data));
+        putLittleEndian (data, findLast (data, "fmt ") + 12, (juce::uint64) c.headerRate, 4);
+        ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+
+        ConvolutionReverb reverb;
+        reverb.prepare (rate, 512, 2);
+        reverb.setHighCut (0.8f);
+        reverb.setPreDelay (0.0f);
+        reverb.setWidth (0.5f);
+        reverb.setMix (1.0f);
+        CapturedLog log;
+        std::size_t loadBytes = 0;
+        {
+            vardextest::AllocationCounter counter;
+            ASSERT_TRUE (reverb.loadImpulseResponse (file.getFullPathName())) << c.name;
+            loadBytes = counter.totalBytes();
+        }
+        if (boundBytes == 0)
+            boundBytes = loadBytes;
+
+        const auto& prepared = reverb.getPreparedImpulseResponse();
+        const double wholeLength = std::round (c.frames * rate / c.headerRate);
+        if (c.cut)
+        {
+            EXPECT_EQ (prepared.getNumSamples(), bound) << c.name;
+            EXPECT_NEAR (reverb.getUncutSeconds(), wholeLength / rate, 0.01) << c.name;
+            // The raw response keeps only what the prepared one was made from.
+            EXPECT_LE (reverb.getRawImpulseResponse().getNumSamples(),
+                       (int) std::ceil (inputlimits::longestImpulseResponseSeconds * c.headerRate) + 8) << c.name;
+            // Everything the load asked for, what it holds afterwards included: what a response
+            // of the bound's length asks for, and the file's frames as read.
+            EXPECT_LE (loadBytes, boundBytes + (std::size_t) c.frames * sizeof (float) * 3) << c.name;
+            ASSERT_EQ (log.lines.size(), 1) << c.name;
+            EXPECT_TRUE (log.lines[0].contains (file.getFileName()) && log.lines[0].contains ("first 20 s")) << log.lines[0];
+        }
+        else
+        {
+            EXPECT_NEAR (prepared.getNumSamples(), wholeLength, 1.0) << c.name;
+            EXPECT_EQ (reverb.getRawImpulseResponse().getNumSamples(), c.frames) << c.name;
+            EXPECT_EQ (reverb.getUncutSeconds(), 0.0) << c.name;
+            EXPECT_TRUE (log.lines.isEmpty()) << log.lines.joinIntoString ("\n");
+        }
+
+        // The reverb plays it: an impulse in, a finite tail out.
+        juce::AudioBuffer<float> block (2, 512);
+        double energy = 0.0;
+        for (int b = 0; b < 20; ++b)
+        {
+            block.clear();
+            if (b == 0)
+            {
+                block.setSample (0, 0, 1.0f);
+                block.setSample (1, 0, 1.0f);
+            }
+            reverb.processStereo (block.getWritePointer (0), block.getWritePointer (1), 512);
+            energy += effecttest::energy (block.getReadPointer (0), 0, 512);
+        }
+        EXPECT_TRUE (std::isfinite (energy) && energy > 0.0) << c.name << ": " << energy;
     }
 }

@@ -4,6 +4,7 @@
 #include "core/VardexAudioProcessor.h"
 #include "gui/effects/MultiFXComponent.h"
 #include "gui/effects/ReverbComponent.h"
+#include "support/FakeMenuRunner.h"
 #include "support/GuiTestHelpers.h"
 #include "support/TestEnvironment.h"
 
@@ -158,4 +159,58 @@ TEST (EffectPanelsRender, DroppedImpulseResponseIsHeard)
     juce::AudioBuffer<float> difference (withDrop);
     difference.addFrom (0, 0, withoutDrop, 0, 0, n, -1.0f);
     EXPECT_GT (rms (difference, 0, n), 0.1 * rms (withoutDrop, 0, n)) << "the dropped response is not heard";
+}
+
+// Choosing another factory response and then "Cathedral" again, on the panel, gives a state
+// that the VST3 plays exactly as it plays a new patch with the built-in response.
+TEST (EffectPanelsRender, ChoosingCathedralAgainGivesTheDefaultSound)
+{
+    const auto content = vardextest::installFactoryContent();
+    const auto factoryResponses = content.getChildFile ("Expansions/Factory/Impulse Responses");
+    ASSERT_TRUE (factoryResponses.getChildFile ("Room.wav").existsAsFile());
+    const auto folder = vardextest::makeTemporaryFolder ("ir-cathedral-render");
+
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    setText (state, "efRareOn", "On");
+    setText (state, "efRaverbAlgo", "Convolution");
+    state.getParameter ("efRaverbMix")->setValue (1.0f);
+    const auto newPatch = saveState (processor, folder.getChildFile ("new.state"));
+
+    ReverbComponent panel;
+    panel.attach (&state, "efRa");
+    calvet::FakeMenuRunner menus;
+    calvet::MenuRunner::ScopedOverride useFake (menus);
+    auto choose = [&] (const juce::String& name, const juce::String& stateName)
+    {
+        menus.choose = [name] (const juce::PopupMenu& menu) { return calvet::MenuRunner::findItemId (menu, name); };
+        panel.buttonClicked (&panel.getImpulseResponseButton());
+        EXPECT_EQ (state.getStringParameter ("efRavIRNa"), name);
+        return saveState (processor, folder.getChildFile (stateName));
+    };
+    const auto roomState = choose ("Room", "room.state");
+    const auto cathedralState = choose ("Cathedral", "cathedral.state");
+
+    // The default sound: the new patch with no factory responses at all, so the reverb
+    // plays its built-in response.
+    const auto aside = folder.getChildFile ("aside");
+    ASSERT_TRUE (factoryResponses.moveFileTo (aside));
+    const auto builtIn = renderState (newPatch, folder.getChildFile ("built-in.wav"));
+    ASSERT_TRUE (aside.moveFileTo (factoryResponses));
+
+    const auto room = renderState (roomState, folder.getChildFile ("room.wav"));
+    const auto cathedral = renderState (cathedralState, folder.getChildFile ("cathedral.wav"));
+    const int n = builtIn.getNumSamples();
+    ASSERT_GT (n, 0);
+    ASSERT_EQ (room.getNumSamples(), n);
+    ASSERT_EQ (cathedral.getNumSamples(), n);
+    ASSERT_GT (rms (builtIn, 0, n), 1.0e-3) << "the render is silent";
+
+    juce::AudioBuffer<float> difference (room);
+    difference.addFrom (0, 0, builtIn, 0, 0, n, -1.0f);
+    EXPECT_GT (rms (difference, 0, n), 0.1 * rms (builtIn, 0, n)) << "the room is not heard";
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ (cathedral.getSample (ch, i), builtIn.getSample (ch, i)) << "channel " << ch << ", sample " << i;
 }

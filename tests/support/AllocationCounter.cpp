@@ -28,6 +28,7 @@ namespace
     thread_local int activeCounters = 0;
     thread_local int allocations = 0;
     thread_local std::size_t largestRequest = 0;
+    thread_local std::size_t requestedBytes = 0;
 
 #if ! VARDEX_SANITIZER_OWNS_ALLOCATION
     inline void noteAllocation (std::size_t size) noexcept
@@ -35,6 +36,7 @@ namespace
         if (activeCounters > 0)
         {
             ++allocations;
+            requestedBytes += size;
             if (size > largestRequest)
                 largestRequest = size;
         }
@@ -85,7 +87,7 @@ void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __lib
 
 namespace vardextest
 {
-AllocationCounter::AllocationCounter() : startCount (allocations), outerLargest (largestRequest)
+AllocationCounter::AllocationCounter() : startCount (allocations), outerLargest (largestRequest), startTotal (requestedBytes)
 {
     ++activeCounters;
     largestRequest = 0;
@@ -98,4 +100,5 @@ AllocationCounter::~AllocationCounter()
 }
 int AllocationCounter::count() const noexcept { return allocations - startCount; }
 std::size_t AllocationCounter::largestBytes() const noexcept { return largestRequest; }
+std::size_t AllocationCounter::totalBytes() const noexcept { return requestedBytes - startTotal; }
 }

@@ -21,16 +21,27 @@ TEST (ContentInstall, MakesAnAcceptedContentFolderAndKeepsTheUsersFiles)
         EXPECT_GE (folder.getChildFile ("Expansions/Factory/Presets").getChildFile (category)
                        .getNumberOfChildFiles (juce::File::findFiles, "*.vardexPreset"), 2) << category;
 
+    // The convolution reverb's menu lists the pack's responses.
+    const auto responses = folder.getChildFile ("Expansions/Factory/Impulse Responses");
+    for (auto name : { "Cathedral", "Room", "Hall", "Plate" })
+        EXPECT_TRUE (responses.getChildFile (juce::String (name) + ".wav").existsAsFile()) << name;
+
     auto preset = folder.getChildFile ("Expansions/Factory/Presets/PAD/Wide Unison Pad.vardexPreset");
     auto settings = folder.getChildFile ("Settings.txt");
     ASSERT_TRUE (preset.replaceWithText ("the user's own edit"));
     ASSERT_TRUE (settings.replaceWithText ("<Settings SkinName=\"Mine\"/>"));
     ASSERT_TRUE (tile.replaceWithText ("the user's own tile"));
+    // A response the user dropped there, and one of the factory's that the user replaced.
+    const auto dropped = responses.getChildFile ("My Garage.wav"), room = responses.getChildFile ("Room.wav");
+    ASSERT_TRUE (dropped.replaceWithText ("the user's own response"));
+    ASSERT_TRUE (room.replaceWithText ("the user's own room"));
 
     ASSERT_EQ (vardextest::runProcess ({ VARDEX_CONTENT_TOOL_PATH, "install", folder.getFullPathName() }, output), 0) << output;
     EXPECT_EQ (preset.loadFileAsString(), "the user's own edit");
     EXPECT_EQ (settings.loadFileAsString(), "<Settings SkinName=\"Mine\"/>");
     EXPECT_EQ (tile.loadFileAsString(), "the user's own tile");
+    EXPECT_EQ (dropped.loadFileAsString(), "the user's own response");
+    EXPECT_EQ (room.loadFileAsString(), "the user's own room");
     EXPECT_TRUE (output.contains ("0 files written")) << output;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/vardex-content/FactoryPack.h"
 #include "tools/vardex-content/FactorySkin.h"
+#include "tools/vardex-content/ImpulseResponseGenerator.h"
 #include "tools/vardex-content/SkinArt.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
@@ -309,6 +310,12 @@ bool writeFactoryPack (const juce::File& contentFolder, juce::String& error, int
 
     for (const auto& lfo : makeFactoryLfos())
         if (! writeCycle (pack.getChildFile ("LFOs").getChildFile (lfo.name + ".wav"), lfo.cycle, error, filesWritten, filesKept))
+            return false;
+
+    // The convolution reverb's menu lists every pack's "Impulse Responses" folder.
+    for (const auto& response : makeFactoryImpulseResponses())
+        if (! writeNewFile (pack.getChildFile ("Impulse Responses").getChildFile (response.name + ".wav"), response.wav, error,
+                            filesWritten, filesKept))
             return false;
 
     // The pack's tile on the "Expansions" page, named after the pack's folder as every pack's is.

@@ -33,8 +33,9 @@ std::vector<FactoryLfo> makeFactoryLfos();
 
 /** Writes the Factory pack into contentFolder/Expansions/Factory: one ".wt" folder of
     2048-sample, 24-bit, 44.1 kHz mono WAV frames per wavetable ("<name> 1.wav", ...) under
-    Wavetables, one WAV per LFO shape under LFOs, and the pack's tile "Factory.png" (168 x 168,
-    drawn in the factory skin's style). Files that already exist are left as they are.
+    Wavetables, one WAV per LFO shape under LFOs, the convolution reverb's responses under
+    "Impulse Responses" ("Cathedral", the built-in one, and "Room", "Hall", "Plate") and the
+    pack's tile "Factory.png" (168 x 168, drawn in the factory skin's style). Files that already exist are left as they are.
     Returns false (with a message) when a file cannot be written. */
 bool writeFactoryPack (const juce::File& contentFolder, juce::String& error, int& filesWritten, int& filesKept);
 }

@@ -11,8 +11,8 @@ Writes the content this project makes itself.
   demo-midi FILE.mid          the demo phrase that the main job renders
   impulse-response FILE.wav   the built-in impulse response
   factory-presets FOLDER      the factory presets, by category
-  factory-pack FOLDER         the Factory sound pack's wavetables, LFO shapes and tile, into
-                              FOLDER/Expansions/Factory (existing files kept)
+  factory-pack FOLDER         the Factory sound pack's wavetables, LFO shapes, impulse responses
+                              and tile, into FOLDER/Expansions/Factory (existing files kept)
   factory-skin FOLDER         the factory skin's pictures, into FOLDER/Expansions/Factory/Skins
   install FOLDER              the factory pack, presets and skin and a default Settings.txt
                               (existing files kept)

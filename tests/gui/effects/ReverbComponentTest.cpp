@@ -1,5 +1,7 @@
 #include "gui/effects/ReverbComponent.h"
 #include "core/VardexAudioProcessor.h"
+#include "effects/reverb/ConvolutionReverb.h"
+#include "effects/reverb/MultiReverb.h"
 #include "support/FakeMenuRunner.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
@@ -164,4 +166,55 @@ TEST (ReverbComponent, DroppedResponseIsCopiedIntoTheCheckedPackAndLoaded)
     panel.getAlgorithmBox().setSelectedId (1, juce::sendNotificationSync);
     EXPECT_FALSE (button.isInterestedInFileDrag ({ "/x/Room.wav" }));
     juce::ignoreUnused (pumpMessages);
+}
+
+// With the factory content installed the menu offers the Factory pack's responses, the
+// default one ticked; after another choice, "Cathedral" gives back exactly the response a
+// new patch plays (the built-in one).
+TEST (ReverbComponent, FactoryResponsesAreOfferedAndCathedralGivesBackTheDefault)
+{
+    const auto content = vardextest::installFactoryContent();
+    ASSERT_TRUE (content.getChildFile ("Expansions/Factory/Impulse Responses/Cathedral.wav").existsAsFile());
+
+    VardexAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    auto& state = processor.getPluginState();
+    ASSERT_EQ (state.getPresetFolder(), content.getChildFile ("Expansions"));
+
+    auto* convolution = dynamic_cast<calvet::ConvolutionReverb*> (
+        processor.getEffectRack (0).reverb->getAlgorithm (calvet::MultiReverb::convolution));
+    ASSERT_NE (convolution, nullptr);
+    calvet::ConvolutionReverb builtIn;
+    builtIn.prepare (48000.0, 512, 2);
+    auto playsTheBuiltInResponse = [&]
+    {
+        const auto& a = convolution->getPreparedImpulseResponse();
+        const auto& b = builtIn.getPreparedImpulseResponse();
+        return a.getNumSamples() == b.getNumSamples() && b.getNumSamples() > 0
+            && std::memcmp (a.getReadPointer (0), b.getReadPointer (0), sizeof (float) * (size_t) a.getNumSamples()) == 0;
+    };
+    EXPECT_TRUE (playsTheBuiltInResponse()) << "a new patch";
+
+    ReverbComponent panel;
+    panel.attach (&state, "efRa");
+    calvet::FakeMenuRunner menus;
+    calvet::MenuRunner::ScopedOverride useFake (menus);
+    auto choose = [&] (const juce::String& name)
+    {
+        menus.choose = [name] (const juce::PopupMenu& menu) { return calvet::MenuRunner::findItemId (menu, name); };
+        panel.buttonClicked (&panel.getImpulseResponseButton());
+        juce::StringArray shown;
+        for (const auto& item : menus.lastItems())
+            shown.add (juce::String (item.depth) + " " + item.text + (item.isTicked ? " ticked" : ""));
+        return shown;
+    };
+
+    EXPECT_EQ (choose ("Room"), (juce::StringArray { "0 Factory ticked", "1 Cathedral ticked", "1 Hall", "1 Plate", "1 Room" }));
+    EXPECT_EQ (state.getStringParameter ("efRavIRNa"), "Room");
+    EXPECT_FALSE (playsTheBuiltInResponse());
+
+    EXPECT_EQ (choose ("Cathedral"), (juce::StringArray { "0 Factory ticked", "1 Cathedral", "1 Hall", "1 Plate", "1 Room ticked" }));
+    EXPECT_EQ (state.getStringParameter ("efRavIRNa"), "Cathedral");
+    EXPECT_EQ (panel.getImpulseResponseButton().getButtonText(), "Cathedral");
+    EXPECT_TRUE (playsTheBuiltInResponse());
 }
