@@ -367,5 +367,13 @@ TEST (ConvolutionReverb, AResponseLongerThanAnyRealSpaceIsCutToTheBound)
             energy += effecttest::energy (block.getReadPointer (0), 0, 512);
         }
         EXPECT_TRUE (std::isfinite (energy) && energy > 0.0) << c.name << ": " << energy;
+
+        // At another rate the response is prepared again from what the raw one kept: the same
+        // seconds, or the whole response.
+        reverb.prepare (2.0 * rate, 512, 2);
+        if (c.cut)
+            EXPECT_EQ (reverb.getPreparedImpulseResponse().getNumSamples(), 2 * bound) << c.name;
+        else
+            EXPECT_NEAR (reverb.getPreparedImpulseResponse().getNumSamples(), 2.0 * wholeLength, 2.0) << c.name;
     }
 }
