@@ -1,11 +1,13 @@
 // Every factory preset played through the built VST3 as a musician would first hear it:
-// a C major chord (48, 55, 60, 64) held 2 s, released, 5 s in all, plus one note at 96 kHz.
-// Each category must sound like what it is called, at a level that sits with the others.
+// a C major chord (48, 55, 60, 64) held 2 s, released, 5 s in all, plus one note at 96 kHz;
+// and apart, C2 and C4 alone. Each category must sound like what it is called, at a level
+// that sits with the others.
 #include "core/VardexAudioProcessor.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <map>
 
@@ -225,16 +227,74 @@ juce::File writeChordMidi (const juce::File& folder)
 struct Rendered
 {
     juce::String category, name;
-    Audio chord, note;
+    Audio chord, note, lowC, middleC;
     int status = 0;
-    int nonFinite = 0; // samples the render tool found not finite, over both renders
+    int nonFinite = 0; // samples the render tool found not finite, over all its renders
     juce::String output;
+
+    /** Renders the preset with these settings into a WAV beside it and reads it back;
+        after a failed render, nothing more is rendered. */
+    Audio render (const juce::File& preset, const juce::StringArray& settings, const char* extension)
+    {
+        if (status != 0)
+            return {};
+        const auto wav = preset.withFileExtension (extension);
+        juce::StringArray args { "--preset", preset.getFullPathName() };
+        args.addArray (settings);
+        juce::String out;
+        status = renderTo (args, wav, out);
+        nonFinite += nonFiniteCount (out);
+        output += out;
+        return status == 0 ? readWav (wav) : Audio {};
+    }
+
+    static int nonFiniteCount (const juce::String& renderOutput)
+    {
+        const auto json = juce::JSON::parse (renderOutput.fromFirstOccurrenceOf ("{", true, false));
+        return json.hasProperty ("nonFinite") ? (int) json["nonFinite"] : -1;
+    }
 };
 
-int nonFiniteCount (const juce::String& renderOutput)
+/** The Factory pack in the test's home and the factory presets in a folder of their own,
+    both written by the content tool. */
+juce::File writeFactoryPresets (const char* folderName)
 {
-    const auto json = juce::JSON::parse (renderOutput.fromFirstOccurrenceOf ("{", true, false));
-    return json.hasProperty ("nonFinite") ? (int) json["nonFinite"] : -1;
+    const auto content = vardextest::temporaryHome().getChildFile (".config/CalvetVST/Vardex");
+    content.createDirectory();
+    content.getChildFile ("Settings.txt").create();
+    juce::String output;
+    EXPECT_EQ (vardextest::runProcess ({ VARDEX_CONTENT_TOOL_PATH, "factory-pack", content.getFullPathName() }, output), 0) << output;
+
+    const auto folder = vardextest::makeTemporaryFolder (folderName);
+    EXPECT_EQ (vardextest::runProcess ({ VARDEX_CONTENT_TOOL_PATH, "factory-presets", folder.getFullPathName() }, output), 0) << output;
+    return folder;
+}
+
+/** Every preset in the folder, rendered by renderOne. */
+std::vector<Rendered> renderEveryPreset (const juce::File& folder, const std::function<void (Rendered&, const juce::File&)>& renderOne)
+{
+    std::vector<Rendered> results;
+    std::vector<std::future<Rendered>> jobs;
+    std::atomic<int> running { 0 };
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*.vardexPreset"))
+    {
+        // Four presets at a time: each render is one process that loads the VST3.
+        while (running.load() >= 4)
+            juce::Thread::sleep (20);
+        ++running;
+        jobs.push_back (std::async (std::launch::async, [file, &renderOne, &running]
+        {
+            Rendered r;
+            r.category = file.getParentDirectory().getFileName();
+            r.name = file.getFileNameWithoutExtension();
+            renderOne (r, file);
+            --running;
+            return r;
+        }));
+    }
+    for (auto& job : jobs)
+        results.push_back (job.get());
+    return results;
 }
 
 class FactoryPresetsRender : public ::testing::Test
@@ -242,48 +302,14 @@ class FactoryPresetsRender : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        const auto content = vardextest::temporaryHome().getChildFile (".config/CalvetVST/Vardex");
-        content.createDirectory();
-        content.getChildFile ("Settings.txt").create();
-        juce::String output;
-        ASSERT_EQ (vardextest::runProcess ({ VARDEX_CONTENT_TOOL_PATH, "factory-pack", content.getFullPathName() }, output), 0) << output;
-
-        folder = new juce::File (vardextest::makeTemporaryFolder ("factory-presets"));
-        ASSERT_EQ (vardextest::runProcess ({ VARDEX_CONTENT_TOOL_PATH, "factory-presets", folder->getFullPathName() }, output), 0) << output;
+        folder = new juce::File (writeFactoryPresets ("factory-presets"));
         const auto midi = writeChordMidi (*folder);
-
-        results = new std::vector<Rendered>();
-        const auto files = folder->findChildFiles (juce::File::findFiles, true, "*.vardexPreset");
-        std::vector<std::future<Rendered>> jobs;
-        std::atomic<int> running { 0 };
-        for (const auto& file : files)
+        results = new std::vector<Rendered> (renderEveryPreset (*folder, [midi] (Rendered& r, const juce::File& preset)
         {
-            // Four renders at a time: each is one process that loads the VST3.
-            while (running.load() >= 4)
-                juce::Thread::sleep (20);
-            ++running;
-            jobs.push_back (std::async (std::launch::async, [file, midi, &running]
-            {
-                Rendered r;
-                r.category = file.getParentDirectory().getFileName();
-                r.name = file.getFileNameWithoutExtension();
-                const auto chordFile = file.withFileExtension ("chord.wav");
-                const auto noteFile = file.withFileExtension ("note.wav");
-                juce::String out1, out2;
-                r.status = renderTo ({ "--preset", file.getFullPathName(), "--midi", midi.getFullPathName(), "--seconds", "5", "--sample-rate", "44100" }, chordFile, out1);
-                if (r.status == 0)
-                    r.status = renderTo ({ "--preset", file.getFullPathName(), "--notes", r.category == "BASS" ? "48" : "60",
-                                           "--seconds", "2", "--sample-rate", "96000" }, noteFile, out2);
-                r.output = out1 + out2;
-                r.nonFinite = nonFiniteCount (out1) + nonFiniteCount (out2);
-                r.chord = readWav (chordFile);
-                r.note = readWav (noteFile);
-                --running;
-                return r;
-            }));
-        }
-        for (auto& job : jobs)
-            results->push_back (job.get());
+            r.chord = r.render (preset, { "--midi", midi.getFullPathName(), "--seconds", "5", "--sample-rate", "44100" }, "chord.wav");
+            r.note = r.render (preset, { "--notes", r.category == "BASS" ? "48" : "60", "--seconds", "2", "--sample-rate", "96000" },
+                               "note.wav");
+        }));
     }
 
     static void TearDownTestSuite()
@@ -300,6 +326,58 @@ protected:
 
 std::vector<Rendered>* FactoryPresetsRender::results = nullptr;
 juce::File* FactoryPresetsRender::folder = nullptr;
+
+/** C2 and C4 alone at the render tool's own rate: what a musician hears stepping through the
+    presets with one key. A suite of its own, so the chord cases do not render them too. */
+class FactoryPresetsSingleNotes : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        results = new std::vector<Rendered> (renderEveryPreset (writeFactoryPresets ("factory-single-notes"),
+                                                                [] (Rendered& r, const juce::File& preset)
+        {
+            r.lowC = r.render (preset, { "--notes", "36", "--seconds", "2" }, "c2.wav");
+            r.middleC = r.render (preset, { "--notes", "60", "--seconds", "2" }, "c4.wav");
+        }));
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete results;
+        results = nullptr;
+    }
+
+    static std::vector<Rendered>* results;
+};
+
+std::vector<Rendered>* FactoryPresetsSingleNotes::results = nullptr;
+
+TEST_F (FactoryPresetsSingleNotes, EveryPresetSitsWithinFiveDbOfTheOthersWithoutTheLimiter)
+{
+    // A patch's level is what one key sounds like where it is played: the loudest 300 ms of
+    // C2 and of C4 (as for the chords below), the two taken together as one power, so a preset
+    // loud at one end and quiet at the other counts as both.
+    ASSERT_NE (results, nullptr);
+    EXPECT_GE (results->size(), 24u);
+    double loudest = -200.0, quietest = 200.0;
+    juce::String loudestName, quietestName;
+    for (auto& r : *results)
+    {
+        ASSERT_EQ (r.status, 0) << r.name << ": " << r.output;
+        EXPECT_EQ (r.nonFinite, 0) << r.name << ": " << r.output;
+        const double low = heldLevel (r.lowC), middle = heldLevel (r.middleC);
+        const double levelDb = toDb (std::sqrt (0.5 * (low * low + middle * middle)));
+        std::cout << r.category << " / " << r.name << ": single notes " << juce::String (levelDb, 2) << " dBFS RMS (C2 "
+                  << juce::String (toDb (low), 1) << ", C4 " << juce::String (toDb (middle), 1) << ")" << std::endl;
+        if (levelDb > loudest) { loudest = levelDb; loudestName = r.name; }
+        if (levelDb < quietest) { quietest = levelDb; quietestName = r.name; }
+        EXPECT_LT (toDb (std::max (peak (r.lowC, 0.0, 2.0), peak (r.middleC, 0.0, 2.0))), -1.0) << r.name;
+    }
+    std::cout << "single notes span " << juce::String (loudest - quietest, 2) << " dB: " << loudestName << " against "
+              << quietestName << std::endl;
+    EXPECT_LT (loudest - quietest, 5.0) << loudestName << " against " << quietestName;
+}
 
 TEST_F (FactoryPresetsRender, EveryCategoryHasThreePresetsAndEveryPresetRendersFiniteAudio)
 {
@@ -336,7 +414,9 @@ TEST_F (FactoryPresetsRender, LevelsSitTogetherWithoutTheLimiterAndWithoutOnsetB
         std::cout << r.category << " / " << r.name << ": chord " << juce::String (chordDb, 1) << " dBFS RMS, peak "
                   << juce::String (peakDb, 1) << " dBFS, single note " << juce::String (noteDb, 1) << " dBFS RMS" << std::endl;
 
-        EXPECT_GE (chordDb, -20.0) << r.name;
+        // An arpeggio plays the chord one note at a time, so its chord sits near its single
+        // notes, where the others sound four notes together.
+        EXPECT_GE (chordDb, r.category == "ARP" ? -23.0 : -20.0) << r.name;
         EXPECT_LE (chordDb, -8.0) << r.name;
         EXPECT_LT (peakDb, -1.0) << r.name;
         if (noteDb > loudestNote) { loudestNote = noteDb; loudestName = r.name; }

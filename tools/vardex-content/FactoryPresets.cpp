@@ -139,15 +139,17 @@ const std::vector<Preset>& presets()
           { { S::lfo1, D::oscALevel, 0.05f }, { S::modEnvelope1, D::oscBLevel, 0.3f } }, true, 0, 0.1f },
 
         // Arpeggios: the sequencer at sixteenths over the held chord, short notes that keep some body.
+        // One note sounds at a time, so a held chord is no louder than one key: their single notes
+        // sit at the top of the others' range, not above it.
         { "ARP", "Pulse Arp", { 0.002f, 0.0f, 0.18f, 0.35f, 0.05f }, "Basic Analog", "",
-          { { "vol", 3.5f }, { "o1Mor", 0.667f }, { "o1Vo", 2 }, { "o1De", 0.03f },
+          { { "vol", 1.0f }, { "o1Mor", 0.667f }, { "o1Vo", 2 }, { "o1De", 0.03f },
             { "fTyp", 2 }, { "fSl", 2 }, { "cut", 1500 }, { "fRes", 0.3f }, { "fTra", 0.0f }, { "fEAm", 0.25f }, { "fAtt", 0.0f }, { "fDecay", 0.1f }, { "fSus", 0.0f },
             { "fTyp2", 7 }, { "cut2", 100 }, { "fTra2", 0.0f }, { "spa2", 1 },
             { "sqOn", 1 }, { "sqArp", 2 }, { "sqSt", 16 }, { "nuVo", 12 } },
           { { S::lfo1, D::filter1Cutoff, 0.05f } }, true, 0, 0.0f, "",
           { 24, 12, 24, 24, 12, 24, 24, 12, 24, 12, 24, 24, 12, 24, 24, 12 } },
         { "ARP", "Crystal Arp", { 0.001f, 0.0f, 0.18f, 0.4f, 0.06f }, "FM Ratios", "",
-          { { "vol", 4.5f }, { "o1Mor", 0.3f }, { "o1Vo", 2 }, { "o1De", 0.02f }, { "o1Sp", 0.5f },
+          { { "vol", 2.3f }, { "o1Mor", 0.3f }, { "o1Vo", 2 }, { "o1De", 0.02f }, { "o1Sp", 0.5f },
             { "fTyp", 2 }, { "fSl", 1 }, { "cut", 6000 }, { "fTra", 0.0f },
             { "fTyp2", 7 }, { "cut2", 150 }, { "fTra2", 0.0f }, { "spa2", 1 },
             { "sqOn", 1 }, { "sqArp", 4 }, { "sqSt", 8 }, { "nuVo", 12 },
@@ -155,7 +157,7 @@ const std::vector<Preset>& presets()
           { { S::modEnvelope1, D::oscAWavetable, 0.1f } }, true, 0, 0.1f, "",
           { 24, 12, 24, 24, 12, 24, 24, 12 } },
         { "ARP", "Sync Step Arp", { 0.002f, 0.0f, 0.18f, 0.35f, 0.05f }, "Sync Sweep", "",
-          { { "vol", 1.5f }, { "o1Mor", 0.2f }, { "o1Vo", 2 }, { "o1De", 0.04f },
+          { { "vol", 0.0f }, { "o1Mor", 0.2f }, { "o1Vo", 2 }, { "o1De", 0.04f },
             { "fTyp", 6 }, { "fSl", 1 }, { "cut", 3000 }, { "fRes", 0.3f }, { "fTra", 0.2f },
             { "fTyp2", 7 }, { "cut2", 120 }, { "fTra2", 0.0f }, { "spa2", 1 }, { "l1Sp", 0.25f },
             { "sqOn", 1 }, { "sqArp", 3 }, { "sqSt", 16 }, { "nuVo", 12 } },
