@@ -76,8 +76,8 @@ void MultiFloatArrayParameter::setFromWavetable (Wavetable& wavetable)
     for (int i = 0; i < count; ++i)
     {
         auto* frame = addFrame();
-        if (auto* source = wavetable.getFrame (i); source != nullptr && source->getData() != nullptr)
-            wavetable.resample (frame->values, frameLength, source->getData(), source->getLength());
+        if (auto* source = wavetable.getFrame (i))
+            source->readCycle (frame->values, frameLength);
     }
 }
 

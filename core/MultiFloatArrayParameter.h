@@ -25,8 +25,8 @@ public:
 
     std::unique_ptr<juce::XmlElement> createXml() const;
     void loadFromXml (const juce::XmlElement*);
-    /** Replaces the frames by the wavetable's frames, each resampled to 2048 values
-        (when the editor starts editing an oscillator's wavetable). */
+    /** Replaces the frames by the wavetable's frames, each the cycle it was made from,
+        resampled to 2048 values (when the editor starts editing an oscillator's wavetable). */
     void setFromWavetable (Wavetable&);
 
     int getNumFrames() const noexcept { return (int) frames.size(); }

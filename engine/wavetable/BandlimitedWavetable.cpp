@@ -59,6 +59,9 @@ void BandlimitedWavetable::copyFrom (const Wavetable& other)
     {
         std::fill (data, data + storageFloats, 0.0f);
         std::copy (band->data, band->data + juce::jmin (storageFloats, band->storageFloats), data);
+        auto source = band->sourceCycle();
+        const juce::ScopedLock sl (sourceLock);
+        privateSource = std::move (source);
     }
     else
     {
@@ -96,7 +99,28 @@ void BandlimitedWavetable::setData (const float* samples, int count)
         return;
     }
 
+    {
+        const juce::ScopedLock sl (sourceLock);
+        privateSource.assign (samples, samples + count);
+    }
     buildTables (samples, count, length, data);
+}
+
+std::vector<float> BandlimitedWavetable::sourceCycle() const
+{
+    if (sharedTables)
+        return tables != nullptr ? tables->source : std::vector<float>();
+    const juce::ScopedLock sl (sourceLock);
+    return privateSource;
+}
+
+void BandlimitedWavetable::readCycle (float* destination, int destinationLength)
+{
+    const auto source = sourceCycle();
+    if (source.empty())
+        resample (destination, destinationLength, getTable (0), length);
+    else
+        resample (destination, destinationLength, source.data(), (int) source.size());
 }
 
 void BandlimitedWavetable::buildTables (const float* samples, int count, int n, float* destination)
@@ -140,10 +164,11 @@ void BandlimitedWavetable::buildTables (const float* samples, int count, int n, 
             inverse.synthesise (specRe.data(), specIm.data(), bins, wave.data());
         }
 
+        // The transform gives the cycle backwards: sample k is at -k.
         const double gain = gainForNote (note);
         float* table = destination + (size_t) t * (size_t) stride;
         for (int k = 0; k < n; ++k)
-            table[k] = (float) ((scale * wave[(size_t) (n - 1 - k)] + mean) * gain);
+            table[k] = (float) ((scale * wave[(size_t) ((n - k) & (n - 1))] + mean) * gain);
         table[n] = table[0];
     }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/wavetable/Wavetable.h"
 #include "engine/wavetable/SharedBandlimitedTables.h"
+#include <vector>
 
 namespace calvet
 {
@@ -46,6 +47,10 @@ public:
         audio thread: it costs 49 FFTs of the table length. */
     void setData (const float* samples, int count) override;
 
+    /** The cycle the tables were built from (resampled to destinationLength); a wave holding
+        tables of unknown origin reads its lowest table. */
+    void readCycle (float* destination, int destinationLength) override;
+
     bool hasSharedTables() const noexcept { return sharedTables; }
     /** The immutable tables this wave plays (null for a private wave). */
     const SharedBandlimitedTables::Tables& getSharedTables() const noexcept { return tables; }
@@ -69,11 +74,17 @@ public:
 
 private:
     void holdTables (SharedBandlimitedTables::Tables newTables);
+    /** The cycle the tables were built from; empty when it is not known. */
+    std::vector<float> sourceCycle() const;
 
     int tableCount;
     size_t storageFloats = 0;
     bool sharedTables = false;
     SharedBandlimitedTables::Tables tables, previousTables;
+    // A private wave's own record of the cycle its tables came from (shared tables carry
+    // theirs); read by the editors on the message thread while a restore may rewrite it.
+    mutable juce::CriticalSection sourceLock;
+    std::vector<float> privateSource;
 
     JUCE_DECLARE_NON_COPYABLE (BandlimitedWavetable)
 };

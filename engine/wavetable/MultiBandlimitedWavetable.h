@@ -66,6 +66,10 @@ public:
     /** True while a background request waits or runs. */
     bool isLoading() const;
 
+    /** True while the frames are those of the folder the display name names: false for
+        frames rebuilt from arrays, drawn on, added or removed. */
+    bool holdsFolderFrames() const noexcept { return framesFromShownFolder.load(); }
+
     /** Copies the sample storage pointer of every frame, under the frame lock. */
     void getFramePointers (juce::Array<float*>& destination) const;
 

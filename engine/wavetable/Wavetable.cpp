@@ -189,8 +189,14 @@ void Wavetable::markMissing (const juce::String& name)
 
 void Wavetable::loadFromStoredPath (const juce::String& storedPath, bool async)
 {
+    // An edited wave plays its arrays, not the file, but it is still saved under the name
+    // the state gave it, not under the name the wave had before.
     if (edited.load())
+    {
+        const juce::ScopedLock sl (textLock);
+        relativePath = storedPath.replaceCharacter ('/', '\\');
         return;
+    }
 
     if (storedPath.trim().isEmpty())
     {
@@ -240,6 +246,12 @@ void Wavetable::resample (float* destination, int destinationLength, const float
         return;
 
     const int D = destinationLength, N = sourceLength;
+    if (D == N)
+    {
+        std::copy (source, source + N, destination);
+        return;
+    }
+
     float floatSum = 0.0f;
     for (int i = 0; i < N; ++i)
         floatSum += source[i];
@@ -260,10 +272,17 @@ void Wavetable::resample (float* destination, int destinationLength, const float
     specRe[0] = specIm[0] = 0.0;
     specRe[(size_t) (D / 2 - 1)] = specIm[(size_t) (D / 2 - 1)] = 0.0;
 
+    // The forward transform of a spectrum gives the cycle backwards: sample k is at -k.
     performComplexFFT (D, specRe.data(), specIm.data());
     const double scale = 1.0 / (N / 2);
     for (int k = 0; k < D; ++k)
-        destination[k] = (float) (scale * specRe[(size_t) (D - 1 - k)] + mean);
+        destination[k] = (float) (scale * specRe[(size_t) ((D - k) & (D - 1))] + mean);
+}
+
+void Wavetable::readCycle (float* destination, int destinationLength)
+{
+    if (data != nullptr)
+        resample (destination, destinationLength, data, length);
 }
 
 //==============================================================================

@@ -11,7 +11,7 @@ class MultiFloatArrayParameter;
 
 /** In-place complex FFT of N points (N a power of two), unscaled, kernel e^(-2 pi i jk / N).
     The inverse used by the wavetables applies the same forward transform to a spectrum
-    and reads the result backwards (sample k = Y[N - 1 - k]). */
+    and reads the result backwards (sample k = Y[(N - k) mod N]). */
 void performComplexFFT (int N, double* real, double* imaginary) noexcept;
 
 /** True for 1, 2, 4, 8, ... */
@@ -55,7 +55,8 @@ public:
     /** Loads the path stored in a saved state or preset (separators "\" or "/", relative to
         the folder). A path that could leave the folder (absolute, a drive, "..") loads nothing
         and marks the wave "-MISSING"; an empty path loads the folder itself, as a path with
-        no name does. Ignored while the wave is edited. */
+        no name does. While the wave is edited nothing loads, and the path (in the stored
+        form, "\" separators) is only kept as the one to save. */
     void loadFromStoredPath (const juce::String& storedPath, bool async);
 
     virtual Wavetable* getFrame (int index);
@@ -63,8 +64,13 @@ public:
     virtual Wavetable* addFrame();
     /** FFT resampling between power-of-two lengths (positive frequencies only, the mean
         kept); does nothing for other lengths. A longer destination keeps the source's
-        harmonics and leaves the bins above them empty. */
+        harmonics and leaves the bins above them empty; equal lengths copy the samples.
+        Sample k of the destination is the source at the same phase, k / destinationLength. */
     virtual void resample (float* destination, int destinationLength, const float* source, int sourceLength);
+    /** Writes the cycle the wave plays into destination (a power-of-two length), resampled as
+        resample() does. A wave that knows the cycle it was made from reads that one, so
+        nothing its band-limiting left out is lost; otherwise its samples. */
+    virtual void readCycle (float* destination, int destinationLength);
     virtual void setNumFrames (int);
     virtual void clearFrames();
     virtual void setFromWaves (MultiFloatArrayParameter&, bool async);

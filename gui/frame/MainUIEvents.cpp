@@ -4,6 +4,7 @@
 #include "gui/frame/CalvetDefaultLookAndFeel.h"
 #include "core/ParameterIDs.h"
 #include "core/VardexAudioProcessor.h"
+#include "engine/wavetable/MultiBandlimitedWavetable.h"
 #include "content/SampleLocation.h"
 #include <cmath>
 
@@ -274,12 +275,20 @@ void MainUI::waveSelected (WaveDisplaySelector* display)
     if (! a && wave->getId() != "o2Tab")
         return;
 
+    // The editor points into the frames just replaced.
+    wavetableEditor.reset();
+
+    // A table the user drew on and then replaced by a folder's table is still saved as an
+    // edited one, so its arrays take the new frames. Frames rebuilt from the arrays (a
+    // restore) are the arrays already, and a table never drawn on fills its arrays when
+    // the editor opens.
+    const auto edited = state->getStringParameter (a ? "o1Ed" : "o2Ed");
+    auto* table = dynamic_cast<calvet::MultiBandlimitedWavetable*> (wave);
+    if (edited.isEmpty() || edited == "0" || table == nullptr || ! table->holdsFolderFrames())
+        return;
+
     if (auto* waves = state->getMultiFloatArrayParameter (a ? "o1Ew" : "o2Ew"))
-    {
-        // The editor points into the arrays about to be rebuilt.
-        wavetableEditor.reset();
         waves->setFromWavetable (*wave);
-    }
 }
 
 //==============================================================================

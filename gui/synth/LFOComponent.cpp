@@ -229,7 +229,7 @@ void LFOComponent::resampleWaveIntoShape (int lfo)
     // Under the array's lock: a state save on another thread reads the array meanwhile.
     shape->writeAll ([wave] (float* values, int length)
     {
-        wave->resample (values, length, wave->getData(), wave->getLength());
+        wave->readCycle (values, length);
     });
 }
 

@@ -12,6 +12,7 @@
 #include "engine/modulation/ModulationNames.h"
 #include "engine/wavetable/Wavetable.h"
 #include "support/AudioFixtures.h"
+#include "support/DrawnWaves.h"
 #include "support/HeldNoteRender.h"
 #include "support/TestEnvironment.h"
 #include "tools/common/ParameterByValue.h"
@@ -218,4 +219,52 @@ TEST (EditedWaveLoadRender, AnotherPresetPlaysItsOwnWavesAfterAnEditAndSavesWhat
             EXPECT_LT (relativeDifference (reloaded, afterEdit), 1.0e-4) << "what is saved is what was heard";
         }
     }
+}
+
+// A state of another patch restored, then a preset whose six waves are all drawn on tables of
+// their own, and the state saved: the built VST3 saves exactly the drawings, edit strings and
+// table names of the preset (the table names of the patch before once stayed), and saving
+// the restored state again changes nothing.
+TEST (EditedWaveLoadRender, DrawnWavesAreSavedAsTheyWereRestored)
+{
+    const auto content = vardextest::installFactoryContent();
+    const auto presets = content.getChildFile ("Expansions/Factory/Presets");
+    const auto folder = vardextest::makeTemporaryFolder ("drawn-render");
+
+    const auto before = folder.getChildFile ("crystal.bin");
+    {
+        OfflineProcessor p;
+        ASSERT_TRUE (p.processor.getPluginState().loadPresetFile (presets.getChildFile ("ARP/Crystal Arp.vardexPreset")));
+        ASSERT_TRUE (vardextest::writeStateFile (p.processor, before));
+    }
+    const auto drawnPreset = folder.getChildFile ("My Drawn Arp.vardexPreset");
+    {
+        OfflineProcessor p;
+        ASSERT_TRUE (p.processor.getPluginState().loadPresetFile (presets.getChildFile ("ARP/Pulse Arp.vardexPreset")));
+        vardextest::drawEveryWave (p.processor);
+        ASSERT_TRUE (p.processor.getPluginState().savePresetFile (drawnPreset));
+    }
+    const auto presetXml = juce::parseXML (drawnPreset.loadFileAsString());
+    ASSERT_NE (presetXml, nullptr);
+    const auto expected = vardextest::savedWaves (*presetXml);
+
+    auto savedBy = [&] (const juce::StringArray& arguments, const juce::String& name)
+    {
+        const auto out = folder.getChildFile (name + ".bin");
+        auto args = arguments;
+        args.addArray ({ "--state-out", out.getFullPathName() });
+        EXPECT_TRUE (render (args, folder.getChildFile (name + ".wav")).ok);
+        juce::MemoryBlock blob;
+        out.loadFileAsData (blob);
+        return std::make_pair (out, vardextest::stateOfBlob (blob));
+    };
+
+    const auto [first, firstState] = savedBy ({ "--state-in", before.getFullPathName(), "--preset", drawnPreset.getFullPathName() }, "first");
+    ASSERT_NE (firstState, nullptr);
+    EXPECT_EQ (firstState->getStringAttribute ("o1Tab"), "Factory\\Wavetables\\Formant Vowels.wt");
+    vardextest::expectSameWaves (vardextest::savedWaves (*firstState), expected, "after the preset");
+
+    const auto [second, secondState] = savedBy ({ "--state-in", first.getFullPathName() }, "second");
+    ASSERT_NE (secondState, nullptr);
+    vardextest::expectSameWaves (vardextest::savedWaves (*secondState), expected, "after the saved state");
 }

@@ -513,3 +513,38 @@ TEST (MultiBandlimitedWavetable, SavedStatesNameTheTableAndLoadOnlyInsideExpansi
         EXPECT_EQ (loudestHarmonic (table->getFrame (0)), 3) << c.stored;
     }
 }
+
+// The editor starts from the frames a table never drawn on plays: each frame's own file
+// cycle, at its phase and with every harmonic the 2048 values hold, not the band-limited
+// table the oscillator reads at its lowest notes.
+TEST_F (MultiWavetableTest, FrameArraysReadBackTheFilesCycles)
+{
+    auto folder = expansions.getChildFile ("Pack/Wavetables/Shapes.wt");
+    const auto drawnLike = vardextest::asymmetricCycle (2048);
+    auto tones = [] (int length)
+    {
+        return vardextest::cycle (length, [] (double p)
+        {
+            const double twoPi = juce::MathConstants<double>::twoPi;
+            return (float) (0.5 * std::sin (twoPi * 3 * p + 0.2) + 0.3 * std::sin (twoPi * 700 * p + 1.1)
+                            + 0.15 * std::cos (twoPi * 1000 * p) + 0.1);
+        });
+    };
+    ASSERT_TRUE (vardextest::writeWave (folder.getChildFile ("1.wav"), drawnLike, 32));
+    ASSERT_TRUE (vardextest::writeWave (folder.getChildFile ("2.wav"), tones (4096), 32));
+
+    table.loadFromFile (folder, false);
+    ASSERT_EQ (table.getNumFrames(), 2);
+    MultiFloatArrayParameter arrays ("o1Ew");
+    arrays.setFromWavetable (table);
+    ASSERT_EQ (arrays.getNumFrames(), 2);
+
+    const std::vector<float> first (arrays.getFrame (0)->values, arrays.getFrame (0)->values + 2048);
+    EXPECT_EQ (first, drawnLike);
+
+    const auto expected = tones (2048);
+    float worst = 0.0f;
+    for (int k = 0; k < 2048; ++k)
+        worst = std::max (worst, std::abs (arrays.getFrame (1)->values[k] - expected[(size_t) k]));
+    EXPECT_LT (worst, 1.0e-5f) << "a 4096-sample frame comes back at 2048 values, unshifted";
+}

@@ -38,7 +38,7 @@ std::vector<float> tablesByComplexTransform (const std::vector<float>& cycle, in
         std::copy (inIm.begin(), inIm.begin() + bins, im.begin());
         performComplexFFT (n, re.data(), im.data());
         for (int k = 0; k < n; ++k)
-            tables[(size_t) (t * (n + 1) + k)] = (float) ((re[(size_t) (n - 1 - k)] / (count / 2) + mean) * BandlimitedWavetable::gainForNote (note));
+            tables[(size_t) (t * (n + 1) + k)] = (float) ((re[(size_t) ((n - k) % n)] / (count / 2) + mean) * BandlimitedWavetable::gainForNote (note));
         tables[(size_t) (t * (n + 1) + n)] = tables[(size_t) (t * (n + 1))];
     }
     return tables;

@@ -117,13 +117,63 @@ TEST (Wavetable, ResampleKeepsTheHarmonicsThatFit)
     std::vector<float> destination (2048, 9.0f);
     wave.resample (destination.data(), 2048, source.data(), 4096);
 
+    // Sample k is the source at phase k / 2048, not a sample later.
     const auto expected = vardextest::sineCycle (2048, 5, 0.5f);
     for (size_t i = 0; i < destination.size(); ++i)
-        ASSERT_NEAR (destination[(i + 2047) % 2048], expected[i], 1e-5) << i; // read backwards: advanced by one
+        ASSERT_NEAR (destination[i], expected[i], 1e-5) << i;
 
     std::vector<float> untouched (1000, 9.0f);
     wave.resample (untouched.data(), 1000, source.data(), 4096);
     EXPECT_EQ (untouched[0], 9.0f);
+
+    // Equal lengths copy: nothing is lost, not even the highest harmonics.
+    const auto shape = vardextest::asymmetricCycle (2048);
+    std::vector<float> copy (2048);
+    wave.resample (copy.data(), 2048, shape.data(), 2048);
+    EXPECT_EQ (copy, shape);
+}
+
+// What an oscillator plays and what the editors read back from a wave keep the phase of the
+// cycle the wave was made from; a read-back takes that cycle itself where the wave knows it,
+// so harmonics the band-limiting left out come back too. The cycle has content up to its
+// highest harmonic and a shape that a shift or a cut would change.
+TEST (BandlimitedWavetable, TablesAndReadBacksKeepTheCyclesPhase)
+{
+    const auto shape = vardextest::asymmetricCycle (2048);
+    const int highestKept = BandlimitedWavetable::binsKeptForNote (24, 4096) - 1;
+    ASSERT_EQ (highestKept, 673);
+
+    BandlimitedWavetable privateWave ("l1Wa", 4096);
+    BandlimitedWavetable sharedFrame (4096, BandlimitedWavetable::numBandlimitedTables, true);
+    for (auto* wave : { &privateWave, &sharedFrame })
+    {
+        SCOPED_TRACE (wave->hasSharedTables() ? "shared tables" : "private tables");
+        wave->setData (shape.data(), 2048);
+
+        // The lowest table: each harmonic it keeps at the source's phase.
+        for (int h : { 1, 7, 100, 673 })
+        {
+            const auto source = vardextest::harmonicAt (shape.data(), 2048, h);
+            const auto table = vardextest::harmonicAt (wave->getTable (0), 4096, h);
+            EXPECT_NEAR (std::abs (table), std::abs (source), 1e-4) << h;
+            EXPECT_NEAR (std::arg (table / source), 0.0, 1e-3) << "harmonic " << h;
+        }
+
+        std::vector<float> readBack (2048, 9.0f);
+        wave->readCycle (readBack.data(), 2048);
+        EXPECT_EQ (readBack, shape) << "the cycle the tables were made from, exactly";
+    }
+
+    // Tables of unknown origin read back their lowest table: cut where it is cut, unshifted.
+    BandlimitedWavetable copied (4096, BandlimitedWavetable::numBandlimitedTables, true);
+    copied.copyFrom (privateWave);
+    std::vector<float> readBack (2048);
+    copied.readCycle (readBack.data(), 2048);
+    for (int h : { 1, 7, 100, 673 })
+        EXPECT_NEAR (std::arg (vardextest::harmonicAt (readBack.data(), 2048, h) / vardextest::harmonicAt (shape.data(), 2048, h)),
+                     0.0, 1e-3) << "harmonic " << h;
+    EXPECT_LT (std::abs (vardextest::harmonicAt (readBack.data(), 2048, 1023)), 1e-5);
+    EXPECT_GT (std::abs (vardextest::harmonicAt (shape.data(), 2048, 1023)), 0.01);
 }
 
 //==============================================================================

@@ -5,6 +5,9 @@
 // the same waves. Adding a frame is an edit too, so its state keeps the frame it plays.
 #include <gtest/gtest.h>
 #include "gui/synth/WavetableEditor.h"
+#include "gui/frame/MainUI.h"
+#include "gui/frame/VardexAudioProcessorEditor.h"
+#include "support/DrawnWaves.h"
 #include "core/MultiFloatArrayParameter.h"
 #include "core/PluginState.h"
 #include "core/VardexAudioProcessor.h"
@@ -165,4 +168,203 @@ TEST (EditedWaveStateLoad, AnAddedFrameMarksTheTableEditedAndIsSaved)
     reloaded.getPluginState().loadFromXml (*saved);
     ASSERT_TRUE (waitForWaves (reloaded));
     EXPECT_EQ (reloaded.getPluginState().getWavetable ("o1Tab")->getNumFrames(), frames + 1);
+}
+
+namespace
+{
+/** The main screen inside the processor's own editor. */
+MainUI* mainScreenOf (juce::AudioProcessorEditor* editor)
+{
+    auto* window = dynamic_cast<VardexAudioProcessorEditor*> (editor);
+    return window != nullptr ? dynamic_cast<MainUI*> (window->getContent()) : nullptr;
+}
+
+/** Opens every wave's editor from its display and closes it again with "X", drawing nothing. */
+void openAndCloseEveryEditor (MainUI& ui)
+{
+    for (auto* display : { &ui.oscAWaveDisplay, &ui.oscBWaveDisplay })
+    {
+        ui.editRequested (display);
+        ASSERT_NE (ui.wavetableEditor, nullptr);
+        ui.wavetableEditor->buttonClicked (&ui.wavetableEditor->closeButton);
+    }
+    for (int k = 0; k < 2; ++k)
+    {
+        auto* page = ui.bottomTabs.getLfoPage (k);
+        ASSERT_NE (page, nullptr);
+        for (auto* side : { &page->a, &page->b })
+        {
+            page->editRequested (&side->display);
+            ASSERT_NE (page->getEditor(), nullptr);
+            page->getEditor()->buttonClicked (&page->getEditor()->closeButton);
+        }
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // the editors' grid knobs announce later
+}
+
+/** The state the processor saves for the host (or the Standalone's "Save current state"). */
+std::unique_ptr<juce::XmlElement> savedState (VardexAudioProcessor& processor)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    return vardextest::stateOfBlob (blob);
+}
+
+/** Lets the loads the restore started in the background finish and tell the screen. */
+void settle (VardexAudioProcessor& processor)
+{
+    ASSERT_TRUE (waitForWaves (processor));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    ASSERT_TRUE (waitForWaves (processor));
+}
+} // namespace
+
+// A patch whose six waves are drawn, restored while the editor is open (from the browser, or
+// as a saved state the way a host or the Standalone restores one), its editors opened and
+// closed without a stroke and saved again, saves exactly the drawings, edit strings and table
+// names it was restored with; two rounds change nothing either. The patch before it names
+// other tables, so a table name left over from it shows.
+TEST (EditedWaveStateLoad, DrawnWavesRestoredWithTheEditorOpenAreSavedAsTheyWere)
+{
+    const auto content = vardextest::installFactoryContent();
+    const auto folder = vardextest::makeTemporaryFolder ("drawn-restore");
+    const auto previous = factoryPreset (content, "ARP/Crystal Arp");
+    ASSERT_TRUE (previous.existsAsFile());
+
+    const auto drawnPreset = folder.getChildFile ("My Drawn Arp.vardexPreset");
+    juce::MemoryBlock drawnBlob;
+    {
+        VardexAudioProcessor source;
+        source.setNonRealtime (true);
+        ASSERT_TRUE (source.getPluginState().loadPresetFile (factoryPreset (content, "ARP/Pulse Arp")));
+        vardextest::drawEveryWave (source);
+        ASSERT_TRUE (source.getPluginState().savePresetFile (drawnPreset));
+        source.getStateInformation (drawnBlob);
+    }
+    const auto presetXml = juce::parseXML (drawnPreset.loadFileAsString());
+    ASSERT_NE (presetXml, nullptr);
+    const auto expected = vardextest::savedWaves (*presetXml);
+    const auto previousXml = juce::parseXML (previous.loadFileAsString());
+    ASSERT_NE (previousXml, nullptr);
+    ASSERT_NE (previousXml->getStringAttribute ("o1Tab"), expected.at ("o1Tab"));
+
+    struct Restore
+    {
+        const char* name;
+        std::function<void (VardexAudioProcessor&, MainUI&)> load;
+    };
+    const Restore restores[] = {
+        { "the browser's load", [&] (VardexAudioProcessor&, MainUI& ui) { ui.presetSelected (drawnPreset); } },
+        { "a saved state", [&] (VardexAudioProcessor& processor, MainUI&)
+          { processor.setStateInformation (drawnBlob.getData(), (int) drawnBlob.getSize()); } },
+    };
+
+    for (const auto& restore : restores)
+    {
+        SCOPED_TRACE (restore.name);
+        VardexAudioProcessor processor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        auto* ui = mainScreenOf (editor.get());
+        ASSERT_NE (ui, nullptr);
+        ui->presetSelected (previous);
+        settle (processor);
+
+        restore.load (processor, *ui);
+        settle (processor);
+        openAndCloseEveryEditor (*ui);
+        const auto first = savedState (processor);
+        ASSERT_NE (first, nullptr);
+        vardextest::expectSameWaves (vardextest::savedWaves (*first), expected, "after the restore");
+
+        const auto presetAgain = folder.getChildFile ("saved again.vardexPreset");
+        ASSERT_TRUE (processor.getPluginState().savePresetFile (presetAgain));
+        const auto presetAgainXml = juce::parseXML (presetAgain.loadFileAsString());
+        ASSERT_NE (presetAgainXml, nullptr);
+        vardextest::expectSameWaves (vardextest::savedWaves (*presetAgainXml), expected, "in the preset saved");
+
+        // The saved state restored again, with the editor still open.
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        settle (processor);
+        openAndCloseEveryEditor (*ui);
+        const auto second = savedState (processor);
+        ASSERT_NE (second, nullptr);
+        vardextest::expectSameWaves (vardextest::savedWaves (*second), expected, "after a second round");
+    }
+}
+
+// A table never drawn on opens in its editor as its files hold it: each frame the file's own
+// cycle, at its phase and with its highest harmonics, for the oscillators' tables and the LFO
+// shapes alike. A table the user picks for an oscillator that holds a drawing replaces the
+// drawing in the same way, since the patch still saves the oscillator as drawn.
+TEST (EditedWaveStateLoad, ATableNeverDrawnOnOpensInItsEditorAsItsFilesHoldIt)
+{
+    const auto content = vardextest::installFactoryContent();
+    const auto pack = content.getChildFile ("Expansions/Read Back");
+    const auto table = pack.getChildFile ("Wavetables/Shapes.wt");
+    const auto lfoFile = pack.getChildFile ("LFOs/Shape.wav");
+    std::vector<std::vector<float>> frames;
+    for (int f = 0; f < 3; ++f)
+    {
+        frames.push_back (vardextest::drawing (5, f));
+        ASSERT_TRUE (vardextest::writeWave (table.getChildFile (juce::String (f + 1) + ".wav"), frames.back(), 32));
+    }
+    ASSERT_TRUE (vardextest::writeWave (lfoFile, frames[1], 32));
+
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    MainUI ui (&state);
+    ui.setBounds (0, 0, 2000, 1200);
+    auto* wave = state.getWavetable ("o1Tab");
+    auto* arrays = state.getMultiFloatArrayParameter ("o1Ew");
+    auto framesOf = [arrays]
+    {
+        std::vector<std::vector<float>> result;
+        for (int f = 0; f < arrays->getNumFrames(); ++f)
+            result.emplace_back (arrays->getFrame (f)->values, arrays->getFrame (f)->values + 2048);
+        return result;
+    };
+
+    wave->loadFromFile (table, false);
+    ASSERT_EQ (wave->getNumFrames(), 3);
+    ASSERT_EQ (state.getStringParameter ("o1Ed"), "0");
+    ui.editRequested (&ui.oscAWaveDisplay);
+    ASSERT_NE (ui.wavetableEditor, nullptr);
+    EXPECT_EQ (framesOf(), frames) << "the editor starts from the files' cycles";
+
+    // Drawn, then another table chosen as the menu does: the arrays take the table's frames.
+    wave->loadFromFile (content.getChildFile ("Expansions/Factory/Wavetables/Basic Analog.wt"), false);
+    vardextest::drawEveryWave (processor); // every wave drawn, oscillator A on "Formant Vowels"
+    ASSERT_EQ (state.getStringParameter ("o1Ed"), "1");
+    wave->loadFromFile (table, true);
+    ASSERT_TRUE (waitForWaves (processor));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (framesOf(), frames) << "the chosen table replaces the drawing";
+    EXPECT_EQ (state.getStringParameter ("o1Ed"), "1");
+
+    auto* lfoWave = state.getWavetable ("l3Wa");
+    auto* shape = state.getFloatArrayParameter ("l3Edit");
+    state.setStringParameter ("l3WEdit", "0");
+    lfoWave->loadFromFile (lfoFile, false);
+    auto* page = ui.bottomTabs.getLfoPage (1);
+    page->editRequested (&page->a.display);
+    ASSERT_NE (page->getEditor(), nullptr);
+    EXPECT_EQ (std::vector<float> (shape->values, shape->values + shape->length), frames[1]);
+
+    // A restore writes no arrays back: a state that plays a folder's table and still carries
+    // arrays of an earlier drawing saves them as they were (the editor refills them when opened).
+    auto saved = state.createXml();
+    saved->setAttribute ("o1Ed", "0");
+    saved->setAttribute ("o1Tab", "Factory\\Wavetables\\Basic Analog.wt");
+    for (int f = 0; f < 3; ++f)
+        saved->getChildByName ("o1Ew")->setAttribute ("o1Ew" + juce::String (f), juce::String::repeatedString ("0.25,", 2047) + "0.25");
+    const auto restoredArrays = saved->getChildByName ("o1Ew")->toString();
+    state.loadFromXml (*saved);
+    ASSERT_TRUE (waitForWaves (processor));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (wave->getDisplayName(), "Basic Analog");
+    EXPECT_TRUE (state.createXml()->getChildByName ("o1Ew")->toString() == restoredArrays) << "the arrays were rewritten";
+
+    pack.deleteRecursively();
 }
