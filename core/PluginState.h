@@ -211,8 +211,6 @@ public:
     /** The step the step sequencer is on: written by the audio callback every block,
         polled by the sequencer editor. */
     std::atomic<int> sequencerStep { 0 };
-    /** The current trance-gate step, written by the racks' trance gates. */
-    int currentGateStep = 0;
     /** The step sequencer's note grid, saved as "SeqPreset". */
     SequencerSteps noteGrid;
     /** While set, a state load leaves the note grid unchanged. */

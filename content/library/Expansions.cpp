@@ -87,6 +87,10 @@ void Expansions::buttonClicked (juce::Button* button)
     {
         nameEditor.clear(); // setting the text also clears its undo history
         nameEditor.setVisible (! nameEditor.isVisible());
+        // The name is typed at once: without the focus the keys would go to this button,
+        // which a Return clicks, hiding the field again with nothing made.
+        if (nameEditor.isVisible())
+            nameEditor.grabKeyboardFocus();
     }
     else if (button == &folderButton && state != nullptr)
     {

@@ -69,6 +69,7 @@ public:
     void addListener (Listener* listener);
     void removeListener (Listener* listener) { listeners.removeFirstMatchingValue (listener); }
     void setFavouriteImage (const juce::Image& image);
+    const juce::Image& getFavouriteImage() const noexcept { return favouriteImage; }
 
     void setRoots (const juce::File& presetRoot, const juce::File& favouritesRoot);
     void setPresetRoot (const juce::File& presetRoot);

@@ -6,6 +6,7 @@
 #include "core/PluginState.h"
 #include "core/QuixAudioParameter.h"
 #include "gui/frame/MenuRunner.h"
+#include "gui/frame/VardexLookAndFeel.h"
 
 namespace
 {
@@ -46,6 +47,12 @@ GeneralTab::GeneralTab() : skinButton ("Light Skin"), manualButton (TRANS ("Onli
     manualButton.setTooltip (TRANS ("Open the online user manual for Vardex in your browser"));
     manualButton.addListener (this);
     addAndMakeVisible (manualButton);
+
+    // Switches and push buttons share one box size here: one caption height for all of
+    // them, or the look-and-feel's different rules for the two kinds show two text sizes.
+    for (auto* box : std::initializer_list<juce::Button*> { &skinButton, &aboutButton, &rainbowButton, &manualButton,
+                                                             &mpeButton, &tooltipsButton, &animationsButton })
+        box->getProperties().set (VardexLookAndFeel::sameCaptionHeightId, true);
 
     skinLabel.setText (TRANS ("Select your Skin"), juce::dontSendNotification);
     skinLabel.setFont (24.0f);
@@ -224,6 +231,7 @@ void GeneralTab::resized()
     place (mpeButton, 0.05f, 0.4f, 0.4f, 0.07f);
     place (tooltipsButton, 0.5f, 0.4f, 0.4f, 0.07f);
     place (animationsButton, 0.05f, 0.54f, 0.4f, 0.07f);
+
     fitAboutPage();
 }
 

@@ -124,9 +124,10 @@ MainUI::MainUI (calvet::PluginState* s)
     const auto pack = SampleLocation::resolvePackFolder (expansions, state->getStringParameter (ParameterIDs::exp));
     centreTabs.addTab ("Osc +", &oscPlusPage, false);
     centreTabs.addTab ("Sequencer", &sequencerPage, false);
+    const auto builtInStar = EditorImages::favouriteStar();
     presetBrowser = std::make_unique<PresetBrowser> (pack.getChildFile ("Presets"),
                                                      expansions.getChildFile ("Favorites/Presets"),
-                                                     nullptr, state->getBankName(), state->getPresetName());
+                                                     &builtInStar, state->getBankName(), state->getPresetName());
     centreTabs.addTab ("Browser", presetBrowser.get(), false);
     centreTabs.addTab ("Effects", &effectTabs, false);
     presetBrowser->setFileExtension (".vardexPreset");
@@ -288,9 +289,9 @@ MainUI::MainUI (calvet::PluginState* s)
     startTimerHz (15);
 
     // The settings page applied the saved animation switch while it was set up, before the
-    // knobs were gathered; apply it again now that every animated child exists.
-    if (settingsPage.getGeneralTab().animationsButton.getToggleState())
-        setAnimationsDisabled (true);
+    // knobs were gathered; apply it again now that every animated child exists, either way
+    // (switched on, the knobs leave the period they were built with for the animated one).
+    setAnimationsDisabled (settingsPage.getGeneralTab().animationsButton.getToggleState());
 
     // 41-43
     presetBrowser->selectFolder (state->getBankName(), true);

@@ -86,20 +86,27 @@ void MainUI::folderSelected (const juce::File& folder)
 {
     refillPresetCombo();
     presetCombo.setText (calvet::displayName (state->getPresetName()), juce::dontSendNotification);
-    state->setBankName (folder.getFileNameWithoutExtension());
+    // A pack without categories offers only its "Presets" folder itself, which is no bank.
+    if (folder != presetBrowser->getPresetRoot())
+        state->setBankName (folder.getFileNameWithoutExtension());
 }
 
 void MainUI::presetSelected (const juce::File& preset)
 {
     refillPresetCombo();
-    presetCombo.setText (calvet::displayName (preset.getFileNameWithoutExtension()), juce::dontSendNotification);
 
     // A preset never changes the sound pack the user is in.
     const auto pack = state->getStringParameter (ParameterIDs::exp);
-    state->loadPresetFile (preset);
+    const bool loaded = state->loadPresetFile (preset);
+
+    // Stepping into a category without presets names a file that does not exist (and a
+    // file may be no preset): then the sound and the name shown stay as they were.
+    presetCombo.setText (calvet::displayName (state->getPresetName()), juce::dontSendNotification);
+    if (! loaded)
+        return;
+
     refreshMacroNames();
     state->setStringParameter (ParameterIDs::exp, pack);
-
     applyAfterPresetLoad();
 }
 

@@ -1,4 +1,5 @@
 #include "gui/frame/MainUI.h"
+#include "gui/frame/EditorImages.h"
 
 namespace
 {
@@ -70,8 +71,9 @@ void MainUI::applySkin (const SkinImages::Images& images)
         for (auto* knob : panel->knobs())
             knob->setFilmStrip (images.strips.at (Strip::smallRight), 101, true);
 
+    // A skin without a star of its own keeps the built-in one.
     if (presetBrowser != nullptr)
-        presetBrowser->setFavouriteImage (images.favourite);
+        presetBrowser->setFavouriteImage (images.favourite.isValid() ? images.favourite : EditorImages::favouriteStar());
     bottomTabs.setKeysBackgroundImage (images.keyboardBackground);
     bottomTabs.setBlackKeyImage (images.blackKey);
 }

@@ -64,15 +64,66 @@ void VardexLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b
     g.drawRect (button.getLocalBounds(), 1);
 }
 
+const juce::Identifier VardexLookAndFeel::sameCaptionHeightId ("sameCaptionHeight");
+
+namespace
+{
+float buttonFontHeight (int buttonHeight) { return juce::jmin (0.8f * (float) buttonHeight, 32.0f); }
+float switchFontHeight (int switchHeight) { return juce::jmin (0.75f * (float) switchHeight, 30.0f); }
+
+calvet::FittedText layoutSwitchCaption (const juce::ToggleButton& button, const juce::Font& font, float scale)
+{
+    // The caption keeps clear of the box's outline (or of the filled box's edge).
+    const auto box = VardexLookAndFeel::toggleBox (button.getWidth(), button.getHeight(), scale);
+    const float margin = juce::jlimit (4.0f, 12.0f, 0.3f * box.getHeight());
+    const auto area = box.reduced (margin, 2.0f);
+
+    auto rules = calvet::legibleTextRules (font.getHeight(), 2);
+    rules.minimumHorizontalScale = 0.85f;
+    return calvet::fitText (button.getButtonText(), font, area, juce::Justification::centred, rules);
+}
+
+/** The height a caption takes in its own box by its own kind's rule. */
+float ownCaptionHeight (const juce::Component& c, float scale)
+{
+    if (auto* toggle = dynamic_cast<const juce::ToggleButton*> (&c))
+        return layoutSwitchCaption (*toggle, juce::Font (switchFontHeight (toggle->getHeight())), scale).fontHeight;
+    if (auto* text = dynamic_cast<const juce::TextButton*> (&c))
+        return VardexLookAndFeel::layoutButtonText (*text, juce::Font (buttonFontHeight (text->getHeight()))).fontHeight;
+    return 0.0f;
+}
+
+/** The caption height of a button that shares one with its siblings (the smallest of their
+    own heights at this scale: a switch's box shrinks as the editor is drawn smaller, its
+    inset being counted in screen pixels), else its own font height. */
+float captionHeight (const juce::Component& button, float ownFontHeight, float scale)
+{
+    auto* parent = button.getParentComponent();
+    if (parent == nullptr || ! button.getProperties().contains (VardexLookAndFeel::sameCaptionHeightId))
+        return ownFontHeight;
+
+    float height = ownFontHeight;
+    for (auto* sibling : parent->getChildren())
+        if (sibling->getProperties().contains (VardexLookAndFeel::sameCaptionHeightId))
+            height = juce::jmin (height, ownCaptionHeight (*sibling, scale));
+    return height;
+}
+} // namespace
+
 juce::Font VardexLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
 {
-    return juce::Font (juce::jmin (0.8f * (float) buttonHeight, 32.0f));
+    return juce::Font (buttonFontHeight (buttonHeight));
+}
+
+juce::Font VardexLookAndFeel::buttonCaptionFont (const juce::TextButton& button, float scale)
+{
+    return juce::Font (captionHeight (button, buttonFontHeight (button.getHeight()), scale));
 }
 
 void VardexLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down)
 {
-    drawButtonTextInFont (g, button, juce::Font (juce::jmin (0.8f * (float) button.getHeight(), 32.0f)), highlighted,
-                          down);
+    drawButtonTextInFont (g, button, buttonCaptionFont (button, g.getInternalContext().getPhysicalPixelScaleFactor()),
+                          highlighted, down);
 }
 
 juce::Rectangle<float> VardexLookAndFeel::toggleBox (int width, int height, float scale) noexcept
@@ -83,17 +134,8 @@ juce::Rectangle<float> VardexLookAndFeel::toggleBox (int width, int height, floa
 
 calvet::FittedText VardexLookAndFeel::layoutToggleText (const juce::ToggleButton& button, float scale)
 {
-    const int width = button.getWidth(), height = button.getHeight();
-    const juce::Font font (juce::jmin (0.75f * (float) height, 30.0f));
-
-    // The caption keeps clear of the box's outline (or of the filled box's edge).
-    const auto box = toggleBox (width, height, scale);
-    const float margin = juce::jlimit (4.0f, 12.0f, 0.3f * box.getHeight());
-    const auto area = box.reduced (margin, 2.0f);
-
-    auto rules = calvet::legibleTextRules (font.getHeight(), 2);
-    rules.minimumHorizontalScale = 0.85f;
-    return calvet::fitText (button.getButtonText(), font, area, juce::Justification::centred, rules);
+    return layoutSwitchCaption (button, juce::Font (captionHeight (button, switchFontHeight (button.getHeight()), scale)),
+                                scale);
 }
 
 void VardexLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool)

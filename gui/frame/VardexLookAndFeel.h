@@ -23,9 +23,17 @@ public:
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
     /** Where a switch's caption goes: inside its box with a margin, at min (0.75 x height,
-        30) or smaller down to the legible minimum, on one line or two (drawToggleButton
+        30) (or its page's one caption height) or smaller down to the legible minimum, on
+        one line or two (drawToggleButton
         draws exactly this; scale is the screen pixels per unit it draws at). */
     static calvet::FittedText layoutToggleText (const juce::ToggleButton&, float scale = 1.0f);
+    /** A button property that makes the button one of a page's boxes of one size: the
+        buttons of one parent that carry it draw their captions at one height, switches and
+        push buttons alike, the largest at which each caption fits its own box at the scale
+        they are drawn at (the two kinds have different boxes and fonts of their own). */
+    static const juce::Identifier sameCaptionHeightId;
+    /** The font of a push button's caption as drawButtonText draws it at that scale. */
+    static juce::Font buttonCaptionFont (const juce::TextButton&, float scale = 1.0f);
     /** The drawn box of a switch: (2, 2, width - 4, height - 4) at full size. Drawn smaller,
         the inset grows to two screen pixels, so the outline never merges with the outline
         of a neighbour that touches the switch's bounds. */

@@ -7,6 +7,7 @@
 #include "support/FakeMenuRunner.h"
 #include "support/GuiTestHelpers.h"
 #include "support/TestEnvironment.h"
+#include "support/VirtualDisplay.h"
 
 namespace
 {
@@ -313,4 +314,54 @@ TEST_F (PackPage, ClosingThePageDuringAJobStopsItPromptlyAndLeavesNoPartialArchi
     {
         EXPECT_EQ (juce::ZipFile (expansions.getChildFile ("Big.vardexExpansion")).getNumEntries(), 12);
     }
+}
+
+// "Create Exp" clicked and a name typed straight away, as a musician does, in a real window
+// where keys go to the component with the keyboard focus. The click gave the focus to the
+// button, so the name went nowhere and the Return clicked the button again: the field went
+// away and no pack was made. The field takes the focus when it appears.
+TEST (PackPageOnDisplay, ANameTypedRightAfterCreateExpMakesThePack)
+{
+    if (! vardextest::isOnVirtualDisplay())
+        return vardextest::runTestOnVirtualDisplay ("PackPageOnDisplay.ANameTypedRightAfterCreateExpMakesThePack", false);
+
+    vardextest::tolerateXErrors();
+    const auto content = vardextest::makeTemporaryFolder ("packPageOnDisplay");
+    const auto expansions = content.getChildFile ("Expansions");
+    ASSERT_TRUE (expansions.getChildFile ("Factory").createDirectory());
+    calvet::PluginState state { nullptr };
+    state.setDataFolder (content);
+    state.setPresetLocation (expansions, "vardexPreset");
+
+    Expansions page;
+    page.attach (&state);
+    page.setBounds (0, 0, 880, 600);
+    page.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    page.setVisible (true);
+    auto* peer = page.getPeer();
+    ASSERT_NE (peer, nullptr);
+    // The window has the keyboard focus, as after any click into it (the server maps the
+    // window in its own time, hence the deadline).
+    ASSERT_TRUE (pumpUntil ([peer] { peer->grabFocus(); return peer->isFocused(); }));
+
+    // A press and release on the button, sent together so that nothing of the server's own
+    // pointer comes between them.
+    auto& create = page.getCreateButton();
+    const auto centre = page.getLocalPoint (&create, create.getLocalBounds().getCentre()).toFloat();
+    for (auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, centre, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    ASSERT_TRUE (page.getNameEditor().isVisible()) << "one click shows the field";
+
+    for (auto c : juce::String ("My Sounds"))
+        peer->handleKeyPress (juce::KeyPress ((int) c, {}, c));
+    EXPECT_EQ (page.getNameEditor().getText(), "My Sounds");
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+
+    // The field tells its listener of the Return through the message loop.
+    EXPECT_TRUE (pumpUntil ([&] { return expansions.getChildFile ("My Sounds").isDirectory(); }));
+    EXPECT_FALSE (page.getNameEditor().isVisible());
+    EXPECT_EQ (page.getList().getContent().getNumTiles(), 2);
+    page.removeFromDesktop();
 }

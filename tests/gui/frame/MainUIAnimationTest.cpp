@@ -145,6 +145,20 @@ TEST (MainUIAnimations, TheSwitchStopsAndRestartsEveryAnimatedTimer)
     expectAllRestarted (timers, "after the main screen was told directly");
 }
 
+// A screen opened with animations on (the switch saved off, or never saved) runs every
+// timer at its animated rate from the start: the 36 knobs too, which were built at 40 ms
+// and were gathered only after the settings page had applied the switch.
+TEST (MainUIAnimations, AScreenOpenedWithAnimationsOnRunsEveryTimerAtItsRate)
+{
+    for (const char* settings : { "<Settings DisableAnimations=\"0\"/>", "<Settings/>" })
+    {
+        ScreenWithSettings screen (settings);
+        auto& ui = *screen.ui;
+        ASSERT_FALSE (ui.settingsPage.getGeneralTab().animationsButton.getToggleState()) << settings;
+        expectAllRestarted (animatedTimers (ui), settings);
+    }
+}
+
 // "Rainbow Mode" with a chord played from the on-screen keyboard: the key-down and
 // modulation-ring colours leave the colour page's values, their hue raised by the output
 // level of each tick, and come back within one tick of the switch going off.

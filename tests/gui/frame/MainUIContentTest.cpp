@@ -3,7 +3,9 @@
 #include "core/VardexAudioProcessor.h"
 #include "core/ParameterIDs.h"
 #include "content/SampleLocation.h"
+#include "content/library/Expansions.h"
 #include "content/library/FindLibraryComponent.h"
+#include "gui/frame/EditorImages.h"
 #include "engine/wavetable/WaveFileFixtures.h"
 #include "support/FakeMenuRunner.h"
 #include "support/TestEnvironment.h"
@@ -101,6 +103,79 @@ TEST (MainUIContent, PresetButtonsStepThroughTheCategories)
     ui.previousPresetButton.triggerClick();
     pumpMessages();
     EXPECT_EQ (screen.state().getPresetName(), "Round");
+}
+
+// With no preset to step to (a new pack's four empty categories, a pack without any
+// category), "next" and "previous" leave the sound, the preset's name (on the state and
+// in the box) as they were: the name was replaced by ".vardexPreset", the name of the
+// file the browser offers for an empty category. Moving between categories still moves
+// the bank, but never to the pack's "Presets" folder itself.
+TEST (MainUIContent, PresetButtonsWithNothingToStepToChangeNothing)
+{
+    ContentTree tree;
+    ASSERT_TRUE (Expansions::makePackLayout (tree.expansions.getChildFile ("New")));
+    ASSERT_TRUE (tree.expansions.getChildFile ("Bare/Presets").createDirectory());
+
+    auto withoutBank = [] (const calvet::PluginState& state)
+    {
+        auto xml = state.createXml();
+        xml->removeAttribute ("bank");
+        return xml->toString();
+    };
+
+    for (const juce::String pack : { "New", "Bare" })
+    {
+        Screen screen (tree, pack);
+        auto& ui = *screen.ui;
+        ui.presetSelected (tree.expansions.getChildFile ("Factory/Presets/PAD/Air.vardexPreset"));
+        ASSERT_EQ (screen.state().getPresetName(), "Air");
+        screen.state().getParameter (ParameterIDs::vol)->setValueNotifyingHost (0.3f); // the user's own touch
+        const auto before = withoutBank (screen.state());
+        const auto bankBefore = screen.state().getBankName();
+
+        for (auto* button : { &ui.nextPresetButton, &ui.nextPresetButton, &ui.previousPresetButton })
+        {
+            button->triggerClick();
+            pumpMessages();
+            EXPECT_EQ (withoutBank (screen.state()), before) << pack;
+            EXPECT_EQ (ui.presetCombo.getText(), "Air") << pack;
+            EXPECT_NE (screen.state().getBankName(), "Presets") << pack;
+        }
+        if (pack == "Bare")
+            EXPECT_EQ (screen.state().getBankName(), bankBefore);
+    }
+}
+
+// The browser's favourite star is the built-in picture until a skin brings its own, and
+// stays the built-in one under a skin that has none.
+TEST (MainUIContent, TheBrowserShowsTheBuiltInStarUnlessTheSkinHasOne)
+{
+    ContentTree tree;
+    Screen screen (tree);
+    const auto builtIn = EditorImages::favouriteStar();
+    ASSERT_TRUE (builtIn.isValid());
+    EXPECT_EQ (screen.ui->presetBrowser->getFavouriteImage(), builtIn) << "no skin installed";
+
+    // A skin's pictures sit in a folder per density; the screen picks one by the display.
+    const auto skin = tree.expansions.getChildFile ("Factory/Skins/Starry");
+    for (auto* density : { "HD", "SD" })
+        ASSERT_TRUE (skin.getChildFile (density).getChildFile ("Other Elements").createDirectory());
+    screen.ui->loadSkinImages ("Factory\\Skins\\Starry");
+    EXPECT_EQ (screen.ui->presetBrowser->getFavouriteImage(), builtIn) << "a skin without a star";
+
+    juce::Image star (juce::Image::ARGB, 26, 24, true);
+    juce::Graphics (star).fillAll (juce::Colours::gold);
+    juce::PNGImageFormat png;
+    for (auto* density : { "HD", "SD" })
+    {
+        juce::FileOutputStream out (skin.getChildFile (density).getChildFile ("Other Elements/Favorites Icon.png"));
+        ASSERT_TRUE (png.writeImageToStream (star, out));
+    }
+    screen.ui->loadSkinImages ("Factory\\Skins\\Starry");
+    const auto& shown = screen.ui->presetBrowser->getFavouriteImage();
+    ASSERT_TRUE (shown.isValid());
+    EXPECT_EQ (shown.getWidth(), 26);
+    EXPECT_EQ (shown.getPixelAt (10, 10), juce::Colours::gold);
 }
 
 // A preset never moves the user to another sound pack.

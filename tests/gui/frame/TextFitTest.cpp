@@ -176,3 +176,49 @@ TEST (TextFit, SwitchCaptionsStayInsideTheirBoxes)
         expectInsideBox (button);
     }
 }
+
+// The General settings page puts switches ("Rainbow Mode", "About Vardex...") and push
+// buttons ("01 Light", "Online User Manual...") into boxes of one size. Each kind has its
+// own caption rule (and a switch's box shrinks as the editor is drawn smaller), so at
+// 1000 x 600 the switches' texts came out much smaller than the push buttons'. At every
+// window size all seven captions share one height, fit their boxes whole and stay legible.
+TEST (TextFit, SettingsPageBoxesShowTheirCaptionsAtOneHeight)
+{
+    SettingsComponent settings;
+    settings.setSize (845, 558);
+    auto& page = settings.getGeneralTab();
+    const juce::Array<juce::ToggleButton*> switches { &page.rainbowButton, &page.mpeButton, &page.aboutButton,
+                                                      &page.tooltipsButton, &page.animationsButton };
+    const juce::Array<juce::TextButton*> pushButtons { &page.skinButton, &page.manualButton };
+    page.skinButton.setButtonText ("01 Light");
+    for (auto* b : pushButtons)
+        ASSERT_EQ (b->getHeight(), page.rainbowButton.getHeight()) << "boxes of one size";
+
+    for (float scale : { 1.0f, 0.5f, 1.0f / 3.0f })   // 2000 x 1200, 1000 x 600, 666 x 400
+    {
+        juce::Array<float> heights;
+        for (auto* s : switches)
+        {
+            const auto fitted = VardexLookAndFeel::layoutToggleText (*s, scale);
+            EXPECT_TRUE (fitted.complete) << s->getButtonText();
+            EXPECT_EQ (shown (fitted), s->getButtonText());
+            EXPECT_TRUE (inside (fitted, VardexLookAndFeel::toggleBox (s->getWidth(), s->getHeight(), scale)))
+                << s->getButtonText() << " at " << scale;
+            heights.add (fitted.fontHeight);
+        }
+        for (auto* b : pushButtons)
+        {
+            const auto fitted = VardexLookAndFeel::layoutButtonText (*b, VardexLookAndFeel::buttonCaptionFont (*b, scale));
+            EXPECT_TRUE (fitted.complete) << b->getButtonText();
+            EXPECT_EQ (shown (fitted), b->getButtonText());
+            EXPECT_TRUE (inside (fitted, b->getLocalBounds().toFloat())) << b->getButtonText() << " at " << scale;
+            heights.add (fitted.fontHeight);
+        }
+
+        for (auto h : heights)
+        {
+            EXPECT_NEAR (h, heights.getFirst(), 0.01f) << "at " << scale;
+            EXPECT_GE (h, calvet::legibleFontHeight) << "at " << scale;
+        }
+    }
+}
