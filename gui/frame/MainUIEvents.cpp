@@ -348,7 +348,12 @@ void MainUI::hostStateRestored()
         juce::MessageManager::callAsync ([self] { if (self != nullptr) self->hostStateRestored(); });
         return;
     }
+    // The restored patch's bank, name and macro names show, as after a load from the browser.
     presetBrowser->selectFolder (state->getBankName(), false);
+    presetBrowser->selectPreset (state->getPresetName(), false);
+    refillPresetCombo();
+    presetCombo.setText (calvet::displayName (state->getPresetName()), juce::dontSendNotification);
+    showMacroNames();
 }
 
 //==============================================================================

@@ -188,6 +188,28 @@ TEST (MainUI, StateLoadsFromAnotherThreadArePostedToTheMessageThread)
     pumpMessages();
 }
 
+// A host restoring a project (or "Load a saved state" in the Standalone) shows the restored
+// patch's name and macro names, as a load from the browser does, even when its bank is the
+// one already shown.
+TEST (MainUI, AHostRestoreShowsTheRestoredPatchsNameAndMacroNames)
+{
+    OpenScreen screen;
+    VardexAudioProcessor saved;
+    auto xml = saved.getPluginState().createXml();
+    xml->setAttribute ("preset", "Restored Patch");
+    xml->setAttribute ("bank", screen.state.getBankName());
+    saved.getPluginState().loadFromXml (*xml);
+    saved.getPluginState().setStringParameter ("m1Na", "Wobble");
+    juce::MemoryBlock blob;
+    saved.getStateInformation (blob);
+
+    ASSERT_NE (screen.ui->presetCombo.getText(), "Restored Patch");
+    screen.processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    pumpMessages();
+    EXPECT_EQ (screen.ui->presetCombo.getText(), "Restored Patch");
+    EXPECT_EQ (screen.ui->macro1NameEditor.getText(), "Wobble");
+}
+
 TEST (MainUI, FilterTabsMonoAndAnimationSwitch)
 {
     OpenScreen screen;
