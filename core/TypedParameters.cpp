@@ -57,7 +57,12 @@ juce::String DecibelsParameter::getTextFor (float v) const
 {
     const float d = getRealValueFor (v);
     if (d > floor)
-        return (d >= 0.0f ? "+" : "") + juce::String (d, 2) + " dB";
+    {
+        // Rounded to what is shown first: a value a hair under zero (a saved 0 dB read back)
+        // reads "+0.00 dB", never "-0.00 dB" (adding +0 turns -0 into +0).
+        const float shown = std::round (d * 100.0f) / 100.0f + 0.0f;
+        return (shown >= 0.0f ? "+" : "") + juce::String (shown, 2) + " dB";
+    }
     return "-INF dB";
 }
 

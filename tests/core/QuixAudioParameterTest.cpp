@@ -92,6 +92,8 @@ TEST (TypedParameters, TextsInTheirOwnUnits)
         { "dB floor", [] { return std::make_unique<DecibelsParameter> ("d", "D", -3.0f, -46.0f, 0.0f); }, true, -46.0f, "-INF dB" },
         { "dB above floor", [] { return std::make_unique<DecibelsParameter> ("d", "D", -3.0f, -46.0f, 0.0f); }, true, -45.5f, "-45.50 dB" },
         { "dB zero", [] { return std::make_unique<DecibelsParameter> ("d", "D", -3.0f, -46.0f, 0.0f); }, true, 0.0f, "+0.00 dB" },
+        { "dB a hair under zero", [] { return std::make_unique<DecibelsParameter> ("d", "D", 0.0f, -96.0f, 6.0f); }, true, -1.0e-6f, "+0.00 dB" },
+        { "dB rounds to a hundredth below zero", [] { return std::make_unique<DecibelsParameter> ("d", "D", 0.0f, -96.0f, 6.0f); }, true, -0.006f, "-0.01 dB" },
         { "dB high floor", [] { return std::make_unique<DecibelsParameter> ("d", "D", 1.0f, -24.0f, 24.0f); }, true, -24.0f, "-24.00 dB" },
         { "on", [] { return std::make_unique<OnOffParameter> ("o", "O", false); }, false, 0.3f, "On" },
         { "off", [] { return std::make_unique<OnOffParameter> ("o", "O", true); }, false, 0.0f, "Off" },

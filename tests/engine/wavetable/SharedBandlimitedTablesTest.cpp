@@ -272,7 +272,8 @@ TEST (SharedTablesWhileRendering, LoadShareEditAndReleaseNeverDisturbTheAudioThr
 
     const auto deadline = juce::Time::getMillisecondCounter() + 1000;
     int round = 0;
-    while (juce::Time::getMillisecondCounter() < deadline || round < 4)
+    // At least a second, four rounds and eleven audio blocks, however busy the machine is.
+    while (juce::Time::getMillisecondCounter() < deadline || round < 4 || blocks.load() <= 10)
     {
         auto other = makeTable (expansions);
         other->loadFromFile (folder, round % 2 == 1);
@@ -289,7 +290,6 @@ TEST (SharedTablesWhileRendering, LoadShareEditAndReleaseNeverDisturbTheAudioThr
     audio.join();
     EXPECT_EQ (allocations.load(), 0);
     EXPECT_TRUE (finite.load());
-    EXPECT_GT (blocks.load(), 10);
 }
 
 TEST (SharedTablesWhileRendering, AnotherInstanceLoadsAndReleasesTheTableThisOnePlays)
@@ -315,7 +315,7 @@ TEST (SharedTablesWhileRendering, AnotherInstanceLoadsAndReleasesTheTableThisOne
 
     const auto deadline = juce::Time::getMillisecondCounter() + 1500;
     int round = 0;
-    while (juce::Time::getMillisecondCounter() < deadline || round < 2)
+    while (juce::Time::getMillisecondCounter() < deadline || round < 2 || audio.blocks() <= 10)
     {
         {
             VardexAudioProcessor other;
@@ -333,5 +333,4 @@ TEST (SharedTablesWhileRendering, AnotherInstanceLoadsAndReleasesTheTableThisOne
     audio.stop();
     playing.releaseResources();
     EXPECT_TRUE (audio.allFinite());
-    EXPECT_GT (audio.blocks(), 10);
 }

@@ -59,7 +59,8 @@ TEST (EnvelopeEditWhileRendering, InsertsDeletesAndPresetLoadsStayCleanWhileVoic
     const auto deadline = juce::Time::getMillisecondCounter() + 1500;
     int round = 0;
 
-    while (juce::Time::getMillisecondCounter() < deadline || audio.blocks() < 200)
+    // At least 1.5 s, 11 rounds of edits and 200 audio blocks, however busy the machine is.
+    while (juce::Time::getMillisecondCounter() < deadline || round <= 10 || audio.blocks() < 200)
     {
         // Insert by double click right of the last point, then delete it from the point menu.
         const int last = mainEnvelope->getNumPoints() - 1;
@@ -80,5 +81,4 @@ TEST (EnvelopeEditWhileRendering, InsertsDeletesAndPresetLoadsStayCleanWhileVoic
 
     EXPECT_TRUE (audio.allFinite());
     EXPECT_GE (mainEnvelope->getNumPoints(), calvet::EnvelopeStages::minPoints);
-    EXPECT_GT (round, 10);
 }

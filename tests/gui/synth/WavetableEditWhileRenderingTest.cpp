@@ -57,7 +57,8 @@ TEST (WavetableEditWhileRendering, FramesAddedDrawnAndDeletedWhileVoicesPlay)
 
     const auto deadline = juce::Time::getMillisecondCounter() + 1500;
     int round = 0;
-    while (juce::Time::getMillisecondCounter() < deadline || audio.blocks() < 200)
+    // At least 1.5 s, 11 rounds of edits and 200 audio blocks, however busy the machine is.
+    while (juce::Time::getMillisecondCounter() < deadline || round <= 10 || audio.blocks() < 200)
     {
         strip.buttonClicked (&strip.getAddTile());
         strip.buttonClicked (&strip.getAddTile());
@@ -86,5 +87,4 @@ TEST (WavetableEditWhileRendering, FramesAddedDrawnAndDeletedWhileVoicesPlay)
     EXPECT_EQ (arrays->getNumFrames(), 4);
     EXPECT_EQ (wave->getNumFrames(), 4);
     EXPECT_EQ (wave->getNames().size(), 4);
-    EXPECT_GT (round, 10);
 }
