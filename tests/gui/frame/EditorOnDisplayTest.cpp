@@ -56,7 +56,7 @@ struct EditorOnDesktop
             editor->repaint();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         }
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        vardextest::dispatchPostedMessages();
     }
 
     VardexAudioProcessor processor;
@@ -102,6 +102,5 @@ TEST (EditorOnDisplay, WithoutOpenGLTheWindowPaintsInSoftware)
     // Painting goes on after the detach.
     const int before = window.probe.paints.load();
     window.probe.repaint();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    EXPECT_GT (window.probe.paints.load(), before);
+    EXPECT_TRUE (vardextest::dispatchUntil ([&] { return window.probe.paints.load() > before; }));
 }
