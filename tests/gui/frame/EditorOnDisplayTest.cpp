@@ -71,6 +71,10 @@ TEST (EditorOnDisplay, MesaKeepsTheContextAndTheEditorPaintsThroughIt)
         return vardextest::runTestOnVirtualDisplay ("EditorOnDisplay.MesaKeepsTheContextAndTheEditorPaintsThroughIt", true);
 
     EditorOnDesktop window;
+    // A paint on the message thread before the render thread's first frame, as the window's
+    // own first paint comes on a busy machine: the render thread has not made its native
+    // context yet, and the context stays for the render thread's paint to decide.
+    window.editor->createComponentSnapshot (window.editor->getLocalBounds());
     window.settle (true);
     auto& gl = window.editor->getOpenGLRender();
     EXPECT_FALSE (gl.isFirstPaintPending());
