@@ -90,8 +90,10 @@ TEST (EditorOnDisplay, WithoutOpenGLTheWindowPaintsInSoftware)
     if (! vardextest::isOnVirtualDisplay())
         return vardextest::runTestOnVirtualDisplay ("EditorOnDisplay.WithoutOpenGLTheWindowPaintsInSoftware", false);
 
+    // Without GLX no context attaches, so no render thread ever paints: waiting for one
+    // would only run out the deadline.
     EditorOnDesktop window;
-    window.settle (true);
+    window.settle();
     auto& gl = window.editor->getOpenGLRender();
     EXPECT_FALSE (gl.isFirstPaintPending());
     EXPECT_FALSE (gl.isTimerRunning());
