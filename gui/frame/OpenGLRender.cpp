@@ -7,11 +7,12 @@ namespace
 {
 #if JUCE_LINUX || JUCE_BSD
 /** Whether the X server offers a GLX frame-buffer configuration of the pixel format the
-    context asks for. JUCE 7.0.5's X11 context takes one for granted: without it (an X
-    server without GLX, a remote session) its render thread dereferences a null
-    configuration and takes the host down. Asked once per process, through the
-    libraries JUCE itself loads. */
-bool serverOffersGlxConfiguration()
+    context asks for, and makes a context with it. JUCE 7.0.5's X11 context takes the
+    configuration for granted: without it (an X server without GLX, a remote session) its
+    render thread dereferences a null configuration and takes the host down. When the
+    context cannot be made, the render thread never paints: the editor then keeps its
+    software rendering. Asked once per process, through the libraries JUCE itself loads. */
+bool serverMakesGlxContexts()
 {
     static const bool offered = []
     {
@@ -26,14 +27,19 @@ bool serverOffersGlxConfiguration()
         using Free = int (*) (void*);
         using QueryExtension = int (*) (void*, int*, int*);
         using ChooseConfig = void** (*) (void*, int, const int*, int*);
+        using CreateContext = void* (*) (void*, void*, int, void*, int);
+        using DestroyContext = void (*) (void*, void*);
         auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
         auto closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (x11, "XCloseDisplay"));
         auto defaultScreen = reinterpret_cast<DefaultScreen> (dlsym (x11, "XDefaultScreen"));
         auto xFree = reinterpret_cast<Free> (dlsym (x11, "XFree"));
         auto queryExtension = reinterpret_cast<QueryExtension> (dlsym (gl, "glXQueryExtension"));
         auto chooseConfig = reinterpret_cast<ChooseConfig> (dlsym (gl, "glXChooseFBConfig"));
+        auto createContext = reinterpret_cast<CreateContext> (dlsym (gl, "glXCreateNewContext"));
+        auto destroyContext = reinterpret_cast<DestroyContext> (dlsym (gl, "glXDestroyContext"));
         if (openDisplay == nullptr || closeDisplay == nullptr || defaultScreen == nullptr || xFree == nullptr
-            || queryExtension == nullptr || chooseConfig == nullptr)
+            || queryExtension == nullptr || chooseConfig == nullptr || createContext == nullptr
+            || destroyContext == nullptr)
             return false;
 
         auto* display = openDisplay (nullptr);
@@ -61,7 +67,13 @@ bool serverOffersGlxConfiguration()
             int count = 0;
             if (auto** configs = chooseConfig (display, defaultScreen (display), attributes, &count))
             {
-                found = count > 0;
+                // The context JUCE falls back to when it cannot have a 3.2 one.
+                if (count > 0)
+                    if (auto* made = createContext (display, configs[0], 0x8014 /* GLX_RGBA_TYPE */, nullptr, 1))
+                    {
+                        found = true;
+                        destroyContext (display, made);
+                    }
                 xFree (configs);
             }
         }
@@ -71,7 +83,7 @@ bool serverOffersGlxConfiguration()
     return offered;
 }
 #else
-bool serverOffersGlxConfiguration() { return true; }
+bool serverMakesGlxContexts() { return true; }
 #endif
 } // namespace
 
@@ -95,7 +107,7 @@ void OpenGLRender::attachTo (juce::Component& editor)
     context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
     // Without a usable GLX there is nothing to attach: the first paint then finds no
     // native context and the window keeps its software rendering.
-    if (serverOffersGlxConfiguration())
+    if (serverMakesGlxContexts())
         context.attachTo (*topLevel);
 }
 
@@ -124,16 +136,19 @@ void OpenGLRender::checkOnFirstPaint()
             if (shouldDetach (version != nullptr, major, minor))
                 detachPending = true;
         }
-        else if (context.getRawContext() != nullptr)
+        else if (context.getRawContext() != nullptr
+                 || (juce::MessageManager::existsAndIsCurrentThread() && context.isAttached()))
         {
-            // A software paint (a snapshot, or the window's own paint before the
-            // render thread's first frame) while a working context exists: it cannot
-            // answer the question, so the render thread's paint will.
+            // A software paint (a snapshot, or the window's own paint before the render
+            // thread's first frame) while the context is attached: it cannot answer the
+            // question, so the render thread's paint will. The render thread makes its native
+            // context only at its first frame, which on a busy machine comes long after the
+            // window's first paint.
             return;
         }
         else
         {
-            // No native context could be made: there is no OpenGL to keep.
+            // Nothing attached (no usable GLX, or no window): there is no OpenGL to keep.
             detachPending = true;
         }
     }

@@ -56,7 +56,7 @@ struct EditorOnDesktop
             editor->repaint();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         }
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        vardextest::dispatchPostedMessages();
     }
 
     VardexAudioProcessor processor;
@@ -71,6 +71,10 @@ TEST (EditorOnDisplay, MesaKeepsTheContextAndTheEditorPaintsThroughIt)
         return vardextest::runTestOnVirtualDisplay ("EditorOnDisplay.MesaKeepsTheContextAndTheEditorPaintsThroughIt", true);
 
     EditorOnDesktop window;
+    // A paint on the message thread before the render thread's first frame, as the window's
+    // own first paint comes on a busy machine: the render thread has not made its native
+    // context yet, and the context stays for the render thread's paint to decide.
+    window.editor->createComponentSnapshot (window.editor->getLocalBounds());
     window.settle (true);
     auto& gl = window.editor->getOpenGLRender();
     EXPECT_FALSE (gl.isFirstPaintPending());
@@ -86,8 +90,10 @@ TEST (EditorOnDisplay, WithoutOpenGLTheWindowPaintsInSoftware)
     if (! vardextest::isOnVirtualDisplay())
         return vardextest::runTestOnVirtualDisplay ("EditorOnDisplay.WithoutOpenGLTheWindowPaintsInSoftware", false);
 
+    // Without GLX no context attaches, so no render thread ever paints: waiting for one
+    // would only run out the deadline.
     EditorOnDesktop window;
-    window.settle (true);
+    window.settle();
     auto& gl = window.editor->getOpenGLRender();
     EXPECT_FALSE (gl.isFirstPaintPending());
     EXPECT_FALSE (gl.isTimerRunning());
@@ -102,6 +108,5 @@ TEST (EditorOnDisplay, WithoutOpenGLTheWindowPaintsInSoftware)
     // Painting goes on after the detach.
     const int before = window.probe.paints.load();
     window.probe.repaint();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    EXPECT_GT (window.probe.paints.load(), before);
+    EXPECT_TRUE (vardextest::dispatchUntil ([&] { return window.probe.paints.load() > before; }));
 }

@@ -28,7 +28,7 @@ TEST (MainUIOnDisplay, DraggingAHandleOntoAKnobRoutesTheRow)
     vardextest::MainScreenWindow window;
     auto* screen = window.screen;
     ASSERT_NE (screen, nullptr);
-    ASSERT_NE (window.peer, nullptr);
+    ASSERT_TRUE (window.started);
 
     Handle handle;
     handle.getProperties().set ("Row", 1);
@@ -36,7 +36,6 @@ TEST (MainUIOnDisplay, DraggingAHandleOntoAKnobRoutesTheRow)
     screen->addAndMakeVisible (handle);
     handle.setBounds (300, 1100, 60, 40);
     handle.addMouseListener (screen, false);
-    window.pump (100);
 
     auto& cutoff = screen->filter1Panel.cutoffKnob;
     const auto send = [&] (juce::Point<float> p, juce::ModifierKeys mods) { window.send (p, mods); };

@@ -189,10 +189,9 @@ TEST (MainUIWaveDisplays, OnDisplayTheButtonsFollowThePointerAndAClickOpensTheMe
     vardextest::MainScreenWindow window;
     auto* screen = window.screen;
     ASSERT_NE (screen, nullptr);
-    ASSERT_NE (window.peer, nullptr);
+    ASSERT_TRUE (window.started);
     const auto at = [&] (juce::Component& c, juce::Point<float> local) { return window.at (c, local); };
     const auto send = [&] (juce::Point<float> p, juce::ModifierKeys mods) { window.send (p, mods); };
-    const auto pump = [] (int ms) { vardextest::MainScreenWindow::pump (ms); };
 
     auto& display = screen->oscAWaveDisplay;
     auto& previous = display.getPreviousButton();
@@ -211,9 +210,9 @@ TEST (MainUIWaveDisplays, OnDisplayTheButtonsFollowThePointerAndAClickOpensTheMe
     send (at (display, { 120.0f, 48.0f }), {});
     send (at (display, { 120.0f, 48.0f }), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
     send (at (display, { 120.0f, 48.0f }), {});
-    pump (300);
+    EXPECT_TRUE (vardextest::dispatchUntil ([] { return vardextest::openMenuWindow() != nullptr; })) << "no menu opened";
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    pump (100);
+    EXPECT_TRUE (vardextest::dispatchUntil ([] { return vardextest::openMenuWindow() == nullptr; }));
 }
 
 // A shape chosen on an LFO display is what the LFO keeps: it is saved with the state and a

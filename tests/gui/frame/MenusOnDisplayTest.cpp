@@ -8,16 +8,6 @@
 
 namespace
 {
-/** The top-level popup-menu window on the desktop, null when none is open. */
-juce::Component* openMenuWindow()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
-            return c;
-    return nullptr;
-}
-
 /** The texts of the ticked rows of a menu window that lie inside its visible area. */
 juce::StringArray tickedRowsInView (juce::Component& menuWindow)
 {
@@ -40,34 +30,36 @@ TEST (MenusOnDisplay, EqTypeAndWavetableMenusOpenInTheEditorsLookWithTheCurrentI
     vardextest::MainScreenWindow window;
     auto* screen = window.screen;
     ASSERT_NE (screen, nullptr);
+    ASSERT_TRUE (window.started); // the pointer rests off the window, over no menu
     auto& editorLook = screen->getLookAndFeel();
     // A menu closes at once while none of the program's windows has the focus, as when the
     // user switches to another program.
     window.peer->grabFocus();
-    window.pump (200);
+    ASSERT_TRUE (vardextest::dispatchUntil ([&] { return window.peer->isFocused(); })) << "the window never got the focus";
+    const auto menuOpens = [] { return vardextest::dispatchUntil ([] { return vardextest::openMenuWindow() != nullptr; }); };
+    const auto menuCloses = [] { return vardextest::dispatchUntil ([] { return vardextest::openMenuWindow() == nullptr; }); };
 
     // The EQ band's type menu, at its handle.
     auto* eq = dynamic_cast<MultiEQComponent*> (screen->effectRack1Panel.getPanel (7));
     ASSERT_NE (eq, nullptr);
     eq->getTypeBox (1).setText ("Highpass", juce::sendNotificationSync);
     eq->showBandTypeMenu (1);
-    window.pump (300);
-    auto* menu = openMenuWindow();
-    ASSERT_NE (menu, nullptr);
+    ASSERT_TRUE (menuOpens());
+    auto* menu = vardextest::openMenuWindow();
     EXPECT_EQ (&menu->getLookAndFeel(), &editorLook);
     EXPECT_EQ (tickedRowsInView (*menu), juce::StringArray ("Highpass"));
     juce::PopupMenu::dismissAllActiveMenus();
-    window.pump (300);
-    EXPECT_EQ (eq->getBandMenuAnchor(), nullptr); // dismissed: the anchor goes, the type stays
+    EXPECT_TRUE (menuCloses());
+    // Dismissed: the anchor goes (when the menu's callback has run), the type stays.
+    EXPECT_TRUE (vardextest::dispatchUntil ([&] { return eq->getBandMenuAnchor() == nullptr; }));
     EXPECT_EQ (eq->getTypeBox (1).getText(), "Highpass");
 
     // The oscillator's wavetable menu: the pack that holds the current table is ticked.
     screen->buttonClicked (&screen->oscAWavetableMenuButton);
-    window.pump (300);
-    menu = openMenuWindow();
-    ASSERT_NE (menu, nullptr);
+    ASSERT_TRUE (menuOpens());
+    menu = vardextest::openMenuWindow();
     EXPECT_EQ (&menu->getLookAndFeel(), &editorLook);
     EXPECT_EQ (tickedRowsInView (*menu), juce::StringArray ("Factory"));
     juce::PopupMenu::dismissAllActiveMenus();
-    window.pump (300);
+    EXPECT_TRUE (menuCloses());
 }

@@ -1,0 +1,329 @@
+#include "support/PointerDriver.h"
+#include "support/VirtualDisplay.h"
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <vector>
+// After JUCE's headers: Xlib's macros (None, Bool, Status...) would clash with them.
+#include <X11/Xlib.h>
+
+namespace vardextest
+{
+namespace
+{
+// Long enough for a server and a message thread that share eight cores with two dozen other
+// test programs; a step that takes longer is a fault, not a slow machine.
+constexpr int stepTimeoutMs = 30000;
+
+/** Xlib and XTEST as loaded at run time: the test program links neither (JUCE loads Xlib
+    itself, and only these cases need XTEST). */
+struct XFunctions
+{
+    decltype (&XOpenDisplay) openDisplay = nullptr;
+    decltype (&XCloseDisplay) closeDisplay = nullptr;
+    decltype (&XSync) sync = nullptr;
+    decltype (&XDefaultScreen) defaultScreen = nullptr;
+    decltype (&XDefaultRootWindow) defaultRootWindow = nullptr;
+    decltype (&XDisplayWidth) displayWidth = nullptr;
+    decltype (&XDisplayHeight) displayHeight = nullptr;
+    decltype (&XQueryPointer) queryPointer = nullptr;
+    decltype (&XTranslateCoordinates) translateCoordinates = nullptr;
+    decltype (&XGetWindowAttributes) getWindowAttributes = nullptr;
+    Bool (*testQueryExtension) (Display*, int*, int*, int*, int*) = nullptr;
+    int (*testFakeMotionEvent) (Display*, int screen, int x, int y, unsigned long delayMs) = nullptr;
+    int (*testFakeButtonEvent) (Display*, unsigned int button, Bool isPress, unsigned long delayMs) = nullptr;
+
+    juce::String problem;
+
+    XFunctions()
+    {
+        auto* xlib = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        auto* xtest = dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (xlib == nullptr || xtest == nullptr)
+        {
+            problem = "libX11.so.6 and libXtst.so.6 are needed to drive the virtual display's pointer";
+            return;
+        }
+        const auto load = [this] (void* library, auto& function, const char* name)
+        {
+            function = reinterpret_cast<std::remove_reference_t<decltype (function)>> (dlsym (library, name));
+            if (function == nullptr)
+                problem = juce::String ("missing ") + name;
+        };
+        load (xlib, openDisplay, "XOpenDisplay");
+        load (xlib, closeDisplay, "XCloseDisplay");
+        load (xlib, sync, "XSync");
+        load (xlib, defaultScreen, "XDefaultScreen");
+        load (xlib, defaultRootWindow, "XDefaultRootWindow");
+        load (xlib, displayWidth, "XDisplayWidth");
+        load (xlib, displayHeight, "XDisplayHeight");
+        load (xlib, queryPointer, "XQueryPointer");
+        load (xlib, translateCoordinates, "XTranslateCoordinates");
+        load (xlib, getWindowAttributes, "XGetWindowAttributes");
+        load (xtest, testQueryExtension, "XTestQueryExtension");
+        load (xtest, testFakeMotionEvent, "XTestFakeMotionEvent");
+        load (xtest, testFakeButtonEvent, "XTestFakeButtonEvent");
+    }
+
+    static const XFunctions& get()
+    {
+        static const XFunctions functions;
+        return functions;
+    }
+};
+
+/** JUCE's mouse buttons and the server's numbers for them. */
+constexpr struct
+{
+    int flag, number;
+} buttonsByNumber[] = { { juce::ModifierKeys::leftButtonModifier, 1 },
+                        { juce::ModifierKeys::middleButtonModifier, 2 },
+                        { juce::ModifierKeys::rightButtonModifier, 3 } };
+
+juce::String describe (juce::Point<int> p)
+{
+    return "(" + juce::String (p.x) + ", " + juce::String (p.y) + ")";
+}
+} // namespace
+
+/** A connection of this test's own to the server JUCE's windows live on. XTEST's events are
+    the server's: the window receives them on JUCE's connection, in order with the server's
+    other events for it. */
+struct PointerDriver::Connection
+{
+    Connection()
+    {
+        const auto& x = XFunctions::get();
+        problem = x.problem;
+        if (problem.isNotEmpty())
+            return;
+        display = x.openDisplay (nullptr);
+        if (display == nullptr)
+        {
+            problem = "cannot connect to the X server in $DISPLAY";
+            return;
+        }
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        if (! x.testQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+            problem = "the X server has no XTEST extension";
+    }
+
+    ~Connection()
+    {
+        if (display != nullptr)
+            XFunctions::get().closeDisplay (display);
+    }
+
+    /** Returns once the server has carried out every request sent so far, and so has queued
+        the events they caused for the windows' own connections. */
+    void sync() const { XFunctions::get().sync (display, False); }
+
+    Window root() const { return XFunctions::get().defaultRootWindow (display); }
+
+    struct PointerState
+    {
+        juce::Point<int> position;
+        unsigned int buttonMask = 0;
+    };
+
+    PointerState queryPointer() const
+    {
+        Window rootReturn = 0, child = 0;
+        int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+        unsigned int mask = 0;
+        XFunctions::get().queryPointer (display, root(), &rootReturn, &child, &rootX, &rootY, &windowX, &windowY, &mask);
+        return { { rootX, rootY }, mask };
+    }
+
+    static bool isButtonDown (const PointerState& state, int button)
+    {
+        return (state.buttonMask & (Button1Mask << (button - 1))) != 0;
+    }
+
+    Display* display = nullptr;
+    juce::String problem;
+};
+
+/** Records where the window's components saw the pointer, and its presses and releases. */
+struct PointerDriver::Probe : public juce::MouseListener
+{
+    explicit Probe (juce::Component& w) : window (w) { window.addMouseListener (this, true); }
+    ~Probe() override { window.removeMouseListener (this); }
+
+    void mouseMove (const juce::MouseEvent& e) override { seen (e); }
+    void mouseEnter (const juce::MouseEvent& e) override { seen (e); }
+    void mouseExit (const juce::MouseEvent& e) override { seen (e); }
+    void mouseDrag (const juce::MouseEvent& e) override { seen (e); }
+    void mouseDown (const juce::MouseEvent& e) override { seen (e); ++presses; }
+    void mouseUp (const juce::MouseEvent& e) override { seen (e); ++releases; }
+
+    void seen (const juce::MouseEvent& e) { positions.push_back (window.getLocalPoint (e.eventComponent, e.position)); }
+
+    bool hasSeen (juce::Point<float> p) const
+    {
+        for (auto seenAt : positions)
+            if (seenAt.getDistanceFrom (p) < 0.5f)
+                return true;
+        return false;
+    }
+
+    juce::Component& window;
+    std::vector<juce::Point<float>> positions;
+    int presses = 0, releases = 0;
+};
+
+PointerDriver::PointerDriver (juce::Component& w)
+    : window (w), connection (std::make_unique<Connection>()), probe (std::make_unique<Probe> (w))
+{
+}
+
+PointerDriver::~PointerDriver() = default;
+
+juce::String PointerDriver::getProblem() const
+{
+    if (connection->problem.isNotEmpty())
+        return connection->problem;
+    if (window.getPeer() == nullptr)
+        return "the window is not on the desktop";
+    return {};
+}
+
+juce::Point<int> PointerDriver::getServerPosition() const
+{
+    return connection->queryPointer().position;
+}
+
+juce::Point<int> PointerDriver::toServerPixels (juce::Point<float> inWindow) const
+{
+    auto* peer = window.getPeer();
+    const auto scale = peer->getPlatformScaleFactor();
+    const auto& x = XFunctions::get();
+    int originX = 0, originY = 0;
+    Window child = 0;
+    x.translateCoordinates (connection->display, (Window) (juce::pointer_sized_uint) peer->getNativeHandle(),
+                            connection->root(), 0, 0, &originX, &originY, &child);
+    return juce::Point<int> (originX, originY) + (inWindow * (float) scale).roundToInt();
+}
+
+juce::Rectangle<int> PointerDriver::getServerArea() const
+{
+    return { toServerPixels ({}), toServerPixels (window.getLocalBounds().getBottomRight().toFloat()) };
+}
+
+juce::Point<float> PointerDriver::toWindow (juce::Point<int> serverPixels) const
+{
+    const auto origin = toServerPixels ({});
+    return (serverPixels - origin).toFloat() / (float) window.getPeer()->getPlatformScaleFactor();
+}
+
+bool PointerDriver::start()
+{
+    if (const auto problem = getProblem(); problem.isNotEmpty())
+    {
+        ADD_FAILURE() << problem.toStdString();
+        return false;
+    }
+    const auto& x = XFunctions::get();
+    const auto handle = (Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+    const bool viewable = dispatchUntil ([&]
+    {
+        XWindowAttributes attributes {};
+        return x.getWindowAttributes (connection->display, handle, &attributes) != 0
+               && attributes.map_state == IsViewable;
+    }, stepTimeoutMs);
+    if (! viewable)
+    {
+        ADD_FAILURE() << "the server did not show the window";
+        return false;
+    }
+
+    // Whether or not the window appeared under the pointer, after this the window has seen
+    // the pointer arrive at a known point and has handled every event before it.
+    auto corner = juce::Point<float> (1.0f, 1.0f);
+    if (getServerPosition() == toServerPixels (corner))
+        corner = { 2.0f, 2.0f };
+    if (! moveTo (corner))
+        return false;
+    if (const auto off = findPointOffTheWindow())
+        return moveTo (toWindow (*off));
+    return true;
+}
+
+std::optional<juce::Point<int>> PointerDriver::findPointOffTheWindow() const
+{
+    const auto& x = XFunctions::get();
+    const auto screen = x.defaultScreen (connection->display);
+    const int width = x.displayWidth (connection->display, screen), height = x.displayHeight (connection->display, screen);
+    const auto windowArea = getServerArea();
+    for (auto corner : { juce::Point<int> (width - 1, height - 1), juce::Point<int> (width - 1, 0),
+                         juce::Point<int> (0, height - 1), juce::Point<int> (0, 0) })
+        if (! windowArea.contains (corner))
+            return corner;
+    return {};
+}
+
+bool PointerDriver::moveOffTheWindow()
+{
+    if (const auto off = findPointOffTheWindow())
+        return moveTo (toWindow (*off));
+    ADD_FAILURE() << "the window covers the screen";
+    return false;
+}
+
+bool PointerDriver::moveTo (juce::Point<float> p, juce::ModifierKeys buttons)
+{
+    if (const auto problem = getProblem(); problem.isNotEmpty())
+    {
+        ADD_FAILURE() << problem.toStdString();
+        return false;
+    }
+    const auto target = toServerPixels (p);
+    const auto step = "the pointer to " + describe (target) + " of the screen";
+    if (! moveServerPointer (target, step))
+        return false;
+    for (auto button : buttonsByNumber)
+        if (! setButton (button.number, (buttons.getRawFlags() & button.flag) != 0, step))
+            return false;
+    // What the handlers posted (a fake move, an asynchronous update) has run too.
+    return dispatchPostedMessages();
+}
+
+bool PointerDriver::moveServerPointer (juce::Point<int> target, const juce::String& step)
+{
+    const auto before = connection->queryPointer();
+    if (before.position == target)
+        return true;
+
+    // The window hears of the move when the pointer is or ends over it, or while a button
+    // held over it grabs the pointer.
+    const auto area = getServerArea();
+    const bool windowHears = area.contains (before.position) || area.contains (target) || before.buttonMask != 0;
+
+    probe->positions.clear();
+    const auto& x = XFunctions::get();
+    x.testFakeMotionEvent (connection->display, x.defaultScreen (connection->display), target.x, target.y, CurrentTime);
+    connection->sync();
+    if (! windowHears)
+        return true;
+
+    const auto expected = toWindow (target);
+    if (dispatchUntil ([&] { return probe->hasSeen (expected); }, stepTimeoutMs))
+        return true;
+    ADD_FAILURE() << "the window never saw " << step;
+    return false;
+}
+
+bool PointerDriver::setButton (int button, bool down, const juce::String& step)
+{
+    if (Connection::isButtonDown (connection->queryPointer(), button) == down)
+        return true;
+
+    const int pressesBefore = probe->presses, releasesBefore = probe->releases;
+    XFunctions::get().testFakeButtonEvent (connection->display, (unsigned int) button, down ? True : False, CurrentTime);
+    connection->sync();
+    if (dispatchUntil ([&] { return down ? probe->presses > pressesBefore : probe->releases > releasesBefore; },
+                       stepTimeoutMs))
+        return true;
+    ADD_FAILURE() << "the window never saw button " << button << (down ? " go down" : " come up") << " at " << step;
+    return false;
+}
+} // namespace vardextest
