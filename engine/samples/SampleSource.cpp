@@ -128,9 +128,22 @@ private:
 //==============================================================================
 SampleSource::SampleSource() = default;
 
+namespace
+{
+/** Stops a pool's jobs and destroys it. The jobs check for the exit request, so they end; they
+    are waited for however long a busy machine takes, because the pool's own destructor kills a
+    thread still running a job after a short wait, which takes the whole host down. */
+void stopAndDestroy (std::unique_ptr<juce::ThreadPool>& pool)
+{
+    if (pool != nullptr)
+        pool->removeAllJobs (true, -1);
+    pool.reset();
+}
+} // namespace
+
 SampleSource::~SampleSource()
 {
-    pool.reset();
+    stopAndDestroy (pool);
 }
 
 juce::ThreadPool& SampleSource::getPool()
@@ -284,7 +297,7 @@ void SampleSource::clear()
     }
 
     // Destroying the pool waits for a running job; that happens outside the locks.
-    oldPool.reset();
+    stopAndDestroy (oldPool);
 
     if (processor != nullptr && suspendedForLoad.exchange (false))
         processor->suspendProcessing (false);

@@ -178,7 +178,10 @@ MultiBandlimitedWavetable::~MultiBandlimitedWavetable()
         shuttingDown = true;
         pending.reset();
     }
-    pool.removeAllJobs (true, 5000);
+    // The load job checks for the exit request between frames, so it ends; it is waited for
+    // however long a busy machine takes, because the pool kills a thread still running a job
+    // after its own short wait, which takes the whole host down.
+    pool.removeAllJobs (true, -1);
 }
 
 std::unique_ptr<BandlimitedWavetable> MultiBandlimitedWavetable::makeFrame() const
