@@ -37,6 +37,22 @@ struct Smoother
     }
 };
 
+/** Fades the last 100 ms to silence, so the file ends without a step, and brings the peak
+    to 0.89. */
+void fadeOutAndNormalise (std::vector<double>& out)
+{
+    const int fade = sampleRate / 10;
+    const auto frames = (int) out.size();
+    for (int i = 0; i < fade; ++i)
+        out[(size_t) (frames - fade + i)] *= 0.5 * (1.0 + std::cos (juce::MathConstants<double>::pi * i / fade));
+
+    double peak = 0.0;
+    for (auto v : out)
+        peak = juce::jmax (peak, std::abs (v));
+    for (auto& v : out)
+        v *= 0.89 / peak;
+}
+
 std::vector<double> synthesiseHall()
 {
     NoiseSource noise { 0x5eedba11u };
@@ -75,17 +91,7 @@ std::vector<double> synthesiseHall()
         out[(size_t) (time * sampleRate)] += gain;
     }
 
-    // Fade the last 100 ms to silence so the file ends without a step.
-    const int fade = sampleRate / 10;
-    for (int i = 0; i < fade; ++i)
-        out[(size_t) (cathedralFrames - fade + i)] *= 0.5 * (1.0 + std::cos (juce::MathConstants<double>::pi * i / fade));
-
-    double peak = 0.0;
-    for (auto v : out)
-        peak = juce::jmax (peak, std::abs (v));
-    for (auto& v : out)
-        v *= 0.89 / peak;
-
+    fadeOutAndNormalise (out);
     return out;
 }
 
@@ -360,16 +366,7 @@ std::vector<double> synthesiseSpace (const Space& space)
     for (auto& v : out)
         v = air.process (v);
 
-    // Fade the last 100 ms to silence so the file ends without a step.
-    const int fade = sampleRate / 10;
-    for (int i = 0; i < fade; ++i)
-        out[(size_t) (numFrames - fade + i)] *= 0.5 * (1.0 + std::cos (juce::MathConstants<double>::pi * i / fade));
-
-    double peak = 0.0;
-    for (auto v : out)
-        peak = juce::jmax (peak, std::abs (v));
-    for (auto& v : out)
-        v *= 0.89 / peak;
+    fadeOutAndNormalise (out);
     return out;
 }
 
