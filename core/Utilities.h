@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <cmath>
 
 namespace calvet
 {
@@ -23,5 +24,9 @@ void applyDryWetMix (float& dryGain, float& wetGain, float mix) noexcept;
     calling thread's affinity mask (a process pinned with taskset gets only its
     cores), never below 1. */
 int usableCores() noexcept;
+
+/** The whole number nearest to a choice or step parameter's value (halves go to the even
+    one, as the host's own rounding does). */
+inline int nearest (float x) noexcept { return (int) std::nearbyint (x); }
 
 } // namespace calvet

@@ -1,6 +1,7 @@
 #include "core/VardexAudioProcessor.h"
 #include "core/ParameterType.h"
 #include "core/QuixAudioParameter.h"
+#include "core/Utilities.h"
 #include "engine/modulation/ModulationMatrixState.h"
 #include <cmath>
 
@@ -8,8 +9,6 @@ using namespace calvet;
 
 namespace
 {
-int nearest (float x) { return (int) std::nearbyint (x); }
-
 /** The parameter IDs on which the voices register their value callbacks, in the order
     the rebuild clears them. The synthesiser's callbacks all lie on these IDs too. */
 const char* const voiceParameterIds[] = {

@@ -2,17 +2,16 @@
 #include "core/ScopedOptionalLock.h"
 #include "core/PluginState.h"
 #include "core/QuixAudioParameter.h"
+#include "core/Utilities.h"
 #include <cmath>
 
 using namespace calvet;
 
 namespace
 {
-constexpr int lfoLevelBase = 50;   // "LFO 1 Level" is 51
-constexpr int lfoSpeedBase = 54;   // "LFO 1 Speed" is 55
-
-
-int nearest (float x) { return (int) std::nearbyint (x); }
+// Modulation destinations: "LFO 1 Level" is 51 and "LFO 1 Speed" is 55.
+constexpr int lfoLevelDestinationBase = 50;
+constexpr int lfoSpeedDestinationBase = 54;
 }
 
 VardexMPESynthesiser::VardexMPESynthesiser()
@@ -423,7 +422,7 @@ void VardexMPESynthesiser::matrixRowUpdated (ModulationMatrixState::Row*)
 
     auto& matrix = *pluginState->getModulationMatrixState();
     for (int k = 0; k < 4; ++k)
-        lfoLevelModulated[k] = matrix.hasEnabledRowTo (lfoLevelBase + 1 + k);
+        lfoLevelModulated[k] = matrix.hasEnabledRowTo (lfoLevelDestinationBase + 1 + k);
 }
 
 //==============================================================================
@@ -511,8 +510,8 @@ void VardexMPESynthesiser::renderNextSubBlock (juce::AudioBuffer<float>& output,
             const float* level[4];
             for (int k = 0; k < 4; ++k)
             {
-                speed[k] = router->getDestinationBuffer (lfoSpeedBase + 1 + k);
-                level[k] = lfoLevelModulated[k] ? router->getDestinationBuffer (lfoLevelBase + 1 + k) : nullptr;
+                speed[k] = router->getDestinationBuffer (lfoSpeedDestinationBase + 1 + k);
+                level[k] = lfoLevelModulated[k] ? router->getDestinationBuffer (lfoLevelDestinationBase + 1 + k) : nullptr;
             }
 
             // Without routes into the LFO band nothing moves the notes within the span.

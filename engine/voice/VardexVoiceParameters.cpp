@@ -1,5 +1,6 @@
 #include "engine/voice/VardexVoice.h"
 #include "core/PluginState.h"
+#include "core/Utilities.h"
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +9,6 @@ using namespace calvet;
 namespace
 {
 float decibels (float x) { return (float) std::pow (10.0, (double) x * 0.05); }
-int nearest (float x) { return (int) std::nearbyint (x); }
 }
 
 void VardexVoice::connectParameters (PluginState& state)

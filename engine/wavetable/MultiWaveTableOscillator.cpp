@@ -1148,8 +1148,8 @@ namespace
 
     bool cpuHasAvx2() noexcept
     {
-        static const bool hasAvx2 = __builtin_cpu_supports ("avx2");
-        return hasAvx2;
+        static const bool supported = __builtin_cpu_supports ("avx2");
+        return supported;
     }
 }
 

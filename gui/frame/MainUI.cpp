@@ -1,4 +1,5 @@
 #include "gui/frame/MainUI.h"
+#include "gui/frame/CalvetDefaultLookAndFeel.h"
 #include "gui/frame/DisplayName.h"
 #include "core/ParameterIDs.h"
 #include "core/VardexAudioProcessor.h"
@@ -8,7 +9,6 @@
 
 namespace
 {
-const int accentColourId = 0xd56d;
 
 int propertyAsInt (const calvet::PluginState& state, const char* name)
 {
@@ -440,7 +440,7 @@ void MainUI::paint (juce::Graphics& g)
 // asks for the macro names to be refreshed).
 void MainUI::applyAccentColour()
 {
-    const auto accent = findColour (accentColourId, true);
+    const auto accent = findColour (calvet::CalvetDefaultLookAndFeel::accentColourId, true);
     if (expansionButton.findColour (juce::ToggleButton::textColourId) != accent)
         expansionButton.setColour (juce::ToggleButton::textColourId, accent);
 }

@@ -1,10 +1,10 @@
 #include "gui/frame/MainUI.h"
+#include "gui/frame/CalvetDefaultLookAndFeel.h"
 #include "gui/frame/ModulationAssignment.h"
 #include "core/VardexAudioProcessor.h"
 
 namespace
 {
-const int accentColourId = 0xd56d;
 
 juce::Colour scaled (juce::Colour c, float factor)
 {
@@ -78,7 +78,7 @@ void MainUI::mouseDrag (const juce::MouseEvent& e)
             highlightedTarget->repaint();
         }
         highlightedTarget = c;
-        dragGlow->setGlowProperties (4.0f, findColour (accentColourId, true));
+        dragGlow->setGlowProperties (4.0f, findColour (calvet::CalvetDefaultLookAndFeel::accentColourId, true));
         c->setComponentEffect (dragGlow.get());
         c->repaint();
     }
@@ -153,7 +153,7 @@ void MainUI::paintOverChildren (juce::Graphics& g)
     const auto s = dragStart.toFloat();
     const auto m = dragCurrent.toFloat();
     const float dx = m.x - s.x;
-    const auto c = findColour (accentColourId, true);
+    const auto c = findColour (calvet::CalvetDefaultLookAndFeel::accentColourId, true);
 
     juce::Path cable;
     cable.addEllipse (s.x - 4.0f, s.y - 4.0f, 8.0f, 8.0f);

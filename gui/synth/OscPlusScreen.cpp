@@ -14,7 +14,7 @@ struct SettingInfo
 
 // Resolution is the number of edit steps across the range: whole semitones for the offset,
 // 0.46 dB steps for the level.
-const SettingInfo settings[OscPlusScreen::numSettings] = {
+const SettingInfo settingInfo[OscPlusScreen::numSettings] = {
     { "Pitch",  "Set the note offset per voice of the oscillator",             "Oar",  -48.0f, 48.0f, 96.0f,   true },
     { "Detune", "Set detune amount per voice of the oscillator",               "Dar",  -1.0f,  1.0f,  100.0f,  true },
     { "Stereo", "Set pan per voice of the oscillator",                         "Pnar", 0.0f,   1.0f,  1000.0f, true },
@@ -32,7 +32,7 @@ const char* const tabProperties[2] = { "osc1VoicesTab", "osc2VoicesTab" };
 
 juce::String arrayId (int oscillator, int setting)
 {
-    return "o" + juce::String (oscillator + 1) + settings[setting].arraySuffix;
+    return "o" + juce::String (oscillator + 1) + settingInfo[setting].arraySuffix;
 }
 
 int rowsFor (const calvet::Wavetable* table)
@@ -71,7 +71,7 @@ OscPlusScreen::OscPlusScreen()
         tabs.barProportion = 0.13f;
         for (int s = 0; s < numSettings; ++s)
         {
-            const auto& info = settings[s];
+            const auto& info = settingInfo[s];
             auto& editor = editors[(size_t) osc][(size_t) s];
             editor.range = juce::NormalisableRange<float> (info.start, info.end);
             editor.range.interval = info.resolution;
@@ -139,7 +139,7 @@ void OscPlusScreen::attach (calvet::PluginState* state)
         auto& tabs = getTabs (osc);
         tabs.setCurrentTab ((int) state->getProperty (tabProperties[osc]));
         for (int s = 0; s < numSettings && s < tabs.getNumTabs(); ++s)
-            tabs.getTabButton (s)->setTooltip (settings[s].helpText);
+            tabs.getTabButton (s)->setTooltip (settingInfo[s].helpText);
     }
 }
 

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <limits>
 
+namespace AudioCallbackTests
+{
+
 namespace
 {
 struct TestPlayHead : juce::AudioPlayHead
@@ -268,3 +271,5 @@ TEST (AudioCallback, SequencerStepFollowsTheSequencerWhileItIsOff)
     render (processor, buffer, midi);
     EXPECT_EQ (processor.getPluginState().sequencerStep.load(), processor.getStepSequencer().getCurrentStep() - 1);
 }
+
+} // namespace AudioCallbackTests

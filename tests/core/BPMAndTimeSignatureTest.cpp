@@ -5,6 +5,9 @@
 #include <thread>
 #include <vector>
 
+namespace BPMAndTimeSignatureTests
+{
+
 using calvet::BPMAndTimeSignature;
 
 namespace
@@ -185,3 +188,5 @@ TEST (BPMAndTimeSignature, ChangesWrittenWhileTheTimerRunsAreNeitherLostNorTorn)
     EXPECT_EQ (check.torn.load(), 0);
     EXPECT_DOUBLE_EQ (check.lastBpm, 60.0 + (20000 % 97 + 1));
 }
+
+} // namespace BPMAndTimeSignatureTests

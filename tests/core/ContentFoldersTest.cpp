@@ -5,10 +5,11 @@
 #include "support/TestEnvironment.h"
 #include <cstdlib>
 
+namespace ContentFoldersTests
+{
+
 using calvet::PluginState;
 
-namespace
-{
 /** Points HOME (and so the application-data folder) at a fresh folder for one test. */
 struct ContentFolders : ::testing::Test
 {
@@ -37,7 +38,6 @@ struct ContentFolders : ::testing::Test
         return xml.toString();
     }
 };
-}
 
 TEST_F (ContentFolders, TheApplicationFolderLivesInTheUsersApplicationData)
 {
@@ -221,3 +221,5 @@ TEST_F (ContentFolders, RedirectionAndSettingsFilesThatAreNoPlainSmallDocumentsA
         EXPECT_EQ (read, nullptr) << name;
     }
 }
+
+} // namespace ContentFoldersTests

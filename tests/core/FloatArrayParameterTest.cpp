@@ -194,6 +194,9 @@ TEST (MultiFloatArrayParameter, XmlRoundTripAndDamagedElements)
 
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
 
+namespace FloatArrayParameterTests
+{
+
 TEST (MultiFloatArrayParameter, TakesTheFramesOfAWavetable)
 {
     MultiBandlimitedWavetable wave ("o1Tab");
@@ -213,3 +216,5 @@ TEST (MultiFloatArrayParameter, TakesTheFramesOfAWavetable)
     EXPECT_NEAR (frames.getFrame (0)->values[1536], -1.0f, 1.0e-3f);
     EXPECT_EQ (frames.getFrame (0)->id, "o1Ew0");
 }
+
+} // namespace FloatArrayParameterTests

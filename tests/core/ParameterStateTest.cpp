@@ -2,6 +2,9 @@
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 
+namespace ParameterStateTests
+{
+
 using namespace calvet;
 
 namespace
@@ -175,3 +178,5 @@ TEST (ParameterState, OverlongArrayTextsInAPresetStayInsideTheirArrays)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (unison->values[unison->length + i], 7.0f);
 }
+
+} // namespace ParameterStateTests

@@ -8,10 +8,11 @@
 #include "support/HostileFiles.h"
 #include "support/TestEnvironment.h"
 
+namespace PluginStateTests
+{
+
 using calvet::PluginState;
 
-namespace
-{
 /** The framework processor with nothing of the product: owns a bare plug-in state. */
 struct BareProcessor : calvet::QuixAudioProcessor
 {
@@ -52,7 +53,6 @@ struct StateFixture : ::testing::Test
         first.log = second.log = &log;
     }
 };
-}
 
 TEST_F (StateFixture, LookupsOfUnknownIdsFindNothing)
 {
@@ -363,3 +363,5 @@ TEST_F (StateFixture, PresetsThatWouldCrashHangOrExhaustTheHostLoadNothingAndSay
         EXPECT_TRUE (debugFile.loadFileAsString().contains (c.reasonPart)) << debugFile.loadFileAsString();
     }
 }
+
+} // namespace PluginStateTests

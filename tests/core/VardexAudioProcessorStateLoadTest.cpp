@@ -5,6 +5,9 @@
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 
+namespace VardexAudioProcessorStateLoadTests
+{
+
 namespace
 {
 const char* const testKey = "ZQXJKW";
@@ -530,3 +533,5 @@ TEST (VardexAudioProcessorStateLoad, NonNumbersInPresetFieldsCountAsMissing)
         EXPECT_EQ (second->getValue(), second->getDefaultValue()) << text;
     }
 }
+
+} // namespace VardexAudioProcessorStateLoadTests

@@ -4,6 +4,9 @@
 #include "tests/effects/EffectTestHelpers.h"
 #include <gtest/gtest.h>
 
+namespace BuildingBlocksTests
+{
+
 using namespace calvet;
 
 namespace
@@ -142,3 +145,5 @@ TEST (SineLFO, FollowsNegativeSineAndWrapsBelowOne)
     EXPECT_LT (tenth.phase, 0.01f);
     EXPECT_GE (tenth.phase, 0.0f);
 }
+
+} // namespace BuildingBlocksTests

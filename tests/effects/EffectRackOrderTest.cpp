@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace EffectRackOrderTests
+{
+
 using calvet::EffectRackOrder;
 
 namespace
@@ -110,3 +113,5 @@ TEST (EffectRackOrder, ListenerMayRemoveItselfWhileNotified)
     EXPECT_EQ (second.calls, 1);
     EXPECT_EQ (first.calls, 2);
 }
+
+} // namespace EffectRackOrderTests

@@ -5,6 +5,9 @@
 #include <map>
 #include <random>
 
+namespace EffectRackTests
+{
+
 using namespace calvet;
 
 namespace
@@ -280,3 +283,5 @@ TEST (VardexEffectRack, ResetClearsTailsButKeepsSettings)
     EXPECT_EQ (effecttest::energy (quietL.data(), 0, 8192), 0.0);
     EXPECT_EQ (rack.delay->leftLength, 4410);
 }
+
+} // namespace EffectRackTests

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <functional>
 
+namespace ImpulseResponseReadTests
+{
+
 using namespace calvet;
 
 namespace
@@ -377,3 +380,5 @@ TEST (ConvolutionReverb, AResponseLongerThanAnyRealSpaceIsCutToTheBound)
             EXPECT_NEAR (reverb.getPreparedImpulseResponse().getNumSamples(), 2.0 * wholeLength, 2.0) << c.name;
     }
 }
+
+} // namespace ImpulseResponseReadTests

@@ -3,6 +3,9 @@
 #include "tests/effects/EffectTestHelpers.h"
 #include <gtest/gtest.h>
 
+namespace ModulationEffectsTests
+{
+
 using namespace calvet;
 
 namespace
@@ -144,3 +147,5 @@ TEST (TranceGate, RacksKeepSeparateStepSlots)
     EXPECT_EQ (one.getCurrentGateStep(), 3);
     EXPECT_EQ (two.getCurrentGateStep(), 0);
 }
+
+} // namespace ModulationEffectsTests

@@ -3,6 +3,9 @@
 #include "effects/LevelMeter.h"
 #include <gtest/gtest.h>
 
+namespace RackInProcessorTests
+{
+
 TEST (RackInProcessor, HostParametersReachBothRacks)
 {
     VardexAudioProcessor processor;
@@ -88,3 +91,5 @@ TEST (LevelMeter, DisplayRmsIsTheNewestBlockWithoutWaiting)
     meter.pushSamples (silence.data(), silence.data(), 128);
     EXPECT_FLOAT_EQ (meter.getDisplayRms(), 0.0f);
 }
+
+} // namespace RackInProcessorTests

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+namespace ReverbTests
+{
+
 using namespace calvet;
 
 namespace
@@ -241,3 +244,5 @@ TEST (ConvolutionReverb, FailedLoadsKeepThePreviousResponse)
     for (const auto& path : { folder.getChildFile ("missing.wav").getFullPathName(), folder.getFullPathName(), juce::String() })
         EXPECT_TRUE (reverb.loadImpulseResponse (path)) << path;
 }
+
+} // namespace ReverbTests

@@ -2,6 +2,9 @@
 #include "support/AllocationCounter.h"
 #include <gtest/gtest.h>
 
+namespace QuixMPESynthesiserTests
+{
+
 using namespace calvet;
 
 namespace
@@ -340,3 +343,5 @@ TEST (QuixMPESynthesiser, MoreNotesThanTheReserveStillAllPlayAndEnd)
             synth.off (30 + k, channel);
     EXPECT_EQ (instrument.getNumPlayingNotes(), 0);
 }
+
+} // namespace QuixMPESynthesiserTests

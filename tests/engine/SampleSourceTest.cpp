@@ -7,6 +7,9 @@
 #include <cstring>
 #include <functional>
 
+namespace SampleSourceTests
+{
+
 using vardextest::fixtureValue;
 using vardextest::writeSampleFile;
 
@@ -410,3 +413,5 @@ TEST (SampleSource, NamedPipesAndDevicesAreSkippedWithoutWaiting)
     for (int i = 1; i < source.zones.size(); ++i)
         EXPECT_TRUE (source.zones[i]->sample == nullptr || source.zones[i]->length == 0) << i;
 }
+
+} // namespace SampleSourceTests

@@ -2,6 +2,9 @@
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 
+namespace SequencerStepsTests
+{
+
 using calvet::SequencerSteps;
 
 namespace
@@ -177,3 +180,5 @@ TEST (SequencerSteps, NonNumbersInPatternFilesCountAsMissing)
         EXPECT_EQ (describeNotes (grid), "3/24/0.00/-") << text;
     }
 }
+
+} // namespace SequencerStepsTests

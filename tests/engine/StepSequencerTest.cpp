@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace StepSequencerTests
+{
+
 using calvet::SequencerSteps;
 
 namespace
@@ -284,3 +287,5 @@ TEST (StepSequencer, BlocksNeverAllocate)
     }
     EXPECT_EQ (counter.count(), 0);
 }
+
+} // namespace StepSequencerTests

@@ -10,6 +10,9 @@
 #include <thread>
 #include "tools/common/ParameterByValue.h"
 
+namespace VardexSynthesiserTests
+{
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -598,3 +601,5 @@ TEST (VardexSynthesiser, FiltersRunTogetherGiveEachVoiceItsOwnSamples)
         EXPECT_TRUE (aloneLeft == togetherLeft && aloneRight == togetherRight) << c.what;
     }
 }
+
+} // namespace VardexSynthesiserTests

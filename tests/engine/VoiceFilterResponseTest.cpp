@@ -6,6 +6,9 @@
 #include "engine/filters/VoiceLadderFilter.h"
 #include <cmath>
 
+namespace VoiceFilterResponseTests
+{
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -146,3 +149,5 @@ TEST (VoiceFilterResponse, SettingsShapeTheCurveAsTheVoiceWould)
     EXPECT_FLOAT_EQ (curve[6], (float) R::magnitudeDb (s, 20000.0));
     EXPECT_NEAR (R::frequencyAt (3, 7, 20.0, 20000.0), 632.456, 0.01);
 }
+
+} // namespace VoiceFilterResponseTests

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 #include <functional>
 
+namespace AudioThreadAllocationTests
+{
+
 namespace
 {
 namespace S = calvet::ModulationSource;
@@ -289,3 +292,5 @@ INSTANTIATE_TEST_SUITE_P (
                    nullptr, false, true }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace
+
+} // namespace AudioThreadAllocationTests

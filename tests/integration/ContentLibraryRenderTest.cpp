@@ -10,6 +10,9 @@
 #include "support/GuiTestHelpers.h"
 #include "support/TestEnvironment.h"
 
+namespace ContentLibraryRenderTests
+{
+
 namespace
 {
 bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
@@ -146,3 +149,5 @@ TEST (ContentLibraryRender, CreateZipInstallBrowseLoadAndFavouriteAPack)
     }
     EXPECT_GT (row.getPixelAt (17, 17).getAlpha(), 0);
 }
+
+} // namespace ContentLibraryRenderTests

@@ -6,6 +6,9 @@
 #include "gui/effects/EQResponse.h"
 #include "support/TestEnvironment.h"
 
+namespace EQDisplayRenderTests
+{
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -106,3 +109,5 @@ TEST (EQDisplayRender, CurveIsWithinHalfADecibelOfTheEqInTheVst3)
         std::cout << s.name << ": largest difference " << worst << " dB over " << checked << " frequencies\n";
     }
 }
+
+} // namespace EQDisplayRenderTests

@@ -20,6 +20,9 @@
 #include <cmath>
 #include <functional>
 
+namespace EditedWaveLoadRenderTests
+{
+
 namespace
 {
 using Shape = std::function<float (float)>; // one cycle, phase 0..1
@@ -268,3 +271,5 @@ TEST (EditedWaveLoadRender, DrawnWavesAreSavedAsTheyWereRestored)
     ASSERT_NE (secondState, nullptr);
     vardextest::expectSameWaves (vardextest::savedWaves (*secondState), expected, "after the saved state");
 }
+
+} // namespace EditedWaveLoadRenderTests

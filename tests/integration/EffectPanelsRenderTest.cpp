@@ -8,6 +8,9 @@
 #include "support/GuiTestHelpers.h"
 #include "support/TestEnvironment.h"
 
+namespace EffectPanelsRenderTests
+{
+
 namespace
 {
 juce::AudioBuffer<float> renderState (const juce::File& state, const juce::File& out)
@@ -214,3 +217,5 @@ TEST (EffectPanelsRender, ChoosingCathedralAgainGivesTheDefaultSound)
         for (int i = 0; i < n; ++i)
             ASSERT_EQ (cathedral.getSample (ch, i), builtIn.getSample (ch, i)) << "channel " << ch << ", sample " << i;
 }
+
+} // namespace EffectPanelsRenderTests

@@ -3,6 +3,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "support/TestEnvironment.h"
 
+namespace EffectsRenderTests
+{
+
 namespace
 {
 int render (juce::StringArray extra, juce::String& output)
@@ -84,3 +87,5 @@ TEST (EffectsRender, APluckedNoteLeavesAFiniteReverbTail)
         EXPECT_GT (wetTail, dryTail) << algorithm << " leaves no tail after the note";
     }
 }
+
+} // namespace EffectsRenderTests

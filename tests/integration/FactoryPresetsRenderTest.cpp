@@ -11,6 +11,9 @@
 #include <future>
 #include <map>
 
+namespace FactoryPresetsRenderTests
+{
+
 namespace
 {
 struct Audio
@@ -529,3 +532,5 @@ TEST_F (FactoryPresetsRender, EveryPresetSavesTheStateItLoaded)
     }
 }
 } // namespace
+
+} // namespace FactoryPresetsRenderTests

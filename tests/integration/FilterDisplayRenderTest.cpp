@@ -11,6 +11,9 @@
 #include <juce_dsp/juce_dsp.h>
 #include <cmath>
 
+namespace FilterDisplayRenderTests
+{
+
 namespace
 {
 constexpr int fftOrder = 17;
@@ -192,3 +195,5 @@ TEST (FilterDisplayRender, HighCutoffsMatchAtAnotherSampleRate)
         { "Analog Lowpass", "12", 9000.0f, 0.5f },
     });
 }
+
+} // namespace FilterDisplayRenderTests

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include "support/TestEnvironment.h"
 
+namespace HostStressTests
+{
+
 namespace
 {
 struct StressCase
@@ -92,3 +95,5 @@ TEST (HostStress, RefusesBadArguments)
     }
 }
 }
+
+} // namespace HostStressTests

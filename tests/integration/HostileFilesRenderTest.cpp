@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
+namespace HostileFilesRenderTests
+{
+
 using vardextest::readWav;
 
 namespace
@@ -236,3 +239,5 @@ TEST (HostileFilesRender, TheEditorOpensOverSettingsFilesThatAreNoPlainSmallDocu
         EXPECT_TRUE (juce::ImageFileFormat::loadFrom (png).isValid()) << c.name;
     }
 }
+
+} // namespace HostileFilesRenderTests

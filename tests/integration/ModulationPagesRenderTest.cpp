@@ -10,6 +10,9 @@
 #include <cmath>
 #include <thread>
 
+namespace ModulationPagesRenderTests
+{
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -179,3 +182,5 @@ TEST (ModulationPagesRender, ADrawnLfoShapeIsWhatTheLfoPlays)
     EXPECT_GT (up, down * 1.02) << "plain " << plain << " up " << up << " down " << down;
     EXPECT_NE (rmsDifference (audio[1], audio[2]), 0.0);
 }
+
+} // namespace ModulationPagesRenderTests

@@ -7,6 +7,9 @@
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 
+namespace NotesRenderTests
+{
+
 namespace
 {
 /** Installs the Factory pack where the plug-in looks for its content. */
@@ -124,3 +127,5 @@ TEST (NotesRender, FactoryPresetsUseUnisonBothFiltersAndModulationAndSound)
         EXPECT_GT (peak, 0.01f) << file.getFileName();
     }
 }
+
+} // namespace NotesRenderTests

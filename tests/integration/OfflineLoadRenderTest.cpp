@@ -8,6 +8,9 @@
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 
+namespace OfflineLoadRenderTests
+{
+
 using vardextest::readWav;
 
 namespace
@@ -86,3 +89,5 @@ TEST (OfflineLoadRender, LargeWavetablesPlayFromTheFirstBlock)
     // The first blocks after the note-on already carry the patch.
     EXPECT_GT (audio.getRMSLevel (0, 256, 2048), 1.0e-3f);
 }
+
+} // namespace OfflineLoadRenderTests

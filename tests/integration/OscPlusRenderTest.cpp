@@ -9,6 +9,9 @@
 
 #include <cmath>
 
+namespace OscPlusRenderTests
+{
+
 namespace
 {
 enum class Edit { none, octaveUp, levelsDown };
@@ -108,3 +111,5 @@ TEST (OscPlusRender, PitchAndLevelBarsChangeTheRenderedNote)
     // Both voices at 0.10 instead of the default 0.71: about 17 dB quieter.
     EXPECT_NEAR (quiet.rms / plain.rms, 0.10 / 0.71, 0.03) << quiet.rms << " / " << plain.rms;
 }
+
+} // namespace OscPlusRenderTests

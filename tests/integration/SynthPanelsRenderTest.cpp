@@ -11,6 +11,9 @@
 
 #include <cmath>
 
+namespace SynthPanelsRenderTests
+{
+
 namespace
 {
 juce::File saveState (VardexAudioProcessor& processor, const juce::String& name)
@@ -205,3 +208,5 @@ TEST (SynthPanelsRender, SequencerGridCellsPlayThroughTheVst3)
     EXPECT_LT (rms (empty, 0.1, 1.4), 1.0e-4);
     EXPECT_GT (rms (filled, 0.1, 1.4), 0.01);
 }
+
+} // namespace SynthPanelsRenderTests

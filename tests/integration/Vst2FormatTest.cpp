@@ -4,6 +4,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "support/TestEnvironment.h"
 
+namespace Vst2FormatTests
+{
+
 #ifdef VARDEX_VST2_PATH
 
 namespace
@@ -121,3 +124,5 @@ TEST (Vst2Format, HostLoadsAThirdPartyVst2PluginAndProcessesAudio)
 }
 
 #endif
+
+} // namespace Vst2FormatTests

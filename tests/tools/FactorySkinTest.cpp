@@ -5,8 +5,9 @@
 #include "gui/frame/MainUILayout.h"
 #include "support/TestEnvironment.h"
 
-namespace
+namespace FactorySkinTests
 {
+
 const juce::String skinPath = "Expansions/Factory/Skins/01 Light";
 
 /** The skin is drawn once for the whole suite (and once more to check it comes out the same). */
@@ -156,7 +157,6 @@ double meanDifference (const juce::Image& a, const juce::Image& b)
         }
     return sum / (4.0 * a.getWidth() * a.getHeight());
 }
-} // namespace
 
 TEST_F (FactorySkin, HoldsEveryPictureAtFullAndHalfSize)
 {
@@ -457,3 +457,5 @@ TEST_F (FactorySkin, BackgroundFitsEveryControlOfTheMainScreen)
         EXPECT_GT (checked, 50);
     }
 }
+
+} // namespace FactorySkinTests

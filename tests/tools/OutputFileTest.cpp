@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace OutputFileTests
+{
+
 namespace
 {
 bool isFifo (const juce::File& f)
@@ -65,3 +68,5 @@ TEST (OutputFile, WritesWholeOrNotAtAllAndNeverReplacesWhatIsNoFile)
     for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
         EXPECT_FALSE (f.getFileName().startsWith (".")) << f.getFullPathName();
 }
+
+} // namespace OutputFileTests

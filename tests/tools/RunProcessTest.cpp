@@ -3,6 +3,9 @@
 #include <atomic>
 #include <thread>
 
+namespace RunProcessTests
+{
+
 namespace
 {
 struct Case
@@ -81,3 +84,5 @@ TEST (RunProcess, ThreadsSideBySideKeepTheirOwnOutputAndFiles)
     EXPECT_EQ (lostReads.load(), 0);
 }
 } // namespace
+
+} // namespace RunProcessTests

@@ -9,8 +9,9 @@
 #include "support/TestEnvironment.h"
 #include "support/VirtualDisplay.h"
 
-namespace
+namespace ExpansionsTests
 {
+
 void writeText (const juce::File& file, const juce::String& text)
 {
     file.getParentDirectory().createDirectory();
@@ -87,7 +88,6 @@ struct PackPage : ::testing::Test
     bool waitForJob() { return pumpUntil ([this] { return page->getList().getProgressTile() == nullptr
                                                           && ! page->getList().getWorker().isBusy(); }); }
 };
-} // namespace
 
 TEST_F (PackPage, CreatingAPackMakesExactlyTheStandardLayoutAndATileWithTheDefaultPicture)
 {
@@ -269,8 +269,6 @@ TEST_F (PackPage, DroppedArchiveInstallsAPackAndACorruptOneLeavesNoTileNoFolderA
     EXPECT_FALSE (page->getList().getWorker().isBusy());
 }
 
-namespace
-{
 /** A pack big enough that packing it takes a while. */
 void writeBigPack (const juce::File& folder)
 {
@@ -278,7 +276,6 @@ void writeBigPack (const juce::File& folder)
     juce::MemoryBlock block (8 * 1024 * 1024, true);
     for (int i = 0; i < 12; ++i)
         ASSERT_TRUE (folder.getChildFile ("Samples/" + juce::String (i) + ".wav").replaceWithData (block.getData(), block.getSize()));
-}
 }
 
 TEST_F (PackPage, ARequestWhileAJobRunsIsRefusedAndLeavesItsTileAlone)
@@ -365,3 +362,5 @@ TEST (PackPageOnDisplay, ANameTypedRightAfterCreateExpMakesThePack)
     EXPECT_EQ (page.getList().getContent().getNumTiles(), 2);
     page.removeFromDesktop();
 }
+
+} // namespace ExpansionsTests

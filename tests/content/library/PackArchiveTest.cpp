@@ -5,6 +5,9 @@
 #include "content/library/PackName.h"
 #include "support/TestEnvironment.h"
 
+namespace PackArchiveTests
+{
+
 namespace
 {
 void writeText (const juce::File& file, const juce::String& text)
@@ -312,3 +315,5 @@ TEST (PackName, AcceptsOneLegalComponentInsideTheRootOnly)
     ASSERT_TRUE (vardextest::makeTemporaryFolder ("elsewhere").createSymbolicLink (root.getChildFile ("Linked"), true));
     EXPECT_EQ (PackName::resolvePackFolder (root, "Linked"), juce::File());
 }
+
+} // namespace PackArchiveTests

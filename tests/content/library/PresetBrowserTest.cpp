@@ -6,8 +6,9 @@
 #include "support/GuiTestHelpers.h"
 #include "support/TestEnvironment.h"
 
-namespace
+namespace PresetBrowserTests
 {
+
 struct Recorder : PresetBrowser::Listener
 {
     juce::StringArray events;
@@ -48,7 +49,6 @@ struct Browser : ::testing::Test
 
     void key (int code) { browser->getPresetColumn().keyPressed (juce::KeyPress (code)); }
 };
-} // namespace
 
 TEST_F (Browser, ListsSortWithoutCaseAndSelectedFolderDropsItsLastDot)
 {
@@ -189,3 +189,5 @@ TEST_F (Browser, NamesFromTheSavedStateThatLeaveThePackSelectAndCopyNothing)
     EXPECT_EQ (PresetBrowser::presetRootFor (expansions, "Mine"), presets);
     EXPECT_EQ (PresetBrowser::presetRootFor (expansions, "../Mine"), expansions.getChildFile ("Factory/Presets"));
 }
+
+} // namespace PresetBrowserTests

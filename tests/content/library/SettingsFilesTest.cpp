@@ -7,6 +7,9 @@
 #include "support/TestEnvironment.h"
 #include <juce_audio_utils/juce_audio_utils.h>
 
+namespace SettingsFilesTests
+{
+
 namespace
 {
 juce::MemoryBlock bytesOf (const juce::File& f)
@@ -152,3 +155,5 @@ TEST (SkinColours, MainColourReachesEveryIdItDrivesAndTintKeepsAlpha)
     EXPECT_NEAR (logo.getPixelAt (1, 0).getRed(), 255, 2);
     EXPECT_EQ (logo.getPixelAt (2, 0).getAlpha(), 0);
 }
+
+} // namespace SettingsFilesTests

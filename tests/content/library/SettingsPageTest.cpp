@@ -11,8 +11,9 @@
 #include "support/FakeMenuRunner.h"
 #include "support/TestEnvironment.h"
 
-namespace
+namespace SettingsPageTests
 {
+
 struct FakeHost : SettingsHost
 {
     juce::Component screen;
@@ -57,7 +58,6 @@ struct SettingsPage : ::testing::Test
     GeneralTab& general() { return page->getGeneralTab(); }
     std::unique_ptr<juce::XmlElement> savedSettings() { return state.loadSettings(); }
 };
-} // namespace
 
 TEST_F (SettingsPage, ASkinSwitchSavesTheOldColoursAndLoadsTheNewAndBack)
 {
@@ -220,3 +220,5 @@ TEST (SettingsPageWithProcessor, MpeSwitchFollowsItsParameterAndLetsGoOfItWhenCl
     mpe->setValue (0.0f); // must not reach the closed page
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
+
+} // namespace SettingsPageTests

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include "engine/modulation/EnvelopeStages.h"
 
+namespace EnvelopeStagesTests
+{
+
 using calvet::EnvelopeStages;
 
 namespace
@@ -306,3 +309,5 @@ TEST (EnvelopeStages, LookupTableFollowsTheSegments)
     plain.updateLookupTable (256);
     EXPECT_EQ (plain.getLookupValue (200), 0.0f);
 }
+
+} // namespace EnvelopeStagesTests

@@ -2,6 +2,9 @@
 #include "engine/modulation/ModulationMatrixState.h"
 #include "engine/modulation/ModulationNames.h"
 
+namespace ModulationMatrixStateTests
+{
+
 using calvet::ModulationMatrixState;
 using Row = ModulationMatrixState::Row;
 
@@ -326,3 +329,5 @@ TEST (ModulationMatrixState, UnreadableAmountsKeepTheRowsAmount)
         EXPECT_EQ (state->getRow (4)->getAmount(), -0.5f);
     }
 }
+
+} // namespace ModulationMatrixStateTests

@@ -4,6 +4,9 @@
 #include "support/AllocationCounter.h"
 #include "support/AudioFixtures.h"
 
+namespace ModulationMatrixTests
+{
+
 using calvet::ModulationMatrix;
 using calvet::ModulationMatrixState;
 
@@ -266,3 +269,5 @@ TEST (ModulationMatrix, RenderingAllocatesNothing)
     }
     EXPECT_EQ (counter.count(), 0);
 }
+
+} // namespace ModulationMatrixTests

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
+namespace SilentVoiceStartTests
+{
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -109,3 +112,5 @@ TEST (SilentVoiceStart, FirstNoteAfterAChangeMatchesTheReopenedProject)
         EXPECT_LT (maxDifference (played, replayed), 1.0e-4 * juce::jmax (1.0, rms (played) * 10.0));
     }
 }
+
+} // namespace SilentVoiceStartTests

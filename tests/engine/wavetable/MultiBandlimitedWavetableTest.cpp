@@ -11,10 +11,11 @@
 #include <functional>
 #include <thread>
 
+namespace MultiBandlimitedWavetableTests
+{
+
 using namespace calvet;
 
-namespace
-{
 struct RecordingListener : Wavetable::Listener
 {
     void wavetableChanged (Wavetable*) override
@@ -45,7 +46,6 @@ bool waitForLoad (MultiBandlimitedWavetable& table, int timeoutMs = 20000)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
     return true;
-}
 }
 
 class MultiWavetableTest : public ::testing::Test
@@ -548,3 +548,5 @@ TEST_F (MultiWavetableTest, FrameArraysReadBackTheFilesCycles)
         worst = std::max (worst, std::abs (arrays.getFrame (1)->values[k] - expected[(size_t) k]));
     EXPECT_LT (worst, 1.0e-5f) << "a 4096-sample frame comes back at 2048 values, unshifted";
 }
+
+} // namespace MultiBandlimitedWavetableTests

@@ -14,6 +14,9 @@
 #include <cmath>
 #include <thread>
 
+namespace SharedBandlimitedTablesTests
+{
+
 using namespace calvet;
 
 namespace
@@ -334,3 +337,5 @@ TEST (SharedTablesWhileRendering, AnotherInstanceLoadsAndReleasesTheTableThisOne
     playing.releaseResources();
     EXPECT_TRUE (audio.allFinite());
 }
+
+} // namespace SharedBandlimitedTablesTests

@@ -7,6 +7,9 @@
 #include "WaveFileFixtures.h"
 #include "support/AllocationCounter.h"
 
+namespace WaveTableOscillatorTests
+{
+
 using namespace calvet;
 
 namespace
@@ -812,3 +815,5 @@ TEST (SSEBandlimitedWavetableOsc, NeverReadsPastAWave)
     EXPECT_TRUE (std::isfinite (a) && std::isfinite (b) && std::isfinite (c) && std::isfinite (d));
     EXPECT_EQ (lfo.getReadLimit(), 54 * 4096);
 }
+
+} // namespace WaveTableOscillatorTests

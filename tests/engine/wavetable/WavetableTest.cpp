@@ -7,10 +7,11 @@
 #include <complex>
 #include <numeric>
 
+namespace WavetableTests
+{
+
 using namespace calvet;
 
-namespace
-{
 double noteFrequency (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
 
 struct CountingListener : Wavetable::Listener
@@ -18,7 +19,6 @@ struct CountingListener : Wavetable::Listener
     void wavetableChanged (Wavetable*) override { ++changes; }
     int changes = 0;
 };
-}
 
 TEST (PerformComplexFFT, MatchesDirectTransform)
 {
@@ -313,3 +313,5 @@ TEST (Wavetable, StoredPathsResolveOnlyInsideTheFolder)
             EXPECT_EQ (resolved, folder.getChildFile (c.expected)) << c.stored;
     }
 }
+
+} // namespace WavetableTests

@@ -4,6 +4,9 @@
 #include <future>
 #include <random>
 
+namespace EffectTabDragTests
+{
+
 TEST (EffectTabDrag, RowsAreClampedToTheList)
 {
     struct Case { int y; int expected; };
@@ -70,3 +73,5 @@ TEST (EffectTabDrag, OrderListenersRunWithTheOrdersLockReleased)
 
     EXPECT_EQ (probe.lockFree, (juce::Array<bool> { true, true }));
 }
+
+} // namespace EffectTabDragTests

@@ -2,6 +2,9 @@
 #include "tests/support/TestEnvironment.h"
 #include <gtest/gtest.h>
 
+namespace ImpulseResponseLibraryTests
+{
+
 namespace
 {
 juce::File writeFile (const juce::File& f, const juce::String& text = "RIFF")
@@ -77,3 +80,5 @@ TEST (ImpulseResponseLibrary, CopiesADropIntoTheFolderReplacingAnOlderCopy)
     EXPECT_FALSE (ImpulseResponseLibrary::copyIntoFolder (root.getChildFile ("gone.wav"), folder));
     EXPECT_FALSE (ImpulseResponseLibrary::copyIntoFolder (dropped, juce::File()));
 }
+
+} // namespace ImpulseResponseLibraryTests

@@ -4,6 +4,9 @@
 #include "support/GuiTestHelpers.h"
 #include <gtest/gtest.h>
 
+namespace MultiEQComponentTests
+{
+
 namespace
 {
 void pumpMessages (int ms = 5)
@@ -189,3 +192,5 @@ TEST (MultiEQComponent, WheelOverAHandleChangesItsBandwidth)
     pumpMessages();
     EXPECT_EQ (eq.real ("eqB2BW"), other);
 }
+
+} // namespace MultiEQComponentTests

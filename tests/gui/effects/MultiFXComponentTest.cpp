@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace MultiFXComponentTests
+{
+
 namespace
 {
 /** A processor with both rack pages attached, laid out at the design size. */
@@ -336,3 +339,5 @@ TEST (MultiFXComponent, HostRestoreOnAnotherThreadUpdatesThePagesOnTheMessageThr
     EXPECT_EQ (reverb->getImpulseResponseButton().getButtonText(), "Restored Hall");
     EXPECT_TRUE (reverb->getImpulseResponseButton().isVisible());
 }
+
+} // namespace MultiFXComponentTests

@@ -6,6 +6,9 @@
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 
+namespace ReverbComponentTests
+{
+
 namespace
 {
 void pumpMessages (int ms = 5)
@@ -218,3 +221,5 @@ TEST (ReverbComponent, FactoryResponsesAreOfferedAndCathedralGivesBackTheDefault
     EXPECT_EQ (panel.getImpulseResponseButton().getButtonText(), "Cathedral");
     EXPECT_TRUE (playsTheBuiltInResponse());
 }
+
+} // namespace ReverbComponentTests

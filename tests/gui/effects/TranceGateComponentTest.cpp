@@ -2,6 +2,9 @@
 #include "core/VardexAudioProcessor.h"
 #include <gtest/gtest.h>
 
+namespace TranceGateComponentTests
+{
+
 namespace
 {
 void pumpMessages (int ms = 5)
@@ -100,3 +103,5 @@ TEST (TranceGateComponent, ActiveStepsFollowTheStepsParameter)
     rack1.attach (&state, "efRa");
     EXPECT_EQ (rack1.getStepDisplay().numActiveColumns, 8);
 }
+
+} // namespace TranceGateComponentTests

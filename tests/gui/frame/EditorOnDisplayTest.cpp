@@ -8,6 +8,9 @@
 #include "support/TestEnvironment.h"
 #include "support/VirtualDisplay.h"
 
+namespace EditorOnDisplayTests
+{
+
 namespace
 {
 /** Counts the paints that reach the main screen, and those on the render thread. */
@@ -110,3 +113,5 @@ TEST (EditorOnDisplay, WithoutOpenGLTheWindowPaintsInSoftware)
     window.probe.repaint();
     EXPECT_TRUE (vardextest::dispatchUntil ([&] { return window.probe.paints.load() > before; }));
 }
+
+} // namespace EditorOnDisplayTests

@@ -8,6 +8,9 @@
 #include "gui/frame/VardexLookAndFeel.h"
 #include "support/GuiTestHelpers.h"
 
+namespace KnobTests
+{
+
 using calvet::Knob;
 namespace FilmStrip = calvet::FilmStrip;
 
@@ -386,3 +389,5 @@ TEST (MacroKnob, IgnoresHoverButTurnsLikeAKnob)
     EXPECT_FALSE (knob.dragFlagA);
     EXPECT_FALSE (knob.dragFlagB);
 }
+
+} // namespace KnobTests

@@ -10,6 +10,9 @@
 #include "support/FakeMenuRunner.h"
 #include "support/TestEnvironment.h"
 
+namespace MainUIContentTests
+{
+
 namespace
 {
 void pumpMessages (int ms = 10)
@@ -142,7 +145,9 @@ TEST (MainUIContent, PresetButtonsWithNothingToStepToChangeNothing)
             EXPECT_NE (screen.state().getBankName(), "Presets") << pack;
         }
         if (pack == "Bare")
+        {
             EXPECT_EQ (screen.state().getBankName(), bankBefore);
+        }
     }
 }
 
@@ -452,3 +457,5 @@ TEST (MainUIContent, LocatingTheContentListsEachSampleMenuEntryOnce)
     ui.buttonClicked (&ui.oscAWavetableMenuButton);
     EXPECT_TRUE (waitForWave (*state.getWavetable ("o1Tab"), "Found")) << state.getWavetable ("o1Tab")->getDisplayName();
 }
+
+} // namespace MainUIContentTests

@@ -5,6 +5,9 @@
 #include "core/VardexAudioProcessor.h"
 #include "support/GuiTestHelpers.h"
 
+namespace MainUIOscPlusTests
+{
+
 namespace
 {
 struct OpenScreen
@@ -83,3 +86,5 @@ TEST (MainUIOscPlus, PositionBarEditPreviewsTheFrameAndPutsTheDisplayBack)
         EXPECT_DOUBLE_EQ (display.position, 0.25 * frames);
     }
 }
+
+} // namespace MainUIOscPlusTests

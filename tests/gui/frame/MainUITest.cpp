@@ -7,6 +7,9 @@
 #include "support/TestEnvironment.h"
 #include <thread>
 
+namespace MainUITests
+{
+
 namespace
 {
 void pumpMessages (int ms = 20)
@@ -466,3 +469,5 @@ TEST (MainUI, MetersRepaintOnlyWhenTheLevelShowsAnotherFrame)
     }
     EXPECT_DOUBLE_EQ (ui.leftMeter.getValue(), ui.leftMeter.getMinimum());
 }
+
+} // namespace MainUITests

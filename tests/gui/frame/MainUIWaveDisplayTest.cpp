@@ -11,6 +11,9 @@
 #include "support/TestEnvironment.h"
 #include "gui/frame/MenuRunner.h"
 
+namespace MainUIWaveDisplayTests
+{
+
 namespace
 {
 struct OpenScreen
@@ -254,3 +257,5 @@ TEST (MainUIWaveDisplays, AnLfoShapeChosenFromTheMenuIsSavedAndRestored)
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (restored.getPluginState().getWavetable ("l1Wa")->getDisplayName(), chosenName);
 }
+
+} // namespace MainUIWaveDisplayTests

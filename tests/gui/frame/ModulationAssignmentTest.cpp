@@ -3,6 +3,9 @@
 #include "engine/modulation/ModulationMatrixState.h"
 #include "engine/modulation/ModulationNames.h"
 
+namespace ModulationAssignmentTests
+{
+
 namespace
 {
 using Write = ModulationAssignment::Write;
@@ -110,3 +113,5 @@ TEST (ModulationAssignment, ApplyWritesTheRowWithTheStatesNames)
 
     EXPECT_FALSE (ModulationAssignment::apply ({}, m.state));
 }
+
+} // namespace ModulationAssignmentTests

@@ -5,6 +5,9 @@
 #include "gui/frame/VardexAudioProcessorEditor.h"
 #include "support/TestEnvironment.h"
 
+namespace QuixAudioProcessorEditorTests
+{
+
 namespace
 {
 /** A processor whose content folder is a fresh temporary folder. */
@@ -223,3 +226,5 @@ TEST (QuixAudioProcessorEditor, FitStoredSizeKeepsValidSizesExactly)
         ASSERT_EQ (fitted, juce::Point<int> (w, h)) << w << " x " << h;
     }
 }
+
+} // namespace QuixAudioProcessorEditorTests

@@ -2,6 +2,9 @@
 #include "gui/frame/QuixListBox.h"
 #include "support/GuiTestHelpers.h"
 
+namespace QuixListBoxTests
+{
+
 using calvet::QuixListBox;
 
 namespace
@@ -219,3 +222,5 @@ TEST (QuixListBox, WithoutAModelNothingHappens)
     list.setRowHeight (30);
     EXPECT_EQ (list.getViewport()->getVerticalScrollBar().getSingleStepSize(), 30.0);
 }
+
+} // namespace QuixListBoxTests

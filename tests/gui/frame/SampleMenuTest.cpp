@@ -2,6 +2,9 @@
 #include "gui/frame/SampleMenu.h"
 #include "support/TestEnvironment.h"
 
+namespace SampleMenuTests
+{
+
 namespace
 {
 void touch (const juce::File& file)
@@ -92,3 +95,5 @@ TEST (SampleMenu, ChoosingAnItem)
         EXPECT_EQ (choice.path, c.path) << c.id;
     }
 }
+
+} // namespace SampleMenuTests

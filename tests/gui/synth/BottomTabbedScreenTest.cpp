@@ -5,6 +5,9 @@
 #include "core/VardexAudioProcessor.h"
 #include <gtest/gtest.h>
 
+namespace BottomTabbedScreenTests
+{
+
 namespace
 {
 struct OpenTabs
@@ -131,3 +134,5 @@ TEST (BottomTabbedScreen, DragHandlesCarryTheirRowAndSource)
         EXPECT_EQ (button->getProperties()["Source"].toString(), "e" + juce::String ((row - 48) / 4 + 1));
     }
 }
+
+} // namespace BottomTabbedScreenTests

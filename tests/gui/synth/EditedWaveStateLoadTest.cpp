@@ -16,6 +16,9 @@
 #include "support/TestEnvironment.h"
 #include <vector>
 
+namespace EditedWaveStateLoadTests
+{
+
 namespace
 {
 /** Pumps the message loop until no wave of the instance loads in the background. */
@@ -368,3 +371,5 @@ TEST (EditedWaveStateLoad, ATableNeverDrawnOnOpensInItsEditorAsItsFilesHoldIt)
 
     pack.deleteRecursively();
 }
+
+} // namespace EditedWaveStateLoadTests

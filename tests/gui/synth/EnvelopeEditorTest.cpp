@@ -3,6 +3,9 @@
 #include "gui/synth/MultiStageEnvelopeComponent.h"
 #include "tests/support/GuiTestHelpers.h"
 
+namespace EnvelopeEditorTests
+{
+
 using calvet::EnvelopeStages;
 using calvet::MultiStageEnvelopeDisplay;
 using calvet::MultiStageEnvelopeComponent;
@@ -343,3 +346,5 @@ TEST (MultiStageEnvelopeComponent, CompactLayoutShowsOnlyTheSimpleDisplay)
     EXPECT_EQ (panel.getDisplay().getBounds(), juce::Rectangle<int> (0, 10, 500, 190));
     EXPECT_TRUE (panel.getDisplay().isSimpleMode());
 }
+
+} // namespace EnvelopeEditorTests

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
+namespace ExpressionEnvelopeTests
+{
+
 namespace
 {
 struct Editor
@@ -218,3 +221,5 @@ TEST (ExpressionEnvelope, TimerRepaintsOnlyWhenTheDotMoves)
         EXPECT_EQ (repaints.count, step.expectedRepaints) << "input " << step.input << ", output " << step.output;
     }
 }
+
+} // namespace ExpressionEnvelopeTests

@@ -4,6 +4,9 @@
 #include "gui/synth/GateComponent.h"
 #include "support/GuiTestHelpers.h"
 
+namespace GateComponentTests
+{
+
 namespace
 {
 struct RecordingListener : GateComponent::Listener
@@ -197,3 +200,5 @@ TEST (GateComponent, BipolarBarsGrowFromTheCentre)
     EXPECT_FALSE (isBar (70, 50));
     f.gate.setLookAndFeel (nullptr);
 }
+
+} // namespace GateComponentTests

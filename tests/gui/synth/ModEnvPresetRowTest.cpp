@@ -8,6 +8,9 @@
 #include "support/TestEnvironment.h"
 #include "gui/frame/VardexLookAndFeel.h"
 
+namespace ModEnvPresetRowTests
+{
+
 namespace
 {
 /** A preset whose middle point sits at peak. */
@@ -252,3 +255,5 @@ TEST (ModEnvPresetRow, RowLabelsFitTheirButtons)
     }
     page.setLookAndFeel (nullptr);
 }
+
+} // namespace ModEnvPresetRowTests

@@ -3,6 +3,9 @@
 #include "gui/synth/ModulationEnvelopeComponent.h"
 #include "support/TestEnvironment.h"
 
+namespace ModulationEnvelopeEditorTests
+{
+
 using calvet::EnvelopeStages;
 using calvet::ModulationEnvelopeComponent;
 using calvet::ModulationEnvelopeDisplay;
@@ -284,3 +287,5 @@ TEST (ModulationEnvelopeDisplay, NegativePolarityFillsTowardsTheTopAndLabelsTheS
     p.panel.getPolarityBox().setSelectedId (2, juce::sendNotificationSync);
     EXPECT_TRUE (fillAt (300, 100));
 }
+
+} // namespace ModulationEnvelopeEditorTests

@@ -5,6 +5,9 @@
 #include "MenuWalk.h"
 #include <gtest/gtest.h>
 
+namespace ModulationPagesTests
+{
+
 namespace
 {
 /** Counts every change the matrix state announces and every amount-parameter value change. */
@@ -282,3 +285,5 @@ TEST (ModulationPages, EnvelopeSlidersMoveTheirParameterAndNoRow)
     EXPECT_FLOAT_EQ (state.getParameter ("e2De")->getRealValue(), (float) target);
     EXPECT_EQ (spy.rowNotices, 0);
 }
+
+} // namespace ModulationPagesTests

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
+namespace WaveDisplaySelectorTests
+{
+
 namespace
 {
 constexpr int frameLength = 2048;
@@ -612,3 +615,5 @@ TEST (WaveDisplaySelector, ButtonsShowWhileTheMouseIsOverTheDisplayOrItsButtons)
     display.hoverShade = false;
     EXPECT_EQ (paintOf (display).getPixelAt (120, 2).getAlpha(), 0);
 }
+
+} // namespace WaveDisplaySelectorTests

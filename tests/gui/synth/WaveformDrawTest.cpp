@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
+namespace WaveformDrawTests
+{
+
 namespace
 {
 struct Surface
@@ -286,3 +289,5 @@ TEST (WaveformDrawShapeSelector, ClicksSelectTheToolUnderTheMouseAndHoverClears)
     palette.paintEntireComponent (g, false);
     EXPECT_GT (image.getPixelAt (130, 50).getAlpha(), 0);   // the selected cell is filled
 }
+
+} // namespace WaveformDrawTests

@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+namespace WavetableEditorTests
+{
+
 namespace
 {
 float frameValue (int frame, int k)
@@ -615,3 +618,5 @@ TEST (WavetableSelectorItem, TilesReadTheFrameWithAStrideFromOneWidthIn)
         EXPECT_NEAR (points[(size_t) c.point], c.expected, 1.0e-2f) << c.point;
     EXPECT_EQ (points[199], -1.0f) << "one value per x = 1 .. width - 1";
 }
+
+} // namespace WavetableEditorTests
