@@ -9,7 +9,6 @@
 
 namespace
 {
-
 int propertyAsInt (const calvet::PluginState& state, const char* name)
 {
     const auto value = state.getProperty (name);
