@@ -80,6 +80,8 @@ public:
     virtual float getRealValueFor (float normalisedValue) const;
     /** The text of the current value. */
     juce::String getCurrentText() const { return getTextFor (getValue()); }
+    /** The normalised value of a value in parameter units, kept to the range. */
+    float realToNormalised (float realValue) const;
 
     //==============================================================================
     const juce::String& getID() const noexcept { return id; }
@@ -188,7 +190,6 @@ protected:
     virtual float getNormalisedForText (const juce::String& text) const;
 
     float rangeToReal (float normalisedValue) const { return range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalisedValue)); }
-    float realToNormalised (float realValue) const;
     void selectComboItem (juce::ComboBox*, juce::NotificationType);
 
     /** Item ID of a bound combo box minus the real value it stands for: 1 for lists

@@ -34,6 +34,7 @@ VardexAudioProcessor::VardexAudioProcessor()
     createItemLists();
 
     createParameters();
+    ampEnvelope = pluginState.getEnvelopeStages ("maEn");
     if (auto* matrix = pluginState.getModulationMatrixState())
         matrix->addListener (this);
     createGlobalParameters();
@@ -91,6 +92,9 @@ VardexAudioProcessor::VardexAudioProcessor()
     outputLimiter.resetGainRamp();
 
     chunkMidi.ensureSize (8192);
+
+    // A fresh patch's amplitude parameters show the shape it plays, as after any load.
+    setAmpEnvelopeParametersFromShape();
 
     // Only now is every object a load reaches in place.
     pluginState.enablePresetLoading();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/QuixAudioProcessor.h"
+#include "engine/modulation/EnvelopeStages.h"
 #include "engine/modulation/ModulationMatrixState.h"
 #include "engine/synth/VardexMPESynthesiser.h"
 #include "engine/samples/SampleSource.h"
@@ -81,6 +82,13 @@ public:
     void updateLfoSpeedModRanges (int lfoIndex, float oscillatorMode);
     void applyNoteLayout (bool mpeOn);
     void applyPitchRange (float semitones);
+    /** Sets "Attack", "Decay", "Sustain" and "Release" to the amplitude shape's points, which
+        stay as they are: after every load, so that the shape a patch saved keeps playing. */
+    void setAmpEnvelopeParametersFromShape();
+
+    /** The amplitude envelope's host parameters and the points of "maEn" each one moves. */
+    struct AmpEnvelopeParameter { const char* id; calvet::EnvelopeStages::StageControl control; };
+    static const AmpEnvelopeParameter ampEnvelopeParameters[4];
 
     //==============================================================================
     VardexMPESynthesiser& getSynthesiser() noexcept { return synthesiser; }
@@ -143,6 +151,12 @@ private:
     StepSequencer stepSequencer { &pluginState.noteGrid };
     Overdrive masterOverdrive;
     HalvernLimiter outputLimiter;
+
+    /** The shape "maEn", which the amplitude envelope's parameters move. */
+    calvet::EnvelopeStages* ampEnvelope = nullptr;
+    /** Set while a load brings its shape and its parameters, and while the parameters are set
+        from the shape: the parameters then do not move the points. */
+    std::atomic<bool> ampParametersFollowShape { false };
 
     double currentSampleRate = 44100.0;
     juce::MidiBuffer chunkMidi;

@@ -26,6 +26,11 @@ const char* const voiceParameterIds[] = {
     "m1Trig", "m2Trig", "m3Trig", "vel", "velC", "vol" };
 } // namespace
 
+const VardexAudioProcessor::AmpEnvelopeParameter VardexAudioProcessor::ampEnvelopeParameters[] = {
+    { "envAtt", calvet::EnvelopeStages::attackControl }, { "envDec", calvet::EnvelopeStages::decayControl },
+    { "envSus", calvet::EnvelopeStages::sustainControl }, { "envRel", calvet::EnvelopeStages::releaseControl },
+};
+
 //==============================================================================
 void VardexAudioProcessor::registerParameterCallbacks()
 {
@@ -198,6 +203,35 @@ void VardexAudioProcessor::registerVoiceCallbacks()
     for (int k = 0; k < 4; ++k)
         pluginState.addParameterCallback ("l" + juce::String (k + 1) + "Os",
                                           [this, k] (float v) { updateLfoSpeedModRanges (k, v); }, true);
+
+    // The amplitude envelope plays the shape "maEn"; its four host parameters move the shape's
+    // points, so automation is heard whether or not the editor is open.
+    for (const auto& stage : ampEnvelopeParameters)
+        pluginState.addParameterCallback (stage.id, [this, control = stage.control] (float v)
+        {
+            if (ampEnvelope != nullptr && ! ampParametersFollowShape.load())
+                ampEnvelope->setControlValue (control, v);
+        }, false);
+}
+
+void VardexAudioProcessor::setAmpEnvelopeParametersFromShape()
+{
+    if (ampEnvelope == nullptr)
+        return;
+
+    // The shape is what plays: the parameters take its values without moving it (a point
+    // beyond a parameter's range stays where it is).
+    const bool wasFollowing = ampParametersFollowShape.exchange (true);
+    // A parameter that already stands for its point keeps its own value, which the point
+    // was set from: a value a host set comes back from a save and a restore as it was. The
+    // shape saves its points as shorter texts than the parameters' values, so "stands for"
+    // means: the parameter's value is saved as the same point text.
+    for (const auto& stage : ampEnvelopeParameters)
+        if (auto value = ampEnvelope->getControlValue (stage.control))
+            if (auto* parameter = pluginState.getParameter (stage.id))
+                if (juce::String (parameter->getRealValue()) != juce::String (*value))
+                    parameter->setValue (parameter->realToNormalised (*value));
+    ampParametersFollowShape = wasFollowing;
 }
 
 void VardexAudioProcessor::updateLfoSpeedModRanges (int lfo, float value)

@@ -57,6 +57,9 @@ float VardexAudioProcessor::updateLegacyParameterValue (const juce::String& id, 
 
 void VardexAudioProcessor::stateAboutToLoad()
 {
+    // The load brings the amplitude shape and its four parameters apart: until it is done,
+    // the parameters it sets must not move the shape's points.
+    ampParametersFollowShape = true;
     synthesiser.turnOffAllVoices (false);
 
     const juce::ScopedLock sl (getCallbackLock());
@@ -76,6 +79,10 @@ void VardexAudioProcessor::stateAboutToLoad()
 
 void VardexAudioProcessor::stateLoaded()
 {
+    // The shape wins over parameters that disagree with it, so a patch sounds as it was saved.
+    setAmpEnvelopeParametersFromShape();
+    ampParametersFollowShape = false;
+
     restoreEditedWaves();
 
     auto* mono = pluginState.getParameter (ParameterIDs::moPo);

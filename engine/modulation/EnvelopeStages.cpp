@@ -241,6 +241,42 @@ int EnvelopeStages::getLoopStart() const noexcept
     return juce::jlimit (0, getLastPointIndex(), loopStart.load (relaxed));
 }
 
+int EnvelopeStages::getPointOf (StageControl control) const noexcept
+{
+    int index = -1;
+    switch (control)
+    {
+        case attackControl:    index = 1; break;
+        case holdControl:      index = 2; break;
+        case decayControl:     index = 3; break;
+        case sustainControl:   index = getLoopStart(); break;
+        case releaseControl:   index = getNumPoints() - 1; break;
+        case numStageControls: break;
+    }
+    return juce::isPositiveAndBelow (index, getNumPoints()) ? index : -1;
+}
+
+std::optional<float> EnvelopeStages::getControlValue (StageControl control) const noexcept
+{
+    const int index = getPointOf (control);
+    if (index < 0)
+        return std::nullopt;
+    return control == sustainControl ? getAmp (index) : getTime (index);
+}
+
+bool EnvelopeStages::setControlValue (StageControl control, float value) noexcept
+{
+    const int index = getPointOf (control);
+    if (index < 0 || ! std::isfinite (value))
+        return false;
+
+    if (control == sustainControl)
+        setAmp (index, juce::jlimit (0.0f, 1.0f, value));
+    else
+        setTime (index, juce::jmax (0.0f, value));
+    return true;
+}
+
 int EnvelopeStages::getLoopEnd() const noexcept
 {
     return juce::jlimit (-1, getLastPointIndex(), loopEnd.load (relaxed));

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <array>
 #include <atomic>
+#include <optional>
 
 namespace calvet
 {
@@ -96,6 +97,19 @@ public:
     int getLoopStart() const noexcept;
     /** Loop end clamped to -1 (none) .. last point. */
     int getLoopEnd() const noexcept;
+
+    /** The values an envelope panel's five controls stand for: attack, hold and decay are the
+        times of points 1, 2 and 3, sustain the level of the loop-start point, release the time
+        of the last point. The main envelope's host parameters and knobs follow the same points. */
+    enum StageControl { attackControl = 0, holdControl, decayControl, sustainControl, releaseControl, numStageControls };
+
+    /** The point a control stands for, or -1 when the shape has no such point. */
+    int getPointOf (StageControl) const noexcept;
+    /** The control's value, or nullopt when the shape has no such point. */
+    std::optional<float> getControlValue (StageControl) const noexcept;
+    /** Writes a control's value into its point (a level kept to 0..1, a time to 0 or more);
+        false when the shape has no such point. Sends nothing; safe on the audio thread. */
+    bool setControlValue (StageControl, float value) noexcept;
 
     /** Sum of the times from point 0 to the loop start. */
     float getTimeToLoopStart() const noexcept;

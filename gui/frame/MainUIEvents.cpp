@@ -181,8 +181,20 @@ void MainUI::tabChanged (TabbedScreen* screen, int index)
 
 void MainUI::parameterChanged (calvet::QuixAudioParameter* parameter)
 {
-    if (parameter != nullptr && parameter->getID() == ParameterIDs::moPo)
+    if (parameter == nullptr)
+        return;
+
+    if (parameter->getID() == ParameterIDs::moPo)
+    {
         applyPolyphonyRule();
+        return;
+    }
+
+    // An amplitude parameter moved its point of the shape (automation, or the knob itself):
+    // the display and the knobs show the shape again.
+    for (const auto& stage : VardexAudioProcessor::ampEnvelopeParameters)
+        if (parameter->getID() == stage.id && ampEnvelopePanel != nullptr)
+            ampEnvelopePanel->envelopeChanged (ParameterIDs::maEn);
 }
 
 void MainUI::sliderValueChanged (juce::Slider* slider)

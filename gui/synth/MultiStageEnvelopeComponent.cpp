@@ -144,49 +144,23 @@ void MultiStageEnvelopeComponent::attachKnobs (juce::Slider* attack, juce::Slide
         if (control != sustainControl)
             knob->addMouseListener (this, false);
 
+        // Showing the point is not turning the knob: a knob whose range cannot hold the
+        // point's value yet would otherwise write its clamped value back into the shape.
         if (auto value = readControlValue (control))
-            knob->setValue (*value, juce::sendNotificationSync);
+            knob->setValue (*value, juce::dontSendNotification);
     }
 }
 
 //==============================================================================
-int MultiStageEnvelopeComponent::pointIndexOf (Control c) const noexcept
-{
-    switch (c)
-    {
-        case attackControl:  return 1;
-        case holdControl:    return 2;
-        case decayControl:   return 3;
-        case sustainControl: return envelope->getLoopStart();
-        case releaseControl: return envelope->getNumPoints() - 1;
-        case numControls:    break;
-    }
-    return -1;
-}
-
 std::optional<float> MultiStageEnvelopeComponent::readControlValue (Control c) const
 {
-    const int index = pointIndexOf (c);
-
-    if (! juce::isPositiveAndBelow (index, envelope->getNumPoints()))
-        return std::nullopt;
-
-    return c == sustainControl ? envelope->getAmp (index) : envelope->getTime (index);
+    return envelope->getControlValue ((EnvelopeStages::StageControl) c);
 }
 
 void MultiStageEnvelopeComponent::writeControlValue (Control c, float value)
 {
-    const int index = pointIndexOf (c);
-
-    if (! juce::isPositiveAndBelow (index, envelope->getNumPoints()))
-        return;
-
-    if (c == sustainControl)
-        envelope->setAmp (index, juce::jlimit (0.0f, 1.0f, value));
-    else
-        envelope->setTime (index, juce::jmax (0.0f, value));
-
-    envelope->sendChangeMessage();
+    if (envelope->setControlValue ((EnvelopeStages::StageControl) c, value))
+        envelope->sendChangeMessage();
 }
 
 void MultiStageEnvelopeComponent::setControlsFromEnvelope (juce::NotificationType forAttachedKnobs)

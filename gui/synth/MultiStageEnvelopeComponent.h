@@ -47,6 +47,7 @@ class MultiStageEnvelopeComponent : public juce::Component,
                                     private BPMAndTimeSignature::Listener
 {
 public:
+    // The same order as EnvelopeStages::StageControl, whose mapping onto the points they use.
     enum Control { attackControl = 0, holdControl, decayControl, sustainControl, releaseControl, numControls };
 
     explicit MultiStageEnvelopeComponent (EnvelopeStages& envelope);
@@ -58,7 +59,8 @@ public:
     void hideKnobs() { showKnobs = false; resized(); }
 
     /** Ties the main screen's knobs to the envelope (hold is ignored; null knobs are skipped)
-        and sets them from the envelope, with notification. */
+        and shows the envelope's values on them, without notification: only turning a knob
+        writes into the envelope. */
     void attachKnobs (juce::Slider* attack, juce::Slider* hold, juce::Slider* decay,
                       juce::Slider* sustain, juce::Slider* release);
 
@@ -85,7 +87,6 @@ public:
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
 
 private:
-    int pointIndexOf (Control) const noexcept;
     void setControlsFromEnvelope (juce::NotificationType forAttachedKnobs);
     juce::Slider* attachedKnob (Control c) const noexcept { return attached[(size_t) c].getComponent(); }
 

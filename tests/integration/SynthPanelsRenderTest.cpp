@@ -210,3 +210,46 @@ TEST (SynthPanelsRender, SequencerGridCellsPlayThroughTheVst3)
 }
 
 } // namespace SynthPanelsRenderTests
+
+namespace SynthPanelsRenderTests
+{
+// A host automating "Attack" is heard with no editor open: the parameter moves the point of
+// the shape the voices play, and the state saved afterwards holds the moved point.
+TEST (SynthPanelsRender, AutomatedAttackShapesTheNoteWithNoEditorThroughTheVst3)
+{
+    const auto content = vardextest::installFactoryContent();
+    const auto preset = content.getChildFile ("Expansions/Factory/Presets/KEYS/Clav Keys.vardexPreset");
+    ASSERT_TRUE (preset.existsAsFile());
+    const auto folder = vardextest::makeTemporaryFolder ("automated-attack");
+
+    auto render = [&] (const juce::String& name, const juce::StringArray& extra)
+    {
+        const auto out = folder.getChildFile (name + ".wav");
+        juce::StringArray args { VARDEX_RENDER_PATH, "--plugin", VARDEX_VST3_PATH, "--preset", preset.getFullPathName(),
+                                 "--notes", "60", "--seconds", "2", "--sample-rate", "48000", "--out",
+                                 out.getFullPathName(), "--state-out", folder.getChildFile (name + ".state").getFullPathName() };
+        args.addArray (extra);
+        juce::String output;
+        EXPECT_EQ (vardextest::runProcess (args, output), 0) << output;
+        const auto buffer = vardextest::readWav (out);
+        return buffer.getNumChannels() == 0 ? std::vector<float>()
+                                            : std::vector<float> (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+    };
+
+    const auto plain = render ("plain", {});
+    const auto automated = render ("automated", { "--param", "envAtt=1.5" });
+    ASSERT_FALSE (plain.empty());
+    ASSERT_FALSE (automated.empty());
+    // The onset rises over a second and a half instead of the preset's few milliseconds.
+    EXPECT_LT (rms (automated, 0.02, 0.1), 0.2 * rms (plain, 0.02, 0.1));
+    EXPECT_GT (rms (automated, 1.3, 1.45), 4.0 * rms (automated, 0.02, 0.1));
+
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (folder.getChildFile ("automated.state").loadFileAsData (blob));
+    const auto saved = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (saved, nullptr);
+    const auto times = juce::StringArray::fromTokens (saved->getChildByName ("maEn")->getStringAttribute ("times"), ",", {});
+    ASSERT_GE (times.size(), 2);
+    EXPECT_NEAR (times[1].getFloatValue(), 1.5f, 1.0e-3f);
+}
+} // namespace SynthPanelsRenderTests

@@ -47,13 +47,15 @@ TEST (Vst2Format, ListsTheSameParametersAsTheVst3)
     // The VST2 host logs its loading steps on stderr; compare the listed lines only.
     // A VST2 host can only show the text of a parameter's current value, a VST3 host
     // shows the text of its default: the two differ for "Pitch Wheel", whose default is the
-    // top of its range while its value rests at the centre, so its text is left out.
+    // top of its range while its value rests at the centre, and for "Release", which shows
+    // the 80 ms release stage of a fresh patch's envelope, so their texts are left out.
     auto listed = [] (const juce::String& text)
     {
         juce::StringArray lines;
         for (auto& line : juce::StringArray::fromLines (text))
             if (line.containsChar ('\t'))
-                lines.add (line.contains ("\tpWheel\t") ? line.upToLastOccurrenceOf ("\t", false, false) : line);
+                lines.add (line.contains ("\tpWheel\t") || line.contains ("\tenvRel\t")
+                               ? line.upToLastOccurrenceOf ("\t", false, false) : line);
         return lines;
     };
     EXPECT_EQ (listed (vst2), listed (vst3));

@@ -2,6 +2,7 @@
 // a real processor and saved with the same preset writer the editor uses.
 #include "tools/vardex-content/FactoryPresets.h"
 #include "core/VardexAudioProcessor.h"
+#include "gui/synth/XpressComponent.h"
 #include "core/QuixAudioParameter.h"
 #include "engine/modulation/ModulationMatrixState.h"
 #include "engine/modulation/ModulationNames.h"
@@ -239,15 +240,21 @@ bool applyPreset (VardexAudioProcessor& processor, const Preset& preset, juce::S
         // Long releases fall evenly, so a pad still rings a second after the key is let go.
         if (preset.amp.release >= 1.0f)
             amp->setCurve (3, 0.5f);
+        // "Attack", "Decay", "Sustain" and "Release" name the shape's points.
+        processor.setAmpEnvelopeParametersFromShape();
     }
 
     if (preset.modEnvelopeUnits > 0.0f)
         if (auto* modEnvelope = state.getEnvelopeStages ("mEn1"))
             modEnvelope->setTime (1, preset.modEnvelopeUnits);
 
+    // The expression page names the input it follows by the item it shows.
     if (preset.expressionInput != 0)
         if (auto* curve = state.getEnvelopeStages ("ex1Sh"))
+        {
             curve->source = preset.expressionInput;
+            state.setStringParameter ("exp1S", XpressComponent::buildSourceList (false)[preset.expressionInput]);
+        }
 
     // Every wave names its factory file, whatever the processor found at start-up (a tool
     // run before the content is in place, say): a preset that names no file for a wave would

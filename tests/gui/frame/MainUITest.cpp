@@ -22,9 +22,16 @@ struct OpenScreen
 {
     VardexAudioProcessor processor;
     calvet::PluginState& state = processor.getPluginState();
-    std::unique_ptr<MainUI> ui = std::make_unique<MainUI> (&state);
+    std::unique_ptr<MainUI> ui;
 
-    OpenScreen() { ui->setBounds (0, 0, 2000, 1200); }
+    OpenScreen()
+    {
+        // A host runs its message loop between creating the instance and opening its editor:
+        // the refreshes the instance's own set-up asked for are done by then.
+        pumpMessages();
+        ui = std::make_unique<MainUI> (&state);
+        ui->setBounds (0, 0, 2000, 1200);
+    }
 
     void flush (const juce::String& id)
     {

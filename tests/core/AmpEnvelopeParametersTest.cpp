@@ -1,0 +1,135 @@
+// The amplitude envelope plays the shape "maEn"; the host parameters "Attack", "Decay",
+// "Sustain" and "Release" stand for its points. A load keeps the shape as saved and the
+// parameters follow it; a parameter set by a host moves its point with or without an editor.
+#include <gtest/gtest.h>
+#include "core/PluginState.h"
+#include "core/QuixAudioParameter.h"
+#include "core/VardexAudioProcessor.h"
+#include "engine/modulation/EnvelopeStages.h"
+
+namespace AmpEnvelopeParametersTests
+{
+namespace
+{
+calvet::EnvelopeStages& ampShape (VardexAudioProcessor& processor)
+{
+    return *processor.getPluginState().getEnvelopeStages ("maEn");
+}
+
+float realValue (VardexAudioProcessor& processor, const char* id)
+{
+    return processor.getPluginState().getParameter (id)->getRealValue();
+}
+
+/** A saved patch whose shape has the given times and sustain level, and whose four
+    parameters hold other values (normalised, as a state stores them). */
+std::unique_ptr<juce::XmlElement> patch (const juce::String& times, const juce::String& amps, float parameters)
+{
+    VardexAudioProcessor source;
+    auto xml = source.getPluginState().createXml();
+    auto* shape = xml->getChildByName ("maEn");
+    shape->setAttribute ("times", times);
+    shape->setAttribute ("amps", amps);
+    for (auto* id : { "envAtt", "envDec", "envSus", "envRel" })
+        xml->setAttribute (id, parameters);
+    return xml;
+}
+} // namespace
+
+TEST (AmpEnvelopeParameters, ALoadKeepsTheShapeAndTheParametersShowIt)
+{
+    struct Case
+    {
+        const char* name;
+        const char* times;
+        const char* amps;
+        float parameters;
+        float attack, decay, sustain, release; // what the parameters read afterwards
+    };
+    const Case cases[] = {
+        // A long pad saved with the parameters at their defaults, as older patches were.
+        { "long pad", "0,1.5,0,1,3.5", "0,1,1,0.6,0", 0.0f, 1.5f, 1.0f, 0.6f, 3.5f },
+        // Parameters longer than the shape.
+        { "short pluck", "0,0.002,0,0.3,0.05", "0,1,1,0,0", 1.0f, 0.002f, 0.3f, 0.0f, 0.05f },
+        // A stage beyond the parameters' 8 s stays in the shape; the parameter stops at 8 s.
+        { "beyond the range", "0,12,0,0.2,20", "0,1,1,0.5,0", 0.5f, 8.0f, 0.2f, 0.5f, 8.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto xml = patch (c.times, c.amps, c.parameters);
+        VardexAudioProcessor processor;
+        processor.getPluginState().loadFromXml (*xml);
+
+        const auto saved = processor.getPluginState().createXml();
+        EXPECT_EQ (saved->getChildByName ("maEn")->getStringAttribute ("times"), c.times);
+        EXPECT_EQ (saved->getChildByName ("maEn")->getStringAttribute ("amps"), c.amps);
+        EXPECT_NEAR (realValue (processor, "envAtt"), c.attack, 1.0e-4f);
+        EXPECT_NEAR (realValue (processor, "envDec"), c.decay, 1.0e-4f);
+        EXPECT_NEAR (realValue (processor, "envSus"), c.sustain, 1.0e-4f);
+        EXPECT_NEAR (realValue (processor, "envRel"), c.release, 1.0e-4f);
+
+        // Saved and restored again, nothing moves.
+        VardexAudioProcessor again;
+        again.getPluginState().loadFromXml (*saved);
+        EXPECT_EQ (again.getPluginState().createXml()->toString(), saved->toString());
+    }
+}
+
+TEST (AmpEnvelopeParameters, AHostMovesItsPointWithNoEditorAndAfterAVoiceRebuild)
+{
+    struct Case
+    {
+        const char* id;
+        float value;
+        int point;    // of the five-point shape a fresh instance holds (loop start 3)
+        bool isLevel;
+    };
+    const Case cases[] = {
+        { "envAtt", 1.5f, 1, false },
+        { "envDec", 2.25f, 3, false },
+        { "envSus", 0.4f, 3, true },
+        { "envRel", 6.0f, 4, false },
+    };
+
+    for (bool rebuilt : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.id) + (rebuilt ? " after a rebuild" : ""));
+            VardexAudioProcessor processor;
+            if (rebuilt) // a polyphony change replaces the voices and the callbacks on these IDs
+                processor.setNumVoices (4);
+            auto& shape = ampShape (processor);
+            ASSERT_EQ (shape.getNumPoints(), 5);
+            ASSERT_EQ (shape.getLoopStart(), 3);
+            std::vector<float> times, amps;
+            for (int i = 0; i < 5; ++i)
+            {
+                times.push_back (shape.getTime (i));
+                amps.push_back (shape.getAmp (i));
+            }
+
+            auto* parameter = processor.getPluginState().getParameter (c.id);
+            parameter->setValueNotifyingHost (parameter->realToNormalised (c.value));
+
+            (c.isLevel ? amps : times)[(size_t) c.point] = parameter->getRealValue();
+            EXPECT_NEAR (parameter->getRealValue(), c.value, 1.0e-4f);
+            for (int i = 0; i < 5; ++i)
+            {
+                EXPECT_EQ (shape.getTime (i), times[(size_t) i]) << "time of point " << i;
+                EXPECT_EQ (shape.getAmp (i), amps[(size_t) i]) << "level of point " << i;
+            }
+        }
+}
+
+TEST (AmpEnvelopeParameters, AFreshInstanceShowsTheShapeItPlays)
+{
+    VardexAudioProcessor processor;
+    auto& shape = ampShape (processor);
+    EXPECT_NEAR (realValue (processor, "envAtt"), shape.getTime (1), 1.0e-6f);
+    EXPECT_NEAR (realValue (processor, "envDec"), shape.getTime (3), 1.0e-6f);
+    EXPECT_NEAR (realValue (processor, "envSus"), shape.getAmp (shape.getLoopStart()), 1.0e-6f);
+    EXPECT_NEAR (realValue (processor, "envRel"), shape.getTime (4), 1.0e-6f);
+}
+} // namespace AmpEnvelopeParametersTests
