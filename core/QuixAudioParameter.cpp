@@ -500,7 +500,12 @@ void QuixAudioParameter::buttonClicked (juce::Button* b)
 
 void QuixAudioParameter::comboBoxChanged (juce::ComboBox* box)
 {
-    if (! updating.load())
+    // The box also announces the item it was set to show (when it was bound, and after every
+    // change of the value): that item, or no item for a value none stands for, is no choice,
+    // and writing it back would round the stored value to the item's.
+    const int selected = box->getSelectedId();
+    const bool showsTheValue = selected == 0 || selected == nearestInteger (rangeToReal (getValue())) + comboItemIdOffset;
+    if (! updating.load() && ! showsTheValue)
     {
         const bool attached = getParameterIndex() >= 0;
         if (attached)

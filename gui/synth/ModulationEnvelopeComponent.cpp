@@ -203,7 +203,8 @@ void ModulationEnvelopeComponent::scrollBarMoved (juce::ScrollBar*, double newRa
 
 void ModulationEnvelopeComponent::comboBoxChanged (juce::ComboBox* box)
 {
-    if (envelope == nullptr)
+    // A box left with no item (its parameter holds a value no item stands for) is no choice.
+    if (envelope == nullptr || box == nullptr || box->getSelectedItemIndex() < 0)
         return;
 
     if (box == &syncBox)

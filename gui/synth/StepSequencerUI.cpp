@@ -159,6 +159,11 @@ void StepSequencerUI::loadPresetAt (int index)
 
     const auto file = presetFiles[index];
     steps->loadFromFile (file);
+    // A pattern the user picks brings its speed, length and arpeggio mode, set as turning
+    // the controls would set them.
+    speedKnob.setValue (steps->speed, juce::sendNotificationSync);
+    stepsKnob.setValue (steps->steps, juce::sendNotificationSync);
+    arpModeBox.setSelectedId (steps->arpMode.load(), juce::sendNotificationSync);
     currentPresetName = file.getFileNameWithoutExtension();
     currentPresetIndex = index;
     loadButton.setButtonText (calvet::displayName (currentPresetName));
@@ -272,9 +277,16 @@ void StepSequencerUI::sequenceLoaded()
     if (steps == nullptr)
         return;
 
-    speedKnob.setValue (steps->speed, juce::sendNotificationAsync);
-    stepsKnob.setValue (steps->steps, juce::sendNotificationAsync);
-    arpModeBox.setSelectedId (steps->arpMode.load(), juce::sendNotificationAsync);
+    // A host may restore its project on a thread of its own.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<StepSequencerUI> (this)]
+                                         { if (safe != nullptr) safe->sequenceLoaded(); });
+        return;
+    }
+
+    // A pattern restored with a patch plays as the patch's own speed, length and arpeggio
+    // parameters say, which the bound controls show: the page only names the pattern.
     loadButton.setButtonText (calvet::displayName (steps->name));
     repaint();
 }

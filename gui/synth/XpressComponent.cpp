@@ -88,7 +88,7 @@ void XpressComponent::refresh()
     for (int e = 1; e <= numSources; ++e)
     {
         auto& column = columns[(size_t) (e - 1)];
-        column.selector.setText (pluginState->getStringParameter ("exp" + number (e) + "S"), juce::sendNotificationAsync);
+        showSource (e);
         for (auto& button : column.destinations)
             if (matrix != nullptr)
                 if (auto* row = matrix->getRow ((int) button.getProperties()["Row"]))
@@ -107,8 +107,16 @@ void XpressComponent::parameterChanged (calvet::QuixAudioParameter* parameter)
         fillSelector (selector);
         // A text that is no longer an item (an MPE dimension with MPE mode off) stays shown
         // with nothing selected; the shape keeps its source type.
-        selector.setText (pluginState->getStringParameter ("exp" + number (e) + "S"), juce::dontSendNotification);
+        showSource (e);
     }
+}
+
+void XpressComponent::showSource (int e)
+{
+    // Showing the stored choice is no choice: nothing is written back (a text that is no
+    // longer an item, an MPE dimension with MPE mode off, stays shown with no item selected).
+    columns[(size_t) (e - 1)].selector.setText (pluginState->getStringParameter ("exp" + number (e) + "S"),
+                                                juce::dontSendNotification);
 }
 
 void XpressComponent::comboBoxChanged (juce::ComboBox* box)

@@ -52,6 +52,8 @@ public:
 
 private:
     void fillSelector (juce::ComboBox&);
+    /** Shows source e's input on its selector, without notification. */
+    void showSource (int e);
 
     calvet::PluginState* pluginState = nullptr;
     calvet::ModulationMatrixState* matrix = nullptr;

@@ -78,6 +78,27 @@ INSTANTIATE_TEST_SUITE_P (Scenarios, HostStress,
                               return juce::String (testInfo.param.scenario).removeCharacters ("-").toStdString();
                           });
 
+// Each factory preset restored through the VST3, its editor opened in a window and closed:
+// the state saved before equals the state saved after (the window's size aside).
+TEST (HostStress, OpeningTheEditorChangesNoFactoryPreset)
+{
+    const auto presets = vardextest::installFactoryContent().getChildFile ("Expansions/Factory/Presets");
+    const int presetCount = presets.findChildFiles (juce::File::findFiles, true, "*.vardexPreset").size();
+    ASSERT_GE (presetCount, 24);
+    bool onVirtualServer = false;
+    const auto args = vardextest::withDisplay ({ VARDEX_STRESS_PATH, "--plugin", VARDEX_VST3_PATH, "--scenario",
+                                                 "editor-view", "--states", presets.getFullPathName() },
+                                               onVirtualServer);
+    juce::String output;
+    ASSERT_EQ (vardextest::runProcess (args, output, 300000), 0) << args.joinIntoString (" ") << "\n" << output;
+    const auto json = vardextest::lastJsonLine (output);
+    ASSERT_TRUE (json.isObject()) << output;
+    EXPECT_EQ (json["failures"].size(), 0) << output;
+    EXPECT_EQ ((int) json["patchesCompared"], presetCount) << output;
+    if (onVirtualServer)
+        EXPECT_TRUE ((bool) json["display"]) << output;
+}
+
 TEST (HostStress, RefusesBadArguments)
 {
     const juce::StringArray cases[] = {

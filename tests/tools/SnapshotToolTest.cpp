@@ -1,5 +1,8 @@
 // vardex-snapshot: the picture every editor engineer looks at, and its arguments.
 #include <gtest/gtest.h>
+#include "core/VardexAudioProcessor.h"
+#include "support/DrawnWaves.h"
+#include "support/EditorPages.h"
 #include "support/TestEnvironment.h"
 
 namespace
@@ -216,6 +219,7 @@ TEST (SnapshotTool, RefusesBadArgumentsWithOneLine)
         { "--out", out, "--page", "no-such-page" },
         { "--out", out, "--page", "centre:No Such Tab" },
         { "--out", out, "--gallery", "--page", "main" },
+        { "--out", out, "--state-out" },
     };
     for (const auto& arguments : cases)
     {
@@ -259,5 +263,50 @@ TEST (SnapshotTool, GalleryShowsEveryWidgetCell)
             EXPECT_TRUE (differs) << size << " " << line;
         }
         EXPECT_GE (cells, 20) << output;
+    }
+}
+
+// "--state-out" saves the patch as the editor leaves it after painting its pages: a long pad
+// restored from a preset or a saved state comes out as a processor without an editor saves it
+// (the window's size and the arrays its wave editors fill aside).
+TEST (SnapshotTool, StateOutIsThePatchAsTheEditorLeavesIt)
+{
+    const auto content = vardextest::installFactoryContent();
+    const auto preset = content.getChildFile ("Expansions/Factory/Presets/PAD/Glass Choir Pad.vardexPreset");
+    ASSERT_TRUE (preset.existsAsFile());
+    const auto folder = vardextest::makeTemporaryFolder ("snapshot-state");
+
+    VardexAudioProcessor processor;
+    ASSERT_TRUE (processor.getPluginState().loadPresetFile (preset));
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    const auto expected = vardextest::withoutViewFields (vardextest::stateOfBlob (blob));
+    ASSERT_NE (expected, nullptr);
+    const auto stateIn = folder.getChildFile ("pad.state");
+    ASSERT_TRUE (stateIn.replaceWithData (blob.getData(), blob.getSize()));
+
+    const juce::StringArray pages { "--page", "centre:Sequencer", "--page", "bottom:Xpress", "--page", "lfo12",
+                                    "--page", "rack1:Reverb", "--page", "wavetable-editor" };
+    const std::pair<const char*, juce::StringArray> restores[] = {
+        { "preset", { "--preset", preset.getFullPathName() } },
+        { "saved state", { "--state-in", stateIn.getFullPathName() } },
+    };
+    for (const auto& [name, restore] : restores)
+    {
+        const auto stateOut = folder.getChildFile (juce::String (name) + ".out");
+        juce::StringArray args (restore);
+        args.addArray (pages);
+        args.addArray ({ "--state-out", stateOut.getFullPathName() });
+        juce::String output;
+        int exitCode = 0;
+        runSnapshot (args, name, output, exitCode);
+        ASSERT_EQ (exitCode, 0) << output;
+
+        juce::MemoryBlock written;
+        ASSERT_TRUE (stateOut.loadFileAsData (written)) << name;
+        const auto saved = vardextest::withoutViewFields (vardextest::stateOfBlob (written));
+        ASSERT_NE (saved, nullptr) << name;
+        EXPECT_TRUE (saved->isEquivalentTo (expected.get(), false)) << name << "\n" << saved->toString().substring (0, 600);
+        EXPECT_EQ (saved->getChildByName ("maEn")->getStringAttribute ("times"), "0,1.5,0,1,3.5") << name;
     }
 }

@@ -17,6 +17,8 @@ Paints the editor (or pages of it) into a PNG as a user would see it; no display
   --preset FILE        load a preset file first
   --notes N,N,...      play these MIDI notes first (48 kHz)
   --seconds S          how long the notes play, above 0 and at most 60 (default 1)
+  --state-out FILE     save the state blob as the editor leaves it, after painting
+                       its pages and closing
   --gallery            paint every widget of the kit in its states instead, and print
                        each cell's bounds
   --help               print this text

@@ -135,7 +135,7 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
     {
         const auto& arg = args[i];
         const bool takesValue = arg == "--out" || arg == "--size" || arg == "--page" || arg == "--state-in"
-                             || arg == "--preset" || arg == "--notes" || arg == "--seconds";
+                             || arg == "--preset" || arg == "--notes" || arg == "--seconds" || arg == "--state-out";
         if (takesValue && i + 1 >= args.size())
         {
             error = arg + " needs a value";
@@ -145,6 +145,8 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
 
         if (arg == "--out")
             o.out = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (arg == "--state-out")
+            o.stateOut = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else if (arg == "--size")
         {
             if (! parseSize (value, o.width, o.height))
@@ -304,16 +306,37 @@ int run (const Options& o)
     const auto cellBounds = o.gallery && standalone != nullptr ? galleryCellBounds (*standalone)
                                                                : juce::Array<juce::Rectangle<int>>();
     standalone.reset();
+    const auto scale = (float) editor->getScale();
     juce::String writeError;
     if (! writePng (image, o.out, writeError))
     {
         fail (writeError);
         return 1;
     }
+
+    if (o.stateOut != juce::File())
+    {
+        // The patch as the editor leaves it: closed, with whatever it posted handled.
+        created.reset();
+        pumpMessages (50);
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        const auto written = vardextools::writeOutputFile (o.stateOut, [&blob] (const juce::File& temporary)
+        {
+            return vardextools::writeThroughStream (temporary, [&blob] (juce::OutputStream& out)
+            {
+                return out.write (blob.getData(), blob.getSize());
+            });
+        }, writeError);
+        if (! written)
+        {
+            fail (writeError);
+            return 1;
+        }
+    }
     if (o.gallery)
     {
         // Where each cell landed in the picture, so tests and people can find them.
-        const auto scale = (float) editor->getScale();
         for (auto& cell : cellBounds)
             std::cout << "cell " << cell.toFloat().transformedBy (juce::AffineTransform::scale (scale))
                                          .getSmallestIntegerContainer().toString() << "\n";

@@ -25,6 +25,10 @@ Scenarios:
   blocks-and-rates  every block size 1..16384 at 22.05..192 kHz, rates changing between blocks
   silence           silence after the notes; its last second must be exact zeros
   editor            the editor opened, resized and closed while the audio thread plays
+  editor-view       each patch of --states in name order (else the plug-in's own) restored
+                    and saved, the editor opened in a window and closed, the patch saved
+                    again; fails when the two saved states differ in more than the window's
+                    size, and names the patch and what changed
   realtime          each patch of --states in name order (else the plug-in's own) played
                     for --seconds of audio with a held chord or --midi, 48 kHz, 256-sample
                     blocks; fails on any heap allocation inside processBlock or a lock wait
@@ -74,7 +78,8 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
    #ifdef VARDEX_DEFAULT_PLUGIN
     o.pluginPath = VARDEX_DEFAULT_PLUGIN;
    #endif
-    static const juce::StringArray scenarios { "parameters", "state-load", "blocks-and-rates", "silence", "editor", "realtime" };
+    static const juce::StringArray scenarios { "parameters", "state-load", "blocks-and-rates", "silence", "editor",
+                                               "editor-view", "realtime" };
 
     for (int i = 0; i < args.size(); ++i)
     {
@@ -878,9 +883,9 @@ private:
     juce::MidiBuffer midi;
 };
 
-/** Patches for the realtime scenario: the states folder's files in name order, or the
-    plug-in's own state. */
-juce::Array<std::pair<juce::String, juce::MemoryBlock>> realtimePatches (juce::AudioPluginInstance& plugin, const Options& o)
+/** Patches for the realtime and editor-view scenarios: the states folder's files in name
+    order, or the plug-in's own state. */
+juce::Array<std::pair<juce::String, juce::MemoryBlock>> statePatches (juce::AudioPluginInstance& plugin, const Options& o)
 {
     juce::Array<std::pair<juce::String, juce::MemoryBlock>> patches;
     if (o.statesFolder.isDirectory())
@@ -926,7 +931,7 @@ void runRealtime (juce::AudioPluginInstance& plugin, const Options& o, Report& r
             return;
         }
 
-    const auto patches = realtimePatches (plugin, o);
+    const auto patches = statePatches (plugin, o);
     const bool desktop = hasDisplay();
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<EditorWindow> window;
@@ -1001,6 +1006,107 @@ void runRealtime (juce::AudioPluginInstance& plugin, const Options& o, Report& r
     report.figures->setProperty ("audibleBlocks", player.output.audibleBlocks.load());
     report.figures->setProperty ("peak", player.output.peak.load());
 }
+
+/** A saved state as XML, less the window's size, which the window itself stores in it. */
+std::unique_ptr<juce::XmlElement> stateWithoutWindowSize (const juce::MemoryBlock& blob)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    if (xml != nullptr)
+        for (auto* name : { "UIWidth", "UIHeight" })
+            xml->removeAttribute (name);
+    return xml;
+}
+
+/** The attributes and child elements in which two saved states differ (at most a few). */
+juce::String stateDifferences (const juce::XmlElement& before, const juce::XmlElement& after)
+{
+    juce::StringArray found;
+    auto attributesOf = [] (const juce::XmlElement& e)
+    {
+        juce::StringPairArray pairs;
+        for (int i = 0; i < e.getNumAttributes(); ++i)
+            pairs.set (e.getAttributeName (i), e.getAttributeValue (i));
+        return pairs;
+    };
+    auto compare = [&] (const juce::XmlElement& a, const juce::XmlElement& b, const juce::String& where)
+    {
+        const auto pa = attributesOf (a), pb = attributesOf (b);
+        for (auto& key : pa.getAllKeys())
+            if (! pb.containsKey (key) || pb[key] != pa[key])
+                found.add (where + key + ": \"" + pa[key].substring (0, 60) + "\" became \""
+                           + (pb.containsKey (key) ? pb[key].substring (0, 60) : juce::String ("(gone)")) + "\"");
+        for (auto& key : pb.getAllKeys())
+            if (! pa.containsKey (key))
+                found.add (where + key + ": new");
+    };
+    compare (before, after, {});
+    for (auto* child : before.getChildIterator())
+    {
+        const auto* other = after.getChildByName (child->getTagName());
+        if (other == nullptr)
+            found.add (child->getTagName() + ": gone");
+        else if (! child->isEquivalentTo (other, false))
+            compare (*child, *other, child->getTagName() + ".");
+    }
+    if (found.isEmpty() && before.getNumChildElements() != after.getNumChildElements())
+        found.add ("child elements added");
+    found.removeRange (6, found.size());
+    return found.joinIntoString ("; ");
+}
+
+void runEditorView (juce::AudioPluginInstance& plugin, const Options& o, Report& report)
+{
+    const double rate = 48000.0;
+    const int blockSize = 512;
+    const auto patches = statePatches (plugin, o);
+    const bool desktop = hasDisplay();
+    int compared = 0;
+
+    for (auto& [name, blob] : patches)
+    {
+        // Restored offline, so every table and sample of the patch is in place before the
+        // first save: what loads in the background must not pass for the editor's doing.
+        plugin.releaseResources();
+        plugin.setNonRealtime (true);
+        plugin.prepareToPlay (rate, blockSize);
+        vardexhost::setPluginStateBlob (plugin, blob);
+        pumpMessages (20);
+        plugin.releaseResources();
+        plugin.setNonRealtime (false);
+        plugin.prepareToPlay (rate, blockSize);
+        const auto before = stateWithoutWindowSize (vardexhost::getPluginStateBlob (plugin));
+
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+            if (editor == nullptr)
+            {
+                report.fail ("the plug-in's editor could not be created");
+                return;
+            }
+            std::unique_ptr<EditorWindow> window;
+            if (desktop)
+                window = std::make_unique<EditorWindow> (*editor);
+            // Long enough for its first paints, its timers and every refresh it posts.
+            pumpMessages (400);
+            if (window != nullptr)
+                detachEmbeddedWindows (*editor);
+            window.reset();
+        }
+        pumpMessages (50);
+
+        const auto after = stateWithoutWindowSize (vardexhost::getPluginStateBlob (plugin));
+        if (before == nullptr || after == nullptr)
+            report.fail (name + ": the saved state is not a readable state blob");
+        else if (! before->isEquivalentTo (after.get(), false))
+            report.fail (name + ": opening the editor changed the patch: " + stateDifferences (*before, *after));
+        ++compared;
+    }
+    plugin.releaseResources();
+
+    report.figures->setProperty ("patches", patches.size());
+    report.figures->setProperty ("patchesCompared", compared);
+    report.figures->setProperty ("display", desktop);
+}
 } // namespace
 
 int runScenario (const Options& o)
@@ -1023,6 +1129,7 @@ int runScenario (const Options& o)
     else if (o.scenario == "state-load")       runStateLoad (*plugin, o, report);
     else if (o.scenario == "blocks-and-rates") runBlocksAndRates (*plugin, o, report);
     else if (o.scenario == "editor")           runEditor (*plugin, o, report);
+    else if (o.scenario == "editor-view")      runEditorView (*plugin, o, report);
     else                                       runSilence (*plugin, o, report);
 
     watched.addFigures (*report.figures);

@@ -40,10 +40,13 @@ TEST (XpressPage, SelectorsFollowMpeModeAndKeepTheirChoice)
     EXPECT_EQ (state.getStringParameter ("exp1S"), "MPE Glide (Pitch Bend)");
     EXPECT_EQ (state.getEnvelopeStages ("ex1Sh")->source.load(), 6);
 
-    // A refresh after a load shows the loaded texts.
+    // A refresh after a load shows the loaded texts, and writes nothing back: the shape keeps
+    // the source type it was loaded with.
     state.setStringParameter ("exp5S", "Modulation Wheel");
     page.refresh();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     EXPECT_EQ (page.columns[4].selector.getText(), "Modulation Wheel");
+    EXPECT_EQ (state.getEnvelopeStages ("ex5Sh")->source.load(), 0);
 }
 
 TEST (XpressPage, DestSwapsTheCurveForTheFourDestinationButtons)
