@@ -39,6 +39,29 @@ void writeDebugText (const juce::File& contentFolder, const juce::String& name, 
     if (contentFolder.isDirectory())
         contentFolder.getChildFile (name).replaceWithText (text);
 }
+
+/** The response a stored location names: an existing ".wav" directly in some pack's
+    "Impulse Responses" folder under the sound-pack root, with the name the panel shows.
+    Anything else (a location from before it named the pack, a file that is gone, a path
+    that leaves the root) gives no file. */
+juce::File storedImpulseResponse (const juce::File& packRoot, const juce::String& location, const juce::String& name)
+{
+    if (location.isEmpty() || name.isEmpty())
+        return {};
+
+    const auto file = SampleLocation::resolveInside (packRoot, location);
+    if (file == juce::File())
+        return {};
+
+    const auto folder = file.getParentDirectory();
+    const bool inAPackResponseFolder = folder.getFileName() == "Impulse Responses"
+                                       && folder.getParentDirectory().getParentDirectory() == packRoot;
+    if (! inAPackResponseFolder || ! file.getFileExtension().equalsIgnoreCase (".wav")
+        || file.getFileNameWithoutExtension() != name || ! file.existsAsFile())
+        return {};
+
+    return file;
+}
 } // namespace
 
 //==============================================================================
@@ -110,11 +133,19 @@ void VardexAudioProcessor::stateLoaded()
     // What the waves hold now is what the load and the restore above put there.
     clearEditedFlags();
 
+    const auto packRoot = pluginState.getPresetFolder();
     const auto impulseFolder = getImpulseResponseFolder();
     for (auto* rack : rackIds)
     {
         const auto name = pluginState.getStringParameter (juce::String (rack) + ParameterIDs::vIRNa);
-        const auto file = name.isEmpty() ? juce::File() : SampleLocation::resolveInside (impulseFolder, name + ".wav");
+        const auto location = pluginState.getStringParameter (juce::String (rack) + ParameterIDs::vIRLo);
+        auto file = storedImpulseResponse (packRoot, location, name);
+
+        // Older states kept no usable location, and a stored file may be gone: the name is
+        // then looked up in the current pack (a missing one gives the built-in response).
+        if (file == juce::File() && name.isNotEmpty())
+            file = SampleLocation::resolveInside (impulseFolder, name + ".wav");
+
         loadImpulseResponse (rack, file, false);
     }
 
@@ -240,11 +271,11 @@ void VardexAudioProcessor::loadImpulseResponse (const juce::String& rackId, cons
     if (! store || ! loaded)
         return;
 
-    const auto folder = getImpulseResponseFolder();
-    const auto folderPath = folder.getFullPathName();
-    const auto filePath = file.getFullPathName();
+    // Relative to the sound-pack root rather than the current pack, so that a restore
+    // finds a response chosen from any pack whichever pack is current then; a file
+    // outside the root has no location and is looked up by name.
     pluginState.setStringParameter (rackId + ParameterIDs::vIRLo,
-                                    filePath.length() > folderPath.length() ? filePath.substring (folderPath.length()) : juce::String());
+                                    SampleLocation::relativeLocation (pluginState.getPresetFolder(), file));
     pluginState.setStringParameter (rackId + ParameterIDs::vIRNa, file.getFileNameWithoutExtension());
 }
 

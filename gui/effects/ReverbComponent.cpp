@@ -270,9 +270,12 @@ void ReverbComponent::fileDropped (const juce::String& fullPath)
     if (! juce::File::isAbsolutePath (fullPath))
         return;
     const juce::File dropped (fullPath);
-    ImpulseResponseLibrary::copyIntoFolder (dropped, importFolder());
+    const auto folder = importFolder();
+    // The copy in the pack is what a saved state can find again; the dropped file
+    // itself is only loaded when no copy could be made.
+    const bool copied = ImpulseResponseLibrary::copyIntoFolder (dropped, folder);
     if (loadImpulseResponse)
-        loadImpulseResponse (rackId, dropped);
+        loadImpulseResponse (rackId, copied ? folder.getChildFile (dropped.getFileName()) : dropped);
     irButton.setButtonText (calvet::displayName (dropped.getFileNameWithoutExtension()));
     rescanImpulseResponses();
 }

@@ -1,6 +1,8 @@
 #include "core/VardexAudioProcessor.h"
 #include "core/ParameterIDs.h"
 #include "content/SampleLocation.h"
+#include "effects/reverb/ConvolutionReverb.h"
+#include "effects/reverb/MultiReverb.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
@@ -298,8 +300,190 @@ TEST (VardexAudioProcessorStateLoad, ImpulseResponsesComeFromTheSelectedPack)
     ASSERT_TRUE (vardextest::writeSampleFile (hall, 2, 2000, 44100.0));
     rig.processor.loadImpulseResponse ("efRa", hall, true);
     EXPECT_EQ (rig.stored ("efRavIRNa"), "Hall");
-    EXPECT_EQ (rig.stored ("efRavIRLo"), "/Hall.wav");
+    EXPECT_EQ (rig.stored ("efRavIRLo"), "Pads\\Impulse Responses\\Hall.wav");
     EXPECT_FALSE (rig.processor.isSuspended());
+}
+
+namespace
+{
+/** Sound packs whose responses all differ (each is a different length of the fixture
+    wave), a response outside the sound-pack root, and processors over that root, so a
+    restored state can be checked by what each rack's convolution reverb holds. */
+struct ResponseRig
+{
+    ResponseRig()
+    {
+        root = vardextest::makeTemporaryFolder ("ir-location");
+        expansions = root.getChildFile ("Content/Expansions");
+        add ("Factory/Room", expansions.getChildFile ("Factory/Impulse Responses/Room.wav"), 1100);
+        add ("Factory/Hall", expansions.getChildFile ("Factory/Impulse Responses/Hall.wav"), 1300);
+        add ("My Pack/Room", expansions.getChildFile ("My Pack/Impulse Responses/Room.wav"), 1500);
+        add ("My Pack/Echoes", expansions.getChildFile ("My Pack/Impulse Responses/Echoes.wav"), 1700);
+        add ("outside", root.getChildFile ("Outside/Impulse Responses/Room.wav"), 1900);
+        add ("root/om", expansions.getChildFile ("om.wav"), 2100);
+        // A pack that is a link to the folder outside the root.
+        EXPECT_TRUE (root.getChildFile ("Outside").createSymbolicLink (expansions.getChildFile ("Linked"), true));
+
+        calvet::ConvolutionReverb builtIn;
+        builtIn.prepare (48000.0, 512, 2);
+        references.push_back ({ "built-in", builtIn.getPreparedImpulseResponse() });
+    }
+
+    void add (const juce::String& key, const juce::File& file, int frames)
+    {
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (vardextest::writeSampleFile (file, 1, frames, 48000.0));
+        files.set (key, file.getFullPathName());
+        calvet::ConvolutionReverb reverb;
+        reverb.prepare (48000.0, 512, 2);
+        ASSERT_TRUE (reverb.loadImpulseResponse (file.getFullPathName())) << key;
+        references.push_back ({ key, reverb.getPreparedImpulseResponse() });
+    }
+
+    juce::File file (const juce::String& key) const { return juce::File (files[key]); }
+
+    std::unique_ptr<VardexAudioProcessor> makeProcessor() const
+    {
+        auto processor = std::make_unique<VardexAudioProcessor>();
+        processor->getPluginState().setPresetLocation (expansions, "vardexPreset");
+        processor->prepareToPlay (48000.0, 512);
+        return processor;
+    }
+
+    /** A fresh processor restored from what processor saves. */
+    std::unique_ptr<VardexAudioProcessor> saveAndRestore (VardexAudioProcessor& processor) const
+    {
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        auto fresh = makeProcessor();
+        fresh->setStateInformation (blob.getData(), (int) blob.getSize());
+        return fresh;
+    }
+
+    /** The key of the response the rack's convolution reverb holds ("?" for none of them). */
+    juce::String loaded (VardexAudioProcessor& processor, int rack) const
+    {
+        auto* convolution = dynamic_cast<calvet::ConvolutionReverb*> (
+            processor.getEffectRack (rack).reverb->getAlgorithm (calvet::MultiReverb::convolution));
+        if (convolution == nullptr)
+            return "?";
+        const auto& held = convolution->getPreparedImpulseResponse();
+        for (const auto& [key, response] : references)
+            if (response.getNumSamples() == held.getNumSamples() && held.getNumSamples() > 0
+                && std::memcmp (response.getReadPointer (0), held.getReadPointer (0), sizeof (float) * (size_t) held.getNumSamples()) == 0)
+                return key;
+        return "?";
+    }
+
+    juce::File root, expansions;
+    juce::StringPairArray files;
+    std::vector<std::pair<juce::String, juce::AudioBuffer<float>>> references;
+};
+
+const char* const reverbRacks[] = { "efRa", "efRa2" };
+} // namespace
+
+// A response chosen from any pack is stored by where it is under the sound-pack root, and a
+// fresh instance loads that same file back whichever pack is selected then, even when the
+// selected pack has a response of the same name.
+TEST (VardexAudioProcessorStateLoad, ChosenResponseComesBackFromItsOwnPack)
+{
+    ResponseRig rig;
+    struct Case { const char* packWhenChosen; const char* chosen; const char* packWhenSaved; const char* location; const char* restored; };
+    const Case cases[] = {
+        { "My Pack", "Factory/Room", "My Pack", "Factory\\Impulse Responses\\Room.wav", "Factory/Room" },
+        { "Factory", "My Pack/Echoes", "Factory", "My Pack\\Impulse Responses\\Echoes.wav", "My Pack/Echoes" },
+        { "Factory", "My Pack/Room", "Factory", "My Pack\\Impulse Responses\\Room.wav", "My Pack/Room" },
+        { "Factory", "Factory/Hall", "Factory", "Factory\\Impulse Responses\\Hall.wav", "Factory/Hall" },
+        // Another pack selected between the choice and the save.
+        { "My Pack", "My Pack/Echoes", "Factory", "My Pack\\Impulse Responses\\Echoes.wav", "My Pack/Echoes" },
+        // A file outside the root has no location: its name is looked up in the selected pack.
+        { "My Pack", "outside", "My Pack", "", "My Pack/Room" },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (int rack = 0; rack < 2; ++rack)
+        {
+            const juce::String rackId (reverbRacks[rack]);
+            const auto what = juce::String (c.chosen) + " chosen in " + rackId + " with " + c.packWhenChosen + " selected";
+            auto processor = rig.makeProcessor();
+            auto& state = processor->getPluginState();
+            state.setStringParameter (ParameterIDs::exp, c.packWhenChosen);
+            processor->loadImpulseResponse (rackId, rig.file (c.chosen), true);
+            ASSERT_EQ (rig.loaded (*processor, rack), juce::String (c.chosen)) << what;
+            EXPECT_EQ (state.getStringParameter (rackId + "vIRLo"), juce::String (c.location)) << what;
+            EXPECT_EQ (state.getStringParameter (rackId + "vIRNa"), rig.file (c.chosen).getFileNameWithoutExtension()) << what;
+
+            state.setStringParameter (ParameterIDs::exp, c.packWhenSaved);
+            auto restored = rig.saveAndRestore (*processor);
+            EXPECT_EQ (rig.loaded (*restored, rack), juce::String (c.restored)) << what;
+            EXPECT_EQ (rig.loaded (*restored, 1 - rack), juce::String ("built-in")) << what << ": the other rack";
+            // The restore itself stores nothing: saving again keeps the location.
+            EXPECT_EQ (restored->getPluginState().getStringParameter (rackId + "vIRLo"), juce::String (c.location)) << what;
+        }
+    }
+
+    // A file that does not load keeps the response in use and stores nothing.
+    const auto broken = rig.expansions.getChildFile ("My Pack/Impulse Responses/Broken.wav");
+    ASSERT_TRUE (broken.replaceWithText ("not audio"));
+    auto processor = rig.makeProcessor();
+    auto& state = processor->getPluginState();
+    processor->loadImpulseResponse ("efRa2", rig.file ("My Pack/Echoes"), true);
+    processor->loadImpulseResponse ("efRa2", broken, true);
+    EXPECT_EQ (rig.loaded (*processor, 1), "My Pack/Echoes");
+    EXPECT_EQ (state.getStringParameter ("efRa2vIRNa"), "Echoes");
+    EXPECT_EQ (state.getStringParameter ("efRa2vIRLo"), "My Pack\\Impulse Responses\\Echoes.wav");
+    EXPECT_FALSE (processor->isSuspended());
+}
+
+// Locations as states saved before hold them (cut from the full path by the length of the
+// selected pack's folder), locations of files that are gone, and locations made to reach
+// outside the sound-pack root: each restores what the name gives in the selected pack,
+// else the built-in response.
+TEST (VardexAudioProcessorStateLoad, StoredResponseLocationsThatNameNoResponseFallBackToTheName)
+{
+    ResponseRig rig;
+    struct Case { const char* pack; const char* name; const char* location; const char* restored; };
+    const Case cases[] = {
+        { "My Pack", "Echoes", "\\Echoes.wav", "My Pack/Echoes" },
+        { "Factory", "Hall", "/Hall.wav", "Factory/Hall" },
+        { "My Pack", "Room", "om.wav", "My Pack/Room" },
+        { "Factory", "Room", "", "Factory/Room" },
+        { "My Pack", "Hall", "", "built-in" },
+        { "Factory", "om", "om.wav", "built-in" },
+        // The location keeps "\" but either separator is read.
+        { "Factory", "Echoes", "My Pack/Impulse Responses/Echoes.wav", "My Pack/Echoes" },
+        // A missing file, and a file that is not the one the name shows.
+        { "Factory", "Hall", "My Pack\\Impulse Responses\\Hall.wav", "Factory/Hall" },
+        { "My Pack", "Plate", "Factory\\Impulse Responses\\Plate.wav", "built-in" },
+        { "Factory", "Hall", "My Pack\\Impulse Responses\\Echoes.wav", "Factory/Hall" },
+        { "Factory", "Echoes", "My Pack\\Impulse Responses\\..\\Impulse Responses\\Echoes.wav", "built-in" },
+        // Out of the root: "..", an absolute path, a pack that links outside.
+        { "My Pack", "Room", "..\\..\\Outside\\Impulse Responses\\Room.wav", "My Pack/Room" },
+        { "Factory", "Room", "Factory\\..\\..\\..\\Outside\\Impulse Responses\\Room.wav", "Factory/Room" },
+        { "My Pack", "Room", "<outside>/Impulse Responses/Room.wav", "My Pack/Room" },
+        { "Factory", "Room", "Linked\\Impulse Responses\\Room.wav", "Factory/Room" },
+    };
+
+    const auto outside = rig.root.getChildFile ("Outside").getFullPathName();
+    for (const auto& c : cases)
+    {
+        const auto location = juce::String (c.location).replace ("<outside>", outside);
+        const auto what = juce::String (c.name) + " at \"" + location + "\" with " + c.pack + " selected";
+        auto processor = rig.makeProcessor();
+        auto& state = processor->getPluginState();
+        state.setStringParameter (ParameterIDs::exp, c.pack);
+        for (auto* rackId : reverbRacks)
+        {
+            state.setStringParameter (juce::String (rackId) + "vIRNa", c.name);
+            state.setStringParameter (juce::String (rackId) + "vIRLo", location);
+        }
+
+        auto restored = rig.saveAndRestore (*processor);
+        for (int rack = 0; rack < 2; ++rack)
+            EXPECT_EQ (rig.loaded (*restored, rack), juce::String (c.restored)) << what << " in " << reverbRacks[rack];
+    }
 }
 
 TEST (VardexAudioProcessorStateLoad, SequencerLockKeepsItsSettingsAcrossLoads)

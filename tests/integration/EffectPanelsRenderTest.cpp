@@ -5,6 +5,7 @@
 #include "gui/effects/MultiFXComponent.h"
 #include "gui/effects/ReverbComponent.h"
 #include "support/FakeMenuRunner.h"
+#include "support/AudioFixtures.h"
 #include "support/GuiTestHelpers.h"
 #include "support/TestEnvironment.h"
 
@@ -216,6 +217,101 @@ TEST (EffectPanelsRender, ChoosingCathedralAgainGivesTheDefaultSound)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < n; ++i)
             ASSERT_EQ (cathedral.getSample (ch, i), builtIn.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+}
+
+// A response chosen on the panel from a pack other than the selected one: the VST3 plays
+// the saved state, and the state it saves again after that restore, sample for sample as it
+// plays a state in which the same response was chosen with its own pack selected.
+TEST (EffectPanelsRender, ResponseFromAnotherPackIsHeardAfterReload)
+{
+    const auto content = vardextest::installFactoryContent();
+    const auto expansions = content.getChildFile ("Expansions");
+    ASSERT_TRUE (expansions.getChildFile ("Factory/Impulse Responses/Room.wav").existsAsFile());
+    const auto folder = vardextest::makeTemporaryFolder ("ir-other-pack-render");
+
+    // A user pack for this test only: the other cases see the installed content alone.
+    struct ScopedPack
+    {
+        ~ScopedPack() { folder.deleteRecursively(); }
+        juce::File folder;
+    } userPack { expansions.getChildFile ("Other Pack") };
+    {
+        const auto file = userPack.folder.getChildFile ("Impulse Responses/Flutter.wav");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        juce::WavAudioFormat wav;
+        auto stream = file.createOutputStream();
+        ASSERT_NE (stream, nullptr);
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        // Three clicks a fifth of a second apart: like no space of the factory's.
+        juce::AudioBuffer<float> ir (1, 19300);
+        ir.clear();
+        for (int i = 0; i < 3; ++i)
+            ir.setSample (0, i * 9600, 0.9f - 0.2f * (float) i);
+        writer->writeFromAudioSampleBuffer (ir, 0, ir.getNumSamples());
+    }
+
+    auto newProcessor = [] (const juce::String& pack)
+    {
+        auto processor = std::make_unique<VardexAudioProcessor>();
+        auto& state = processor->getPluginState();
+        state.setStringParameter ("exp", pack);
+        setText (state, "efRareOn", "On");
+        setText (state, "efRaverbAlgo", "Convolution");
+        state.getParameter ("efRaverbMix")->setValue (1.0f);
+        return processor;
+    };
+    auto chosenWith = [&] (const juce::String& pack, const juce::String& response, const juce::String& stateName)
+    {
+        auto processor = newProcessor (pack);
+        auto& state = processor->getPluginState();
+        ReverbComponent panel;
+        panel.attach (&state, "efRa");
+        calvet::FakeMenuRunner menus;
+        calvet::MenuRunner::ScopedOverride useFake (menus);
+        menus.choose = [response] (const juce::PopupMenu& menu) { return calvet::MenuRunner::findItemId (menu, response); };
+        panel.buttonClicked (&panel.getImpulseResponseButton());
+        EXPECT_EQ (state.getStringParameter ("efRavIRNa"), response) << "not chosen";
+        return saveState (*processor, folder.getChildFile (stateName));
+    };
+    auto expectSame = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, const juce::String& what)
+    {
+        ASSERT_EQ (a.getNumSamples(), b.getNumSamples()) << what;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << what << ": channel " << ch << ", sample " << i;
+    };
+
+    // What a restore that loses the choice falls back to: the built-in response.
+    const auto builtIn = renderState (saveState (*newProcessor ("Factory"), folder.getChildFile ("built-in.state")),
+                                      folder.getChildFile ("built-in.wav"));
+    const int n = builtIn.getNumSamples();
+    ASSERT_GT (n, 0);
+    ASSERT_GT (rms (builtIn, 0, n), 1.0e-3) << "the render is silent";
+
+    struct Case { const char* ownPack; const char* response; const char* selectedPack; };
+    for (const auto& c : { Case { "Factory", "Room", "Other Pack" }, Case { "Other Pack", "Flutter", "Factory" } })
+    {
+        const auto what = juce::String (c.response) + " chosen with " + c.selectedPack + " selected";
+        const auto tag = juce::String (c.response).toLowerCase();
+        const auto expected = renderState (chosenWith (c.ownPack, c.response, tag + "-own.state"), folder.getChildFile (tag + "-own.wav"));
+        ASSERT_EQ (expected.getNumSamples(), n);
+        juce::AudioBuffer<float> difference (expected);
+        difference.addFrom (0, 0, builtIn, 0, 0, n, -1.0f);
+        ASSERT_GT (rms (difference, 0, n), 0.1 * rms (builtIn, 0, n)) << what << ": the response is not heard";
+
+        const auto chosen = chosenWith (c.selectedPack, c.response, tag + "-other.state");
+        const auto saved = folder.getChildFile (tag + "-saved-again.state");
+        juce::String output;
+        const int exitCode = vardextest::runProcess ({ VARDEX_RENDER_PATH, "--plugin", VARDEX_VST3_PATH, "--sample-rate", "48000",
+                                                       "--seconds", "2", "--notes", "48,55", "--state-in", chosen.getFullPathName(),
+                                                       "--out", folder.getChildFile (tag + "-other.wav").getFullPathName(),
+                                                       "--state-out", saved.getFullPathName() }, output);
+        ASSERT_EQ (exitCode, 0) << output;
+        expectSame (vardextest::readWav (folder.getChildFile (tag + "-other.wav")), expected, what);
+        expectSame (renderState (saved, folder.getChildFile (tag + "-saved-again.wav")), expected, what + ", saved again by the VST3");
+    }
 }
 
 } // namespace EffectPanelsRenderTests

@@ -117,7 +117,7 @@ TEST (ReverbComponent, ResponseMenuComesFromTheContentTree)
 }
 
 // A dropped ".wav" is copied into the current pack's "Impulse Responses" folder and
-// loaded; "exp" comes from the saved state, so it only ever names a folder directly
+// the copy loaded; "exp" comes from the saved state, so it only ever names a folder directly
 // inside the sound-pack folder, else the factory pack.
 TEST (ReverbComponent, DroppedResponseIsCopiedIntoTheCheckedPackAndLoaded)
 {
@@ -153,6 +153,8 @@ TEST (ReverbComponent, DroppedResponseIsCopiedIntoTheCheckedPackAndLoaded)
         panel.fileDropped (dropped.getFullPathName());
         EXPECT_TRUE (expansions.getChildFile (juce::String (c.pack) + "/Impulse Responses/Small Room.wav").existsAsFile()) << c.exp;
         EXPECT_EQ (state.getStringParameter ("efRavIRNa"), "Small Room") << c.exp << ": the dropped response was not loaded";
+        // The copy is what was loaded, so the state finds it again whichever pack is selected then.
+        EXPECT_EQ (state.getStringParameter ("efRavIRLo"), juce::String (c.pack) + "\\Impulse Responses\\Small Room.wav") << c.exp;
         EXPECT_EQ (button.getButtonText(), "Small Room");
     }
     EXPECT_FALSE (root.getChildFile ("Downloads/Impulse Responses").exists());
