@@ -412,6 +412,53 @@ TEST (MainUIContent, WavetableButtonsOpenThePackMenuAndLoadTheChosenTable)
     EXPECT_EQ (waveA.getDisplayName(), "Warm");
 }
 
+// The wavetable menu lists the tables in natural order of their names, case ignored, and the
+// step buttons go through them in the same order. A pack installed while the screen is open
+// shows in the menu, and every item still loads the table it names.
+TEST (MainUIContent, WavetableMenuAndStepButtonsGoInNaturalOrder)
+{
+    ContentTree tree;
+    for (auto* table : { "Sync Sweep.wt", "bit Reduced.wt", "Harmonic Series.wt", "Vocal/Warm 10.wt", "Vocal/warm 9.wt" })
+        tree.writeWavetable ("Factory", table);
+    Screen screen (tree);
+    screen.state().setWavetableFolder (tree.expansions, "*.wt");
+    auto& ui = *screen.ui;
+    auto& wave = *screen.state().getWavetable ("o1Tab");
+
+    calvet::FakeMenuRunner menus;
+    calvet::MenuRunner::ScopedOverride useFake (menus);
+    menus.nextChoice = 0;
+    ui.buttonClicked (&ui.oscAWavetableMenuButton);
+    juce::StringArray items;
+    for (const auto& item : menus.lastItems())
+        if (item.itemId > 0)
+            items.add (juce::String (item.itemId) + " " + item.text);
+    EXPECT_EQ (items.joinIntoString (","), "1 bit Reduced,2 Harmonic Series,3 Sync Sweep,4 warm 9,5 Warm 10");
+
+    // The buttons start at the first table of the list.
+    for (auto* expected : { "Harmonic Series", "Sync Sweep", "warm 9", "Warm 10" })
+    {
+        ui.oscANextWavetableButton.triggerClick();
+        EXPECT_TRUE (waitForWave (wave, expected)) << expected;
+    }
+    for (auto* expected : { "warm 9", "Sync Sweep", "Harmonic Series", "bit Reduced" })
+    {
+        ui.oscAPreviousWavetableButton.triggerClick();
+        EXPECT_TRUE (waitForWave (wave, expected)) << expected;
+    }
+
+    // A pack whose tables come first in the list, installed after the screen opened.
+    tree.writeWavetable ("Acid", "Zap.wt");
+    for (auto* name : { "Warm 10", "Zap", "Sync Sweep" })
+    {
+        menus.choose = [name] (const juce::PopupMenu& m) { return calvet::MenuRunner::findItemId (m, name); };
+        ui.buttonClicked (&ui.oscAWavetableMenuButton);
+        EXPECT_TRUE (waitForWave (wave, name)) << name;
+    }
+    ui.oscANextWavetableButton.triggerClick(); // from where the menu left the oscillator
+    EXPECT_TRUE (waitForWave (wave, "warm 9"));
+}
+
 // Locating the content folder on the finder page rebuilds the sample menu from it: every
 // entry is listed once, not appended to the entries of the empty menu built before.
 TEST (MainUIContent, LocatingTheContentListsEachSampleMenuEntryOnce)
