@@ -132,12 +132,39 @@ void listSubFolders (const juce::File& folder, juce::Array<juce::File>& result)
         result.add (entry.getFile());
 }
 
+void sortInNaturalOrder (juce::Array<juce::File>& files)
+{
+    struct NaturalOrder
+    {
+        static int compareElements (const juce::File& a, const juce::File& b)
+        {
+            if (const int byName = a.getFileNameWithoutExtension().compareNatural (b.getFileNameWithoutExtension()))
+                return byName;
+            if (const int byWholeName = a.getFileName().compareNatural (b.getFileName()))
+                return byWholeName;
+            return a.getFileName().compare (b.getFileName());
+        }
+    };
+    NaturalOrder order;
+    files.sort (order, true);
+}
+
+juce::Array<juce::File> listWavetableFolders (const juce::File& folder)
+{
+    juce::Array<juce::File> tables;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.wt", juce::File::findDirectories))
+        tables.add (entry.getFile());
+    sortInNaturalOrder (tables);
+    return tables;
+}
+
 std::unique_ptr<juce::Array<juce::File>> findExpansionWavetables (const juce::File& expansionsFolder)
 {
     auto list = std::make_unique<juce::Array<juce::File>>();
 
     juce::Array<juce::File> packs;
     listSubFolders (expansionsFolder, packs);
+    sortInNaturalOrder (packs);
 
     for (const auto& pack : packs)
     {
@@ -147,16 +174,13 @@ std::unique_ptr<juce::Array<juce::File>> findExpansionWavetables (const juce::Fi
 
         juce::Array<juce::File> entries;
         listSubFolders (wavetables, entries);
+        sortInNaturalOrder (entries);
         for (const auto& entry : entries)
         {
             if (entry.getFileExtension() == ".wt")
-            {
                 list->add (entry);
-                continue;
-            }
-
-            for (const auto& inner : juce::RangedDirectoryIterator (entry, false, "*.wt", juce::File::findDirectories))
-                list->add (inner.getFile());
+            else
+                list->addArray (listWavetableFolders (entry));
         }
     }
 

@@ -32,7 +32,17 @@ juce::String relativeLocation (const juce::File& base, const juce::File& file);
     order) when folder exists; otherwise leaves result untouched. */
 void listSubFolders (const juce::File& folder, juce::Array<juce::File>& result);
 
+/** Sorts files in natural order of their names without extension, case ignored (as the
+    impulse-response menu lists its files); names equal so are ordered by their whole names,
+    so the order never depends on the order the file system lists them in. */
+void sortInNaturalOrder (juce::Array<juce::File>& files);
+
+/** The wavetable folders ("*.wt") directly inside folder, in natural order. */
+juce::Array<juce::File> listWavetableFolders (const juce::File& folder);
+
 /** Every wavetable folder ("*.wt") of every sound pack under the expansions folder:
-    <pack>/Wavetables/<name>.wt and <pack>/Wavetables/<category>/<name>.wt, in discovery order. */
+    <pack>/Wavetables/<name>.wt and <pack>/Wavetables/<category>/<name>.wt, the packs, the
+    entries of a pack's "Wavetables" folder (tables and categories together) and the tables
+    of a category each in natural order: the order of the wavetable menu. */
 std::unique_ptr<juce::Array<juce::File>> findExpansionWavetables (const juce::File& expansionsFolder);
 } // namespace SampleLocation

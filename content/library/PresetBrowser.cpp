@@ -298,24 +298,43 @@ void PresetBrowser::stepPreset (BrowserSection* column, const juce::String& name
         return;
     }
 
-    if (row >= presetNames.size())
-    {
-        const int f = folderColumn->getSelectedRow();
-        const auto target = f + 1 < folderNames.size() ? nameAt (folderNames, f + 1) : nameAt (folderNames, f);
-        selectFolder (target, true);
-        selectPreset (nameAt (presetNames, 0), true);
-    }
-    else if (row < 0)
-    {
-        const int f = juce::jmax (0, folderColumn->getSelectedRow());
-        const auto target = f >= 1 ? nameAt (folderNames, f - 1) : nameAt (folderNames, 0);
-        selectFolder (target, true);
-        selectPreset (nameAt (presetNames, presetNames.size() - 1), true);
-    }
-    else
+    if (row >= 0 && row < presetNames.size())
     {
         selectPreset (name, true);
+        return;
     }
+
+    // Past the last (or before the first) preset of the category: on to the nearest category
+    // that holds a preset, or round within this one at the end of the list. Selecting a
+    // category moves the state's bank, so with no preset to step to nothing is selected.
+    const bool forward = row >= 0;
+    const int current = forward ? folderColumn->getSelectedRow() : juce::jmax (0, folderColumn->getSelectedRow());
+    juce::String target;
+    for (int f = current + (forward ? 1 : -1); juce::isPositiveAndBelow (f, folderNames.size()) && target.isEmpty();
+         f += forward ? 1 : -1)
+        if (holdsPresets (folderNames[f]))
+            target = folderNames[f];
+    if (target.isEmpty() && holdsPresets (nameAt (folderNames, current)))
+        target = nameAt (folderNames, current);
+
+    if (target.isEmpty())
+    {
+        // The key moved the column's row past its end: put it back on the current preset.
+        column->selectByName (currentPreset);
+        return;
+    }
+
+    selectFolder (target, true);
+    selectPreset (nameAt (presetNames, forward ? 0 : presetNames.size() - 1), true);
+}
+
+bool PresetBrowser::holdsPresets (const juce::String& folderName) const
+{
+    const auto folder = folderName.isEmpty() ? juce::File() : folderFile (folderName);
+    if (folder == juce::File() || folder == presetRoot || ! folder.isDirectory())
+        return false;
+    const juce::RangedDirectoryIterator first (folder, false, "*" + fileExtension, juce::File::findFiles);
+    return first != juce::RangedDirectoryIterator();
 }
 
 bool PresetBrowser::toggleFavourite (const juce::String& name)

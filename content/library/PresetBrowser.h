@@ -110,6 +110,8 @@ private:
     void scanFavourites();
     void scanFolders (const juce::File& root, bool update);
     void scanPresets (const juce::File& folder, bool update);
+    /** True when the named category folder holds a preset file (as scanPresets lists them). */
+    bool holdsPresets (const juce::String& folderName) const;
     juce::File folderFile (const juce::String& name) const;
 
     juce::StringArray favouriteNames;

@@ -21,12 +21,14 @@ juce::PopupMenu build (const juce::File& expansionsFolder, const juce::String& c
 
     juce::Array<juce::File> packs;
     SampleLocation::listSubFolders (expansionsFolder, packs);
+    SampleLocation::sortInNaturalOrder (packs);
     for (const auto& pack : packs)
     {
         juce::Array<juce::File> entries;
         SampleLocation::listSubFolders (pack.getChildFile ("Wavetables"), entries);
         if (entries.isEmpty())
             continue;
+        SampleLocation::sortInNaturalOrder (entries);
 
         juce::PopupMenu packMenu;
         for (const auto& entry : entries)
@@ -37,7 +39,7 @@ juce::PopupMenu build (const juce::File& expansionsFolder, const juce::String& c
                 continue;
             }
             juce::PopupMenu category;
-            for (const auto& table : entry.findChildFiles (juce::File::findDirectories, false, "*.wt"))
+            for (const auto& table : SampleLocation::listWavetableFolders (entry))
                 addItem (category, table);
             if (category.getNumItems() > 0)
                 calvet::MenuRunner::addSubMenuMarkingTicks (packMenu, entry.getFileNameWithoutExtension(), category);

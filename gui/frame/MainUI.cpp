@@ -6,6 +6,7 @@
 #include "content/SampleLocation.h"
 #include "gui/frame/EditorImages.h"
 #include "gui/frame/VardexAudioProcessorEditor.h"
+#include <algorithm>
 
 namespace
 {
@@ -387,6 +388,13 @@ juce::Component* MainUI::findChild (const juce::String& name) const
 {
     const auto it = childrenByName.find (name);
     return it == childrenByName.end() ? nullptr : it->second;
+}
+
+bool MainUI::isLayoutChild (const juce::Component& child) const
+{
+    // By identity: a child's name may change (the macro knobs take the names the user types).
+    return std::any_of (childrenByName.begin(), childrenByName.end(),
+                        [&child] (const auto& entry) { return entry.second == &child; });
 }
 
 void MainUI::restoreFilterTab()

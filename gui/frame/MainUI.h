@@ -84,6 +84,8 @@ public:
 
     /** The child of the layout table with that name, or null. */
     juce::Component* findChild (const juce::String& name) const;
+    /** True for the children of the layout table; any other child is a page laid over the screen. */
+    bool isLayoutChild (const juce::Component& child) const;
 
     //==============================================================================
     // Buttons and presets

@@ -106,6 +106,15 @@ void MainUI::showWavetableMenu (int oscillator)
     if (wavetableFiles == nullptr)
         return;
 
+    // The menu lists the folders as they are now, and its items index the list: read the list
+    // again with it, so that a pack installed since the list was made cannot move a choice onto
+    // another table. The step buttons keep their place on the table they were at.
+    auto current = SampleLocation::findExpansionWavetables (state->getPresetFolder());
+    for (auto* index : { &oscAWavetableIndex, &oscBWavetableIndex })
+        if (juce::isPositiveAndBelow (*index, wavetableFiles->size()))
+            *index = juce::jmax (0, current->indexOf (wavetableFiles->getReference (*index)));
+    wavetableFiles = std::move (current);
+
     const auto* wavetable = state->getWavetable (oscillator == 0 ? "o1Tab" : "o2Tab");
     auto& button = oscillator == 0 ? oscAWavetableMenuButton : oscBWavetableMenuButton;
     juce::Component::SafePointer<MainUI> self (this);
@@ -115,8 +124,8 @@ void MainUI::showWavetableMenu (int oscillator)
 
 void MainUI::applyWavetableChoice (int oscillator, int index)
 {
-    // The menu numbers the same folders in the same order as the list, so index is a
-    // list position; a folder added since the list was built is past its end.
+    // The menu numbers the same folders in the same order as the list, read with it, so
+    // index is a list position (past its end only if the list was replaced since).
     if (wavetableFiles == nullptr || ! juce::isPositiveAndBelow (index, wavetableFiles->size()))
         return;
     (oscillator == 0 ? oscAWavetableIndex : oscBWavetableIndex) = index;

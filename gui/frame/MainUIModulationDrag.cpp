@@ -142,6 +142,13 @@ void MainUI::endDrag()
 
 void MainUI::paintOverChildren (juce::Graphics& g)
 {
+    // The word marks and the cable lie over the screen's own children (the children of the
+    // layout table), never over a page laid over the whole screen: the About page, the
+    // wavetable editor, the content-folder finder.
+    for (auto* child : getChildren())
+        if (child->isVisible() && ! isLayoutChild (*child))
+            g.excludeClipRegion (child->getBoundsInParent());
+
     if (makerLogo.isValid())
         g.drawImageAt (makerLogo, 886, 49);
     if (productLogo.isValid())

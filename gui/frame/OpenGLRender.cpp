@@ -162,11 +162,37 @@ void OpenGLRender::timerCallback()
     {
         detachContext();
         stopTimer();
+        return;
     }
-    else if (! firstPaintPending.load())
+    if (! firstPaintPending.load())
     {
         stopTimer();
+        return;
     }
+
+    // While the context is attached the window's own paints go to the context, so the
+    // window stays blank until the render thread paints. Count from when it shows (a hidden
+    // window has no render thread running).
+    if (owner == nullptr || ! owner->isShowing())
+    {
+        shownSinceMs = 0.0;
+        return;
+    }
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    if (shownSinceMs == 0.0)
+        shownSinceMs = now;
+    if (now - shownSinceMs < (double) firstPaintDeadlineMs)
+        return;
+
+    // Taken from the render thread only if it has not decided meanwhile (then the next tick
+    // acts on its decision); a check it is running now ends before the detach returns, since
+    // the detach stops the render thread.
+    bool pending = true;
+    if (! firstPaintPending.compare_exchange_strong (pending, false))
+        return;
+    detachContext();
+    detachPending = false;
+    stopTimer();
 }
 
 void OpenGLRender::detachContext()

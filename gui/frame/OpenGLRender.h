@@ -6,7 +6,10 @@
 /** Holds the editor's OpenGL context and decides, at the first paint, whether to
     keep it: drivers below OpenGL 3.2 (or none at all) get the window's own software
     rendering instead. The first paint may run on the OpenGL render thread; the
-    detach always happens on the message thread, in the timer. */
+    detach always happens on the message thread, in the timer. A render thread that
+    has not painted once the window has been showing for the first-paint deadline (a
+    driver that never makes its context) is given up too: nothing else would paint the
+    window. */
 class OpenGLRender : public juce::Timer
 {
 public:
@@ -27,6 +30,11 @@ public:
 
     void timerCallback() override;
 
+    /** How long the window may show before the render thread's first paint, after which
+        it paints in software. Generous: a loaded machine's first frame can take seconds. */
+    static constexpr int defaultFirstPaintDeadlineMs = 10000;
+    void setFirstPaintDeadline (int milliseconds) noexcept { firstPaintDeadlineMs = milliseconds; }
+
     /** The version decision: true when the driver gave no version string, or a version
         below 3.2. */
     static bool shouldDetach (bool hasVersionString, int major, int minor) noexcept;
@@ -42,6 +50,8 @@ private:
     juce::OpenGLContext context;
     juce::Component* topLevel = nullptr;
     juce::Component* owner = nullptr;
+    int firstPaintDeadlineMs = defaultFirstPaintDeadlineMs;
+    double shownSinceMs = 0.0; ///< when the timer first saw the window showing; 0 while it is not
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OpenGLRender)
 };

@@ -85,6 +85,31 @@ TEST (SampleLocation, FindsWavetablesOfEveryPack)
     EXPECT_EQ (folders.size(), 3);
 }
 
+// The wavetable list (which the wavetable menu and the step buttons go through) is in natural
+// order of the names, case ignored, as the impulse-response menu is: never in the order the
+// folders were made or the file system lists them.
+TEST (SampleLocation, WavetablesAreListedInNaturalOrderOfTheirNames)
+{
+    const auto expansions = vardextest::makeTemporaryFolder ("wavetableOrder");
+    // Made in an order that is neither sorted nor sorted backwards.
+    for (auto* folder : { "mine/Wavetables/Pulse.wt", "Factory/Wavetables/Harmonic Series.wt",
+                          "Factory/Wavetables/Sync Sweep.wt", "Factory/Wavetables/Vocal/Wave 10.wt",
+                          "Factory/Wavetables/bit Reduced.wt", "Factory/Wavetables/Vocal/wave 9.wt",
+                          "Factory/Wavetables/Vocal/Ah.wt", "Factory/Wavetables/Analog.wt", "Bass 2/Wavetables/Growl.wt",
+                          "Bass 10/Wavetables/Reese.wt" })
+        ASSERT_TRUE (expansions.getChildFile (folder).createDirectory());
+
+    const auto list = findExpansionWavetables (expansions);
+    juce::StringArray names;
+    for (const auto& file : *list)
+        names.add (file.getRelativePathFrom (expansions).replaceCharacter ('\\', '/'));
+    EXPECT_EQ (names.joinIntoString (","),
+               "Bass 2/Wavetables/Growl.wt,Bass 10/Wavetables/Reese.wt,"
+               "Factory/Wavetables/Analog.wt,Factory/Wavetables/bit Reduced.wt,Factory/Wavetables/Harmonic Series.wt,"
+               "Factory/Wavetables/Sync Sweep.wt,Factory/Wavetables/Vocal/Ah.wt,Factory/Wavetables/Vocal/wave 9.wt,"
+               "Factory/Wavetables/Vocal/Wave 10.wt,mine/Wavetables/Pulse.wt");
+}
+
 // A folder name or path from a state, preset or settings file must not lead out of its
 // base through a symbolic link that sits inside the base.
 TEST (SampleLocation, LinksLeadingOutOfTheBaseAreRefused)

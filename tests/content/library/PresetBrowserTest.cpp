@@ -60,15 +60,26 @@ TEST_F (Browser, ListsSortWithoutCaseAndSelectedFolderDropsItsLastDot)
     EXPECT_EQ (recorder.events, juce::StringArray ("folder:BASS"));
 }
 
+// A step past a category's presets goes on to the nearest category that holds one (empty
+// ones are passed over: selecting one would move the state's bank with no preset loaded) and
+// wraps within the category at the ends of the list; with no preset to go to, nothing is
+// selected at all.
 TEST_F (Browser, KeysStepAcrossFoldersAndWrapAtTheEnds)
 {
+    presets.getChildFile ("DRUMS").createDirectory(); // empty, between BASS and Keys.2
+
     struct Case { const char* folder; const char* preset; int key; const char* expected; };
     const Case cases[] = {
         { "BASS", "Wobble", juce::KeyPress::downKey, "folder:Keys.2,preset:Keys.2/Rhodes.vardexPreset" },
         { "Keys.2", "Rhodes", juce::KeyPress::upKey, "folder:BASS,preset:BASS/Wobble.vardexPreset" },
         { "BASS", "acid", juce::KeyPress::downKey, "preset:BASS/Sub.vardexPreset" },
         { "BASS", "acid", juce::KeyPress::upKey, "folder:BASS,preset:BASS/Wobble.vardexPreset" },   // first folder wraps
-        { "LEAD", "Saw", juce::KeyPress::downKey, "folder:PAD,preset:PAD/.vardexPreset" },          // no presets there
+        { "LEAD", "Saw", juce::KeyPress::downKey, "folder:LEAD,preset:LEAD/Saw.vardexPreset" },     // only empty ones after it
+        { "DRUMS", "", juce::KeyPress::downKey, "folder:Keys.2,preset:Keys.2/Rhodes.vardexPreset" },
+        { "DRUMS", "", juce::KeyPress::upKey, "folder:BASS,preset:BASS/Wobble.vardexPreset" },
+        { "PAD", "", juce::KeyPress::upKey, "folder:LEAD,preset:LEAD/Saw.vardexPreset" },
+        { "PAD", "", juce::KeyPress::downKey, "" },                                                // nothing after it, itself empty
+        { "ARP", "Gone", juce::KeyPress::downKey, "folder:BASS,preset:BASS/acid.vardexPreset" },   // a bank this pack lacks
     };
     for (const auto& c : cases)
     {
@@ -77,9 +88,20 @@ TEST_F (Browser, KeysStepAcrossFoldersAndWrapAtTheEnds)
         EXPECT_EQ (recorder.events.joinIntoString (","), c.expected) << c.folder << "/" << c.preset << " key " << c.key;
     }
 
-    open ("PAD", "");
-    key (juce::KeyPress::downKey); // the last folder wraps onto itself
-    EXPECT_EQ (recorder.events.joinIntoString (","), "folder:PAD,preset:PAD/.vardexPreset");
+    // A pack whose categories are all empty: neither key selects anything, however often it
+    // is pressed, and the column keeps its place for the next step.
+    const auto empty = expansions.getChildFile ("New/Presets");
+    for (auto* category : { "BASS", "LEAD" })
+        ASSERT_TRUE (empty.getChildFile (category).createDirectory());
+    open ("LEAD", "", empty);
+    for (int press = 0; press < 3; ++press)
+    {
+        key (juce::KeyPress::downKey);
+        key (juce::KeyPress::upKey);
+    }
+    EXPECT_EQ (recorder.events.joinIntoString (","), "");
+    EXPECT_EQ (browser->getFolderColumn().getSelectedRow(), 1);
+    EXPECT_EQ (browser->getPresetColumn().getLastRow(), -1);
 }
 
 TEST_F (Browser, ClickingTheSelectedPresetAgainLoadsOnlyOnceUntilRearmedBelowTheRows)

@@ -52,6 +52,21 @@ juce::File makeFolder (const juce::File& parent, const juce::String& name, std::
     return folder;
 }
 
+/** How long the loads may go on waiting for the audio thread's blocks: far longer than a loaded
+    machine needs, so an audio thread that has not rendered its blocks by then is held up by the
+    loads, and the case fails saying so instead of running until the test runner's timeout. */
+constexpr juce::uint32 audioProgressBoundMs = 120000;
+
+/** True once the bound has passed since start; then the case has failed with what it saw. */
+bool audioThreadHeldUp (juce::uint32 start, int blocks, int rounds)
+{
+    if (juce::Time::getMillisecondCounter() - start <= audioProgressBoundMs)
+        return false;
+    ADD_FAILURE() << "the audio thread rendered " << blocks << " blocks in " << audioProgressBoundMs / 1000
+                  << " s while " << rounds << " rounds of loads ran: the loads hold it up";
+    return true;
+}
+
 std::unique_ptr<MultiBandlimitedWavetable> makeTable (const juce::File& expansions)
 {
     auto table = std::make_unique<MultiBandlimitedWavetable> ("o1Tab");
@@ -273,11 +288,14 @@ TEST (SharedTablesWhileRendering, LoadShareEditAndReleaseNeverDisturbTheAudioThr
         }
     });
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 1000;
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto deadline = start + 1000;
     int round = 0;
     // At least a second, four rounds and eleven audio blocks, however busy the machine is.
     while (juce::Time::getMillisecondCounter() < deadline || round < 4 || blocks.load() <= 10)
     {
+        if (audioThreadHeldUp (start, blocks.load(), round))
+            break;
         auto other = makeTable (expansions);
         other->loadFromFile (folder, round % 2 == 1);
         ASSERT_TRUE (waitForLoad (*other));
@@ -316,10 +334,13 @@ TEST (SharedTablesWhileRendering, AnotherInstanceLoadsAndReleasesTheTableThisOne
             midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
     });
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 1500;
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto deadline = start + 1500;
     int round = 0;
     while (juce::Time::getMillisecondCounter() < deadline || round < 2 || audio.blocks() <= 10)
     {
+        if (audioThreadHeldUp (start, audio.blocks(), round))
+            break;
         {
             VardexAudioProcessor other;
             auto* otherTable = dynamic_cast<MultiBandlimitedWavetable*> (other.getPluginState().getWavetable ("o1Tab"));

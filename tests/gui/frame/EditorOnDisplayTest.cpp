@@ -1,10 +1,11 @@
 // The editor in a real window on a virtual X server: the OpenGL context attaches
-// (Mesa's llvmpipe offers 4.5) and paints, and without GLX the window falls back to
-// software rendering and still paints. Each case runs this test program again under
+// (Mesa's llvmpipe offers 4.5) and paints, and without GLX, or with a context that is never
+// made, the window falls back to software rendering and still paints. Each case runs this test program again under
 // xvfb-run, so the rest of the suite needs no display.
 #include <gtest/gtest.h>
 #include "core/VardexAudioProcessor.h"
 #include "gui/frame/VardexAudioProcessorEditor.h"
+#include "support/GlxContextRefusal.h"
 #include "support/TestEnvironment.h"
 #include "support/VirtualDisplay.h"
 
@@ -74,6 +75,8 @@ TEST (EditorOnDisplay, MesaKeepsTheContextAndTheEditorPaintsThroughIt)
         return vardextest::runTestOnVirtualDisplay ("EditorOnDisplay.MesaKeepsTheContextAndTheEditorPaintsThroughIt", true);
 
     EditorOnDesktop window;
+    // This case is about what the render thread decides, however late its first frame comes.
+    window.editor->getOpenGLRender().setFirstPaintDeadline (10 * 60 * 1000);
     // A paint on the message thread before the render thread's first frame, as the window's
     // own first paint comes on a busy machine: the render thread has not made its native
     // context yet, and the context stays for the render thread's paint to decide.
@@ -109,6 +112,45 @@ TEST (EditorOnDisplay, WithoutOpenGLTheWindowPaintsInSoftware)
     EXPECT_EQ (peer->getCurrentRenderingEngine(), peer->getAvailableRenderingEngines().size() - 1);
 
     // Painting goes on after the detach.
+    const int before = window.probe.paints.load();
+    window.probe.repaint();
+    EXPECT_TRUE (vardextest::dispatchUntil ([&] { return window.probe.paints.load() > before; }));
+}
+
+TEST (EditorOnDisplay, AContextThatIsNeverMadeGivesWayToSoftwareAfterTheDeadline)
+{
+    if (! vardextest::isOnVirtualDisplay())
+        return vardextest::runTestOnVirtualDisplay ("EditorOnDisplay.AContextThatIsNeverMadeGivesWayToSoftwareAfterTheDeadline", true);
+
+    // The server offers GLX, so the context attaches, but the driver makes no context: the
+    // render thread never paints, and while the context is attached nothing else paints the window.
+    vardextest::ScopedGlxContextRefusal refusal;
+    EditorOnDesktop window;
+    auto& gl = window.editor->getOpenGLRender();
+    gl.setFirstPaintDeadline (10 * 60 * 1000);
+    ASSERT_EQ (gl.getContext().getTargetComponent(), window.editor.get());
+
+    // The render thread asked for its context and was refused: the window waits for a paint
+    // that cannot come.
+    ASSERT_TRUE (vardextest::dispatchUntil ([&] { return refusal.refused() > 0; }));
+    EXPECT_TRUE (gl.isFirstPaintPending());
+    EXPECT_TRUE (gl.isTimerRunning());
+    EXPECT_EQ (gl.getContext().getTargetComponent(), window.editor.get());
+
+    // Once the window has been showing for the deadline, it gives the context up.
+    gl.setFirstPaintDeadline (300);
+    EXPECT_TRUE (vardextest::dispatchUntil ([&] { return ! gl.isTimerRunning(); })) << "still waiting for the render thread";
+    EXPECT_FALSE (gl.isFirstPaintPending());
+    EXPECT_FALSE (gl.isDetachPending());
+    EXPECT_EQ (gl.getContext().getTargetComponent(), nullptr);
+    EXPECT_EQ (window.probe.renderThreadPaints.load(), 0);
+
+    auto* peer = window.editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    EXPECT_EQ (peer->getCurrentRenderingEngine(), peer->getAvailableRenderingEngines().size() - 1);
+
+    // The window paints in software from then on.
+    EXPECT_TRUE (vardextest::dispatchUntil ([&] { return window.probe.paints.load() > 0; }));
     const int before = window.probe.paints.load();
     window.probe.repaint();
     EXPECT_TRUE (vardextest::dispatchUntil ([&] { return window.probe.paints.load() > before; }));

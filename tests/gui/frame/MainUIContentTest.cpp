@@ -109,44 +109,43 @@ TEST (MainUIContent, PresetButtonsStepThroughTheCategories)
 }
 
 // With no preset to step to (a new pack's four empty categories, a pack without any
-// category), "next" and "previous" leave the sound, the preset's name (on the state and
-// in the box) as they were: the name was replaced by ".vardexPreset", the name of the
-// file the browser offers for an empty category. Moving between categories still moves
-// the bank, but never to the pack's "Presets" folder itself.
+// category), "next" and "previous" change nothing of the state: not the sound, not the
+// preset's name (on the state and in the box), and not the bank, which a restore opens the
+// browser at. Before, the name became ".vardexPreset", the name of the file the browser
+// offered for an empty category, and then the bank moved on to the next empty category.
 TEST (MainUIContent, PresetButtonsWithNothingToStepToChangeNothing)
 {
     ContentTree tree;
+    tree.writePreset ("Factory/Presets/ARP/Pulse");
     ASSERT_TRUE (Expansions::makePackLayout (tree.expansions.getChildFile ("New")));
     ASSERT_TRUE (tree.expansions.getChildFile ("Bare/Presets").createDirectory());
 
-    auto withoutBank = [] (const calvet::PluginState& state)
-    {
-        auto xml = state.createXml();
-        xml->removeAttribute ("bank");
-        return xml->toString();
+    struct Case { const char* pack; const char* category; const char* preset; };
+    const Case cases[] = {
+        { "New", "ARP", "Pulse" },  // a category the new pack lacks
+        { "New", "BASS", "Deep" },  // one of its own (empty) categories
+        { "Bare", "ARP", "Pulse" },
     };
-
-    for (const juce::String pack : { "New", "Bare" })
+    for (const auto& c : cases)
     {
-        Screen screen (tree, pack);
+        Screen screen (tree);
         auto& ui = *screen.ui;
-        ui.presetSelected (tree.expansions.getChildFile ("Factory/Presets/PAD/Air.vardexPreset"));
-        ASSERT_EQ (screen.state().getPresetName(), "Air");
+        ui.presetBrowser->selectFolder (c.category, true);
+        ui.presetBrowser->selectPreset (c.preset, true);
+        ASSERT_EQ (screen.state().getPresetName(), c.preset);
+        ASSERT_EQ (screen.state().getBankName(), c.category);
+        ui.expansionClicked (c.pack);
         screen.state().getParameter (ParameterIDs::vol)->setValueNotifyingHost (0.3f); // the user's own touch
-        const auto before = withoutBank (screen.state());
-        const auto bankBefore = screen.state().getBankName();
+        const auto before = screen.state().createXml()->toString();
 
-        for (auto* button : { &ui.nextPresetButton, &ui.nextPresetButton, &ui.previousPresetButton })
+        for (auto* button : { &ui.nextPresetButton, &ui.nextPresetButton, &ui.previousPresetButton,
+                              &ui.previousPresetButton, &ui.nextPresetButton })
         {
             button->triggerClick();
             pumpMessages();
-            EXPECT_EQ (withoutBank (screen.state()), before) << pack;
-            EXPECT_EQ (ui.presetCombo.getText(), "Air") << pack;
-            EXPECT_NE (screen.state().getBankName(), "Presets") << pack;
-        }
-        if (pack == "Bare")
-        {
-            EXPECT_EQ (screen.state().getBankName(), bankBefore);
+            EXPECT_EQ (screen.state().createXml()->toString(), before) << c.pack << " " << c.category;
+            EXPECT_EQ (screen.state().getBankName(), c.category) << c.pack;
+            EXPECT_EQ (ui.presetCombo.getText(), c.preset) << c.pack;
         }
     }
 }
@@ -411,6 +410,53 @@ TEST (MainUIContent, WavetableButtonsOpenThePackMenuAndLoadTheChosenTable)
     EXPECT_EQ (menus.shownOptions.back().getTargetComponent(), &ui.oscBWavetableMenuButton);
     EXPECT_EQ (ui.oscBWavetableIndex, list->indexOf (tree.expansions.getChildFile ("Mine/Wavetables/Lead.wt")));
     EXPECT_EQ (waveA.getDisplayName(), "Warm");
+}
+
+// The wavetable menu lists the tables in natural order of their names, case ignored, and the
+// step buttons go through them in the same order. A pack installed while the screen is open
+// shows in the menu, and every item still loads the table it names.
+TEST (MainUIContent, WavetableMenuAndStepButtonsGoInNaturalOrder)
+{
+    ContentTree tree;
+    for (auto* table : { "Sync Sweep.wt", "bit Reduced.wt", "Harmonic Series.wt", "Vocal/Warm 10.wt", "Vocal/warm 9.wt" })
+        tree.writeWavetable ("Factory", table);
+    Screen screen (tree);
+    screen.state().setWavetableFolder (tree.expansions, "*.wt");
+    auto& ui = *screen.ui;
+    auto& wave = *screen.state().getWavetable ("o1Tab");
+
+    calvet::FakeMenuRunner menus;
+    calvet::MenuRunner::ScopedOverride useFake (menus);
+    menus.nextChoice = 0;
+    ui.buttonClicked (&ui.oscAWavetableMenuButton);
+    juce::StringArray items;
+    for (const auto& item : menus.lastItems())
+        if (item.itemId > 0)
+            items.add (juce::String (item.itemId) + " " + item.text);
+    EXPECT_EQ (items.joinIntoString (","), "1 bit Reduced,2 Harmonic Series,3 Sync Sweep,4 warm 9,5 Warm 10");
+
+    // The buttons start at the first table of the list.
+    for (auto* expected : { "Harmonic Series", "Sync Sweep", "warm 9", "Warm 10" })
+    {
+        ui.oscANextWavetableButton.triggerClick();
+        EXPECT_TRUE (waitForWave (wave, expected)) << expected;
+    }
+    for (auto* expected : { "warm 9", "Sync Sweep", "Harmonic Series", "bit Reduced" })
+    {
+        ui.oscAPreviousWavetableButton.triggerClick();
+        EXPECT_TRUE (waitForWave (wave, expected)) << expected;
+    }
+
+    // A pack whose tables come first in the list, installed after the screen opened.
+    tree.writeWavetable ("Acid", "Zap.wt");
+    for (auto* name : { "Warm 10", "Zap", "Sync Sweep" })
+    {
+        menus.choose = [name] (const juce::PopupMenu& m) { return calvet::MenuRunner::findItemId (m, name); };
+        ui.buttonClicked (&ui.oscAWavetableMenuButton);
+        EXPECT_TRUE (waitForWave (wave, name)) << name;
+    }
+    ui.oscANextWavetableButton.triggerClick(); // from where the menu left the oscillator
+    EXPECT_TRUE (waitForWave (wave, "warm 9"));
 }
 
 // Locating the content folder on the finder page rebuilds the sample menu from it: every

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "tests/support/GuiTestHelpers.h"
 #include "gui/frame/MainUI.h"
+#include "content/library/AboutPage.h"
 #include "core/VardexAudioProcessor.h"
 #include "core/ParameterIDs.h"
 #include "engine/modulation/ModulationNames.h"
@@ -308,6 +309,95 @@ TEST (MainUI, HostsTheRealPages)
     EXPECT_EQ (host.getHostComponent(), &ui);
     EXPECT_EQ (host.getPresetBrowser(), ui.presetBrowser.get());
     EXPECT_EQ (host.getSettingsPage(), &ui.settingsPage);
+}
+
+namespace
+{
+/** The places of the two word marks, in the screen's coordinates. */
+juce::Array<juce::Rectangle<int>> wordMarkAreas (const MainUI& ui)
+{
+    return { ui.makerLogo.getBounds().withPosition (886, 49), ui.productLogo.getBounds().withPosition (865, 814) };
+}
+
+/** How many pixels of the word marks' places the marks change: the screen painted as it
+    is against the screen painted without them. */
+int pixelsTheWordMarksChange (MainUI& ui)
+{
+    const auto with = vardextest::paintToImage (ui);
+    const auto maker = ui.makerLogo, product = ui.productLogo;
+    ui.makerLogo = {};
+    ui.productLogo = {};
+    const auto without = vardextest::paintToImage (ui);
+    ui.makerLogo = maker;
+    ui.productLogo = product;
+
+    int changed = 0;
+    for (const auto& area : wordMarkAreas (ui))
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                changed += with.getPixelAt (x, y) != without.getPixelAt (x, y) ? 1 : 0;
+    return changed;
+}
+} // namespace
+
+// The word marks lie over the screen's own children, but a page laid over the whole screen
+// covers them like everything else below it: at 1000x600 the product mark sat on the About
+// page's closing line.
+TEST (MainUI, PagesOverTheScreenCoverItsWordMarks)
+{
+    struct Page
+    {
+        const char* name;
+        bool contentMissing; // the finder opens with the screen when there is no content folder
+        std::function<juce::Component* (MainUI&)> open;
+    };
+    const Page pages[] = {
+        { "About page", false, [] (MainUI& ui) -> juce::Component*
+          {
+              auto& general = ui.settingsPage.getGeneralTab();
+              general.buttonClicked (&general.aboutButton);
+              return general.getAboutPage();
+          } },
+        { "wavetable editor", false, [] (MainUI& ui) -> juce::Component*
+          {
+              ui.editRequested (&ui.oscAWaveDisplay);
+              return ui.wavetableEditor.get();
+          } },
+        { "content-folder finder", true, [] (MainUI& ui) -> juce::Component*
+          {
+              ui.findLibraryPage->setVisible (true);
+              return ui.findLibraryPage.get();
+          } },
+    };
+
+    for (const auto& page : pages)
+    {
+        VardexAudioProcessor processor;
+        if (page.contentMissing)
+            processor.getPluginState().setProductName ("Vardex Without Content");
+        MainUI ui (&processor.getPluginState());
+        ui.setBounds (0, 0, 2000, 1200);
+        if (page.contentMissing)
+        {
+            ASSERT_NE (ui.findLibraryPage, nullptr);
+        }
+        // Without a content folder the finder covers the screen from the start; the other pages
+        // are looked at without it.
+        if (ui.findLibraryPage != nullptr)
+            ui.findLibraryPage->setVisible (false);
+        ASSERT_TRUE (ui.makerLogo.isValid() && ui.productLogo.isValid());
+        vardextest::paintToImage (ui); // the first paint shows the macro names
+
+        EXPECT_GT (pixelsTheWordMarksChange (ui), 500) << page.name << ": the marks show over the bare screen";
+
+        auto* opened = page.open (ui);
+        ASSERT_NE (opened, nullptr) << page.name;
+        ASSERT_EQ (opened->getParentComponent(), &ui) << page.name;
+        ASSERT_TRUE (opened->isVisible()) << page.name;
+        for (const auto& area : wordMarkAreas (ui))
+            ASSERT_TRUE (opened->getBounds().contains (area)) << page.name;
+        EXPECT_EQ (pixelsTheWordMarksChange (ui), 0) << page.name;
+    }
 }
 
 // The sound-pack button's text takes the accent colour when the screen gets its
