@@ -409,8 +409,23 @@ void MultiBandlimitedWavetable::cancelBackgroundLoad()
 {
     const juce::ScopedLock sl (requestLock);
     pending.reset();
+    runningFolderPath = {};
     if (activeJob != nullptr && activeJobHasRequest)
         activeJob->signalJobShouldExit();
+}
+
+juce::String MultiBandlimitedWavetable::getRelativePath() const
+{
+    juce::String loading;
+    {
+        const juce::ScopedLock sl (requestLock);
+        // The newest request decides: frames rebuilt from arrays keep the table's own name.
+        if (pending.has_value())
+            loading = pending->fromArrays ? juce::String() : pending->path;
+        else
+            loading = runningFolderPath;
+    }
+    return loading.isNotEmpty() ? relativePathOf (loading) : Wavetable::getRelativePath();
 }
 
 bool MultiBandlimitedWavetable::isLoading() const
@@ -435,6 +450,7 @@ void MultiBandlimitedWavetable::runNextRequest (SamplesLoader& job)
         pending.reset();
         activeJob = &job;
         activeJobHasRequest = true;
+        runningFolderPath = request.fromArrays ? juce::String() : request.path;
     }
 
     if (request.fromArrays)
@@ -445,6 +461,7 @@ void MultiBandlimitedWavetable::runNextRequest (SamplesLoader& job)
     const juce::ScopedLock sl (requestLock);
     activeJob = nullptr;
     activeJobHasRequest = false;
+    runningFolderPath = {};
 
     // A job told to stop cannot run again, so a newer request goes to a fresh job.
     if (pending.has_value() && ! shuttingDown)

@@ -38,6 +38,11 @@ public:
         table shows is not loaded again, unless its frames were edited or rebuilt since, or
         another load is still on its way. */
     void loadFromFile (const juce::File& folder, bool async = false) override;
+    /** While a folder loads in the background, the folder it loads: a state saved right after
+        a restore (a host that saves a project as soon as it opened it) names the table the
+        state named, not the one still playing until the load ends. A load that is cancelled
+        or finds no frames leaves the table, and its name, as they were. */
+    juce::String getRelativePath() const override;
     Wavetable* getFrame (int index) override;
     int getNumFrames() const override;
     Wavetable* addFrame() override;
@@ -133,6 +138,7 @@ private:
     std::optional<Request> pending;
     SamplesLoader* activeJob = nullptr;
     bool activeJobHasRequest = false;
+    juce::String runningFolderPath; // the folder the running job loads, until it ends or is cancelled
     bool jobScheduled = false;
     bool shuttingDown = false;
     bool suspendedByJob = false; // touched only by the running job

@@ -334,6 +334,12 @@ juce::String Wavetable::setRelativePath (const juce::String& path)
     return relativePath;
 }
 
+juce::String Wavetable::relativePathOf (const juce::String& path) const
+{
+    const juce::ScopedLock sl (textLock);
+    return path.substring (folder.length() + 1).replaceCharacter ('/', '\\');
+}
+
 juce::String Wavetable::getRelativePath() const
 {
     const juce::ScopedLock sl (textLock);

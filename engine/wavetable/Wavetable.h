@@ -92,7 +92,12 @@ public:
     /** Stores path without its first (folder length + 1) characters and returns it. The stored
         form uses "\" as separator, so saved states stay interchangeable between systems. */
     juce::String setRelativePath (const juce::String& path);
-    juce::String getRelativePath() const;
+    /** The stored path a save names: the wave's own (a table still loading in the background
+        names the folder it loads). */
+    virtual juce::String getRelativePath() const;
+
+    /** path in the stored form setRelativePath gives it, without storing it. */
+    juce::String relativePathOf (const juce::String& path) const;
 
     /** Resolves a stored path (separators "\" or "/") inside the wave's folder. Returns an
         empty File when the path could leave the folder: an absolute path, a drive letter,

@@ -96,7 +96,9 @@ TEST (HostStress, OpeningTheEditorChangesNoFactoryPreset)
     EXPECT_EQ (json["failures"].size(), 0) << output;
     EXPECT_EQ ((int) json["patchesCompared"], presetCount) << output;
     if (onVirtualServer)
+    {
         EXPECT_TRUE ((bool) json["display"]) << output;
+    }
 }
 
 TEST (HostStress, RefusesBadArguments)

@@ -94,7 +94,8 @@ TEST_F (MultiWavetableTest, FramesLoadInNaturalOrderSynchronouslyAndInTheBackgro
     EXPECT_EQ (listener.changes, 1);
 
     table.loadFromFile (bar, true);
-    EXPECT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Foo.wt") << "the stored path waits for the new frames";
+    EXPECT_EQ (table.getDisplayName(), "Foo") << "the frames wait for the load";
+    EXPECT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Bar.wt") << "a save names the table on its way";
     ASSERT_TRUE (waitForLoad (table));
     EXPECT_EQ (frameHarmonics(), (std::vector<int> { 3, 4, 20 }));
     EXPECT_EQ (table.getNames(), juce::StringArray ({ "3", "4", "20" }));
@@ -305,6 +306,42 @@ TEST_F (MultiWavetableTest, TheNewestRequestWinsAndCancellingKeepsTheTable)
     table.loadFromFile (other, false);
     ASSERT_TRUE (waitForLoad (table));
     EXPECT_EQ (table.getDisplayName(), "Other");
+}
+
+// A host that saves its project right after opening it saves while the tables load in the
+// background: the save names the table on its way, not the one it replaces. (The load cannot
+// finish before the message loop runs: its frames go in while the message thread is held.)
+TEST_F (MultiWavetableTest, ASaveWhileATableLoadsNamesTheTableOnItsWay)
+{
+    const auto small = makeTable ("Small", { 2, 3 });
+    const auto big = makeTable ("Big", { 4, 5, 6, 7, 8, 9 });
+    table.loadFromFile (small, false);
+    ASSERT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Small.wt");
+
+    table.loadFromFile (big, true);
+    EXPECT_TRUE (table.isLoading());
+    EXPECT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Big.wt");
+    EXPECT_EQ (table.getDisplayName(), "Small"); // still playing the table it replaces
+
+    // Cancelled, the table and its name stay as they were.
+    table.cancelBackgroundLoad();
+    EXPECT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Small.wt");
+    ASSERT_TRUE (waitForLoad (table));
+    EXPECT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Small.wt");
+
+    // Through a state: restored, saved at once, the saved state names the restored table.
+    PluginState state (nullptr);
+    state.setWavetableFolder (expansions, "*.wt");
+    auto* o1 = dynamic_cast<MultiBandlimitedWavetable*> (state.addWavetable (std::make_unique<MultiBandlimitedWavetable> ("o1Tab")));
+    ASSERT_NE (o1, nullptr);
+    o1->loadFromFile (small, false);
+    juce::XmlElement xml ("PluginState");
+    xml.setAttribute ("o1Tab", "Pack\\Wavetables\\Big.wt");
+    state.loadFromXml (xml);
+    EXPECT_EQ (state.createXml()->getStringAttribute ("o1Tab"), "Pack\\Wavetables\\Big.wt");
+    ASSERT_TRUE (waitForLoad (*o1));
+    EXPECT_EQ (o1->getDisplayName(), "Big");
+    EXPECT_EQ (state.createXml()->getStringAttribute ("o1Tab"), "Pack\\Wavetables\\Big.wt");
 }
 
 TEST_F (MultiWavetableTest, TheAudioCallbackIsSuspendedWhileFramesAreBuilt)
