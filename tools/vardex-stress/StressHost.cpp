@@ -904,6 +904,20 @@ juce::Array<std::pair<juce::String, juce::MemoryBlock>> statePatches (juce::Audi
     return patches;
 }
 
+/** Restores a state in offline mode, which loads its tables and samples before the restore
+    returns, then prepares the plug-in for real-time playing again. */
+void restoreOffline (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& blob, double rate, int blockSize)
+{
+    plugin.releaseResources();
+    plugin.setNonRealtime (true);
+    plugin.prepareToPlay (rate, blockSize);
+    vardexhost::setPluginStateBlob (plugin, blob);
+    pumpMessages (20);
+    plugin.releaseResources();
+    plugin.setNonRealtime (false);
+    plugin.prepareToPlay (rate, blockSize);
+}
+
 juce::String stackText (const juce::StringArray& frames)
 {
     return "\n    " + frames.joinIntoString ("\n    ");
@@ -955,14 +969,7 @@ void runRealtime (juce::AudioPluginInstance& plugin, const Options& o, Report& r
     {
         // The load, outside the count: processing is suspended meanwhile anyway. Loaded
         // offline, so the patch's wavetables and samples are all there when it plays.
-        plugin.releaseResources();
-        plugin.setNonRealtime (true);
-        plugin.prepareToPlay (rate, blockSize);
-        vardexhost::setPluginStateBlob (plugin, blob);
-        pumpMessages (20);
-        plugin.releaseResources();
-        plugin.setNonRealtime (false);
-        plugin.prepareToPlay (rate, blockSize);
+        restoreOffline (plugin, blob, rate, blockSize);
 
         const auto allocationsBefore = vardexhost::audiothread::allocations();
         player.play (patchSamples);
@@ -1066,14 +1073,7 @@ void runEditorView (juce::AudioPluginInstance& plugin, const Options& o, Report&
     {
         // Restored offline, so every table and sample of the patch is in place before the
         // first save: what loads in the background must not pass for the editor's doing.
-        plugin.releaseResources();
-        plugin.setNonRealtime (true);
-        plugin.prepareToPlay (rate, blockSize);
-        vardexhost::setPluginStateBlob (plugin, blob);
-        pumpMessages (20);
-        plugin.releaseResources();
-        plugin.setNonRealtime (false);
-        plugin.prepareToPlay (rate, blockSize);
+        restoreOffline (plugin, blob, rate, blockSize);
         const auto before = stateWithoutWindowSize (vardexhost::getPluginStateBlob (plugin));
 
         {
