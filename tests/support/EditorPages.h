@@ -2,14 +2,16 @@
 
 // Opens every page of a running editor the way a user reaches it: each tab of each tab set,
 // each effect's panel in both racks, both filter panels, the wavetable editors of both
-// oscillators, the shape editors of the four LFOs, the expression page's destination lists
-// and the About page; every editor that covers the screen is closed again with its "X".
+// oscillators, the shape editors of the four LFOs, the expression page's destination lists,
+// the amplitude envelope's full editor and the About page; every editor that covers the
+// screen is closed again with its "X".
 #include "gui/effects/MultiFXComponent.h"
 #include "gui/frame/MainUI.h"
 #include "gui/frame/TabbedScreen.h"
 #include "gui/frame/VardexAudioProcessorEditor.h"
 #include "gui/synth/LFOComponent.h"
 #include "gui/synth/LFOEditor.h"
+#include "gui/synth/MultiStageEnvelopeComponent.h"
 #include "gui/synth/WavetableEditor.h"
 #include "gui/synth/XpressComponent.h"
 #include <functional>
@@ -128,6 +130,14 @@ inline void openEveryPage (MainUI& ui, const std::function<void (const juce::Str
                 column.dest.triggerClick();
                 seen ("expression destinations");
             }
+
+    // The amplitude envelope's full editor, a page of its own in the snapshot tool.
+    if (ui.ampEnvelopePanel != nullptr)
+    {
+        calvet::MultiStageEnvelopeComponent fullEditor (ui.ampEnvelopePanel->getDisplay().getEnvelope());
+        fullEditor.setSize (880, 420);
+        seen ("the amplitude envelope's full editor");
+    }
 
     auto& general = ui.settingsPage.getGeneralTab();
     general.aboutButton.triggerClick();
