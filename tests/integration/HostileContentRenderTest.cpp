@@ -59,6 +59,13 @@ TEST (HostileContentRender, TinyRatesManyFramesAndShortFramesLeaveThePatchPlayin
     // frame's audio chunk claims twice what the file holds.
     const auto many = factory.getChildFile ("Wavetables/Many Frames.wt");
     const auto shortFrames = factory.getChildFile ("Wavetables/Short Frame.wt");
+    // The hostile files leave the Factory pack with the case, so no later case of the same
+    // run finds them among the factory content.
+    struct RemovedAtEnd
+    {
+        juce::Array<juce::File> files;
+        ~RemovedAtEnd() { for (auto& f : files) f.deleteRecursively(); }
+    } removedAtEnd { { response, many, shortFrames } };
     ASSERT_TRUE (many.createDirectory() && shortFrames.createDirectory());
     {
         const auto frame = waveBytes (vardextest::sineCycle (1024, 1, 0.8f), 44100.0);
