@@ -1,19 +1,9 @@
 #include "gui/effects/ImpulseResponseLibrary.h"
 #include "core/FileInput.h"
+#include "content/SampleLocation.h"
 
 namespace ImpulseResponseLibrary
 {
-namespace
-{
-    struct NaturalNameOrder
-    {
-        static int compareElements (const juce::File& a, const juce::File& b)
-        {
-            return a.getFileNameWithoutExtension().compareNatural (b.getFileNameWithoutExtension());
-        }
-    };
-}
-
 juce::Array<Pack> scan (const juce::File& expansionsFolder)
 {
     juce::Array<Pack> result;
@@ -22,8 +12,7 @@ juce::Array<Pack> scan (const juce::File& expansionsFolder)
 
     // Every sub-folder is a pack, hidden ones included.
     auto packs = expansionsFolder.findChildFiles (juce::File::findDirectories, false);
-    NaturalNameOrder order;
-    packs.sort (order, true);
+    SampleLocation::sortInNaturalOrder (packs);
 
     for (const auto& pack : packs)
     {
@@ -35,7 +24,7 @@ juce::Array<Pack> scan (const juce::File& expansionsFolder)
         if (files.isEmpty())
             continue;
 
-        files.sort (order, true);
+        SampleLocation::sortInNaturalOrder (files);
         result.add ({ pack.getFileName(), files });
     }
     return result;

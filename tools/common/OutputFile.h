@@ -47,4 +47,16 @@ inline bool writeThroughStream (const juce::File& file, const std::function<bool
     stream.flush();
     return stream.getStatus().wasOk();
 }
+
+/** writeOutputFile with the given bytes as the file's whole content (a saved state blob). */
+inline bool writeOutputBytes (const juce::File& target, const juce::MemoryBlock& bytes, juce::String& error)
+{
+    return writeOutputFile (target, [&bytes] (const juce::File& temporary)
+    {
+        return writeThroughStream (temporary, [&bytes] (juce::OutputStream& out)
+        {
+            return out.write (bytes.getData(), bytes.getSize());
+        });
+    }, error);
+}
 } // namespace vardextools

@@ -346,15 +346,7 @@ int runHost (const Options& o, juce::String& error)
 
     if (o.stateOut != juce::File())
     {
-        const auto state = vardexhost::getPluginStateBlob (*plugin);
-        const auto written = vardextools::writeOutputFile (o.stateOut, [&state] (const juce::File& file)
-        {
-            return vardextools::writeThroughStream (file, [&state] (juce::OutputStream& out)
-            {
-                return out.write (state.getData(), state.getSize());
-            });
-        }, error);
-        if (! written)
+        if (! vardextools::writeOutputBytes (o.stateOut, vardexhost::getPluginStateBlob (*plugin), error))
             return 2;
     }
 

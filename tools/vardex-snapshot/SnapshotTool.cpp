@@ -321,14 +321,7 @@ int run (const Options& o)
         pumpMessages (50);
         juce::MemoryBlock blob;
         processor.getStateInformation (blob);
-        const auto written = vardextools::writeOutputFile (o.stateOut, [&blob] (const juce::File& temporary)
-        {
-            return vardextools::writeThroughStream (temporary, [&blob] (juce::OutputStream& out)
-            {
-                return out.write (blob.getData(), blob.getSize());
-            });
-        }, writeError);
-        if (! written)
+        if (! vardextools::writeOutputBytes (o.stateOut, blob, writeError))
         {
             fail (writeError);
             return 1;

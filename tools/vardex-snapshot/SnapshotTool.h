@@ -22,8 +22,9 @@ struct Options
 bool parseArguments (const juce::StringArray& args, Options& options, juce::String& error);
 
 /** Builds the processor and its editor, plays, opens the pages and writes the PNG
-    (or lists the pages), then, when asked, the state as the closed editor left it. Returns the exit status: 0, 1 (could not write or build),
-    2 (the arguments name something that does not exist). */
+    (or lists the pages), then, when asked, the state as the closed editor left it.
+    Returns the exit status: 0, 1 (could not write or build), 2 (the arguments name
+    something that does not exist). */
 int run (const Options& options);
 
 } // namespace snapshot
