@@ -16,6 +16,7 @@ EnvelopeDisplayBase::EnvelopeDisplayBase (int timerIntervalMs, float valueLabelF
 EnvelopeDisplayBase::~EnvelopeDisplayBase()
 {
     stopTimer();
+    endPointDrag();
 }
 
 void EnvelopeDisplayBase::addListener (Listener* l)
@@ -54,6 +55,18 @@ void EnvelopeDisplayBase::setAnimationsDisabled (bool disabled)
 void EnvelopeDisplayBase::pointerReleased()
 {
     valueLabel.setVisible (false);
+    endPointDrag();
+}
+
+void EnvelopeDisplayBase::endPointDrag()
+{
+    const int point = std::exchange (draggedPoint, -1);
+    if (point < 0)
+        return;
+
+    for (int k = listeners.size(); --k >= 0;)
+        if (auto* l = listeners[k])
+            l->pointDragEnded (point);
 }
 
 void EnvelopeDisplayBase::mouseMove (const juce::MouseEvent& e)  { pointerMoved (e.x, e.y); }

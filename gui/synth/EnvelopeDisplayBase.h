@@ -26,6 +26,9 @@ public:
         /** After every drag step of a point, with the mouse position (a panel that
             scrolls follows it). */
         virtual void pointDraggedTo (int /*pointIndex*/, int /*mouseX*/, int /*mouseY*/) {}
+        /** When the button is released after a drag of a point (or the display goes away
+            in the middle of one): the drag is over. */
+        virtual void pointDragEnded (int /*pointIndex*/) {}
     };
 
     ~EnvelopeDisplayBase() override;
@@ -43,6 +46,9 @@ public:
     int getHoverSegment() const noexcept { return hoverSegment; }
     int getActivePoint() const noexcept { return activePoint; }
     int getPlayStage() const noexcept { return playMarker.stage; }
+    /** The point a drag in progress moves, from its first step to the button's release;
+        -1 when no point is being dragged. */
+    int getDraggedPoint() const noexcept { return draggedPoint; }
 
     // Mouse handling in component coordinates; the juce mouse callbacks forward here.
     virtual void pointerMoved (int x, int y) = 0;
@@ -50,7 +56,7 @@ public:
     /** Returns the point whose menu should open, else -1. */
     virtual int pointerPressed (int x, int y, bool leftButton, bool rightButton, int clickCount) = 0;
     virtual void pointerDragged (int x, int y) = 0;
-    /** Hides the value label. */
+    /** Hides the value label and ends a drag of a point. */
     virtual void pointerReleased();
 
     void mouseMove (const juce::MouseEvent&) override;
@@ -70,6 +76,9 @@ protected:
     /** One tick of the play-marker timer. */
     virtual void animationTick() = 0;
 
+    /** Called by a drag step before it moves point pointIndex: from here to the release,
+        the point counts as dragged. */
+    void beginPointDrag (int pointIndex) noexcept { draggedPoint = pointIndex; }
     void notifyPointDragged (int pointIndex, float stageTime, float level);
     void notifyPointDraggedTo (int pointIndex, int mouseX, int mouseY);
 
@@ -80,7 +89,10 @@ protected:
 private:
     void timerCallback() override { animationTick(); }
 
+    void endPointDrag();
+
     juce::Array<Listener*> listeners;
+    int draggedPoint = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnvelopeDisplayBase)
 };

@@ -366,6 +366,7 @@ void ModulationEnvelopeDisplay::pointerDragged (int x, int y)
     if (juce::isPositiveAndBelow (activePoint, n))
     {
         const int i = activePoint;
+        beginPointDrag (i);
         const bool movedX = std::abs (fx - lastMouseX) >= 1.0f;
         const bool movedY = std::abs (fy - lastMouseY) >= 1.0f;
 

@@ -109,6 +109,7 @@ MultiStageEnvelopeComponent::MultiStageEnvelopeComponent (EnvelopeStages& envelo
 
 MultiStageEnvelopeComponent::~MultiStageEnvelopeComponent()
 {
+    endKnobGestures();
     if (envelope->tempo != nullptr)
         envelope->tempo->removeListener (this);
     envelope->removeListener (this);
@@ -173,8 +174,15 @@ void MultiStageEnvelopeComponent::setControlsFromEnvelope (juce::NotificationTyp
 
         ownSliders[(size_t) c].setValue (*value, juce::dontSendNotification);
         if (auto* knob = attachedKnob ((Control) c))
-            knob->setValue (*value, forAttachedKnobs);
+            if (! isDraggedByDisplay ((Control) c))
+                knob->setValue (*value, forAttachedKnobs);
     }
+}
+
+bool MultiStageEnvelopeComponent::isDraggedByDisplay (Control c) const noexcept
+{
+    const int point = display.getDraggedPoint();
+    return point >= 0 && envelope->getPointOf ((EnvelopeStages::StageControl) c) == point;
 }
 
 //==============================================================================
@@ -244,32 +252,55 @@ void MultiStageEnvelopeComponent::mouseExit (const juce::MouseEvent&)
     display.getValueLabel().setVisible (false);
 }
 
-void MultiStageEnvelopeComponent::pointDragged (int pointIndex, float time, float level)
+void MultiStageEnvelopeComponent::pointDragged (int pointIndex, float, float)
 {
-    auto setControl = [this] (Control c, float value)
+    for (int c = 0; c < numControls; ++c)
     {
-        ownSliders[(size_t) c].setValue (value, juce::dontSendNotification);
-        if (auto* knob = attachedKnob ((Control) c))
-            knob->setValue (value, juce::sendNotificationSync);
-    };
+        const auto control = (Control) c;
+        if (envelope->getPointOf ((EnvelopeStages::StageControl) control) != pointIndex)
+            continue;
 
-    if (pointIndex == 1)
-        setControl (attackControl, time);
-    else if (pointIndex == 2)
-        setControl (holdControl, time);
-    else if (pointIndex == 3)
-    {
-        ownSliders[decayControl].setValue (time, juce::dontSendNotification);
-        if (auto* knob = attachedKnob (decayControl))
-        {
-            knob->setValue (time, juce::sendNotificationSync);
-            if (auto* sustain = attachedKnob (sustainControl))
-                sustain->setValue (level, juce::sendNotificationSync);
-        }
-        ownSliders[sustainControl].setValue (level, juce::dontSendNotification);
+        const auto value = readControlValue (control);
+        if (! value)
+            continue;
+
+        ownSliders[(size_t) c].setValue (*value, juce::dontSendNotification);
+
+        auto* knob = attachedKnob (control);
+        if (knob == nullptr || knob->getValue() == (double) *value)
+            continue;
+
+        if (knobGestures[(size_t) c] == nullptr)
+            knobGestures[(size_t) c] = std::make_unique<juce::Slider::ScopedDragNotification> (*knob);
+
+        // The knob writes its parameter (and, through its listeners, the point) as a turn
+        // of it would; a value outside the knob's range brings the point back to the
+        // knob's limit, so knob, parameter and point always agree.
+        knob->setValue (*value, juce::sendNotificationSync);
+        if (knob->getValue() != (double) *value)
+            writeControlValue (control, (float) knob->getValue());
     }
-    else if (pointIndex == envelope->getNumPoints() - 1)
-        setControl (releaseControl, time);
+}
+
+void MultiStageEnvelopeComponent::pointDragEnded (int)
+{
+    endKnobGestures();
+    // The knobs that the drag turned show the points it left.
+    setControlsFromEnvelope (juce::dontSendNotification);
+}
+
+void MultiStageEnvelopeComponent::endKnobGestures()
+{
+    for (int c = 0; c < numControls; ++c)
+    {
+        auto gesture = std::move (knobGestures[(size_t) c]);
+        if (gesture == nullptr || attachedKnob ((Control) c) != nullptr)
+            continue;
+
+        // The knob is gone (its owner deleted it during the drag): there is no one left to
+        // tell, and the notification must not touch it, so its storage is freed as it is.
+        ::operator delete (static_cast<void*> (gesture.release()));
+    }
 }
 
 void MultiStageEnvelopeComponent::envelopeChanged (const juce::String&)

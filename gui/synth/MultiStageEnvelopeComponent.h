@@ -82,6 +82,7 @@ public:
     void sliderValueChanged (juce::Slider*) override;
     void sliderDragEnded (juce::Slider*) override;
     void pointDragged (int pointIndex, float stageTime, float level) override;
+    void pointDragEnded (int pointIndex) override;
     void envelopeChanged (const juce::String& id) override;
     void tempoChanged (double bpm, int numerator, int denominator) override;
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
@@ -89,6 +90,10 @@ public:
 private:
     void setControlsFromEnvelope (juce::NotificationType forAttachedKnobs);
     juce::Slider* attachedKnob (Control c) const noexcept { return attached[(size_t) c].getComponent(); }
+    /** True while the display drags the point that control c stands for: its attached knob
+        is then turned by the drag itself, as a gesture, not set quietly. */
+    bool isDraggedByDisplay (Control c) const noexcept;
+    void endKnobGestures();
 
     bool showKnobs = true, compactLayout = false;
     MultiStageEnvelopeDisplay display;
@@ -99,6 +104,10 @@ private:
     std::array<juce::Component::SafePointer<juce::Slider>, numControls> attached {};
     std::array<juce::Slider, numControls> ownSliders;
     std::array<juce::Label, numControls> labels;
+    // A drag of a point turns its knobs as a user's drag of them would: from the first
+    // step to the release, each knob it moves is in a drag gesture (so the host hears
+    // begin, values, end).
+    std::array<std::unique_ptr<juce::Slider::ScopedDragNotification>, numControls> knobGestures;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiStageEnvelopeComponent)
 };

@@ -281,6 +281,7 @@ void MultiStageEnvelopeDisplay::pointerDragged (int x, int y)
     if (juce::isPositiveAndBelow (activePoint, n))
     {
         const int i = activePoint;
+        beginPointDrag (i);
 
         if (i != 0 && geometry.pixelsPerUnit > 0.0f)
         {
@@ -292,8 +293,6 @@ void MultiStageEnvelopeDisplay::pointerDragged (int x, int y)
             const float previous = geometry.getPointPosition (i - 1);
             envelope.setTime (i, juce::jmax (time, previous) - previous);
             notifyEnvelope();
-
-            valueLabel.setText (geometry.getTimeLabel (i), juce::dontSendNotification);
             valueLabel.setVisible (true);
         }
 
@@ -306,6 +305,10 @@ void MultiStageEnvelopeDisplay::pointerDragged (int x, int y)
         }
 
         notifyPointDragged (i, envelope.getTime (i), envelope.getAmp (i));
+
+        // After the listeners: a knob tied to the point may have kept it within its range.
+        if (valueLabel.isVisible())
+            valueLabel.setText (geometry.getTimeLabel (i), juce::dontSendNotification);
 
         refresh();
     }

@@ -1,6 +1,7 @@
 // The main envelope editor: geometry, point editing rules, the panel's knob mapping.
 #include <gtest/gtest.h>
 #include "gui/synth/MultiStageEnvelopeComponent.h"
+#include "gui/synth/MouseEvents.h"
 #include "tests/support/GuiTestHelpers.h"
 
 namespace EnvelopeEditorTests
@@ -304,13 +305,30 @@ TEST (MultiStageEnvelopeComponent, KnobsFollowDraggedPointsAndMoveTheirPoints)
     EXPECT_FLOAT_EQ ((float) attack.getValue(), env->getTime (1));
     EXPECT_FLOAT_EQ ((float) release.getValue(), env->getTime (4));
 
-    panel.pointDragged (3, 0.7f, 0.4f); // decay end moves the decay and the sustain knobs
-    EXPECT_FLOAT_EQ ((float) decay.getValue(), 0.7f);
-    EXPECT_FLOAT_EQ ((float) sustain.getValue(), 0.4f);
-    EXPECT_FLOAT_EQ (env->getTime (3), 0.7f);
-    panel.pointDragged (4, 1.5f, 0.0f);
-    EXPECT_FLOAT_EQ ((float) release.getValue(), 1.5f);
-    EXPECT_FLOAT_EQ (env->getTime (4), 1.5f);
+    // A drag through the display's own pointer handlers: press on the point, move, release.
+    auto& display = panel.getDisplay();
+    auto drag = [&display] (int point, float dx, float dy)
+    {
+        const auto& geometry = display.getGeometry();
+        const float x = geometry.getPointX (point), y = geometry.getPointY (point);
+        ASSERT_EQ (geometry.getPointAt (x, y), point);
+        display.mouseDown (mouse::at (display, x, y));
+        display.mouseDrag (mouse::at (display, x + dx, y + dy));
+        display.mouseUp (mouse::at (display, x + dx, y + dy));
+    };
+
+    const float decayBefore = env->getTime (3), sustainBefore = env->getAmp (3);
+    env->loopStart = 3;
+    drag (3, 20.0f, 30.0f); // the decay end moves the decay and the sustain knobs
+    EXPECT_GT (env->getTime (3), decayBefore);
+    EXPECT_LT (env->getAmp (3), sustainBefore);
+    EXPECT_FLOAT_EQ ((float) decay.getValue(), env->getTime (3));
+    EXPECT_FLOAT_EQ ((float) sustain.getValue(), env->getAmp (3));
+
+    const float releaseBefore = env->getTime (4);
+    drag (4, 25.0f, 0.0f);
+    EXPECT_GT (env->getTime (4), releaseBefore);
+    EXPECT_FLOAT_EQ ((float) release.getValue(), env->getTime (4));
 
     env->loopStart = 2; // sustain is the level of the loop-start point, wherever it is
     sustain.setValue (0.25, juce::sendNotificationSync);
