@@ -95,6 +95,7 @@ VardexAudioProcessor::VardexAudioProcessor()
 
     // A fresh patch's amplitude parameters show the shape it plays, as after any load.
     setAmpEnvelopeParametersFromShape();
+    setExpressionNamesFromCurves();
 
     // Only now is every object a load reaches in place.
     pluginState.enablePresetLoading();

@@ -85,6 +85,9 @@ public:
     /** Sets "Attack", "Decay", "Sustain" and "Release" to the amplitude shape's points, which
         stay as they are: after every load, so that the shape a patch saved keeps playing. */
     void setAmpEnvelopeParametersFromShape();
+    /** Sets each expression input's stored name ("exp1S" .. "exp8S") to the input its curve's
+        source type plays: after every load, as the curve is what plays. */
+    void setExpressionNamesFromCurves();
 
     /** The amplitude envelope's host parameters and the points of "maEn" each one moves. */
     struct AmpEnvelopeParameter { const char* id; calvet::EnvelopeStages::StageControl control; };
@@ -154,9 +157,11 @@ private:
 
     /** The shape "maEn", which the amplitude envelope's parameters move. */
     calvet::EnvelopeStages* ampEnvelope = nullptr;
-    /** Set while a load brings its shape and its parameters, and while the parameters are set
-        from the shape: the parameters then do not move the points. */
-    std::atomic<bool> ampParametersFollowShape { false };
+    /** How many loads are bringing their shape and their parameters, plus one while the
+        parameters are set from the shape: while any is, the parameters do not move the points.
+        A count, not a flag: a browser load can wait for the callback lock while a host restore
+        holds it, and the restore's end must not end the other load's hold. */
+    std::atomic<int> ampParametersFollowShape { 0 };
 
     double currentSampleRate = 44100.0;
     juce::MidiBuffer chunkMidi;

@@ -2,6 +2,7 @@
 #include "core/ParameterType.h"
 #include "core/QuixAudioParameter.h"
 #include "core/Utilities.h"
+#include "engine/modulation/ExpressionSource.h"
 #include "engine/modulation/ModulationMatrixState.h"
 #include <cmath>
 
@@ -209,7 +210,7 @@ void VardexAudioProcessor::registerVoiceCallbacks()
     for (const auto& stage : ampEnvelopeParameters)
         pluginState.addParameterCallback (stage.id, [this, control = stage.control] (float v)
         {
-            if (ampEnvelope != nullptr && ! ampParametersFollowShape.load())
+            if (ampEnvelope != nullptr && ampParametersFollowShape.load() == 0)
                 ampEnvelope->setControlValue (control, v);
         }, false);
 }
@@ -221,7 +222,7 @@ void VardexAudioProcessor::setAmpEnvelopeParametersFromShape()
 
     // The shape is what plays: the parameters take its values without moving it (a point
     // beyond a parameter's range stays where it is).
-    const bool wasFollowing = ampParametersFollowShape.exchange (true);
+    ++ampParametersFollowShape;
     // A parameter that already stands for its point keeps its own value, which the point
     // was set from: a value a host set comes back from a save and a restore as it was. The
     // shape saves its points as shorter texts than the parameters' values, so "stands for"
@@ -231,7 +232,21 @@ void VardexAudioProcessor::setAmpEnvelopeParametersFromShape()
             if (auto* parameter = pluginState.getParameter (stage.id))
                 if (juce::String (parameter->getRealValue()) != juce::String (*value))
                     parameter->setValue (parameter->realToNormalised (*value));
-    ampParametersFollowShape = wasFollowing;
+    --ampParametersFollowShape;
+}
+
+void VardexAudioProcessor::setExpressionNamesFromCurves()
+{
+    // States saved before the names were kept in step carry "---" beside a curve that
+    // velocity, the mod wheel or key tracking drives.
+    for (int e = 1; e <= 8; ++e)
+        if (auto* curve = pluginState.getEnvelopeStages ("ex" + juce::String (e) + "Sh"))
+        {
+            const auto id = "exp" + juce::String (e) + "S";
+            const auto name = calvet::ExpressionSource::getInputName (curve->source.load());
+            if (pluginState.getStringParameter (id) != name)
+                pluginState.setStringParameter (id, name);
+        }
 }
 
 void VardexAudioProcessor::updateLfoSpeedModRanges (int lfo, float value)

@@ -82,7 +82,7 @@ void VardexAudioProcessor::stateAboutToLoad()
 {
     // The load brings the amplitude shape and its four parameters apart: until it is done,
     // the parameters it sets must not move the shape's points.
-    ampParametersFollowShape = true;
+    ++ampParametersFollowShape;
     synthesiser.turnOffAllVoices (false);
 
     const juce::ScopedLock sl (getCallbackLock());
@@ -104,7 +104,11 @@ void VardexAudioProcessor::stateLoaded()
 {
     // The shape wins over parameters that disagree with it, so a patch sounds as it was saved.
     setAmpEnvelopeParametersFromShape();
-    ampParametersFollowShape = false;
+    // Never below zero: a stray end without a start must not take the next load's hold.
+    for (int loads = ampParametersFollowShape.load(); loads > 0;)
+        if (ampParametersFollowShape.compare_exchange_weak (loads, loads - 1))
+            break;
+    setExpressionNamesFromCurves();
 
     restoreEditedWaves();
 

@@ -7,6 +7,21 @@
 namespace calvet
 {
 
+const juce::StringArray& ExpressionSource::getInputNames()
+{
+    static const juce::StringArray names { "---", "Velocity", "Pressure (After Touch)", "Modulation Wheel",
+                                           "Keyboard Tracking", "MPE Slide (CC 74)", "MPE Glide (Pitch Bend)",
+                                           "MPE Lift (Note Off Velocity)", "MPE Strike (Note On Velocity)",
+                                           "MPE Press (After Touch)" };
+    return names;
+}
+
+juce::String ExpressionSource::getInputName (int inputType)
+{
+    const auto& names = getInputNames();
+    return juce::isPositiveAndBelow (inputType, names.size()) ? names[inputType] : names[off];
+}
+
 int ExpressionSource::getInputType() const noexcept
 {
     return curve != nullptr ? curve->source.load (std::memory_order_relaxed) : off;

@@ -21,6 +21,14 @@ public:
         mpeSlide = 5, mpeGlide = 6, mpeLift = 7, mpeStrike = 8, mpePress = 9
     };
 
+    static constexpr int numInputTypes = 10;
+    /** The name of each input type, indexed by it: what the expression page lists and what
+        a patch stores beside its curve ("---" for off). */
+    static const juce::StringArray& getInputNames();
+    /** The stored name of a curve's input type: its entry of getInputNames, or "---" for a
+        type that names no input (which nothing drives). */
+    static juce::String getInputName (int inputType);
+
     void setCurve (EnvelopeStages* newCurve) noexcept { curve = newCurve; }
     EnvelopeStages* getCurve() const noexcept { return curve; }
     /** The input type the curve carries (0 without a curve). */

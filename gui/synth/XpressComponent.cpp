@@ -3,6 +3,7 @@
 #include "gui/synth/ModulationRow.h"
 #include "core/PluginState.h"
 #include "core/QuixAudioProcessor.h"
+#include "engine/modulation/ExpressionSource.h"
 
 namespace
 {
@@ -19,10 +20,9 @@ XpressComponent::~XpressComponent()
 
 juce::StringArray XpressComponent::buildSourceList (bool mpeMode)
 {
-    juce::StringArray items { "---", "Velocity", "Pressure (After Touch)", "Modulation Wheel", "Keyboard Tracking" };
-    if (mpeMode)
-        items.addArray ({ "MPE Slide (CC 74)", "MPE Glide (Pitch Bend)", "MPE Lift (Note Off Velocity)",
-                          "MPE Strike (Note On Velocity)", "MPE Press (After Touch)" });
+    const auto& names = calvet::ExpressionSource::getInputNames();
+    juce::StringArray items;
+    items.addArray (names, 0, mpeMode ? names.size() : calvet::ExpressionSource::mpeSlide);
     return items;
 }
 
@@ -113,10 +113,13 @@ void XpressComponent::parameterChanged (calvet::QuixAudioParameter* parameter)
 
 void XpressComponent::showSource (int e)
 {
-    // Showing the stored choice is no choice: nothing is written back (a text that is no
-    // longer an item, an MPE dimension with MPE mode off, stays shown with no item selected).
-    columns[(size_t) (e - 1)].selector.setText (pluginState->getStringParameter ("exp" + number (e) + "S"),
-                                                juce::dontSendNotification);
+    // The selector shows the input that drives the curve, which is what the voices play
+    // (the stored text follows it after every load). Showing it is no choice: nothing is
+    // written back (an MPE dimension with MPE mode off stays shown with no item selected).
+    auto* shape = pluginState->getEnvelopeStages ("ex" + number (e) + "Sh");
+    const auto text = shape != nullptr ? calvet::ExpressionSource::getInputName (shape->source.load())
+                                       : pluginState->getStringParameter ("exp" + number (e) + "S");
+    columns[(size_t) (e - 1)].selector.setText (text, juce::dontSendNotification);
 }
 
 void XpressComponent::comboBoxChanged (juce::ComboBox* box)

@@ -6,6 +6,7 @@
 #include "core/QuixAudioParameter.h"
 #include "core/VardexAudioProcessor.h"
 #include "engine/modulation/EnvelopeStages.h"
+#include <thread>
 
 namespace AmpEnvelopeParametersTests
 {
@@ -131,5 +132,74 @@ TEST (AmpEnvelopeParameters, AFreshInstanceShowsTheShapeItPlays)
     EXPECT_NEAR (realValue (processor, "envDec"), shape.getTime (3), 1.0e-6f);
     EXPECT_NEAR (realValue (processor, "envSus"), shape.getAmp (shape.getLoopStart()), 1.0e-6f);
     EXPECT_NEAR (realValue (processor, "envRel"), shape.getTime (4), 1.0e-6f);
+}
+
+// A browser load on the message thread can start while a host restores on a thread of its
+// own: the browser's load then waits for the callback lock that the restore holds for its
+// whole load, and loads its shape and parameters after the restore has ended. Each load keeps
+// its shape: the restore's end must not let the browser patch's parameters move its points.
+TEST (AmpEnvelopeParameters, TwoOverlappingLoadsEachKeepTheirShape)
+{
+    // Shapes whose parameters disagree with them, as older patches stored them.
+    const auto restored = patch ("0,0.4,0,0.7,1.2", "0,1,1,0.3,0", 0.9f);
+    const auto browsed = patch ("0,2.5,0,1.5,4", "0,1,1,0.8,0", 0.1f);
+
+    VardexAudioProcessor processor;
+    juce::MemoryBlock restoredBlob;
+    juce::AudioProcessor::copyXmlToBinary (*restored, restoredBlob);
+
+    // Puts the host's restore inside the browser's load: the browser's load announces
+    // itself (this listener hears it before the processor does, as the last one added), and
+    // starts the restore, which holds the callback lock until the browser's load has been
+    // told about itself and has had time to reach that lock.
+    struct Overlap : calvet::PluginState::Listener
+    {
+        VardexAudioProcessor& processor;
+        const juce::MemoryBlock& blob;
+        std::thread::id browserThread = std::this_thread::get_id();
+        std::unique_ptr<std::thread> host;
+        juce::WaitableEvent hostInside;
+        bool started = false;
+
+        Overlap (VardexAudioProcessor& p, const juce::MemoryBlock& b) : processor (p), blob (b) {}
+
+        void stateAboutToLoad() override
+        {
+            if (std::this_thread::get_id() == browserThread && ! started)
+            {
+                started = true;
+                host = std::make_unique<std::thread> ([this] { processor.setStateInformation (blob.getData(), (int) blob.getSize()); });
+                hostInside.wait (10000);
+            }
+            else if (std::this_thread::get_id() != browserThread)
+            {
+                hostInside.signal();
+                // The browser's load goes on to the callback lock meanwhile; the restore ends
+                // after it has got there (a slower machine only makes the overlap smaller).
+                juce::Thread::sleep (300);
+            }
+        }
+        void stateLoaded() override {}
+    } overlap (processor, restoredBlob);
+
+    auto& state = processor.getPluginState();
+    state.addListener (&overlap);
+    state.loadFromXml (*browsed);
+    overlap.host->join();
+    state.removeListener (&overlap);
+
+    // The browser's patch came last: its shape plays, and the parameters show it.
+    const auto saved = state.createXml();
+    EXPECT_EQ (saved->getChildByName ("maEn")->getStringAttribute ("times"), "0,2.5,0,1.5,4");
+    EXPECT_EQ (saved->getChildByName ("maEn")->getStringAttribute ("amps"), "0,1,1,0.8,0");
+    EXPECT_NEAR (realValue (processor, "envAtt"), 2.5f, 1.0e-4f);
+    EXPECT_NEAR (realValue (processor, "envDec"), 1.5f, 1.0e-4f);
+    EXPECT_NEAR (realValue (processor, "envSus"), 0.8f, 1.0e-4f);
+    EXPECT_NEAR (realValue (processor, "envRel"), 4.0f, 1.0e-4f);
+
+    // With both loads over, the parameters move the points again.
+    auto* attack = state.getParameter ("envAtt");
+    attack->setValueNotifyingHost (attack->realToNormalised (3.0f));
+    EXPECT_NEAR (ampShape (processor).getTime (1), 3.0f, 1.0e-4f);
 }
 } // namespace AmpEnvelopeParametersTests

@@ -1,6 +1,7 @@
 // The expression page: selectors that follow MPE mode, what a choice writes, the "Dest" switch.
 #include "PageRowsFixture.h"
 #include "MenuWalk.h"
+#include "engine/modulation/ExpressionSource.h"
 #include <gtest/gtest.h>
 
 TEST (XpressPage, SelectorsFollowMpeModeAndKeepTheirChoice)
@@ -40,13 +41,68 @@ TEST (XpressPage, SelectorsFollowMpeModeAndKeepTheirChoice)
     EXPECT_EQ (state.getStringParameter ("exp1S"), "MPE Glide (Pitch Bend)");
     EXPECT_EQ (state.getEnvelopeStages ("ex1Sh")->source.load(), 6);
 
-    // A refresh after a load shows the loaded texts, and writes nothing back: the shape keeps
-    // the source type it was loaded with.
-    state.setStringParameter ("exp5S", "Modulation Wheel");
+    // A refresh writes nothing back: the page shows the curves' inputs as they are.
     page.refresh();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-    EXPECT_EQ (page.columns[4].selector.getText(), "Modulation Wheel");
-    EXPECT_EQ (state.getEnvelopeStages ("ex5Sh")->source.load(), 0);
+    EXPECT_EQ (page.columns[2].selector.getText(), "Velocity");
+    EXPECT_EQ (state.getEnvelopeStages ("ex3Sh")->source.load(), 1);
+}
+
+// A state keeps each input's name beside its curve; the curve is what plays. States saved
+// before the two were kept in step carry "---" beside a curve that an input drives: after a
+// load the name follows the curve, on the page and in the next save.
+TEST (XpressPage, ALoadedNameFollowsTheInputItsCurvePlays)
+{
+    struct Case { const char* storedName; int source; const char* expected; };
+    const Case cases[] = {
+        { "---", 1, "Velocity" },
+        { "---", 3, "Modulation Wheel" },
+        { "---", 4, "Keyboard Tracking" },
+        { "Velocity", 0, "---" },
+        { "Modulation Wheel", 2, "Pressure (After Touch)" },
+        { "---", 8, "MPE Strike (Note On Velocity)" },
+        { "Velocity", 42, "---" },              // a type no input has: nothing drives the curve
+        { "Keyboard Tracking", 4, "Keyboard Tracking" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.storedName) + " beside source " + juce::String (c.source));
+        VardexAudioProcessor source;
+        auto xml = source.getPluginState().createXml();
+        xml->setAttribute ("exp5S", c.storedName);
+        xml->getChildByName ("ex5Sh")->setAttribute ("Source", c.source);
+
+        for (const bool pageOpenDuringTheLoad : { false, true })
+        {
+            VardexAudioProcessor processor;
+            auto& state = processor.getPluginState();
+            std::unique_ptr<XpressComponent> page;
+            auto openPage = [&]
+            {
+                page = std::make_unique<XpressComponent>();
+                page->attach (&state);
+            };
+            if (pageOpenDuringTheLoad)
+                openPage();
+            state.loadFromXml (*xml);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+            if (! pageOpenDuringTheLoad)
+                openPage();
+            else
+                page->refresh();
+
+            EXPECT_EQ (state.getStringParameter ("exp5S"), c.expected);
+            EXPECT_EQ (page->columns[4].selector.getText(), c.expected);
+            EXPECT_EQ (state.getEnvelopeStages ("ex5Sh")->source.load(), c.source);
+            EXPECT_EQ (state.createXml()->getStringAttribute ("exp5S"), c.expected);
+        }
+    }
+
+    // A fresh instance's names stand for its curves too.
+    VardexAudioProcessor fresh;
+    for (int e = 1; e <= 8; ++e)
+        EXPECT_EQ (fresh.getPluginState().getStringParameter ("exp" + juce::String (e) + "S"),
+                   calvet::ExpressionSource::getInputName (fresh.getPluginState().getEnvelopeStages ("ex" + juce::String (e) + "Sh")->source.load()));
 }
 
 TEST (XpressPage, DestSwapsTheCurveForTheFourDestinationButtons)
