@@ -11,6 +11,9 @@
 #include "support/EditorPages.h"
 #include "support/TestEnvironment.h"
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <utility>
 
 namespace DeepStoredNamesTests
 {
