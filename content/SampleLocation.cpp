@@ -25,23 +25,32 @@ bool isSameOrInside (const juce::String& path, const juce::String& basePath)
     return path == basePath || path.startsWith (basePath.trimCharactersAtEnd (juce::File::getSeparatorString()) + juce::File::getSeparatorString());
 }
 
-/** True when no existing part of file's path below base leads outside base once
-    symbolic links are followed (a link inside base may point elsewhere inside it). */
-bool staysInsideAfterLinks (const juce::File& base, const juce::File& file)
+/** True when no existing part of the path below base leads outside base once symbolic
+    links are followed (a link inside base may point elsewhere inside it). The levels are
+    visited from base down and the walk ends at the first that does not exist, since nothing
+    below it can: a path of any depth costs only the levels really on the disk, and those are
+    bounded by the longest path the system resolves. */
+bool staysInsideAfterLinks (const juce::File& base, const juce::StringArray& components)
 {
     const auto realBase = canonicalPath (base);
     if (realBase.isEmpty())
         return true; // base does not exist yet: nothing below it can be a link
 
-    for (auto step = file; step != base && step.isAChildOf (base); step = step.getParentDirectory())
+    auto step = base;
+    for (const auto& component : components)
     {
+        step = juce::File (juce::File::addTrailingSeparator (step.getFullPathName()) + component);
         const bool isLink = step.isSymbolicLink();
         if (! isLink && ! step.exists())
-            continue;
+            return true;
 
         const auto real = canonicalPath (step);
         if (real.isEmpty())
-            return ! isLink;
+        {
+            if (isLink)
+                return false; // a link that leads nowhere
+            continue;
+        }
         if (! isSameOrInside (real, realBase))
             return false;
     }
@@ -74,27 +83,64 @@ juce::File resolveInside (const juce::File& base, const juce::String& relativePa
         || (trimmed.length() >= 2 && trimmed[1] == ':'))
         return {};
 
-    juce::StringArray parts;
-    parts.addTokens (trimmed, "/\\", {});
-    parts.removeEmptyStrings (false);
-
-    auto file = base;
-    for (const auto& part : parts)
+    juce::StringArray components;
+    for (const auto& part : splitStoredPath (trimmed))
     {
         if (part == "..")
             return {};
-        if (part == ".")
-            continue;
-        file = file.getChildFile (part);
+        if (part != ".")
+            components.add (part);
     }
 
-    if (file != base && ! file.isAChildOf (base))
+    const auto file = childFile (base, components);
+    if (file != base && ! isBelow (base, file))
         return {};
 
-    if (file != base && ! staysInsideAfterLinks (base, file))
+    if (file != base && ! staysInsideAfterLinks (base, components))
         return {};
 
     return file;
+}
+
+juce::StringArray splitStoredPath (const juce::String& path)
+{
+    // Separators are ASCII, and no byte of a multi-byte UTF-8 character is: the raw bytes
+    // can be cut at them.
+    juce::StringArray components;
+    const char* const text = path.toRawUTF8();
+    const char* start = text;
+    for (const char* p = text;; ++p)
+    {
+        const char c = *p;
+        if (c != 0 && c != '/' && c != '\\')
+            continue;
+        if (p != start)
+            components.add (juce::String::fromUTF8 (start, (int) (p - start)));
+        if (c == 0)
+            break;
+        start = p + 1;
+    }
+    return components;
+}
+
+juce::File childFile (const juce::File& base, const juce::StringArray& components)
+{
+    if (components.isEmpty())
+        return base;
+
+    return juce::File (juce::File::addTrailingSeparator (base.getFullPathName())
+                       + components.joinIntoString (juce::File::getSeparatorString()));
+}
+
+bool isBelow (const juce::File& folder, const juce::File& file)
+{
+    const auto folderPath = folder.getFullPathName();
+    const auto path = file.getFullPathName();
+    if (folderPath.isEmpty() || path.length() <= folderPath.length())
+        return false;
+
+    const auto prefix = juce::File::addTrailingSeparator (folderPath);
+    return juce::File::areFileNamesCaseSensitive() ? path.startsWith (prefix) : path.startsWithIgnoreCase (prefix);
 }
 
 juce::File resolvePackFolder (const juce::File& expansionsRoot, const juce::String& name)
@@ -115,7 +161,7 @@ juce::File resolvePackFolder (const juce::File& expansionsRoot, const juce::Stri
 
 juce::String relativeLocation (const juce::File& base, const juce::File& file)
 {
-    if (base == juce::File() || ! file.isAChildOf (base))
+    if (base == juce::File() || ! isBelow (base, file))
         return {};
 
     return file.getRelativePathFrom (base).replaceCharacter ('/', '\\');

@@ -15,8 +15,23 @@ juce::String descrambleText (const juce::String& text, const juce::String& key);
     base: either separator is accepted, and a path that is absolute or climbs out of
     base with "..", or that leads out of base through a symbolic link (or through a link
     that leads nowhere), gives an empty File (the caller treats it as missing). An empty
-    path is base itself. */
+    path is base itself. The time it takes grows linearly with the path's length, however
+    many levels it has: only the levels that exist on the disk are looked at. */
 juce::File resolveInside (const juce::File& base, const juce::String& relativePath);
+
+/** The components of a stored path, split at either separator, empty ones left out, in one
+    pass over the text. */
+juce::StringArray splitStoredPath (const juce::String& path);
+
+/** base followed by components, each a plain name (not empty, no separator, not "." or
+    ".."), built in one pass: a getChildFile call per component would copy the growing path
+    each time, which takes time with the square of the number of levels. */
+juce::File childFile (const juce::File& base, const juce::StringArray& components);
+
+/** True when file lies below folder (folder itself is not below itself): a comparison of
+    the two paths, where juce::File::isAChildOf copies the path once per level it climbs.
+    Both are juce::File paths, so they hold no "." or ".." and no doubled separator. */
+bool isBelow (const juce::File& folder, const juce::File& file);
 
 /** The sound-pack folder named name: the existing direct child folder of expansionsRoot
     when name is one plain path component (no separator of either kind, not "." or "..",

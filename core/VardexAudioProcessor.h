@@ -51,7 +51,10 @@ public:
     void stateLoaded() override;
     void stringParameterChanged (const juce::String& id, const juce::String& value) override;
     void restoreEditedWaves();
-    void loadImpulseResponse (const juce::String& rackId, const juce::File& file, bool store);
+    /** Loads file (the built-in response when it does not exist) into the rack's reverb;
+        true when the rack holds it. A failed load keeps the response in use and stores
+        nothing. */
+    bool loadImpulseResponse (const juce::String& rackId, const juce::File& file, bool store);
     void loadSample (const juce::String& path, bool store);
     void loadInstrumentPreset (const juce::File& preset, bool store);
     void storeSampleLocation (const juce::String& path, bool otherProduct);

@@ -43,10 +43,31 @@ void writeDebugText (const juce::File& contentFolder, const juce::String& name, 
 /** The response a stored location names: an existing ".wav" directly in some pack's
     "Impulse Responses" folder under the sound-pack root, with the name the panel shows.
     Anything else (a location from before it named the pack, a file that is gone, a path
-    that leaves the root) gives no file. */
+    that leaves the root) gives no file. A location not of the one form a save writes,
+    "<pack>\Impulse Responses\<name>.wav" (either separator), is refused from its text
+    alone, before the disk is asked anything. */
 juce::File storedImpulseResponse (const juce::File& packRoot, const juce::String& location, const juce::String& name)
 {
-    if (location.isEmpty() || name.isEmpty())
+    if (location.isEmpty() || name.isEmpty() || name.containsAnyOf ("/\\"))
+        return {};
+
+    // Three components need two separators: counting them first keeps a location of any
+    // depth from being split.
+    int separators = 0;
+    for (auto* p = location.toRawUTF8(); *p != 0 && separators <= 2; ++p)
+        if (*p == '/' || *p == '\\')
+            ++separators;
+    if (separators != 2)
+        return {};
+
+    const auto parts = SampleLocation::splitStoredPath (location);
+    if (parts.size() != 3 || parts[0] == "." || parts[0] == ".." || parts[1] != "Impulse Responses")
+        return {};
+
+    const auto& fileName = parts[2];
+    const bool namesTheResponse = fileName.length() == name.length() + 4 && fileName.startsWith (name)
+                                  && fileName.endsWithIgnoreCase (".wav");
+    if (! namesTheResponse)
         return {};
 
     const auto file = SampleLocation::resolveInside (packRoot, location);
@@ -56,8 +77,7 @@ juce::File storedImpulseResponse (const juce::File& packRoot, const juce::String
     const auto folder = file.getParentDirectory();
     const bool inAPackResponseFolder = folder.getFileName() == "Impulse Responses"
                                        && folder.getParentDirectory().getParentDirectory() == packRoot;
-    if (! inAPackResponseFolder || ! file.getFileExtension().equalsIgnoreCase (".wav")
-        || file.getFileNameWithoutExtension() != name || ! file.existsAsFile())
+    if (! inAPackResponseFolder || file.getFileName() != fileName || ! file.existsAsFile())
         return {};
 
     return file;
@@ -143,14 +163,17 @@ void VardexAudioProcessor::stateLoaded()
     {
         const auto name = pluginState.getStringParameter (juce::String (rack) + ParameterIDs::vIRNa);
         const auto location = pluginState.getStringParameter (juce::String (rack) + ParameterIDs::vIRLo);
-        auto file = storedImpulseResponse (packRoot, location, name);
 
-        // Older states kept no usable location, and a stored file may be gone: the name is
-        // then looked up in the current pack (a missing one gives the built-in response).
-        if (file == juce::File() && name.isNotEmpty())
-            file = SampleLocation::resolveInside (impulseFolder, name + ".wav");
-
-        loadImpulseResponse (rack, file, false);
+        // Older states kept no usable location, and a stored file may be gone or may not
+        // load: the name is then looked up in the current pack, and when that gives no
+        // response either the built-in one plays, never the previous patch's.
+        auto loadsFrom = [&] (const juce::File& file)
+        {
+            return file != juce::File() && file.existsAsFile() && loadImpulseResponse (rack, file, false);
+        };
+        if (! loadsFrom (storedImpulseResponse (packRoot, location, name))
+            && ! (name.isNotEmpty() && loadsFrom (SampleLocation::resolveInside (impulseFolder, name + ".wav"))))
+            loadImpulseResponse (rack, {}, false);
     }
 
     for (auto* id : sequencerParameterIds)
@@ -250,7 +273,7 @@ juce::File VardexAudioProcessor::getImpulseResponseFolder() const
     return packFolder == juce::File() ? juce::File() : packFolder.getChildFile ("Impulse Responses");
 }
 
-void VardexAudioProcessor::loadImpulseResponse (const juce::String& rackId, const juce::File& file, bool store)
+bool VardexAudioProcessor::loadImpulseResponse (const juce::String& rackId, const juce::File& file, bool store)
 {
     // A failed load keeps the response in use, so the choice is stored only on success.
     bool loaded = false;
@@ -273,7 +296,7 @@ void VardexAudioProcessor::loadImpulseResponse (const juce::String& rackId, cons
     suspendProcessing (false);
 
     if (! store || ! loaded)
-        return;
+        return loaded;
 
     // Relative to the sound-pack root rather than the current pack, so that a restore
     // finds a response chosen from any pack whichever pack is current then; a file
@@ -281,6 +304,7 @@ void VardexAudioProcessor::loadImpulseResponse (const juce::String& rackId, cons
     pluginState.setStringParameter (rackId + ParameterIDs::vIRLo,
                                     SampleLocation::relativeLocation (pluginState.getPresetFolder(), file));
     pluginState.setStringParameter (rackId + ParameterIDs::vIRNa, file.getFileNameWithoutExtension());
+    return true;
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "engine/wavetable/Wavetable.h"
 #include "content/AudioReaderChecks.h"
 #include "content/BoundedChunkInputStream.h"
+#include "content/SampleLocation.h"
 #include "core/FileInput.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <algorithm>
@@ -358,16 +359,13 @@ juce::File Wavetable::resolveStoredPath (const juce::String& storedPath) const
         return {};
 
     juce::StringArray parts;
-    parts.addTokens (trimmed, "/\\", {});
-    parts.removeEmptyStrings();
-
+    for (const auto& part : SampleLocation::splitStoredPath (trimmed))
+        if (part.containsNonWhitespaceChars())
+            parts.add (part);
     if (parts.isEmpty() || parts.contains ("..") || parts.contains ("."))
         return {};
 
-    juce::File result (base);
-    for (auto& part : parts)
-        result = result.getChildFile (part);
-    return result;
+    return SampleLocation::childFile (juce::File (base), parts);
 }
 
 bool Wavetable::isInsideFolder (const juce::File& file) const
@@ -376,12 +374,10 @@ bool Wavetable::isInsideFolder (const juce::File& file) const
     if (base.isEmpty())
         return true;
 
-    juce::StringArray parts;
-    parts.addTokens (file.getFullPathName(), "/\\", {});
-    if (parts.contains (".."))
+    if (SampleLocation::splitStoredPath (file.getFullPathName()).contains (".."))
         return false;
 
-    return file.isAChildOf (juce::File (base));
+    return SampleLocation::isBelow (juce::File (base), file);
 }
 
 void Wavetable::setNames (const juce::StringArray& newNames)

@@ -1,4 +1,5 @@
 #include "gui/synth/LFOEditor.h"
+#include "content/SampleLocation.h"
 #include "gui/synth/LfoShapeExport.h"
 #include "core/FloatArrayParameter.h"
 #include "core/PluginState.h"
@@ -115,7 +116,10 @@ juce::File LFOEditor::exportFolder() const
 {
     if (pluginState == nullptr)
         return {};
-    return pluginState->getPresetFolder().getChildFile (pluginState->getStringParameter ("exp")).getChildFile ("LFOs");
+    // "exp" comes from the saved state: only an existing pack folder directly under the
+    // sound-pack root is used, anything else falls back to "Factory".
+    return SampleLocation::resolvePackFolder (pluginState->getPresetFolder(), pluginState->getStringParameter ("exp"))
+        .getChildFile ("LFOs");
 }
 
 bool LFOEditor::exportTo (const juce::File& chosen)

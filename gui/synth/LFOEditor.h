@@ -28,7 +28,8 @@ public:
     /** Gives the editor and its surface the plug-in state (before the first commit). */
     void setPluginState (calvet::PluginState*);
 
-    /** Where "Export..." opens: <preset folder>/<"exp">/"LFOs". */
+    /** Where "Export..." opens: the "LFOs" folder of the pack "exp" names (of "Factory" when
+        "exp" names no pack folder directly under the preset folder). */
     juce::File exportFolder() const;
     /** Exports the drawing to a file the user chose; false when nothing was written. */
     bool exportTo (const juce::File& chosen);

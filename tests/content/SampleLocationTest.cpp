@@ -141,6 +141,43 @@ TEST (SampleLocation, LinksLeadingOutOfTheBaseAreRefused)
         EXPECT_EQ (SampleLocation::resolveInside (base, c.path) != juce::File(), c.allowed) << c.path;
 }
 
+// A path of ten thousand levels is resolved as quickly as its length allows, and the links
+// near its start are still found: the check walks down only through the levels that exist.
+TEST (SampleLocation, DeepPathsAreCheckedForLinksWithinTheDeadline)
+{
+    const auto root = vardextest::makeTemporaryFolder ("deep-links");
+    const auto base = root.getChildFile ("Expansions");
+    const auto outside = root.getChildFile ("Outside");
+    ASSERT_TRUE (base.getChildFile ("Factory/Samples").createDirectory());
+    ASSERT_TRUE (outside.createDirectory());
+    ASSERT_TRUE (outside.getChildFile ("secret.wav").replaceWithText ("x"));
+    ASSERT_TRUE (outside.createSymbolicLink (base.getChildFile ("Escape"), true));
+    ASSERT_TRUE (base.getChildFile ("Factory").createSymbolicLink (base.getChildFile ("Alias"), true));
+    ASSERT_TRUE (root.getChildFile ("Nowhere").createSymbolicLink (base.getChildFile ("Dangling"), true));
+    ASSERT_TRUE (outside.getChildFile ("secret.wav").createSymbolicLink (base.getChildFile ("Factory/Samples/link.wav"), true));
+
+    const auto levels = [] (const char* level) { return juce::String::repeatedString (level, 10000); };
+    struct Case { juce::String path; bool allowed; };
+    const Case cases[] = {
+        { levels ("a\\") + "Kick.wav", true },
+        { levels ("a/") + "Kick.wav", true },
+        { "Factory\\Samples\\" + levels ("a\\") + "Kick.wav", true },
+        { "Alias\\Samples\\" + levels ("a\\") + "Kick.wav", true },
+        { levels (".\\") + "Kick.wav", true },
+        { levels ("a\\") + "..\\Kick.wav", false },
+        { levels ("..\\") + "Kick.wav", false },
+        { "Escape\\" + levels ("a\\") + "Kick.wav", false },
+        { "Dangling\\" + levels ("a\\") + "Kick.wav", false },
+        { "Factory\\Samples\\link.wav\\" + levels ("a\\"), false },
+    };
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (const auto& c : cases)
+        EXPECT_EQ (SampleLocation::resolveInside (base, c.path) != juce::File(), c.allowed) << c.path.substring (0, 60);
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    EXPECT_LT (seconds, 10.0);
+}
+
 TEST (SampleLocation, PackFolderIsOnePlainExistingChild)
 {
     const auto root = vardextest::makeTemporaryFolder ("packs");

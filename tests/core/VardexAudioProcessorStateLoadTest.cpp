@@ -6,6 +6,8 @@
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
+#include <functional>
+#include <sys/stat.h>
 
 namespace VardexAudioProcessorStateLoadTests
 {
@@ -483,6 +485,124 @@ TEST (VardexAudioProcessorStateLoad, StoredResponseLocationsThatNameNoResponseFa
         auto restored = rig.saveAndRestore (*processor);
         for (int rack = 0; rack < 2; ++rack)
             EXPECT_EQ (rig.loaded (*restored, rack), juce::String (c.restored)) << what << " in " << reverbRacks[rack];
+    }
+}
+
+// Only the one form a save writes, "<pack>\Impulse Responses\<name>.wav", is looked for:
+// locations that reach an existing response of that name another way are refused and fall
+// back to the name in the selected pack, as a missing file does.
+TEST (VardexAudioProcessorStateLoad, StoredResponseLocationsOfAnyOtherFormFallBackToTheName)
+{
+    ResponseRig rig;
+    rig.add ("Factory/Sub/Room", rig.expansions.getChildFile ("Factory/Impulse Responses/Sub/Room.wav"), 2300);
+
+    struct Case { const char* location; const char* restored; };
+    const Case cases[] = {
+        { "Factory\\Impulse Responses\\Room.wav", "Factory/Room" },
+        { "Factory/Impulse Responses/Room.wav", "Factory/Room" },
+        { "Factory\\.\\Impulse Responses\\Room.wav", "My Pack/Room" },
+        { ".\\Factory\\Impulse Responses\\Room.wav", "My Pack/Room" },
+        { "Factory\\\\Impulse Responses\\Room.wav", "My Pack/Room" },
+        { "Factory\\Impulse Responses\\Room.wav\\", "My Pack/Room" },
+        { "Factory\\Impulse Responses\\Sub\\Room.wav", "My Pack/Room" },
+        { "Factory\\Impulse Responses\\Sub\\..\\Room.wav", "My Pack/Room" },
+        { "..\\Expansions\\Factory\\Impulse Responses\\Room.wav", "My Pack/Room" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto processor = rig.makeProcessor();
+        auto& state = processor->getPluginState();
+        state.setStringParameter (ParameterIDs::exp, "My Pack");
+        for (auto* rackId : reverbRacks)
+        {
+            state.setStringParameter (juce::String (rackId) + "vIRNa", "Room");
+            state.setStringParameter (juce::String (rackId) + "vIRLo", c.location);
+        }
+
+        auto restored = rig.saveAndRestore (*processor);
+        for (int rack = 0; rack < 2; ++rack)
+            EXPECT_EQ (rig.loaded (*restored, rack), juce::String (c.restored)) << c.location << " in " << reverbRacks[rack];
+    }
+}
+
+// A stored response that is there but does not load leaves nothing of the patch played
+// before: it falls back exactly as a missing file does, to the name in the selected pack
+// (here the same file again when that pack is its own), then to the built-in response.
+TEST (VardexAudioProcessorStateLoad, StoredResponsesThatDoNotLoadFallBackAsMissingOnesDo)
+{
+    ResponseRig rig;
+    const auto bad = rig.expansions.getChildFile ("My Pack/Impulse Responses/Hall.wav");
+
+    struct Kind { const char* what; std::function<bool (const juce::File&)> make; bool mayBeImpossible = false; };
+    const Kind kinds[] = {
+        { "not a WAV", [] (const juce::File& f) { return f.replaceWithText ("RIFF but no audio"); } },
+        { "an empty file", [] (const juce::File& f) { return f.create().wasOk() && f.getSize() == 0; } },
+        { "a WAV of silence", [] (const juce::File& f)
+          {
+              juce::AudioBuffer<float> silence (1, 4800);
+              silence.clear();
+              juce::WavAudioFormat wav;
+              std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (f.createOutputStream().release(), 48000.0, 1, 16, {}, 0));
+              return writer != nullptr && writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples());
+          } },
+        { "a named pipe", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0644) == 0; } },
+        { "a file without read permission", [] (const juce::File& f)
+          {
+              // Where permissions do not stop this process (as root) the file is readable, and the
+              // case then says nothing: it is left out.
+              return vardextest::writeSampleFile (f, 1, 1300, 48000.0) && f.setReadOnly (true)
+                     && ::chmod (f.getFullPathName().toRawUTF8(), 0) == 0 && ! juce::FileInputStream (f).openedOk();
+          }, true },
+    };
+
+    // What a rack holds after a patch with "Echoes" and then a patch whose stored response is
+    // "Hall" in "My Pack", with pack selected.
+    auto afterTwoPatches = [&rig] (const juce::String& pack)
+    {
+        auto previous = rig.makeProcessor();
+        auto next = rig.makeProcessor();
+        for (auto* rackId : reverbRacks)
+        {
+            previous->getPluginState().setStringParameter (juce::String (rackId) + "vIRNa", "Echoes");
+            previous->getPluginState().setStringParameter (juce::String (rackId) + "vIRLo", "My Pack\\Impulse Responses\\Echoes.wav");
+            next->getPluginState().setStringParameter (juce::String (rackId) + "vIRNa", "Hall");
+            next->getPluginState().setStringParameter (juce::String (rackId) + "vIRLo", "My Pack\\Impulse Responses\\Hall.wav");
+        }
+        previous->getPluginState().setStringParameter (ParameterIDs::exp, pack);
+        next->getPluginState().setStringParameter (ParameterIDs::exp, pack);
+
+        auto processor = rig.saveAndRestore (*previous);
+        juce::StringArray held;
+        for (int rack = 0; rack < 2; ++rack)
+            EXPECT_EQ (rig.loaded (*processor, rack), "My Pack/Echoes") << "the patch before";
+
+        juce::MemoryBlock blob;
+        next->getStateInformation (blob);
+        processor->setStateInformation (blob.getData(), (int) blob.getSize());
+        for (int rack = 0; rack < 2; ++rack)
+            held.add (rig.loaded (*processor, rack));
+        EXPECT_FALSE (processor->isSuspended());
+        return held.joinIntoString (", ");
+    };
+
+    struct Case { const char* pack; const char* restored; };
+    for (const auto& c : { Case { "Factory", "Factory/Hall" }, Case { "My Pack", "built-in" } })
+    {
+        ASSERT_FALSE (bad.exists());
+        const auto missingGives = afterTwoPatches (c.pack);
+        EXPECT_EQ (missingGives, juce::String (c.restored) + ", " + c.restored) << "missing, with " << c.pack << " selected";
+
+        for (const auto& kind : kinds)
+        {
+            const auto what = juce::String (kind.what) + ", with " + c.pack + " selected";
+            if (kind.make (bad))
+                EXPECT_EQ (afterTwoPatches (c.pack), missingGives) << what;
+            else if (! kind.mayBeImpossible)
+                ADD_FAILURE() << what << ": the file could not be made";
+            ::chmod (bad.getFullPathName().toRawUTF8(), 0644);
+            ASSERT_TRUE (bad.deleteFile()) << what;
+        }
     }
 }
 

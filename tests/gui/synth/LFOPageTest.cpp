@@ -153,3 +153,25 @@ TEST (LFOEditor, GridDriveAndExport)
     editor.buttonClicked (&editor.mirrorButton);
     EXPECT_TRUE (editor.surface.mirror);
 }
+
+TEST (LFOEditor, ExportStartsInTheCurrentPacksLfoFolder)
+{
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    LFOEditor editor (state.getFloatArrayParameter ("l1Edit"), state.getWavetable ("l1Wa"), "LFO 1");
+    editor.setPluginState (&state);
+
+    const auto packs = vardextest::makeTemporaryFolder ("lfo-export-packs");
+    state.setPresetLocation (packs, "vardexPreset");
+    ASSERT_TRUE (packs.getChildFile ("Pads").createDirectory());
+    // A pack name from a state that could leave the sound-pack folder falls back to the factory pack.
+    const juce::String cases[][2] = {
+        { "Pads", "Pads" }, { "Factory", "Factory" }, { "../..", "Factory" }, { "/etc", "Factory" },
+        { juce::String::repeatedString ("..\\", 10000) + "etc", "Factory" },
+    };
+    for (const auto& c : cases)
+    {
+        state.setStringParameter ("exp", c[0]);
+        EXPECT_EQ (editor.exportFolder(), packs.getChildFile (c[1]).getChildFile ("LFOs")) << c[0].substring (0, 40);
+    }
+}

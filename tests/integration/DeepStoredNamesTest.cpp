@@ -1,0 +1,343 @@
+// Names and locations of files, as a state or preset stores them, ten thousand levels deep:
+// every field that a restore resolves into a file is restored and played (in-process, through
+// the built VST3, and into an open editor) within a deadline, and falls back as a missing file
+// does. Resolving them once took time with the cube of the depth, holding the callback lock.
+#include <gtest/gtest.h>
+#include "core/VardexAudioProcessor.h"
+#include "effects/reverb/ConvolutionReverb.h"
+#include "effects/reverb/MultiReverb.h"
+#include "engine/wavetable/MultiBandlimitedWavetable.h"
+#include "support/AudioFixtures.h"
+#include "support/EditorPages.h"
+#include "support/TestEnvironment.h"
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <utility>
+
+namespace DeepStoredNamesTests
+{
+namespace
+{
+constexpr int levels = 10000;
+constexpr double deadlineSeconds = 10.0;
+
+/** One level of a deep path, as a state may hold it. */
+const char* const levelForms[] = { "a\\", "a/", "..\\" };
+
+enum class Outcome
+{
+    plays,        // the patch plays, nothing more to check
+    rack1Holds,   // rack 1's convolution reverb holds the named Factory response ("built-in": the built-in one)
+    rack2Holds,
+    waveMissing,  // the wave shows as missing
+    noSample      // no sample or instrument is loaded
+};
+
+/** A stored field that a restore resolves into a file, the value written deep as prefix, the
+    levels and leaf, with the fields it needs beside it ("id=value,id=value"). */
+struct StoredField
+{
+    const char* id;
+    const char* prefix;
+    const char* leaf;
+    const char* alongside;
+    Outcome outcome;
+    const char* expected;
+};
+
+const StoredField storedFields[] = {
+    { "efRavIRLo", "", "Room.wav", "efRavIRNa=Room", Outcome::rack1Holds, "Room" },
+    { "efRa2vIRLo", "", "Room.wav", "efRa2vIRNa=Room", Outcome::rack2Holds, "Room" },
+    { "efRavIRNa", "", "Room", "efRavIRLo=", Outcome::rack1Holds, "built-in" },
+    { "efRa2vIRNa", "", "Room", "efRa2vIRLo=", Outcome::rack2Holds, "built-in" },
+    { "efRavIRLo", "Factory\\Impulse Responses\\", "Room.wav", "efRavIRNa=Room", Outcome::rack1Holds, "Room" },
+    { "exp", "", "Factory", "efRavIRNa=Room,efRavIRLo=", Outcome::rack1Holds, "built-in" },
+    { "o1Tab", "Factory\\Wavetables\\", "Table.wt", "", Outcome::waveMissing, nullptr },
+    { "o2Tab", "", "Table.wt", "", Outcome::waveMissing, nullptr },
+    { "l1Wa", "Factory\\LFOs\\", "Shape.wav", "", Outcome::waveMissing, nullptr },
+    { "l2Wa", "", "Shape.wav", "", Outcome::waveMissing, nullptr },
+    { "l3Wa", "", "Shape.wav", "", Outcome::waveMissing, nullptr },
+    { "l4Wa", "", "Shape.wav", "", Outcome::waveMissing, nullptr },
+    // The sample, its copy in the Factory pack (from "Samples" on), an instrument and its
+    // Factory copy, and an instrument preset of the other product.
+    { "sampLoc", "Factory\\Samples\\", "Kick.wav", "samNa=Kick", Outcome::noSample, nullptr },
+    { "sampLoc", "Factory\\Multisamples\\", "Piano.multipreset", "samNa=Piano", Outcome::noSample, nullptr },
+    { "sampLoc", "", "Bells.glowmerePreset", "samNa=Bells,smGlowmere=1", Outcome::noSample, nullptr },
+    { "samNa", "", "Kick", "sampLoc=", Outcome::noSample, nullptr },
+    // The bank and preset names the editor's browser looks up.
+    { "bank", "", "Pads", "", Outcome::plays, nullptr },
+    { "preset", "", "Init", "", Outcome::plays, nullptr },
+};
+
+juce::String deepValue (const StoredField& field, const juce::String& level)
+{
+    return field.prefix + juce::String::repeatedString (level, levels) + field.leaf;
+}
+
+/** The Init patch of the installed content with the field written deep. */
+std::unique_ptr<juce::XmlElement> deepState (const StoredField& field, const juce::String& level)
+{
+    VardexAudioProcessor source;
+    auto xml = source.getPluginState().createXml();
+    for (const auto& pair : juce::StringArray::fromTokens (field.alongside, ",", {}))
+        xml->setAttribute (pair.upToFirstOccurrenceOf ("=", false, false), pair.fromFirstOccurrenceOf ("=", false, false));
+    xml->setAttribute (field.id, deepValue (field, level));
+    return xml;
+}
+
+juce::MemoryBlock blobOf (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (xml, blob);
+    return blob;
+}
+
+/** A quarter of a second of middle C from the processor's current patch. */
+juce::AudioBuffer<float> playNote (VardexAudioProcessor& processor)
+{
+    constexpr int blockSize = 512;
+    juce::AudioBuffer<float> out (2, 12 * blockSize), block (2, blockSize);
+    for (int start = 0; start < out.getNumSamples(); start += blockSize)
+    {
+        juce::MidiBuffer midi;
+        if (start == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+        block.clear();
+        processor.processBlock (block, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            out.copyFrom (ch, start, block, ch, 0, blockSize);
+    }
+    return out;
+}
+
+bool allFinite (const juce::AudioBuffer<float>& audio)
+{
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            if (! std::isfinite (audio.getSample (ch, i)))
+                return false;
+    return true;
+}
+
+const juce::AudioBuffer<float>& heldResponse (VardexAudioProcessor& processor, int rack)
+{
+    static const juce::AudioBuffer<float> none;
+    auto* convolution = dynamic_cast<calvet::ConvolutionReverb*> (
+        processor.getEffectRack (rack).reverb->getAlgorithm (calvet::MultiReverb::convolution));
+    return convolution != nullptr ? convolution->getPreparedImpulseResponse() : none;
+}
+
+/** The response a convolution reverb prepared like the processor's holds for a Factory
+    response ("built-in" for the built-in one). */
+juce::AudioBuffer<float> factoryResponse (const juce::File& content, const juce::String& name)
+{
+    calvet::ConvolutionReverb reverb;
+    reverb.prepare (48000.0, 512, 2);
+    if (name != "built-in")
+    {
+        const auto file = content.getChildFile ("Expansions/Factory/Impulse Responses/" + name + ".wav");
+        EXPECT_TRUE (reverb.loadImpulseResponse (file.getFullPathName())) << name;
+    }
+    return reverb.getPreparedImpulseResponse();
+}
+
+bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumSamples() != b.getNumSamples() || a.getNumChannels() != b.getNumChannels() || a.getNumSamples() == 0)
+        return false;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
+
+double secondsSince (double startMs)
+{
+    return (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+}
+
+/** The other product's data folder, there for the case (so its presets folder is looked
+    into) and gone after it. */
+struct OtherProductFolder
+{
+    explicit OtherProductFolder (const juce::File& applicationFolder)
+        : folder (applicationFolder.getChildFile ("Glowmere3"))
+    {
+        folder.getChildFile ("Presets/ALL").createDirectory();
+        folder.getChildFile ("Settings.xml").replaceWithText ("<Settings/>");
+    }
+    ~OtherProductFolder() { folder.deleteRecursively(); }
+    juce::File folder;
+};
+} // namespace
+
+// Every stored field that names a file, at ten thousand levels in each form, restored into
+// an instance that plays offline (its loads run inside the restore, as in a bounce) and
+// played: within the deadline, and with what a missing file gives.
+TEST (DeepStoredNames, EveryStoredFileFieldRestoresAndPlaysWithinTheDeadline)
+{
+    const auto content = vardextest::installFactoryContent();
+    ASSERT_TRUE (content.getChildFile ("Expansions/Factory/Impulse Responses/Room.wav").existsAsFile());
+
+    for (const auto& field : storedFields)
+    {
+        for (const auto* level : levelForms)
+        {
+            const auto what = juce::String (field.id) + " = " + field.prefix + "(" + level + ") x "
+                              + juce::String (levels) + " " + field.leaf;
+            SCOPED_TRACE (what);
+            const auto blob = blobOf (*deepState (field, level));
+
+            VardexAudioProcessor processor;
+            const OtherProductFolder otherProduct (processor.getPluginState().getApplicationFolder());
+            processor.setNonRealtime (true);
+            processor.prepareToPlay (48000.0, 512);
+
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            processor.setStateInformation (blob.getData(), (int) blob.getSize());
+            const auto played = playNote (processor);
+            const auto seconds = secondsSince (start);
+
+            EXPECT_LT (seconds, deadlineSeconds) << "restore and play took " << seconds << " s";
+            EXPECT_TRUE (allFinite (played));
+            EXPECT_GT (played.getRMSLevel (0, 0, played.getNumSamples()), 1.0e-3f) << "the patch plays";
+
+            switch (field.outcome)
+            {
+                case Outcome::rack1Holds:
+                case Outcome::rack2Holds:
+                {
+                    const int rack = field.outcome == Outcome::rack1Holds ? 0 : 1;
+                    EXPECT_TRUE (sameAudio (heldResponse (processor, rack), factoryResponse (content, field.expected)))
+                        << "rack " << rack + 1 << " should hold " << field.expected;
+                    break;
+                }
+                case Outcome::waveMissing:
+                    EXPECT_TRUE (processor.getPluginState().getWavetable (field.id)->getDisplayName().endsWith ("-MISSING"));
+                    break;
+                case Outcome::noSample:
+                {
+                    auto& source = processor.getSampleSource();
+                    EXPECT_TRUE (source.waitForLoads (10000));
+                    EXPECT_TRUE (source.sample == nullptr && source.zones.isEmpty());
+                    break;
+                }
+                case Outcome::plays:
+                    break;
+            }
+        }
+    }
+}
+
+// The report came through a host: the same through the built VST3, with every field deep at
+// once. It renders within the deadline, and exactly as the patch with each of those fields one
+// level deep (a missing file all the same) renders.
+TEST (DeepStoredNames, AStateWithEveryFieldDeepRendersThroughTheVst3AsMissingFilesDo)
+{
+    vardextest::installFactoryContent();
+    const auto folder = vardextest::makeTemporaryFolder ("deep-names-render");
+
+    auto writeState = [&] (int depth, const juce::String& name)
+    {
+        auto deep = [depth] (const juce::String& prefix, const juce::String& leaf)
+        {
+            return prefix + juce::String::repeatedString ("a\\", depth) + leaf;
+        };
+        const std::pair<const char*, juce::String> values[] = {
+            { "efRavIRNa", "Room" }, { "efRavIRLo", deep ("", "Room.wav") },
+            { "efRa2vIRNa", deep ("", "Room") }, { "efRa2vIRLo", "" },
+            { "exp", deep ("", "Factory") },
+            { "o1Tab", deep ("Factory\\Wavetables\\", "Table.wt") }, { "o2Tab", deep ("", "Table.wt") },
+            { "l1Wa", deep ("Factory\\LFOs\\", "Shape.wav") }, { "l2Wa", deep ("", "Shape.wav") },
+            { "l3Wa", deep ("", "Shape.wav") }, { "l4Wa", deep ("", "Shape.wav") },
+            { "sampLoc", deep ("Factory\\Samples\\", "Kick.wav") }, { "samNa", deep ("", "Kick") },
+            { "bank", deep ("", "Pads") }, { "preset", deep ("", "Init") },
+        };
+        VardexAudioProcessor source;
+        auto xml = source.getPluginState().createXml();
+        for (const auto& [id, value] : values)
+            xml->setAttribute (id, value);
+        const auto blob = blobOf (*xml);
+        const auto file = folder.getChildFile (name + ".state");
+        EXPECT_TRUE (file.replaceWithData (blob.getData(), blob.getSize()));
+        return file;
+    };
+
+    auto render = [&] (const juce::File& state, double& seconds)
+    {
+        const auto out = state.withFileExtension (".wav");
+        juce::String output;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (vardextest::runProcess ({ VARDEX_RENDER_PATH, "--plugin", VARDEX_VST3_PATH, "--state-in", state.getFullPathName(),
+                                             "--notes", "48,60", "--seconds", "1", "--sample-rate", "48000",
+                                             "--param", "efRareOn=On", "--param", "efRaverbAlgo=Convolution",
+                                             "--param", "efRa2reOn=On", "--param", "efRa2verbAlgo=Convolution",
+                                             "--out", out.getFullPathName() },
+                                           output, 120000),
+                   0) << output;
+        seconds = secondsSince (start);
+        return vardextest::readWav (out);
+    };
+
+    double shallowSeconds = 0.0, deepSeconds = 0.0;
+    const auto shallow = render (writeState (1, "shallow"), shallowSeconds);
+    const auto deep = render (writeState (levels, "deep"), deepSeconds);
+
+    // The whole run, the host's start and the plug-in's load included.
+    EXPECT_LT (deepSeconds, 3.0 * deadlineSeconds) << "the deep state took " << deepSeconds << " s, a shallow one "
+                                                   << shallowSeconds << " s";
+    ASSERT_GT (shallow.getNumSamples(), 0);
+    ASSERT_GT (shallow.getRMSLevel (0, 0, shallow.getNumSamples()), 1.0e-3f) << "the render is silent";
+    EXPECT_TRUE (allFinite (deep));
+    EXPECT_TRUE (sameAudio (deep, shallow)) << "ten thousand levels of missing folders play as one does";
+}
+
+// A preset whose fields are all deep, loaded from the browser into an open editor, the same
+// patch restored by the host (its bank and preset names deep too), every page opened on it,
+// and an editor opened afresh on it: each within the deadline.
+TEST (DeepStoredNames, AnOpenEditorShowsADeepPatchWithinTheDeadline)
+{
+    vardextest::installFactoryContent();
+    const auto folder = vardextest::makeTemporaryFolder ("deep-names-editor");
+
+    for (const auto* level : levelForms)
+    {
+        SCOPED_TRACE (juce::String ("levels of ") + level);
+        VardexAudioProcessor source;
+        auto xml = source.getPluginState().createXml();
+        for (const auto& field : storedFields)
+            xml->setAttribute (field.id, deepValue (field, level));
+        const auto preset = folder.getChildFile ("Deep.vardexPreset");
+        ASSERT_TRUE (xml->writeTo (preset));
+        const auto blob = blobOf (*xml);
+
+        VardexAudioProcessor processor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        auto* ui = vardextest::mainScreenOf (editor.get());
+        ASSERT_NE (ui, nullptr);
+        vardextest::pumpMessages (50);
+
+        auto timed = [] (const char* step, const std::function<void()>& action)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            action();
+            vardextest::pumpMessages (20);
+            const auto seconds = secondsSince (start);
+            EXPECT_LT (seconds, deadlineSeconds) << step << " took " << seconds << " s";
+        };
+
+        timed ("the browser's load", [&] { ui->presetSelected (preset); });
+        timed ("the host's restore", [&] { processor.setStateInformation (blob.getData(), (int) blob.getSize()); });
+        EXPECT_EQ (processor.getPluginState().getBankName(), xml->getStringAttribute ("bank"));
+        timed ("opening every page", [&] { vardextest::openEveryPage (*ui); });
+        editor.reset();
+        timed ("a new editor", [&]
+        {
+            editor.reset (processor.createEditorIfNeeded());
+            ASSERT_NE (vardextest::mainScreenOf (editor.get()), nullptr);
+        });
+        editor.reset();
+    }
+}
+} // namespace DeepStoredNamesTests
