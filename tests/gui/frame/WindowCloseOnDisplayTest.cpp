@@ -47,7 +47,7 @@ struct Closing
     const char* what;
     std::function<void()> open;
     bool needsKeyboardFocus;  ///< closed by a key, which goes to the window with the focus
-    std::function<void (juce::Component& opened)> close;
+    std::function<void()> close;
 };
 
 void uncoveredAreaShowsTheEditorAgain()
@@ -81,7 +81,7 @@ void uncoveredAreaShowsTheEditorAgain()
                                    [&] (const juce::FileChooser&) { chooserFinished = true; });
           },
           true,
-          [&] (juce::Component&) { ASSERT_TRUE (pointer.tapKey ("Escape")); } },
+          [&] { EXPECT_TRUE (pointer.tapKey ("Escape")); } },
         // A window deleted from a message, as a dialog is once the key has been handled, and
         // still shown when it goes: every exposure it causes comes with its destruction.
         { "a window deleted from a message while shown",
@@ -93,7 +93,7 @@ void uncoveredAreaShowsTheEditorAgain()
               plainWindow->setVisible (true);
           },
           false,
-          [&] (juce::Component&) { juce::MessageManager::callAsync ([&] { plainWindow.reset(); }); } },
+          [&] { juce::MessageManager::callAsync ([&] { plainWindow.reset(); }); } },
     };
 
     for (const auto& c : cases)
@@ -118,7 +118,7 @@ void uncoveredAreaShowsTheEditorAgain()
 
         // From here on only the message loop runs: no pointer motion, no other input.
         juce::Component::SafePointer<juce::Component> closing (opened);
-        c.close (*opened);
+        c.close();
         ASSERT_TRUE (vardextest::dispatchUntil ([&] { return closing == nullptr; })) << "it did not close";
         EXPECT_TRUE (vardextest::dispatchUntil ([&] { return std::all_of (points.begin(), points.end(), showsProbe); },
                                                 1000))
