@@ -3,6 +3,7 @@
 #include "gui/frame/QuixAudioProcessorEditor.h"
 #include "gui/frame/OpenGLRender.h"
 #include "gui/frame/HalvernTooltip.h"
+#include "gui/frame/QueuedWindowEvents.h"
 
 class VardexAudioProcessor;
 namespace calvet { class PluginState; }
@@ -27,6 +28,7 @@ public:
 private:
     OpenGLRender openGL;
     HalvernTooltip tooltipWindow;
+    QueuedWindowEvents queuedWindowEvents; ///< repaints what a closed dialog or menu uncovered
     VardexAudioProcessor* vardexProcessor;
     calvet::PluginState* state;
 

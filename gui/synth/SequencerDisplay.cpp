@@ -1,6 +1,7 @@
 #include "gui/synth/SequencerDisplay.h"
 #include "gui/synth/SynthColours.h"
 #include "core/PluginState.h"
+#include <cmath>
 
 int SequencerDisplay::noteEnd (const calvet::SequencerNote& n) const noexcept
 {
@@ -29,9 +30,16 @@ juce::String SequencerDisplay::rowLabel (int row)
     return offset > 0 ? "+" + juce::String (offset) : juce::String (offset);
 }
 
-juce::Rectangle<float> SequencerDisplay::rowLabelArea (int row, int width, int height)
+juce::Rectangle<float> SequencerDisplay::rowLabelArea (int row, int width, int height, float pixelScale)
 {
-    return { 2.0f, (float) (row * height) + 1.0f, (float) juce::jmax (0, width - 4), (float) juce::jmax (0, height - 1) };
+    // The lines are one unit wide. Whatever fraction of a device pixel the origin sits at, a
+    // line spreads over the device pixels its unit covers: a label that starts two device
+    // pixels after the left line's end leaves one clear pixel, and one that ends a device pixel
+    // before the next line's start shares none with it.
+    const float devicePixel = 1.0f / juce::jlimit (0.1f, 10.0f, pixelScale);
+    const float left = 1.0f + 2.0f * devicePixel;
+    const float right = (float) width - devicePixel;
+    return { left, (float) (row * height) + 1.0f, juce::jmax (0.0f, right - left), (float) juce::jmax (0, height - 1) };
 }
 
 calvet::TextFitRules SequencerDisplay::rowLabelRules (float fontHeight)
@@ -44,12 +52,28 @@ calvet::TextFitRules SequencerDisplay::rowLabelRules (float fontHeight)
     return rules;
 }
 
-float SequencerDisplay::rowLabelFontHeight (int width, int height)
+float SequencerDisplay::rowLabelFontHeight (int width, int height, float pixelScale)
 {
     juce::StringArray labels;
     for (int row = 0; row < numRows; ++row)
         labels.add (rowLabel (row));
-    return calvet::commonFittingHeight (labels, juce::Font (20.0f), rowLabelArea (0, width, height), rowLabelRules (20.0f));
+    // In the smallest windows the cell left between the lines holds the widest label only
+    // below the usual minimum: a smaller label rather than one cut or shortened.
+    auto rules = rowLabelRules (20.0f);
+    rules.minimumFontHeight = 8.0f;
+    return calvet::commonFittingHeight (labels, juce::Font (20.0f), rowLabelArea (0, width, height, pixelScale), rules);
+}
+
+void SequencerDisplay::layOutRowLabels (float pixelScale)
+{
+    rowLabelScale = pixelScale;
+    const float labelHeight = rowLabelFontHeight (cellWidth, cellHeight, pixelScale);
+    const juce::Font labelFont (labelHeight);
+    rowLabelLayouts.clear();
+    for (int row = 0; row < numRows; ++row)
+        rowLabelLayouts.push_back (calvet::fitText (rowLabel (row), labelFont,
+                                                    rowLabelArea (row, cellWidth, cellHeight, pixelScale),
+                                                    juce::Justification::centredRight, rowLabelRules (labelHeight)));
 }
 
 void SequencerDisplay::resized()
@@ -57,14 +81,10 @@ void SequencerDisplay::resized()
     cellWidth = (int) ((float) getWidth() / 32.0f);
     cellHeight = (int) ((float) getHeight() / 49.0f);
 
-    // The row labels depend on the cell size alone: laid out once a size rather than at
-    // every paint (the grid repaints at each step while the sequencer runs).
-    const float labelHeight = rowLabelFontHeight (cellWidth, cellHeight);
-    const juce::Font labelFont (labelHeight);
-    rowLabelLayouts.clear();
-    for (int row = 0; row < numRows; ++row)
-        rowLabelLayouts.push_back (calvet::fitText (rowLabel (row), labelFont, rowLabelArea (row, cellWidth, cellHeight),
-                                                    juce::Justification::centredRight, rowLabelRules (labelHeight)));
+    // The row labels depend on the cell size and the window's scale alone: laid out once a
+    // size and scale rather than at every paint (the grid repaints at each step while the
+    // sequencer runs). The paint corrects the scale to the one it draws at.
+    layOutRowLabels (getApproximateScaleFactorForComponent (this));
 }
 
 //==============================================================================
@@ -237,6 +257,11 @@ void SequencerDisplay::paint (juce::Graphics& g)
     const int gridWidth = numSteps * cellWidth, gridHeight = numRows * cellHeight;
     if (gridWidth <= 0 || gridHeight <= 0)
         return;
+
+    // The window's scale changes without a new size: the labels follow the scale drawn at.
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (std::abs (pixelScale - rowLabelScale) > 0.001f)
+        layOutRowLabels (pixelScale);
 
     g.setColour (juce::Colours::grey);
     g.drawRect (0, 0, gridWidth - 1, gridHeight, 1);

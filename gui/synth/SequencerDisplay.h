@@ -39,13 +39,23 @@ public:
 
     /** The label of a row: "+24" for row 0 down to "0" for row 24 and "-24" for row 48. */
     static juce::String rowLabel (int row);
-    /** Where a row's label is drawn: inside the row's cell of the first column (the steps
-        to its right stay clear), right-aligned against that column's line. */
-    static juce::Rectangle<float> rowLabelArea (int row, int cellWidth, int cellHeight);
-    /** One height for every row label: the largest, up to 20, at which each fits its area. */
-    static float rowLabelFontHeight (int cellWidth, int cellHeight);
+    /** Where a row's label is drawn when the grid is drawn at pixelScale device pixels a unit
+        (the window's scale): inside the row's cell of the first column (the steps to its right
+        stay clear), right-aligned. Its left edge keeps a whole device pixel clear of the
+        column's left line, which is drawn in the labels' own colour (a glyph touching it reads
+        as part of the line, cut), and its right edge keeps off the pixels of the next line,
+        wherever the grid's origin falls within a device pixel. */
+    static juce::Rectangle<float> rowLabelArea (int row, int cellWidth, int cellHeight, float pixelScale);
+    /** One height for every row label: the largest, up to 20, at which each fits its area
+        (below 12 only where the window is too small for that). */
+    static float rowLabelFontHeight (int cellWidth, int cellHeight, float pixelScale);
     /** The row labels' fitting rules at that height. */
     static calvet::TextFitRules rowLabelRules (float fontHeight);
+
+    /** A row's label as the grid lays it out for the scale it was last drawn at (before any
+        drawing, for the scale of its place in the window). */
+    const calvet::FittedText& getRowLabelLayout (int row) const { return rowLabelLayouts.at ((size_t) row); }
+    float getRowLabelScale() const noexcept { return rowLabelScale; }
 
     int getCellWidth() const noexcept { return cellWidth; }
     int getCellHeight() const noexcept { return cellHeight; }
@@ -68,6 +78,7 @@ public:
 
 private:
     bool hasCells() const noexcept { return cellWidth > 0 && cellHeight > 0 && steps != nullptr; }
+    void layOutRowLabels (float pixelScale);
     int noteEnd (const calvet::SequencerNote&) const noexcept;
 
     calvet::PluginState* pluginState = nullptr;
@@ -80,7 +91,8 @@ private:
     int movingNote = -1;
     int dragRow = -1, dragStep = -1;
     int cellWidth = 0, cellHeight = 0;
-    std::vector<calvet::FittedText> rowLabelLayouts; ///< each row's label, laid out for the cell size
+    std::vector<calvet::FittedText> rowLabelLayouts; ///< each row's label, laid out for the cell size and scale
+    float rowLabelScale = 0.0f;                      ///< the device pixels a unit they were laid out for
     calvet::SequencerSteps* steps = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerDisplay)

@@ -28,9 +28,13 @@ struct XFunctions
     decltype (&XQueryPointer) queryPointer = nullptr;
     decltype (&XTranslateCoordinates) translateCoordinates = nullptr;
     decltype (&XGetWindowAttributes) getWindowAttributes = nullptr;
+    decltype (&XGetImage) getImage = nullptr;
+    decltype (&XStringToKeysym) stringToKeysym = nullptr;
+    decltype (&XKeysymToKeycode) keysymToKeycode = nullptr;
     Bool (*testQueryExtension) (Display*, int*, int*, int*, int*) = nullptr;
     int (*testFakeMotionEvent) (Display*, int screen, int x, int y, unsigned long delayMs) = nullptr;
     int (*testFakeButtonEvent) (Display*, unsigned int button, Bool isPress, unsigned long delayMs) = nullptr;
+    int (*testFakeKeyEvent) (Display*, unsigned int keycode, Bool isPress, unsigned long delayMs) = nullptr;
 
     juce::String problem;
 
@@ -59,9 +63,13 @@ struct XFunctions
         load (xlib, queryPointer, "XQueryPointer");
         load (xlib, translateCoordinates, "XTranslateCoordinates");
         load (xlib, getWindowAttributes, "XGetWindowAttributes");
+        load (xlib, getImage, "XGetImage");
+        load (xlib, stringToKeysym, "XStringToKeysym");
+        load (xlib, keysymToKeycode, "XKeysymToKeycode");
         load (xtest, testQueryExtension, "XTestQueryExtension");
         load (xtest, testFakeMotionEvent, "XTestFakeMotionEvent");
         load (xtest, testFakeButtonEvent, "XTestFakeButtonEvent");
+        load (xtest, testFakeKeyEvent, "XTestFakeKeyEvent");
     }
 
     static const XFunctions& get()
@@ -325,5 +333,40 @@ bool PointerDriver::setButton (int button, bool down, const juce::String& step)
         return true;
     ADD_FAILURE() << "the window never saw button " << button << (down ? " go down" : " come up") << " at " << step;
     return false;
+}
+
+bool PointerDriver::tapKey (const char* keysymName)
+{
+    if (const auto problem = getProblem(); problem.isNotEmpty())
+    {
+        ADD_FAILURE() << problem.toStdString();
+        return false;
+    }
+    const auto& x = XFunctions::get();
+    const auto keycode = x.keysymToKeycode (connection->display, x.stringToKeysym (keysymName));
+    if (keycode == 0)
+    {
+        ADD_FAILURE() << "the server has no key for " << keysymName;
+        return false;
+    }
+    x.testFakeKeyEvent (connection->display, keycode, True, CurrentTime);
+    x.testFakeKeyEvent (connection->display, keycode, False, CurrentTime);
+    connection->sync();
+    return true;
+}
+
+std::optional<juce::Colour> PointerDriver::getScreenColour (juce::Point<float> p) const
+{
+    if (getProblem().isNotEmpty())
+        return {};
+    const auto at = toServerPixels (p);
+    auto* image = XFunctions::get().getImage (connection->display, connection->root(), at.x, at.y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return {};
+    // A 24-bit TrueColor screen (as the virtual display is): red, green and blue in that order
+    // from the high byte.
+    const auto pixel = image->f.get_pixel (image, 0, 0);
+    image->f.destroy_image (image);
+    return juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff), (juce::uint8) (pixel & 0xff));
 }
 } // namespace vardextest

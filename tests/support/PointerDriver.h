@@ -1,12 +1,13 @@
 #pragma once
 
-// Cases on a virtual display drive the X server's own pointer, so that every enter, leave,
-// motion and button event a window sees comes from the server in the order the case made
-// them. Events synthesised at a window's peer while the server's pointer sits elsewhere race
-// with the server's own events for that pointer: the enter and motion events of a window that
-// appeared under it arrive between the synthesised ones whenever the machine is busy, and take
-// JUCE's mouse back to the server's pointer (with no button held, so a synthesised drag ends
-// there). JUCE also asks the server where the pointer is (Component::isMouseOver).
+// Cases on a virtual display drive the X server's own pointer (and keyboard), so that every
+// enter, leave, motion, button and key event a window sees comes from the server in the order
+// the case made them. Events synthesised at a window's peer while the server's pointer sits
+// elsewhere race with the server's own events for that pointer: the enter and motion events of
+// a window that appeared under it arrive between the synthesised ones whenever the machine is
+// busy, and take JUCE's mouse back to the server's pointer (with no button held, so a
+// synthesised drag ends there). JUCE also asks the server where the pointer is
+// (Component::isMouseOver).
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 #include <optional>
@@ -44,6 +45,16 @@ public:
 
     /** The point of the screen the pointer is at, in the server's pixels. */
     juce::Point<int> getServerPosition() const;
+
+    /** Presses and releases the key of that key name ("Escape") through XTEST, for the window
+        that has the server's input focus. Returns once the server has sent both events; what
+        the window does with them follows in its own time. */
+    bool tapKey (const char* keysymName);
+
+    /** The colour the screen shows at p (in the window's coordinates), whichever window lies on
+        top there, read through the driver's own connection (never the window's); empty when the
+        server gives no picture. */
+    std::optional<juce::Colour> getScreenColour (juce::Point<float> p) const;
 
 private:
     struct Connection;
