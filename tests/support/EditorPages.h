@@ -4,7 +4,8 @@
 // each effect's panel in both racks, both filter panels, the wavetable editors of both
 // oscillators, the shape editors of the four LFOs, the expression page's destination lists,
 // the amplitude envelope's full editor and the About page; every editor that covers the
-// screen is closed again with its "X".
+// screen is closed again with its "X". shownPages records what the window shows on each page,
+// control by control, so that two editors walked alike can be compared.
 #include "gui/effects/MultiFXComponent.h"
 #include "gui/frame/MainUI.h"
 #include "gui/frame/TabbedScreen.h"
@@ -16,6 +17,7 @@
 #include "gui/synth/XpressComponent.h"
 #include <cxxabi.h>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <map>
@@ -68,7 +70,9 @@ inline void dispatchPendingMessages()
         auto reached = std::make_shared<std::atomic<bool>> (false);
         juce::MessageManager::callAsync ([reached] { reached->store (true); });
         // With no time to run for, the loop dispatches one message (or waits a millisecond).
-        while (! reached->load())
+        // The deadline only keeps a stopped message loop from hanging the test.
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000u;
+        while (! reached->load() && juce::Time::getMillisecondCounter() < deadline)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
     }
 }
@@ -173,7 +177,9 @@ inline void openEveryPage (MainUI& ui, const std::function<void (const juce::Str
 
 /** What the user reads off one showing control: a slider's value, a button's text and
     toggle state, a combo box's, label's or text editor's text, a browser column's rows and
-    selection; a control that is greyed out says so. Keyed by its path from the window. */
+    selection; a control that is greyed out says so. Keyed by its path from the window: each
+    step is the child's name (its class where it has none) and its place among its siblings.
+    Scroll bars, the window's size and what displays only draw are not recorded. */
 using ShownControls = std::map<juce::String, juce::String>;
 
 struct ShownPage

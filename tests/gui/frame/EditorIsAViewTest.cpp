@@ -103,7 +103,9 @@ void expectSameState (const juce::XmlElement& expected, const juce::XmlElement& 
 // What the editor shows
 
 /** Controls whose look is no patch data, and so may differ between an editor that has been
-    open for a while and one built just now. Matched against the control's path. */
+    open for a while and one built just now. Matched against the control's path. Scroll
+    positions, the window's size and what displays draw without a control of their own (wave
+    pictures, envelope curves, play markers) are not recorded at all (vardextest::shownValueOf). */
 struct NotPatchData
 {
     const char* path;
