@@ -2,6 +2,7 @@
 #include "gui/synth/LfoShapeExport.h"
 #include "core/FloatArrayParameter.h"
 #include "core/PluginState.h"
+#include "content/SampleLocation.h"
 #include "engine/wavetable/Wavetable.h"
 
 namespace
@@ -115,7 +116,9 @@ juce::File LFOEditor::exportFolder() const
 {
     if (pluginState == nullptr)
         return {};
-    return pluginState->getPresetFolder().getChildFile (pluginState->getStringParameter ("exp")).getChildFile ("LFOs");
+    // "exp" comes from the saved state: only a pack folder inside the sound-pack folder is used.
+    return SampleLocation::resolvePackFolder (pluginState->getPresetFolder(), pluginState->getStringParameter ("exp"))
+        .getChildFile ("LFOs");
 }
 
 bool LFOEditor::exportTo (const juce::File& chosen)

@@ -28,7 +28,8 @@ public:
     /** Gives the editor and its surface the plug-in state (before the first commit). */
     void setPluginState (calvet::PluginState*);
 
-    /** Where "Export..." opens: <preset folder>/<"exp">/"LFOs". */
+    /** Where "Export..." opens: <preset folder>/<"exp">/"LFOs", the pack checked as every
+        pack name from a saved state is ("Factory" when it names no pack folder inside). */
     juce::File exportFolder() const;
     /** Exports the drawing to a file the user chose; false when nothing was written. */
     bool exportTo (const juce::File& chosen);
