@@ -1,4 +1,5 @@
 #include "content/library/ExpansionContent.h"
+#include "content/SampleLocation.h"
 #include "core/PluginState.h"
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
 #include "gui/frame/SkinImages.h"
@@ -72,6 +73,36 @@ void ExpansionContent::setTileFromImage (int index, juce::Colour accent)
     tile->setTileImage (SkinImages::readCached (tileImages[index]), accent);
     tile->setTooltip (name == "Factory" ? factoryTooltip : zipTooltip);
     tile->setName (name);
+    tile->setToggleState (tileImages[index].getParentDirectory() == currentPackFolder(), juce::dontSendNotification);
+}
+
+juce::File ExpansionContent::currentPackFolder() const
+{
+    if (state == nullptr)
+        return {};
+    return SampleLocation::resolvePackFolder (state->getPresetFolder(), state->getStringParameter ("exp"));
+}
+
+void ExpansionContent::showCurrentPack()
+{
+    const auto current = currentPackFolder();
+    bool changed = false;
+    for (int i = 0; i < tiles.size(); ++i)
+    {
+        const bool isCurrent = i < tileImages.size() && tileImages[i].getParentDirectory() == current;
+        changed = changed || tiles[i]->getToggleState() != isCurrent;
+        tiles[i]->setToggleState (isCurrent, juce::dontSendNotification);
+    }
+    if (changed)
+        repaint();
+}
+
+ImageDropButton* ExpansionContent::getCurrentTile() const
+{
+    for (auto* tile : tiles)
+        if (tile->getToggleState())
+            return tile;
+    return nullptr;
 }
 
 void ExpansionContent::setup (calvet::PluginState* newState)
@@ -187,6 +218,10 @@ void ExpansionContent::paintOverChildren (juce::Graphics& g)
     for (int i = 0; i < tiles.size(); ++i)
     {
         const int c = i % columns, r = i / columns;
-        g.drawRect (juce::Rectangle<int> (leftMargin + columnPitch * c, topMargin + rowPitch * r, tileSize, tileSize), 1);
+        const juce::Rectangle<int> frame (leftMargin + columnPitch * c, topMargin + rowPitch * r, tileSize, tileSize);
+        if (tiles[i]->getToggleState())
+            g.drawRect (frame.expanded (currentFrameWidth - 1), currentFrameWidth);
+        else
+            g.drawRect (frame, 1);
     }
 }

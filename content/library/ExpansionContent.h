@@ -6,12 +6,13 @@ namespace calvet { class PluginState; }
 
 /** The grid of sound-pack tiles: one tile and one label per pack folder of the content
     folder's "Expansions", five to a row, in natural name order. Tile i, label i and tile
-    image i always belong to the same pack. */
+    image i always belong to the same pack. The current pack's tile is on (its toggle state)
+    and framed more heavily. */
 class ExpansionContent : public juce::Component
 {
 public:
     static constexpr int topMargin = 8, leftMargin = 15, columns = 5, tileSize = 120, rowPitch = 166,
-                         columnPitch = 165, gridWidth = 820;
+                         columnPitch = 165, gridWidth = 820, currentFrameWidth = 4;
 
     ExpansionContent();
     ~ExpansionContent() override;
@@ -25,6 +26,12 @@ public:
     /** Appends a tile (owned from now on) with a label but no pack yet: the placeholder of
         an archive being installed. */
     void addExpansionTile (const juce::String& name, ImageDropButton* tile);
+
+    /** Marks the tile of the sound pack the state's "exp" leads to (the pack presets are
+        saved in) as the current one, and no other: a view of the state, it writes nothing. */
+    void showCurrentPack();
+    /** The tile marked as the current pack, or null. */
+    ImageDropButton* getCurrentTile() const;
 
     void findExpansionImages();
     void updateHeight();
@@ -46,6 +53,8 @@ public:
 
 private:
     juce::Colour currentAccent() const;
+    /** The pack folder the state's "exp" leads to ("Factory" for a name that leads nowhere). */
+    juce::File currentPackFolder() const;
     ImageDropButton* appendTile();
     void setTileFromImage (int index, juce::Colour accent);
 

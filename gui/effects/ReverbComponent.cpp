@@ -201,10 +201,9 @@ void ReverbComponent::stateLoaded()
         auto* algorithm = pluginState->getParameter (rackId + "verbAlgo");
         if (algorithm == nullptr)
             return;
-        const bool convolution = juce::roundToInt (algorithm->getRealValue()) == 3;
-        applyVisibility (convolution);
-        if (convolution)
-            irButton.setButtonText (calvet::displayName (pluginState->getStringParameter (rackId + "vIRNa")));
+        applyVisibility (juce::roundToInt (algorithm->getRealValue()) == 3);
+        // Shown or not, the button names the restored response, as on a panel built now.
+        irButton.setButtonText (calvet::displayName (pluginState->getStringParameter (rackId + "vIRNa")));
     });
 }
 
@@ -217,6 +216,8 @@ void ReverbComponent::rescanImpulseResponses()
 juce::PopupMenu ReverbComponent::buildImpulseResponseMenu()
 {
     rescanImpulseResponses();
+    // The response the rack uses is the one the state names, whatever the button shows.
+    const auto current = pluginState != nullptr ? pluginState->getStringParameter (rackId + "vIRNa") : juce::String();
     juce::PopupMenu menu;
     int id = 1;
     for (const auto& pack : packs)
@@ -225,7 +226,7 @@ juce::PopupMenu ReverbComponent::buildImpulseResponseMenu()
         for (const auto& file : pack.files)
         {
             const auto name = file.getFileNameWithoutExtension();
-            sub.addItem (id++, name, true, name == irButton.getButtonText());
+            sub.addItem (id++, name, true, name == current);
         }
         calvet::MenuRunner::addSubMenuMarkingTicks (menu, pack.name, sub);
     }

@@ -140,7 +140,7 @@ MainUI::MainUI (calvet::PluginState* s)
     expansionsPage.attach (state);
     settingsPage.setup (state, this);
     expansionsPage.addListener (this);
-    expansionButton.setButtonText (state->getStringParameter (ParameterIDs::exp));
+    showPack();
 
     // 11
     centreTabs.getProperties().set ("page", "centre");
@@ -293,8 +293,10 @@ MainUI::MainUI (calvet::PluginState* s)
     // (switched on, the knobs leave the period they were built with for the animated one).
     setAnimationsDisabled (settingsPage.getGeneralTab().animationsButton.getToggleState());
 
-    // 41-43
-    presetBrowser->selectFolder (state->getBankName(), true);
+    // 41-43: the browser, made before it knew the preset files' extension, reads the state's
+    // pack and category again; the boxes show the state too (nothing is written: the bank
+    // stays as the state holds it).
+    showLoadedState (true);
     if (processor != nullptr)
         processor->mainScreenOpen = true;
     macroNamesPending = true;
@@ -312,6 +314,7 @@ MainUI::MainUI (calvet::PluginState* s)
 
 MainUI::~MainUI()
 {
+    cancelPendingUpdate();
     if (processor != nullptr)
         processor->mainScreenOpen = false;
 

@@ -64,7 +64,8 @@ class MainUI : public juce::Component,
                public calvet::PluginState::Listener,
                public WaveDisplaySelector::EditListener,
                public GateComponent::Listener,
-               public SettingsHost
+               public SettingsHost,
+               private juce::AsyncUpdater
 {
 public:
     static constexpr int designWidth = MainUILayout::designWidth;
@@ -90,8 +91,10 @@ public:
     //==============================================================================
     // Buttons and presets
     void buttonClicked (juce::Button*) override;
-    /** The folder a preset is saved in: the current sound pack's "Presets" category
-        folder; the pack name is checked like every saved name that becomes a path. */
+    /** The folder a preset is saved in, from the state alone: the "Presets" folder of the
+        sound pack "exp" names, then the state's bank when that is a category folder there
+        (else the "Presets" folder itself); both names are checked like every saved name
+        that becomes a path. */
     juce::File presetSaveFolder() const;
     /** The next position when stepping through n wavetables by delta, or -1 at an end. */
     static int steppedWavetableIndex (int index, int delta, int count) noexcept;
@@ -149,6 +152,11 @@ public:
     void stateAboutToLoad() override;
     void stateLoaded() override;
     void hostStateRestored() override;
+    /** Shows what the state holds in the controls that no parameter binding keeps in step:
+        the sound-pack button and the sound-pack page, the browser's pack, category and
+        preset, the preset and sample boxes and the macro names. Writes nothing. With
+        rescan the browser reads its folders again even where its pack and category stay. */
+    void showLoadedState (bool rescan);
     void timerCallback() override;
     /** The rainbow step of the timer: while "Rainbow Mode" is on, the key-down and
         modulation-ring colours of the look-and-feel are the colour page's main and
@@ -179,6 +187,8 @@ public:
     juce::File backgroundFile;
     std::unique_ptr<juce::GlowEffect> dragGlow;
     juce::StringArray sampleMenuPaths;
+    /** The preset names the preset box's items were made from, in item order (IDs from 1). */
+    juce::StringArray presetComboNames;
     bool macroNamesPending = false;
     bool morphPreviewActive[2] = { false, false }; ///< an Osc+ position edit is previewing on display A / B
     juce::StringArray modulationSourceIds, modulationDestinationIds;
@@ -240,6 +250,9 @@ private:
     void restoreFilterTab();
     void applySkin (const SkinImages::Images&);
     void refillPresetCombo();
+    void handleAsyncUpdate() override;
+    /** The sound pack the state names, on the pack button and the sound-pack page. */
+    void showPack();
     void showWavetableMenu (int oscillator);
     /** Loads the list's wavetable at index (the wavetable menu's answer; -1 = dismissed). */
     void applyWavetableChoice (int oscillator, int index);

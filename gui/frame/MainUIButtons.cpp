@@ -37,11 +37,10 @@ void MainUI::buttonClicked (juce::Button* b)
     }
     else if (b == &savePresetButton)
     {
-        const auto name = state->savePresetAs (presetSaveFolder());
-        presetBrowser->selectPreset (name, false);
-        presetBrowser->rescanPresets();
-        refillPresetCombo();
-        presetCombo.setText (calvet::displayName (name), juce::dontSendNotification);
+        // The chooser may end in another category than the one proposed: the saved file
+        // names the state's preset and bank, which the browser and the box then show.
+        state->savePresetAs (presetSaveFolder());
+        showLoadedState (true);
     }
     else if (b == &previousPresetButton || b == &nextPresetButton)
     {
@@ -64,26 +63,25 @@ void MainUI::buttonClicked (juce::Button* b)
 
 juce::File MainUI::presetSaveFolder() const
 {
-    const auto& expansions = state->getPresetFolder();
-    const auto pack = SampleLocation::resolvePackFolder (expansions, expansionButton.getButtonText());
+    // From the state, never from what a control shows: a control may lag behind a restore.
+    const auto pack = SampleLocation::resolvePackFolder (state->getPresetFolder(), state->getStringParameter (ParameterIDs::exp));
     const auto presets = pack.getChildFile ("Presets");
-    // With no category chosen the browser names its root ("Presets"), which is no
-    // category: the preset goes into the pack's preset folder itself.
-    if (! presetBrowser->hasSelectedFolder())
-        return presets;
-    const auto category = SampleLocation::resolveInside (presets, presetBrowser->getSelectedFolder());
-    return category == juce::File() ? presets : category;
+    // With no category of this pack as the bank (none chosen yet, or one the pack lacks)
+    // the preset goes into the pack's preset folder itself.
+    const auto bank = state->getBankName();
+    const auto category = bank.isEmpty() ? juce::File() : SampleLocation::resolveInside (presets, bank);
+    return category.getParentDirectory() == presets && category.isDirectory() ? category : presets;
 }
 
 void MainUI::refillPresetCombo()
 {
     presetCombo.clear (juce::dontSendNotification);
+    presetComboNames = presetBrowser->getPresetNames();
     const auto folder = presetBrowser->getSelectedFolder();
     if (folder.isNotEmpty())
         presetCombo.addSectionHeading (folder.containsChar ('.') ? folder.upToLastOccurrenceOf (".", false, false) : folder);
-    const auto& names = presetBrowser->getPresetNames();
-    for (int i = 0; i < names.size(); ++i)
-        presetCombo.addItem (names[i], i + 1);
+    for (int i = 0; i < presetComboNames.size(); ++i)
+        presetCombo.addItem (presetComboNames[i], i + 1);
 }
 
 void MainUI::stepWavetable (int oscillator, int delta)

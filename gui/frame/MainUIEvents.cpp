@@ -36,7 +36,10 @@ void MainUI::comboBoxChanged (juce::ComboBox* box)
 {
     if (box == &presetCombo)
     {
-        presetBrowser->selectPreset (presetCombo.getText(), true);
+        // The chosen item by its ID in the list the items were made from, not by its text.
+        const int id = presetCombo.getSelectedId();
+        if (juce::isPositiveAndNotGreaterThan (id, presetComboNames.size()))
+            presetBrowser->selectPreset (presetComboNames[id - 1], true);
         return;
     }
     if (box != &sampleCombo)
@@ -108,6 +111,9 @@ void MainUI::presetSelected (const juce::File& preset)
     refreshMacroNames();
     state->setStringParameter (ParameterIDs::exp, pack);
     applyAfterPresetLoad();
+    // Called from the browser's own notification: its lists are read again only where the
+    // loaded preset lies outside what it shows (a preset loaded from elsewhere).
+    showLoadedState (false);
 }
 
 void MainUI::applyAfterPresetLoad()
@@ -155,7 +161,7 @@ void MainUI::expansionClicked (const juce::String& name)
     const auto pack = SampleLocation::resolvePackFolder (state->getPresetFolder(), name);
     presetBrowser->setPresetRoot (pack.getChildFile ("Presets"));
     presetBrowser->selectFolder (state->getBankName(), true);
-    expansionButton.setButtonText (name);
+    showPack();
     centreTabs.setCurrentTab (2);
     presetBrowser->rescanPresets();
     presetBrowser->repaint();
@@ -350,6 +356,10 @@ void MainUI::stateLoaded()
         return;
     }
     bottomTabs.matrixReloaded (false);
+    bottomTabs.findModEnvPresets();
+    // A preset file's loader names the patch after this announcement (its file and folder),
+    // and the browser's load keeps the user's sound pack: what the state holds then shows.
+    triggerAsyncUpdate();
 }
 
 void MainUI::hostStateRestored()
@@ -360,11 +370,39 @@ void MainUI::hostStateRestored()
         juce::MessageManager::callAsync ([self] { if (self != nullptr) self->hostStateRestored(); });
         return;
     }
-    // The restored patch's bank, name and macro names show, as after a load from the browser.
-    presetBrowser->selectFolder (state->getBankName(), false);
+    // The restored patch's pack, bank, name and macro names show, as in an editor opened on it.
+    showLoadedState (true);
+}
+
+void MainUI::handleAsyncUpdate()
+{
+    showLoadedState (true);
+}
+
+void MainUI::showPack()
+{
+    // The pack the state's name leads to, where presets are saved: a name that leads to no
+    // pack (one not installed here) shows the pack used instead.
+    const auto pack = SampleLocation::resolvePackFolder (state->getPresetFolder(), state->getStringParameter (ParameterIDs::exp));
+    expansionButton.setButtonText (calvet::displayName (pack.getFileName()));
+    expansionsPage.getList().getContent().showCurrentPack();
+}
+
+void MainUI::showLoadedState (bool rescan)
+{
+    showPack();
+
+    const auto root = PresetBrowser::presetRootFor (state->getPresetFolder(), state->getStringParameter (ParameterIDs::exp));
+    const bool otherPack = presetBrowser->getPresetRoot() != root;
+    if (otherPack)
+        presetBrowser->setPresetRoot (root);
+    if (rescan || otherPack || presetBrowser->getCurrentFolder() != state->getBankName())
+        presetBrowser->selectFolder (state->getBankName(), false);
     presetBrowser->selectPreset (state->getPresetName(), false);
+
     refillPresetCombo();
     presetCombo.setText (calvet::displayName (state->getPresetName()), juce::dontSendNotification);
+    sampleCombo.setText (calvet::displayName (state->getStringParameter (ParameterIDs::samNa)), juce::dontSendNotification);
     showMacroNames();
 }
 

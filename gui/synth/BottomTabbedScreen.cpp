@@ -60,10 +60,12 @@ void BottomTabbedScreen::setupTabs (calvet::PluginState* state, juce::MouseListe
         const auto n = number (k + 1);
         page->envelopeEditor.setEnvelope (state->getEnvelopeStages ("mEn" + n));
         state->attachComboBox ("m" + n + "Trig", &page->envelopeEditor.getTriggerBox());
+        page->envelopeEditor.showTriggerOfParameter();
         page->zoomSlider.addListener (this);
         page->envelopeEditor.addListener (this);
         page->setZoom ((float) state->getProperty ("modEnv" + n + "Zoom"));
     }
+    findModEnvPresets();
 
     addTab ("Keys", keysPage.get(), false);
     addTab ("Xpress", xpressView.get(), false);
@@ -288,7 +290,8 @@ juce::PopupMenu BottomTabbedScreen::buildModEnvPresetMenu (int k) const
     if (! juce::isPositiveAndBelow (k, 3) || modEnvPages[(size_t) k] == nullptr)
         return menu;
 
-    const auto current = modEnvPages[(size_t) k]->envelopeEditor.getPresetName();
+    auto* envelope = modEnvPages[(size_t) k]->envelopeEditor.getEnvelope();
+    const auto current = envelope != nullptr ? envelope->presetName : juce::String();
     for (int i = 0; i < modEnvPresetFiles.size();)
     {
         const auto pack = packOf (modEnvPresetFiles.getReference (i));
@@ -301,6 +304,22 @@ juce::PopupMenu BottomTabbedScreen::buildModEnvPresetMenu (int k) const
         menu.addSubMenu (pack.getFileName(), packMenu);
     }
     return menu;
+}
+
+void BottomTabbedScreen::findModEnvPresets()
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        auto* envelope = modEnvPages[(size_t) k] != nullptr ? modEnvPages[(size_t) k]->envelopeEditor.getEnvelope() : nullptr;
+        int found = 0;
+        for (int i = 0; envelope != nullptr && i < modEnvPresetFiles.size(); ++i)
+            if (modEnvPresetFiles.getReference (i).getFileNameWithoutExtension() == envelope->presetName)
+            {
+                found = i;
+                break;
+            }
+        modEnvPresetIndex[(size_t) k] = found;
+    }
 }
 
 void BottomTabbedScreen::applyModEnvPresetChoice (int k, int itemId)

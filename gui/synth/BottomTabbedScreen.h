@@ -54,6 +54,10 @@ public:
     const juce::Array<juce::File>& getModEnvPresetFiles() const noexcept { return modEnvPresetFiles; }
     /** Envelope k's (0..2) position in the preset list. */
     int getModEnvPresetIndex (int k) const noexcept { return modEnvPresetIndex[(size_t) k]; }
+    /** Puts each envelope's position on the first file named as the preset the envelope
+        holds (0 when none is): at set-up and after every state load, so that "<" and ">"
+        step on from the restored preset, not from one chosen before. */
+    void findModEnvPresets();
     /** The preset menu of envelope k (0..2): item i loads list entry i - 1. */
     juce::PopupMenu buildModEnvPresetMenu (int k) const;
     /** Loads the chosen item's file into envelope k; 0 (dismissed) does nothing. */

@@ -3,6 +3,7 @@
 #include "gui/synth/LfoShapeExport.h"
 #include "core/FloatArrayParameter.h"
 #include "core/PluginState.h"
+#include "content/SampleLocation.h"
 #include "engine/wavetable/Wavetable.h"
 
 namespace

@@ -57,7 +57,9 @@ int ModMatrixComponent::currentSourceIndex (int matrixRow) const
     const int k = matrixRow - firstRow;
     if (matrix == nullptr || ! juce::isPositiveAndBelow (k, numRows))
         return 0;
-    return juce::jmax (0, matrix->getSourceNames().indexOf (sourceButtons[(size_t) k].getButtonText()));
+    // The row's source as the matrix holds it: the button beside it may not show it yet.
+    const auto* row = matrix->getRow (matrixRow);
+    return row == nullptr ? 0 : juce::jmax (0, matrix->getSourceNames().indexOf (row->sourceName));
 }
 
 void ModMatrixComponent::resized()

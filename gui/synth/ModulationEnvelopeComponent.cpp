@@ -150,8 +150,20 @@ void ModulationEnvelopeComponent::selectBoxesFromEnvelope (juce::NotificationTyp
 
     select (syncBox, envelope->grid.load());
     select (modeBox, envelope->getMode());
-    select (triggerBox, envelope->trigger.load());
+    if (! triggerFromParameter)
+        select (triggerBox, envelope->trigger.load());
     select (polarityBox, envelope->polarity.load());
+}
+
+void ModulationEnvelopeComponent::showGrid (int index)
+{
+    index = juce::jlimit (0, 4, index);
+    const bool sync = index != 0;
+    display.gridDivisions = syncDivisions[index];
+    display.getGeometry().gridFactor = (float) syncDivisions[index];
+    display.gridSync = sync;
+    display.getGeometry().snapToGrid = sync;
+    display.repaint();
 }
 
 void ModulationEnvelopeComponent::setPresetName (const juce::String& name)
@@ -210,13 +222,8 @@ void ModulationEnvelopeComponent::comboBoxChanged (juce::ComboBox* box)
     if (box == &syncBox)
     {
         const int index = juce::jlimit (0, 4, syncBox.getSelectedItemIndex());
-        const bool sync = index != 0;
         envelope->grid = index;
-        display.gridDivisions = syncDivisions[index];
-        display.getGeometry().gridFactor = (float) syncDivisions[index];
-        display.gridSync = sync;
-        display.getGeometry().snapToGrid = sync;
-        display.repaint();
+        showGrid (index);
     }
     else if (box == &modeBox)
     {
@@ -268,6 +275,9 @@ void ModulationEnvelopeComponent::envelopeChanged (const juce::String&)
     selectBoxesFromEnvelope (juce::dontSendNotification);
     if (envelope != nullptr)
     {
+        // The grid too, as the Sync choice shows it: a restored shape brings its own.
+        if (juce::isPositiveAndBelow (envelope->grid.load(), syncBox.getNumItems()))
+            showGrid (envelope->grid.load());
         display.modeCopy = envelope->getMode();
         display.polarity = envelope->polarity.load();
         setPresetName (envelope->presetName);
@@ -359,8 +369,13 @@ bool ModulationEnvelopeComponent::loadPreset (const juce::File& file)
     };
     select (syncBox, "Grid", currentChoices[0]);
     select (modeBox, "Mode", currentChoices[1]);
-    select (triggerBox, "Trigger", currentChoices[2]);
     select (polarityBox, "Polarity", currentChoices[3]);
+    // Choosing the file is the user's choice of its trigger too: a box bound to the trigger
+    // the voices play tells its parameter, as a pick from the box does.
+    if (triggerFromParameter && xml->hasAttribute ("Trigger"))
+        triggerBox.setSelectedItemIndex (xml->getIntAttribute ("Trigger"), juce::sendNotificationSync);
+    else
+        select (triggerBox, "Trigger", currentChoices[2]);
 
     // The choices shown are what the envelope keeps (a file without "Grid" keeps the current Sync).
     comboBoxChanged (&syncBox);

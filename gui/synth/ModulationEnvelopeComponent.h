@@ -40,6 +40,11 @@ public:
     void setEnvelope (EnvelopeStages* envelopeToEdit);
     EnvelopeStages* getEnvelope() const noexcept { return envelope; }
 
+    /** From now on the Trigger box shows the parameter it was bound to (the trigger the
+        voices play) and no longer the envelope's own copy, which is only saved with the
+        shape; a preset file's trigger then reaches the parameter as the user's choice. */
+    void showTriggerOfParameter() noexcept { triggerFromParameter = true; }
+
     /** Shows that many bars across the display. */
     void setVisibleSpan (float bars);
     /** The zoom knob's value (bars across the display). */
@@ -94,9 +99,12 @@ public:
 
 private:
     void selectBoxesFromEnvelope (juce::NotificationType);
+    /** The display's grid for a Sync choice (0 = Free). */
+    void showGrid (int index);
     void setPresetName (const juce::String& name);
 
     juce::ComboBox triggerBox;
+    bool triggerFromParameter = false;
     juce::TextButton presetButton;
     juce::Array<Listener*> listeners;
     juce::String presetName { "Default" };

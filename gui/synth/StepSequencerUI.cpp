@@ -145,7 +145,7 @@ juce::PopupMenu StepSequencerUI::buildPresetMenu()
         for (auto& f : files)
         {
             const auto name = f.getFileNameWithoutExtension();
-            sub.addItem (id++, name, true, name == currentPresetName);
+            sub.addItem (id++, name, true, name == steps->name);
         }
         menu.addSubMenu (pack.getFileName(), sub);
     }
@@ -164,10 +164,31 @@ void StepSequencerUI::loadPresetAt (int index)
     speedKnob.setValue (steps->speed, juce::sendNotificationSync);
     stepsKnob.setValue (steps->steps, juce::sendNotificationSync);
     arpModeBox.setSelectedId (steps->arpMode.load(), juce::sendNotificationSync);
-    currentPresetName = file.getFileNameWithoutExtension();
+    // The pattern is the file the user chose, whatever name the file holds inside: a saved
+    // state, a restore and a page built later name it so too.
+    nameGridAfter (file);
     currentPresetIndex = index;
-    loadButton.setButtonText (calvet::displayName (currentPresetName));
+    loadButton.setButtonText (calvet::displayName (steps->name));
     repaint();
+}
+
+void StepSequencerUI::nameGridAfter (const juce::File& file)
+{
+    const juce::ScopedLock lock (steps->getLock());
+    steps->name = file.getFileNameWithoutExtension();
+}
+
+int StepSequencerUI::getCurrentPresetIndex() const
+{
+    if (steps == nullptr)
+        return -1;
+    auto names = [this] (int i) { return presetFiles[i].getFileNameWithoutExtension(); };
+    if (juce::isPositiveAndBelow (currentPresetIndex, presetFiles.size()) && names (currentPresetIndex) == steps->name)
+        return currentPresetIndex;
+    for (int i = 0; i < presetFiles.size(); ++i)
+        if (names (i) == steps->name)
+            return i;
+    return -1;
 }
 
 void StepSequencerUI::applyPresetChoice (int itemId)
@@ -190,11 +211,20 @@ juce::File StepSequencerUI::sequencerFolderOfCurrentPack() const
 
 bool StepSequencerUI::savePatternTo (const juce::File& file)
 {
-    if (steps == nullptr || ! steps->saveToFile (file))
+    if (steps == nullptr)
         return false;
+    const auto previousName = steps->name;
+    nameGridAfter (file);
+    if (! steps->saveToFile (file))
+    {
+        const juce::ScopedLock lock (steps->getLock());
+        steps->name = previousName;
+        return false;
+    }
 
     refreshPresetList();
-    loadButton.setButtonText (calvet::displayName (file.getFileNameWithoutExtension()));
+    currentPresetIndex = presetFiles.indexOf (file);
+    loadButton.setButtonText (calvet::displayName (steps->name));
     return true;
 }
 
@@ -218,13 +248,16 @@ void StepSequencerUI::buttonClicked (juce::Button* b)
     }
     else if (b == &previousButton)
     {
-        if (currentPresetIndex >= 1)
-            loadPresetAt (currentPresetIndex - 1);
+        // From the pattern the grid holds (a restore may have brought another one).
+        const int current = getCurrentPresetIndex();
+        if (current >= 1)
+            loadPresetAt (current - 1);
     }
     else if (b == &nextButton)
     {
-        if (currentPresetIndex + 1 < presetFiles.size())
-            loadPresetAt (currentPresetIndex + 1);
+        const int current = getCurrentPresetIndex();
+        if (current + 1 < presetFiles.size())
+            loadPresetAt (current + 1);
     }
     else if (b == &saveButton)
     {

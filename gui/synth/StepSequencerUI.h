@@ -28,9 +28,10 @@ public:
     const juce::Array<juce::File>& getPresetFiles() const noexcept { return presetFiles; }
     /** The pattern menu: one sub-menu per pack, item k = preset file k - 1, the current one ticked. */
     juce::PopupMenu buildPresetMenu();
-    /** Loads preset file itemId - 1; 0 (dismissed) does nothing. */
+    /** Loads preset file itemId - 1, which then names the grid's pattern; 0 (dismissed)
+        does nothing. */
     void applyPresetChoice (int itemId);
-    /** Saves the grid into file (unchanged name) and lists it. */
+    /** Saves the grid into file, which then names its pattern, and lists it. */
     bool savePatternTo (const juce::File& file);
 
     void buttonClicked (juce::Button*) override;
@@ -48,13 +49,18 @@ public:
     calvet::ImageToggleButton& getClearNotesButton() noexcept { return clearNotesButton; }
     juce::TextButton& getPreviousButton() noexcept { return previousButton; }
     juce::TextButton& getNextButton() noexcept { return nextButton; }
-    int getCurrentPresetIndex() const noexcept { return currentPresetIndex; }
+    /** The position in the list of the pattern the grid holds: the file last chosen while it
+        still names the grid's pattern, else the first file of that name, else -1. "<" and ">"
+        step from there. */
+    int getCurrentPresetIndex() const;
 
     /** One tick of the 100 ms timer: repaints when the running step moved. */
     void timerCallback() override;
 
 private:
     void loadPresetAt (int index);
+    /** Names the grid's pattern after file (under the grid's lock: a host may save meanwhile). */
+    void nameGridAfter (const juce::File& file);
     juce::File sequencerFolderOfCurrentPack() const;
 
     calvet::ImageToggleButton onOffButton;
@@ -69,8 +75,7 @@ private:
     calvet::SequencerSteps* steps = nullptr;
     VardexAudioProcessor* processor = nullptr;
     juce::Array<juce::File> presetFiles;
-    juce::String currentPresetName { "---" };
-    int currentPresetIndex = 0;
+    int currentPresetIndex = -1;
     int lastShownStep = 0;
     std::unique_ptr<juce::FileChooser> chooser;
 

@@ -132,7 +132,36 @@ void WaveDisplaySelector::setWavetable (Wavetable* wave)
     wavetable = wave;
     wavetable->addListener (this);
     setCurrentName (wavetable->getDisplayName());
+    placeOnCurrentWave();
     followSlider();
+}
+
+void WaveDisplaySelector::placeOnCurrentWave()
+{
+    if (wavetable == nullptr || wavetable->isMultiFrame())
+        return;
+
+    const auto name = wavetable->getDisplayName();
+    if (lfoFileMode)
+    {
+        // The file last stepped to or chosen stays the place while the wave is still its
+        // (several packs may hold a file of one name); a wave that is no file of the list
+        // (one that failed to load) leaves the place where the last step put it.
+        if (juce::File::isAbsolutePath (currentLfoFile) && juce::File (currentLfoFile).getFileNameWithoutExtension() == name)
+            return;
+        for (int i = 0; i < lfoFiles.size(); ++i)
+            if (juce::File (lfoFiles[i]).getFileNameWithoutExtension() == name)
+            {
+                currentLfoFile = lfoFiles[i];
+                position = (float) i;
+                return;
+            }
+        return;
+    }
+
+    const int index = wavetable->getNames().indexOf (name);
+    if (index >= 0)
+        position = (float) index;
 }
 
 void WaveDisplaySelector::setPositionSlider (juce::Slider* slider)
@@ -215,6 +244,7 @@ void WaveDisplaySelector::scanLfoWaveFiles()
             if (SampleLocation::resolveInside (lfoFolder, file.getFileName()) != juce::File())
                 lfoFiles.add (file.getFullPathName());
     }
+    placeOnCurrentWave();
 }
 
 //==============================================================================
@@ -311,8 +341,8 @@ juce::PopupMenu WaveDisplaySelector::buildLfoWaveMenu (MenuContents& c)
     for (const auto& path : c.lfoFiles)
         c.temporaryWaves.add (std::make_unique<Wavetable>())->loadFromFile (juce::File (path), false);
 
-    const auto currentStem = juce::File::isAbsolutePath (currentLfoFile)
-                                 ? juce::File (currentLfoFile).getFileNameWithoutExtension() : juce::String();
+    // The wave the LFO plays, by the name its wavetable holds (a restore may have changed it).
+    const auto currentStem = wavetable != nullptr ? wavetable->getDisplayName() : juce::String();
     const auto keepAlive = std::static_pointer_cast<const void> (lastMenu);
     juce::PopupMenu menu;
     int index = 0;
@@ -681,10 +711,12 @@ void WaveDisplaySelector::wavetableChanged (Wavetable* wave)
     if (wave == nullptr)
         return;
 
+    // A multi-frame display names its table (in the title too), as when it was given the
+    // table; its menu names the frame it opens on.
     if (wave->isMultiFrame())
         wavetableTitle = displayName (wave->getDisplayName());
-    else
-        setCurrentName (wave->getDisplayName());
+    setCurrentName (wave->getDisplayName());
+    placeOnCurrentWave();
     followSlider();
 
     for (int i = editListeners.size(); --i >= 0;)

@@ -140,6 +140,9 @@ private:
     void loadLfoFile (const juce::String& path);
     void setSliderForPosition();
     void setCurrentName (const juce::String& name);
+    /** Puts a single-cycle display's place ("<" and ">" step from it) on the wave its
+        wavetable holds now: a restore or another editor may have loaded another one. */
+    void placeOnCurrentWave();
     void showButtons (bool shouldShow);
     juce::PopupMenu buildThumbnailMenu (MenuContents&);
     juce::PopupMenu buildNameMenu (MenuContents&);

@@ -129,13 +129,13 @@ void XpressComponent::comboBoxChanged (juce::ComboBox* box)
         if (box != &columns[(size_t) (e - 1)].selector)
             continue;
         const int index = box->getSelectedItemIndex();
-        if (index < 0 || pluginState == nullptr)
+        if (! juce::isPositiveAndBelow (index, sourceItems.size()) || pluginState == nullptr)
             return;
         // The voices read the source type at note start: they see the old or the new one.
         auto* owner = pluginState->getOwner();
         juce::CriticalSection noProcessor;
         const juce::ScopedLock sl (owner != nullptr ? owner->getCallbackLock() : noProcessor);
-        pluginState->setStringParameter ("exp" + number (e) + "S", box->getText());
+        pluginState->setStringParameter ("exp" + number (e) + "S", sourceItems[index]);
         if (auto* shape = pluginState->getEnvelopeStages ("ex" + number (e) + "Sh"))
             shape->source = index;
         return;

@@ -4,7 +4,8 @@
 // each effect's panel in both racks, both filter panels, the wavetable editors of both
 // oscillators, the shape editors of the four LFOs, the expression page's destination lists,
 // the amplitude envelope's full editor and the About page; every editor that covers the
-// screen is closed again with its "X".
+// screen is closed again with its "X". shownPages records what the window shows on each page,
+// control by control, so that two editors walked alike can be compared.
 #include "gui/effects/MultiFXComponent.h"
 #include "gui/frame/MainUI.h"
 #include "gui/frame/TabbedScreen.h"
@@ -14,7 +15,14 @@
 #include "gui/synth/MultiStageEnvelopeComponent.h"
 #include "gui/synth/WavetableEditor.h"
 #include "gui/synth/XpressComponent.h"
+#include <cxxabi.h>
+#include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <map>
+#include <typeinfo>
+#include <vector>
 
 namespace vardextest
 {
@@ -52,6 +60,23 @@ inline void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+/** Runs every message posted before the call, then those they posted in turn (a second
+    round): a page's own asynchronous updates have run when it returns, however busy the
+    machine, and no time is spent waiting on an empty queue. */
+inline void dispatchPendingMessages()
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        auto reached = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([reached] { reached->store (true); });
+        // With no time to run for, the loop dispatches one message (or waits a millisecond).
+        // The deadline only keeps a stopped message loop from hanging the test.
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000u;
+        while (! reached->load() && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+    }
+}
+
 template <typename Type>
 void collectComponents (juce::Component& root, juce::Array<Type*>& found)
 {
@@ -67,7 +92,7 @@ inline void openEveryPage (MainUI& ui, const std::function<void (const juce::Str
 {
     auto seen = [&visited] (const juce::String& name)
     {
-        pumpMessages (5);
+        dispatchPendingMessages();
         if (visited)
             visited (name);
     };
@@ -145,5 +170,121 @@ inline void openEveryPage (MainUI& ui, const std::function<void (const juce::Str
     if (auto* about = general.getAboutPage())
         about->buttonClicked (&about->getCloseButton());
     seen ("About page closed");
+}
+
+//==============================================================================
+// What the editor shows, page by page
+
+/** What the user reads off one showing control: a slider's value, a button's text and
+    toggle state, a combo box's, label's or text editor's text, a browser column's rows and
+    selection; a control that is greyed out says so. Keyed by its path from the window: each
+    step is the child's name (its class where it has none) and its place among its siblings.
+    Scroll bars, the window's size and what displays only draw are not recorded. */
+using ShownControls = std::map<juce::String, juce::String>;
+
+struct ShownPage
+{
+    juce::String page;
+    ShownControls controls;
+};
+
+inline juce::String classNameOf (const juce::Component& c)
+{
+    const char* mangled = typeid (c).name();
+    int status = 0;
+    char* plain = abi::__cxa_demangle (mangled, nullptr, nullptr, &status);
+    juce::String name (status == 0 && plain != nullptr ? plain : mangled);
+    std::free (plain);
+    return name;
+}
+
+/** What c itself shows, or nothing for a control that shows no value of its own. */
+inline juce::String shownValueOf (juce::Component& c)
+{
+    juce::String shown;
+    if (auto* browserColumn = dynamic_cast<BrowserSection*> (&c))
+    {
+        // A column of the preset browser: its rows by name, the selected ones marked.
+        auto* browser = dynamic_cast<PresetBrowser*> (c.getParentComponent());
+        juce::StringArray rows;
+        for (int i = 0; i < browserColumn->getNumRows(); ++i)
+        {
+            const auto name = browser == nullptr ? juce::String (i)
+                                                 : (browserColumn->isPresetColumn() ? browser->getPresetNames()
+                                                                                    : browser->getFolderNames())[i];
+            rows.add ((browserColumn->isRowSelected (i) ? "[" + name + "]" : name));
+        }
+        shown = "rows " + rows.joinIntoString (", ");
+    }
+    else if (auto* list = dynamic_cast<calvet::QuixListBox*> (&c))
+    {
+        shown = "rows " + juce::String (list->getNumRows()) + ", selected " + juce::String (list->getSelectedRow());
+    }
+    else if (auto* slider = dynamic_cast<juce::Slider*> (&c))
+    {
+        shown = "value " + juce::String (slider->getValue(), 6);
+    }
+    else if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
+    {
+        shown = "text \"" + box->getText() + "\"";
+    }
+    else if (auto* button = dynamic_cast<juce::Button*> (&c))
+    {
+        shown = "text \"" + button->getButtonText() + "\"" + (button->getToggleState() ? ", on" : ", off");
+    }
+    else if (auto* label = dynamic_cast<juce::Label*> (&c))
+    {
+        shown = "text \"" + label->getText() + "\"";
+    }
+    else if (auto* editor = dynamic_cast<juce::TextEditor*> (&c))
+    {
+        shown = "text \"" + editor->getText() + "\"";
+    }
+
+    if (shown.isNotEmpty() && ! c.isEnabled())
+        shown << ", greyed out";
+    return shown;
+}
+
+/** The controls that component and its showing children show, under path. The parts of a
+    control (a combo box's label, a slider's text box) count as the control itself. */
+inline void collectShownControls (juce::Component& c, const juce::String& path, ShownControls& into)
+{
+    const auto shown = shownValueOf (c);
+    if (shown.isNotEmpty())
+    {
+        into[path] = shown;
+        return;
+    }
+
+    int index = 0;
+    for (auto* child : c.getChildren())
+    {
+        const auto position = index++;
+        if (! child->isVisible())
+            continue;
+        const auto name = child->getName().isNotEmpty() ? child->getName() : classNameOf (*child);
+        collectShownControls (*child, path + "/" + name + "#" + juce::String (position), into);
+    }
+}
+
+/** What the whole window that holds ui shows now. */
+inline ShownControls shownControls (MainUI& ui)
+{
+    juce::Component* top = &ui;
+    while (top->getParentComponent() != nullptr)
+        top = top->getParentComponent();
+    ShownControls controls;
+    collectShownControls (*top, classNameOf (*top), controls);
+    return controls;
+}
+
+/** Opens every page of the editor and records what the window shows on each. */
+inline std::vector<ShownPage> shownPages (MainUI& ui)
+{
+    std::vector<ShownPage> pages;
+    pages.push_back ({ "the window as it stands", shownControls (ui) });
+    openEveryPage (ui, [&] (const juce::String& page) { pages.push_back ({ page, shownControls (ui) }); });
+    return pages;
 }
 } // namespace vardextest

@@ -63,6 +63,31 @@ TEST (ReverbComponent, ConvolutionSwapsTheAlgorithmKnobsForTheResponseButton)
     }
 }
 
+// A restored patch names its response on the button even while its algorithm hides the
+// button, as a panel built on the patch does: switching to convolution then shows that name.
+TEST (ReverbComponent, ARestoreNamesItsResponseWhicheverAlgorithmItUses)
+{
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    ReverbComponent panel;
+    panel.attach (&state, "efRa");
+    panel.getAlgorithmBox().setSelectedId (3, juce::sendNotificationSync);
+
+    VardexAudioProcessor saved;
+    saved.getPluginState().getParameter ("efRaverbAlgo")->setValueNotifyingHost (0.0f);
+    saved.getPluginState().setStringParameter ("efRavIRNa", "Plate Two");
+    juce::MemoryBlock blob;
+    saved.getStateInformation (blob);
+    ASSERT_NE (panel.getImpulseResponseButton().getButtonText(), "Plate Two");
+
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    pumpMessages (50);
+    EXPECT_FALSE (panel.getImpulseResponseButton().isVisible());
+    EXPECT_EQ (panel.getImpulseResponseButton().getButtonText(), "Plate Two");
+    panel.getAlgorithmBox().setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (panel.getImpulseResponseButton().getButtonText(), "Plate Two");
+}
+
 // The menu lists every pack's responses from the content tree, in natural order, and
 // loads exactly the file an item names.
 TEST (ReverbComponent, ResponseMenuComesFromTheContentTree)
@@ -81,9 +106,15 @@ TEST (ReverbComponent, ResponseMenuComesFromTheContentTree)
 
     ReverbComponent panel;
     juce::Array<Loaded> loads;
-    panel.loadImpulseResponse = [&] (const juce::String& rack, const juce::File& f) { loads.add ({ rack, f }); };
+    // Stores the choice as the processor's load does: the menu ticks the response the state names.
+    panel.loadImpulseResponse = [&] (const juce::String& rack, const juce::File& f)
+    {
+        loads.add ({ rack, f });
+        state.setStringParameter (rack + "vIRNa", f.getFileNameWithoutExtension());
+    };
     panel.attach (&state, "efRa2");
-    panel.getImpulseResponseButton().setButtonText ("IR 2");
+    state.setStringParameter ("efRa2vIRNa", "IR 2");
+    panel.getImpulseResponseButton().setButtonText ("Hall"); // lagging behind the state: no data
 
     calvet::FakeMenuRunner menus;
     calvet::MenuRunner::ScopedOverride useFake (menus);
@@ -109,7 +140,7 @@ TEST (ReverbComponent, ResponseMenuComesFromTheContentTree)
     panel.buttonClicked (&panel.getImpulseResponseButton());
     EXPECT_EQ (loads.getLast().file.getFileName(), "IR 3.wav");
     EXPECT_EQ (menus.shownOptions.back().getItemThatMustBeVisible(), 4); // "Hall", now after "IR 3"
-    panel.getImpulseResponseButton().setButtonText ("Gone");
+    state.setStringParameter ("efRa2vIRNa", "Gone");
     menus.nextChoice = 0;
     panel.buttonClicked (&panel.getImpulseResponseButton());
     EXPECT_EQ (loads.size(), 2);

@@ -4,7 +4,13 @@
 // the state saved after the editor was built, every page opened and the editor closed (B),
 // and the state saved after the patch was restored again into an open editor, through the
 // browser and as a host restores it (C), byte for byte but for two named exceptions.
+//
+// And it shows the model: after each restore of C, every page of the open editor shows what
+// an editor built afresh on a second processor restored from A shows, control by control;
+// so does an editor into which a host restores a patch of another sound pack.
 #include <gtest/gtest.h>
+#include "content/library/Expansions.h"
+#include "core/ParameterIDs.h"
 #include "core/FloatArrayParameter.h"
 #include "core/MultiFloatArrayParameter.h"
 #include "core/PluginState.h"
@@ -16,6 +22,7 @@
 #include "support/DrawnWaves.h"
 #include "support/EditorPages.h"
 #include "support/TestEnvironment.h"
+#include <thread>
 
 namespace EditorIsAViewTests
 {
@@ -91,6 +98,85 @@ void expectSameState (const juce::XmlElement& expected, const juce::XmlElement& 
     const auto a = text (expected), b = text (actual);
     EXPECT_TRUE (a == b) << when << ":\n" << differences (expected, actual);
 }
+
+//==============================================================================
+// What the editor shows
+
+/** Controls whose look is no patch data, and so may differ between an editor that has been
+    open for a while and one built just now. Matched against the control's path. Scroll
+    positions, the window's size and what displays draw without a control of their own (wave
+    pictures, envelope curves, play markers) are not recorded at all (vardextest::shownValueOf). */
+struct NotPatchData
+{
+    const char* path;
+    const char* reason;
+};
+
+const NotPatchData notPatchData[] = {
+    { "/leftMeter#", "an output meter follows the sound, not the patch" },
+    { "/rightMeter#", "an output meter follows the sound, not the patch" },
+};
+
+juce::String reasonNotCompared (const juce::String& path)
+{
+    for (const auto& entry : notPatchData)
+        if (path.contains (entry.path))
+            return entry.reason;
+    return {};
+}
+
+/** Every page of the open editor against the same page of one built afresh on the same
+    patch: a failure names the page, the control's path, and what each editor shows. */
+void expectSamePages (const std::vector<vardextest::ShownPage>& fresh, const std::vector<vardextest::ShownPage>& restored,
+                      const juce::String& when)
+{
+    ASSERT_EQ (fresh.size(), restored.size()) << when << ": the walk through the pages took another course";
+    for (size_t p = 0; p < fresh.size(); ++p)
+    {
+        ASSERT_EQ (fresh[p].page, restored[p].page) << when;
+        const auto& expected = fresh[p].controls;
+        const auto& actual = restored[p].controls;
+
+        juce::StringArray lines;
+        for (const auto& [path, shown] : expected)
+        {
+            if (reasonNotCompared (path).isNotEmpty())
+                continue;
+            const auto other = actual.find (path);
+            if (other == actual.end())
+                lines.add (path + ": shows " + shown + " in a fresh editor, is not shown in the restored one");
+            else if (other->second != shown)
+                lines.add (path + ": fresh editor " + shown + ", restored editor " + other->second);
+        }
+        for (const auto& [path, shown] : actual)
+            if (reasonNotCompared (path).isEmpty() && expected.find (path) == expected.end())
+                lines.add (path + ": shows " + shown + " in the restored editor, is not shown in a fresh one");
+
+        constexpr int shownAtMost = 25;
+        const auto count = lines.size();
+        lines.removeRange (shownAtMost, count);
+        if (count > shownAtMost)
+            lines.add ("... and " + juce::String (count - shownAtMost) + " more");
+        EXPECT_EQ (count, 0) << when << ", page \"" << fresh[p].page << "\":\n" << lines.joinIntoString ("\n");
+    }
+}
+
+/** An editor built afresh on a second processor restored from the blob. */
+struct FreshEditor
+{
+    explicit FreshEditor (const juce::MemoryBlock& blob)
+    {
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        settle (processor);
+        editor.reset (processor.createEditorIfNeeded());
+        ui = vardextest::mainScreenOf (editor.get());
+        settle (processor);
+    }
+
+    VardexAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    MainUI* ui = nullptr;
+};
 
 //==============================================================================
 // Patches at the edges of what a state holds, written as preset files.
@@ -210,7 +296,15 @@ TEST (EditorIsAView, NoPageOpeningOrRestoreWithTheEditorOpenChangesAnyPatch)
         settle (processor);
         expectSameState (*a, *savedState (processor), "after opening every page and closing the editor");
 
-        // C: restored into an open editor, in a fresh instance and over itself.
+        // C: restored into an open editor, in a fresh instance and over itself; after each
+        // restore every page shows what an editor built on the restored patch shows. The
+        // reference editor walks its pages as often as the restored one, so that both walks
+        // start from the same pages left open.
+        FreshEditor reference (blobA);
+        ASSERT_NE (reference.ui, nullptr);
+        const auto firstWalk = vardextest::shownPages (*reference.ui);
+        const auto secondWalk = vardextest::shownPages (*reference.ui);
+
         VardexAudioProcessor fresh;
         std::unique_ptr<juce::AudioProcessorEditor> editor (fresh.createEditorIfNeeded());
         auto* ui = vardextest::mainScreenOf (editor.get());
@@ -219,14 +313,83 @@ TEST (EditorIsAView, NoPageOpeningOrRestoreWithTheEditorOpenChangesAnyPatch)
         ui->presetSelected (file);
         settle (fresh);
         expectSameState (*a, *savedState (fresh), "after the browser's load with the editor open");
+        expectSamePages (firstWalk, vardextest::shownPages (*ui), "after the browser's load with the editor open");
+        settle (fresh);
+        expectSameState (*a, *savedState (fresh), "after opening every page of the patch the browser loaded");
 
         fresh.setStateInformation (blobA.getData(), (int) blobA.getSize());
         settle (fresh);
         expectSameState (*a, *savedState (fresh), "after a host restore with the editor open");
-
-        vardextest::openEveryPage (*ui);
+        expectSamePages (secondWalk, vardextest::shownPages (*ui), "after a host restore with the editor open");
         settle (fresh);
         expectSameState (*a, *savedState (fresh), "after opening every page of the restored patch");
+    }
+}
+
+// A host restores a patch of another sound pack while the editor shows this one (from a thread
+// of its own, as some hosts do): the pack button, the sound-pack page, the browser and every
+// other page show what an editor built on that patch shows, and a preset is saved into the
+// pack the patch names. Factory presets are all in Factory, so a user pack is made here.
+TEST (EditorIsAView, ARestoreAcrossSoundPacksShowsAndSavesIntoThePackItNames)
+{
+    const auto content = vardextest::installFactoryContent();
+    const auto expansions = content.getChildFile ("Expansions");
+    const auto userPack = expansions.getChildFile ("Own Sounds");
+    ASSERT_TRUE (Expansions::makePackLayout (userPack));
+    // Other tests of this run list the packs: the pack goes when the case ends.
+    struct RemovePack { juce::File folder; ~RemovePack() { folder.deleteRecursively(); } } removePack { userPack };
+
+    const auto factoryPreset = expansions.getChildFile ("Factory/Presets/PAD").findChildFiles (juce::File::findFiles, false,
+                                                                                                "*.vardexPreset");
+    ASSERT_FALSE (factoryPreset.isEmpty());
+    const auto userPreset = userPack.getChildFile ("Presets/PAD/Glass Choir.vardexPreset");
+    {
+        VardexAudioProcessor maker;
+        everyParameterAt (maker, 0.3f);
+        ASSERT_TRUE (maker.getPluginState().savePresetFile (userPreset));
+    }
+
+    /** The state after the pack's tile was clicked and one of its presets loaded. */
+    auto stateIn = [] (const juce::String& pack, const juce::File& preset)
+    {
+        VardexAudioProcessor processor;
+        EXPECT_TRUE (processor.getPluginState().loadPresetFile (preset));
+        processor.getPluginState().setStringParameter (ParameterIDs::exp, pack);
+        settle (processor);
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        return blob;
+    };
+
+    struct Case { const char* shownPack; const char* restoredPack; };
+    const Case cases[] = { { "Factory", "Own Sounds" }, { "Own Sounds", "Factory" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("from ") + c.shownPack + " to " + c.restoredPack);
+        auto presetOf = [&] (const juce::String& pack) { return pack == "Factory" ? factoryPreset.getFirst() : userPreset; };
+        const auto shown = stateIn (c.shownPack, presetOf (c.shownPack));
+        const auto restored = stateIn (c.restoredPack, presetOf (c.restoredPack));
+
+        FreshEditor open (shown);
+        ASSERT_NE (open.ui, nullptr);
+        ASSERT_EQ (open.ui->expansionButton.getButtonText(), c.shownPack);
+
+        std::thread host ([&] { open.processor.setStateInformation (restored.getData(), (int) restored.getSize()); });
+        host.join();
+        settle (open.processor);
+
+        FreshEditor reference (restored);
+        ASSERT_NE (reference.ui, nullptr);
+        EXPECT_EQ (open.ui->expansionButton.getButtonText(), c.restoredPack);
+        auto* currentTile = open.ui->expansionsPage.getList().getContent().getCurrentTile();
+        ASSERT_NE (currentTile, nullptr);
+        EXPECT_EQ (currentTile->getName(), c.restoredPack);
+        EXPECT_EQ (open.ui->presetSaveFolder(), expansions.getChildFile (c.restoredPack).getChildFile ("Presets/PAD"));
+        expectSamePages (vardextest::shownPages (*reference.ui), vardextest::shownPages (*open.ui),
+                         "after a host restore across sound packs");
+        settle (open.processor);
+        expectSameState (*savedState (reference.processor), *savedState (open.processor),
+                         "after a host restore across sound packs and every page opened");
     }
 }
 } // namespace EditorIsAViewTests

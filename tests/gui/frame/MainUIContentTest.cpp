@@ -8,6 +8,7 @@
 #include "gui/frame/EditorImages.h"
 #include "engine/wavetable/WaveFileFixtures.h"
 #include "support/FakeMenuRunner.h"
+#include "support/GuiTestHelpers.h"
 #include "support/TestEnvironment.h"
 
 namespace MainUIContentTests
@@ -66,13 +67,13 @@ struct ContentTree
 /** A processor whose state uses the content tree, and its open main screen. */
 struct Screen
 {
-    explicit Screen (ContentTree& tree, const juce::String& pack = "Factory")
+    explicit Screen (ContentTree& tree, const juce::String& pack = "Factory", const juce::String& bank = "BASS")
     {
         auto& state = processor.getPluginState();
         state.setDataFolder (tree.root);
         state.setPresetLocation (tree.expansions, "vardexPreset");
         state.setStringParameter (ParameterIDs::exp, pack);
-        state.setBankName ("BASS");
+        state.setBankName (bank);
         ui = std::make_unique<MainUI> (&state);
     }
 
@@ -106,6 +107,28 @@ TEST (MainUIContent, PresetButtonsStepThroughTheCategories)
     ui.previousPresetButton.triggerClick();
     pumpMessages();
     EXPECT_EQ (screen.state().getPresetName(), "Round");
+}
+
+// The preset box lists the browser's category; an item chosen from it (the press opens the
+// menu) loads that item's preset, found by the item chosen and not by the box's text.
+TEST (MainUIContent, ChoosingInThePresetBoxLoadsThatPreset)
+{
+    ContentTree tree;
+    Screen screen (tree);
+    auto& box = screen.ui->presetCombo;
+    box.setSize (300, 40);
+    ASSERT_EQ (box.getNumItems(), 2);
+    ASSERT_EQ (box.getItemText (1), "Round");
+
+    calvet::FakeMenuRunner menus;
+    menus.nextChoice = box.getItemId (1);
+    calvet::MenuRunner::ScopedOverride useFake (menus);
+    box.mouseDown (vardextest::mouseAt (box, 10.0f, 10.0f));
+    box.mouseUp (vardextest::mouseAt (box, 10.0f, 10.0f));
+    pumpMessages (20);
+    EXPECT_EQ (screen.state().getPresetName(), "Round");
+    EXPECT_EQ (screen.state().getBankName(), "BASS");
+    EXPECT_EQ (box.getText(), "Round");
 }
 
 // With no preset to step to (a new pack's four empty categories, a pack without any
@@ -193,7 +216,8 @@ TEST (MainUIContent, LoadingAPresetKeepsTheChosenPack)
 }
 
 // "exp" comes from saved state: only the name of an existing pack folder is used as one;
-// anything else saves into (and drops samples into) the Factory pack.
+// anything else saves into (and drops samples into) the Factory pack, which the pack button
+// then shows. The button's text is no data: what it says never decides where a preset goes.
 TEST (MainUIContent, SavedPackNameIsCheckedBeforeItBecomesAPath)
 {
     ContentTree tree;
@@ -211,9 +235,10 @@ TEST (MainUIContent, SavedPackNameIsCheckedBeforeItBecomesAPath)
 
     for (const auto& c : cases)
     {
-        Screen screen (tree, c.pack);
-        screen.ui->expansionButton.setButtonText (c.pack);
-        screen.ui->presetBrowser->selectFolder ("PAD", false);
+        Screen screen (tree, c.pack, "PAD");
+        EXPECT_EQ (screen.ui->expansionButton.getButtonText(), c.expectedPack) << c.pack;
+        screen.ui->expansionButton.setButtonText ("Other"); // a control's text, as if it lagged behind
+        screen.ui->presetBrowser->selectFolder ("BASS", false);
         EXPECT_EQ (screen.ui->presetSaveFolder(), tree.expansions.getChildFile (c.expectedPack).getChildFile ("Presets/PAD"))
             << c.pack;
         EXPECT_EQ (screen.ui->sampleCombo.dropFolder(), tree.expansions.getChildFile (c.expectedPack).getChildFile ("Samples"))
@@ -221,9 +246,9 @@ TEST (MainUIContent, SavedPackNameIsCheckedBeforeItBecomesAPath)
     }
 }
 
-// With no category chosen in the browser (a new instance has no bank, or the saved bank
-// is gone) a preset is saved in the pack's "Presets" folder, never in a "Presets" folder
-// inside it that the browser would not list.
+// With no category of the pack as the state's bank (a new instance has no bank, or the
+// saved bank is gone) a preset is saved in the pack's "Presets" folder, never in a "Presets"
+// folder inside it that the browser would not list; the browser selects no category then.
 TEST (MainUIContent, PresetSaveFolderWithAndWithoutACategory)
 {
     ContentTree tree;
@@ -236,8 +261,7 @@ TEST (MainUIContent, PresetSaveFolderWithAndWithoutACategory)
     };
     for (const auto& c : cases)
     {
-        Screen screen (tree);
-        screen.ui->presetBrowser->selectFolder (c.bank, false);
+        Screen screen (tree, "Factory", c.bank);
         EXPECT_EQ (screen.ui->presetBrowser->hasSelectedFolder(), juce::String (c.bank) == "BASS" || juce::String (c.bank) == "PAD")
             << c.bank;
         EXPECT_EQ (screen.ui->presetSaveFolder(), tree.expansions.getChildFile (c.expected)) << c.bank;

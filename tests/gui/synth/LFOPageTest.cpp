@@ -137,7 +137,13 @@ TEST (LFOEditor, GridDriveAndExport)
     editor.sliderDragEnded (&editor.drive);
     EXPECT_EQ (state.getStringParameter ("l3WEdit"), "1");
 
-    // Export: starts in <preset folder>/<pack>/LFOs; a typed name gets ".wav".
+    // Export: starts in <preset folder>/<pack>/LFOs, where a pack name from the state that could
+    // leave the sound-pack folder falls back to the factory pack; a typed name gets ".wav".
+    for (auto* pack : { "../..", "/etc", "Missing" })
+    {
+        state.setStringParameter ("exp", pack);
+        EXPECT_EQ (editor.exportFolder(), state.getPresetFolder().getChildFile ("Factory").getChildFile ("LFOs")) << pack;
+    }
     state.setStringParameter ("exp", "Factory");
     EXPECT_EQ (editor.exportFolder(), state.getPresetFolder().getChildFile ("Factory").getChildFile ("LFOs"));
     const auto folder = vardextest::makeTemporaryFolder ("lfo-export");

@@ -2,11 +2,13 @@
 // tree of its own: the menu of every pack's ".modEnv" files, "<" and ">", and "Save".
 #include <gtest/gtest.h>
 #include "gui/synth/BottomTabbedScreen.h"
+#include "core/ParameterIDs.h"
 #include "core/PluginState.h"
 #include "core/VardexAudioProcessor.h"
 #include "support/FakeMenuRunner.h"
 #include "support/TestEnvironment.h"
 #include "gui/frame/VardexLookAndFeel.h"
+#include "gui/frame/MainUI.h"
 
 namespace ModEnvPresetRowTests
 {
@@ -233,6 +235,79 @@ TEST (ModEnvPresetRow, PacksAndNamesStayInsideTheContentFolder)
     }
     t.state.setStringParameter ("exp", "Zeta");
     EXPECT_EQ (t.tabs.modEnvSaveFolder(), t.tree.expansions.getChildFile ("Zeta/Mod Env"));
+}
+
+// A restored patch brings its envelopes' presets: "<" and ">" of each envelope step on from
+// the preset the restore brought and its menu ticks that one, as on a screen opened on the
+// patch, not from the preset chosen before the restore.
+TEST (ModEnvPresetRow, ARestoreMovesTheArrowsToTheRestoredPreset)
+{
+    OpenTabs t;
+    MainUI screen (&t.state);
+    auto& tabs = screen.bottomTabs;
+    auto& editor = tabs.getModEnvPage (0)->envelopeEditor;
+    tabs.applyModEnvPresetChoice (0, 4); // "Z"
+    ASSERT_EQ (editor.getPresetName(), "Z");
+
+    VardexAudioProcessor saved;
+    saved.getPluginState().getEnvelopeStages ("mEn1")->presetName = "A";
+    juce::MemoryBlock blob;
+    saved.getStateInformation (blob);
+    t.processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    EXPECT_EQ (editor.getPresetName(), "A");
+    EXPECT_EQ (tabs.getModEnvPresetIndex (0), 0);
+    for (const auto& item : calvet::MenuRunner::menuItemsOf (tabs.buildModEnvPresetMenu (0)))
+        EXPECT_EQ (item.isTicked, item.text == "A") << item.text;
+    editor.getNextButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    EXPECT_EQ (editor.getPresetName(), "b");
+    EXPECT_NEAR (editor.getEnvelope()->getAmp (1), 0.2f, 1.0e-5f);
+}
+
+// The Trigger box shows the trigger the voices play, its parameter, and not the copy the
+// envelope keeps in the shape: a restore that brings a shape whose copy differs leaves the
+// box on the parameter. Choosing a preset file is the user's choice of its trigger too, which
+// reaches the parameter as a gesture.
+TEST (ModEnvPresetRow, TheTriggerBoxShowsTheTriggerThatPlays)
+{
+    OpenTabs t;
+    auto* trigger = t.state.getParameter (ParameterIDs::m1Trig);
+    auto& box = t.editor (0).getTriggerBox();
+    trigger->setValueNotifyingHost (trigger->getValueForText ("First Note"));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_EQ (box.getText(), "First Note");
+
+    VardexAudioProcessor saved;
+    saved.getPluginState().getParameter (ParameterIDs::m1Trig)->setValueNotifyingHost (trigger->getValueForText ("First Note"));
+    saved.getPluginState().getEnvelopeStages ("mEn1")->trigger = 1; // "Every Note" in the shape
+    juce::MemoryBlock blob;
+    saved.getStateInformation (blob);
+    t.processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (box.getText(), "First Note");
+
+    struct Gestures : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { log.add ("begin " + juce::String (index)); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { log.add ("end " + juce::String (index)); }
+        juce::StringArray log;
+    } gestures;
+    t.processor.addListener (&gestures);
+    t.tree.expansions.getChildFile ("Alpha/Mod Env/Every.modEnv")
+        .replaceWithText (presetText (0.6f).replace ("Trigger=\"0\"", "Trigger=\"1\""));
+    t.tabs.refreshModEnvPresetList();
+    const int every = t.tabs.getModEnvPresetFiles().indexOf (t.tree.expansions.getChildFile ("Alpha/Mod Env/Every.modEnv"));
+    ASSERT_GE (every, 0);
+    t.tabs.applyModEnvPresetChoice (0, every + 1);
+    t.processor.removeListener (&gestures);
+    EXPECT_EQ (box.getText(), "Every Note");
+    EXPECT_EQ (trigger->getCurrentValueAsText(), "Every Note");
+    const auto index = juce::String (trigger->getParameterIndex());
+    EXPECT_EQ (gestures.log.joinIntoString (", "), "begin " + index + ", end " + index);
 }
 
 // The row's labels are drawn at 0.8 of the button height by the product's look-and-feel; each

@@ -227,8 +227,14 @@ TEST (ModulationPages, MatrixSourceButtonsAndUnknownSources)
     EXPECT_EQ (matrix.getRow (38)->sourceName, "Macro 2");
     EXPECT_GT (spy.rowNotices, 0);
 
-    // A source text the list does not hold routes from "---", never from index -1.
+    // The row routes from the source the matrix holds, whatever its button still shows (a
+    // restore reaches the buttons only afterwards).
     sourceButton.setButtonText ("Old Source");
+    EXPECT_EQ (pages.matrix.currentSourceIndex (38), 19);
+
+    // A source name the list does not hold (as a damaged state may bring) routes from "---",
+    // never from index -1.
+    matrix.getRow (38)->sourceName = "Old Source";
     EXPECT_EQ (pages.matrix.currentSourceIndex (38), 0);
     EXPECT_EQ (pages.matrix.currentSourceIndex (12), 0);
     {

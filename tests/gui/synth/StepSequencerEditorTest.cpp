@@ -169,3 +169,79 @@ TEST (StepSequencerUI, PatternMenuStepsThroughEveryPackButFAVORITES)
     page.applyPresetChoice (0); // dismissed
     EXPECT_EQ (page.getCurrentPresetIndex(), a2);
 }
+
+namespace
+{
+/** A click as the pointer makes it: press and release over the button. */
+void click (juce::Button& button)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f },
+                                  juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  &button, &button, now, { 5.0f, 5.0f }, now, 1, false);
+    auto& component = static_cast<juce::Component&> (button);
+    component.mouseDown (event);
+    component.mouseUp (event);
+}
+} // namespace
+
+// A pattern the user picks or saves names the grid's pattern after its file (so a saved state,
+// a restore and a page opened later name it as the page does); a restored pattern is what the
+// menu ticks and where "<" and ">" step from, not the pattern picked before the restore.
+TEST (StepSequencerUI, ARestoredPatternIsTickedAndSteppedFrom)
+{
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    const auto pack = state.getPresetFolder().getChildFile ("Restored Patterns");
+    struct RemovePack { juce::File folder; ~RemovePack() { folder.deleteRecursively(); } } removePack { pack };
+    ASSERT_TRUE (pack.getChildFile ("Sequencer").createDirectory());
+    for (auto* name : { "P1", "P2", "P3", "P4" })
+    {
+        state.noteGrid.clearNotes();
+        state.noteGrid.addNote (juce::String (name).getTrailingIntValue(), 24, 1.0f, false);
+        ASSERT_TRUE (state.noteGrid.saveToFile (pack.getChildFile ("Sequencer").getChildFile (juce::String (name) + ".seq")));
+    }
+
+    StepSequencerUI page;
+    page.attach (&state);
+    page.setSize (880, 600);
+    juce::StringArray names;
+    for (auto& f : page.getPresetFiles())
+        names.add (f.getFileNameWithoutExtension());
+    const int p1 = names.indexOf ("P1");
+    ASSERT_GE (p1, 0);
+    ASSERT_EQ (names[p1 + 3], "P4");
+
+    page.applyPresetChoice (p1 + 1);
+    EXPECT_EQ (state.noteGrid.name, "P1"); // the file holds "---" as its name
+    EXPECT_EQ (page.getLoadButton().getButtonText(), "P1");
+
+    VardexAudioProcessor saved;
+    saved.getPluginState().noteGrid.loadFromFile (pack.getChildFile ("Sequencer/P3.seq"));
+    saved.getPluginState().noteGrid.name = "P3";
+    juce::MemoryBlock blob;
+    saved.getStateInformation (blob);
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    EXPECT_EQ (page.getLoadButton().getButtonText(), "P3");
+    EXPECT_EQ (page.getCurrentPresetIndex(), p1 + 2);
+    juce::StringArray ticked;
+    const auto menu = page.buildPresetMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().isTicked && it.getItem().subMenu == nullptr)
+            ticked.add (it.getItem().text);
+    EXPECT_EQ (ticked, juce::StringArray ("P3"));
+
+    click (page.getNextButton());
+    EXPECT_EQ (page.getLoadButton().getButtonText(), "P4");
+    EXPECT_EQ (state.noteGrid.name, "P4");
+    click (page.getPreviousButton());
+    EXPECT_EQ (page.getLoadButton().getButtonText(), "P3");
+
+    // Saved under a new name, the pattern is that file from then on.
+    const auto copy = pack.getChildFile ("Sequencer/P3 Copy.seq");
+    ASSERT_TRUE (page.savePatternTo (copy));
+    EXPECT_EQ (state.noteGrid.name, "P3 Copy");
+    EXPECT_EQ (page.getPresetFiles()[page.getCurrentPresetIndex()], copy);
+}

@@ -559,6 +559,42 @@ TEST (WaveDisplaySelector, TheLfoMenuLoadsTheChosenShapeAndTheButtonsStepThrough
     EXPECT_EQ (calls.size(), 3u);
 }
 
+// A shape loaded into the LFO's wave behind the display's back (a restore, or another page)
+// is what its menu ticks and where "<" and ">" step from, not the file picked before.
+TEST (WaveDisplaySelector, AShapeLoadedElsewhereIsTickedAndSteppedFrom)
+{
+    LfoPacks packs;
+    calvet::Wavetable wave ("l1Wa", 2048);
+    calvet::WaveDisplaySelector display;
+    display.lfoFileMode = true;
+    display.setWavetable (&wave);
+    display.setPluginState (&packs.state);
+    display.setSize (displayWidth, 100);
+    display.resized();
+    {
+        menuwalk::ScopedChoice choose ({ "Factory", "Saw" });
+        display.buttonClicked (&display);
+    }
+    ASSERT_EQ (wave.getDisplayName(), "Saw");
+
+    wave.loadFromFile (packs.expansions.getChildFile ("Factory/LFOs/Tri 10.wav"), false);
+    EXPECT_EQ (display.getCurrentName(), "Tri 10");
+    {
+        menuwalk::ScopedChoice dismiss ({});
+        display.buttonClicked (&display);
+        ASSERT_EQ (menuwalk::ticked (dismiss.lastItems).size(), 1u);
+        EXPECT_EQ (menuwalk::ticked (dismiss.lastItems)[0].itemId, 3);
+    }
+
+    // The pointer comes over the display, which shows its step buttons, and clicks ">".
+    display.mouseEnter (mouse::at (display, 100.0f, 40.0f));
+    juce::Component& next = display.getNextButton();
+    next.mouseDown (mouse::at (next, 5.0f, 5.0f));
+    next.mouseUp (mouse::at (next, 5.0f, 5.0f));
+    EXPECT_EQ (wave.getDisplayName(), "Kept");
+    EXPECT_EQ (display.getCurrentLfoFile(), packs.expansions.getChildFile ("Favorites/LFOs/Kept.wav").getFullPathName());
+}
+
 TEST (WaveDisplaySelector, ListenersHearEditsAndNewWavesLastRegisteredFirst)
 {
     std::vector<juce::String> calls;
