@@ -111,15 +111,6 @@ juce::AudioBuffer<float> playNote (VardexAudioProcessor& processor)
     return out;
 }
 
-bool allFinite (const juce::AudioBuffer<float>& audio)
-{
-    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-            if (! std::isfinite (audio.getSample (ch, i)))
-                return false;
-    return true;
-}
-
 const juce::AudioBuffer<float>& heldResponse (VardexAudioProcessor& processor, int rack)
 {
     static const juce::AudioBuffer<float> none;
@@ -200,7 +191,7 @@ TEST (DeepStoredNames, EveryStoredFileFieldRestoresAndPlaysWithinTheDeadline)
             const auto seconds = secondsSince (start);
 
             EXPECT_LT (seconds, deadlineSeconds) << "restore and play took " << seconds << " s";
-            EXPECT_TRUE (allFinite (played));
+            EXPECT_TRUE (vardextest::allFinite (played));
             EXPECT_GT (played.getRMSLevel (0, 0, played.getNumSamples()), 1.0e-3f) << "the patch plays";
 
             switch (field.outcome)
@@ -289,7 +280,7 @@ TEST (DeepStoredNames, AStateWithEveryFieldDeepRendersThroughTheVst3AsMissingFil
                                                    << shallowSeconds << " s";
     ASSERT_GT (shallow.getNumSamples(), 0);
     ASSERT_GT (shallow.getRMSLevel (0, 0, shallow.getNumSamples()), 1.0e-3f) << "the render is silent";
-    EXPECT_TRUE (allFinite (deep));
+    EXPECT_TRUE (vardextest::allFinite (deep));
     EXPECT_TRUE (sameAudio (deep, shallow)) << "ten thousand levels of missing folders play as one does";
 }
 

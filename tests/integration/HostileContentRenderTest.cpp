@@ -27,14 +27,6 @@ juce::MemoryBlock waveBytes (const std::vector<float>& samples, double rate)
     return bytes;
 }
 
-bool allFinite (const juce::AudioBuffer<float>& audio)
-{
-    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-            if (! std::isfinite (audio.getSample (ch, i)))
-                return false;
-    return true;
-}
 } // namespace
 
 TEST (HostileContentRender, TinyRatesManyFramesAndShortFramesLeaveThePatchPlaying)
@@ -101,7 +93,7 @@ TEST (HostileContentRender, TinyRatesManyFramesAndShortFramesLeaveThePatchPlayin
                                          "--out", out.getFullPathName() }, output), 0) << output;
     const auto audio = readWav (out);
     ASSERT_GT (audio.getNumSamples(), 0);
-    EXPECT_TRUE (allFinite (audio));
+    EXPECT_TRUE (vardextest::allFinite (audio));
     EXPECT_GT (audio.getRMSLevel (0, 0, audio.getNumSamples()), 1.0e-3f) << "the patch plays";
 
     // The editor opens on the same state, the reverb's page shown.
@@ -182,6 +174,6 @@ TEST (HostileContentRender, AnInstrumentPresetWithNonNumbersStillPlays)
                                          "--param", "suOn=Off", "--param", "noOn=On", "--out", out.getFullPathName() }, output), 0) << output;
     const auto audio = readWav (out);
     ASSERT_GT (audio.getNumSamples(), 0);
-    EXPECT_TRUE (allFinite (audio));
+    EXPECT_TRUE (vardextest::allFinite (audio));
     EXPECT_GT (audio.getRMSLevel (0, 0, audio.getNumSamples()), 1.0e-3f) << "the instrument is not silenced";
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <cmath>
 #include <functional>
 
 namespace vardextest
@@ -23,6 +24,16 @@ juce::AudioBuffer<float> readWav (const juce::File& file);
 /** Writes one track as a type-1 MIDI file with the given resolution, replacing the file:
     true when it was written whole. */
 bool writeMidiFile (const juce::File& file, const juce::MidiMessageSequence& track, int ticksPerQuarterNote);
+
+/** True when every sample of audio is a finite number. */
+inline bool allFinite (const juce::AudioBuffer<float>& audio)
+{
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            if (! std::isfinite (audio.getSample (ch, i)))
+                return false;
+    return true;
+}
 
 /** A minimal processor whose suspension the sample source can switch. */
 class StubProcessor : public juce::AudioProcessor
