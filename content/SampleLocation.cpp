@@ -195,6 +195,14 @@ void sortInNaturalOrder (juce::Array<juce::File>& files)
     files.sort (order, true);
 }
 
+int indexOfFileNamed (const juce::Array<juce::File>& files, const juce::String& name)
+{
+    for (int i = 0; i < files.size(); ++i)
+        if (files.getReference (i).getFileNameWithoutExtension() == name)
+            return i;
+    return -1;
+}
+
 juce::Array<juce::File> listWavetableFolders (const juce::File& folder)
 {
     juce::Array<juce::File> tables;

@@ -52,6 +52,10 @@ void listSubFolders (const juce::File& folder, juce::Array<juce::File>& result);
     so the order never depends on the order the file system lists them in. */
 void sortInNaturalOrder (juce::Array<juce::File>& files);
 
+/** The position of the first of files whose name without extension is name (a patch names
+    the pattern, preset or shape it holds so), or -1. */
+int indexOfFileNamed (const juce::Array<juce::File>& files, const juce::String& name);
+
 /** The wavetable folders ("*.wt") directly inside folder, in natural order. */
 juce::Array<juce::File> listWavetableFolders (const juce::File& folder);
 

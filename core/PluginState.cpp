@@ -5,6 +5,7 @@
 #include "core/XmlText.h"
 #include "core/FileInput.h"
 #include "core/XmlDocumentEnd.h"
+#include "content/SampleLocation.h"
 #include "effects/EffectRackOrder.h"
 #include "effects/LevelMeter.h"
 #include "gui/frame/CalvetDefaultLookAndFeel.h"
@@ -103,6 +104,11 @@ void PluginState::addStringParameterListener (const juce::String& id, StringPara
     for (auto& record : stringParameters)
         if (record->id == id)
             record->listeners.addIfNotAlreadyThere (l);
+}
+
+juce::File PluginState::getCurrentPackFolder() const
+{
+    return SampleLocation::resolvePackFolder (presetFolder, getStringParameter ("exp"));
 }
 
 //==============================================================================

@@ -182,6 +182,9 @@ public:
 
     void setPresetLocation (const juce::File& folder, const juce::String& extension);
     const juce::File& getPresetFolder() const noexcept { return presetFolder; }
+    /** The sound-pack folder the state's "exp" names, checked as every pack name from a saved
+        state is: "Factory" when it names no pack folder directly under the preset folder. */
+    juce::File getCurrentPackFolder() const;
     const juce::String& getPresetExtension() const noexcept { return presetExtension; }
 
     void setBankName (const juce::String& name) { bankName = name; }

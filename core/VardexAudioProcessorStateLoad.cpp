@@ -51,8 +51,8 @@ juce::File storedImpulseResponse (const juce::File& packRoot, const juce::String
     if (location.isEmpty() || name.isEmpty() || name.containsAnyOf ("/\\"))
         return {};
 
-    // Three components need two separators: counting them first keeps a location of any
-    // depth from being split.
+    // Exactly two separators (no empty component, none leading or trailing), counted before
+    // anything is split, so a location of any depth costs one pass.
     int separators = 0;
     for (auto* p = location.toRawUTF8(); *p != 0 && separators <= 2; ++p)
         if (*p == '/' || *p == '\\')
@@ -70,17 +70,10 @@ juce::File storedImpulseResponse (const juce::File& packRoot, const juce::String
     if (! namesTheResponse)
         return {};
 
+    // The form above is "<pack>\Impulse Responses\<name>.wav" under the root; the resolver
+    // still refuses a pack folder that is a link leading out of it.
     const auto file = SampleLocation::resolveInside (packRoot, location);
-    if (file == juce::File())
-        return {};
-
-    const auto folder = file.getParentDirectory();
-    const bool inAPackResponseFolder = folder.getFileName() == "Impulse Responses"
-                                       && folder.getParentDirectory().getParentDirectory() == packRoot;
-    if (! inAPackResponseFolder || file.getFileName() != fileName || ! file.existsAsFile())
-        return {};
-
-    return file;
+    return file.existsAsFile() ? file : juce::File();
 }
 } // namespace
 

@@ -1,5 +1,4 @@
 #include "content/library/ExpansionContent.h"
-#include "content/SampleLocation.h"
 #include "core/PluginState.h"
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
 #include "gui/frame/SkinImages.h"
@@ -73,19 +72,13 @@ void ExpansionContent::setTileFromImage (int index, juce::Colour accent)
     tile->setTileImage (SkinImages::readCached (tileImages[index]), accent);
     tile->setTooltip (name == "Factory" ? factoryTooltip : zipTooltip);
     tile->setName (name);
-    tile->setToggleState (tileImages[index].getParentDirectory() == currentPackFolder(), juce::dontSendNotification);
-}
-
-juce::File ExpansionContent::currentPackFolder() const
-{
-    if (state == nullptr)
-        return {};
-    return SampleLocation::resolvePackFolder (state->getPresetFolder(), state->getStringParameter ("exp"));
 }
 
 void ExpansionContent::showCurrentPack()
 {
-    const auto current = currentPackFolder();
+    if (state == nullptr)
+        return;
+    const auto current = state->getCurrentPackFolder();
     bool changed = false;
     for (int i = 0; i < tiles.size(); ++i)
     {
@@ -116,6 +109,7 @@ void ExpansionContent::setup (calvet::PluginState* newState)
             appendTile();
         setTileFromImage (i, accent);
     }
+    showCurrentPack();
     updateHeight();
     setBounds (0, 0, gridWidth, contentHeight);
     seenAccent = accent;
@@ -140,6 +134,7 @@ void ExpansionContent::refresh (bool addTile)
     const auto accent = currentAccent();
     for (int i = 0; i < tileImages.size(); ++i)
         setTileFromImage (i, accent);
+    showCurrentPack();
 
     updateHeight();
     setBounds (0, 0, gridWidth, contentHeight);

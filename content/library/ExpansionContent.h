@@ -53,8 +53,6 @@ public:
 
 private:
     juce::Colour currentAccent() const;
-    /** The pack folder the state's "exp" leads to ("Factory" for a name that leads nowhere). */
-    juce::File currentPackFolder() const;
     ImageDropButton* appendTile();
     void setTileFromImage (int index, juce::Colour accent);
 

@@ -21,7 +21,6 @@ public:
         mpeSlide = 5, mpeGlide = 6, mpeLift = 7, mpeStrike = 8, mpePress = 9
     };
 
-    static constexpr int numInputTypes = 10;
     /** The name of each input type, indexed by it: what the expression page lists and what
         a patch stores beside its curve ("---" for off). */
     static const juce::StringArray& getInputNames();

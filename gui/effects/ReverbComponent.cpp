@@ -2,7 +2,6 @@
 #include "gui/frame/DisplayName.h"
 #include "gui/frame/MenuRunner.h"
 #include "core/VardexAudioProcessor.h"
-#include "content/SampleLocation.h"
 
 //==============================================================================
 void IRDropButton::addListener (FileListener* l)
@@ -262,7 +261,7 @@ juce::File ReverbComponent::importFolder() const
     // the expansions folder is used, anything else falls back to "Factory".
     if (pluginState == nullptr || pluginState->getPresetFolder() == juce::File())
         return {};
-    const auto pack = SampleLocation::resolvePackFolder (pluginState->getPresetFolder(), pluginState->getStringParameter ("exp"));
+    const auto pack = pluginState->getCurrentPackFolder();
     return pack == juce::File() ? juce::File() : pack.getChildFile ("Impulse Responses");
 }
 

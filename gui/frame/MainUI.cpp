@@ -121,7 +121,7 @@ MainUI::MainUI (calvet::PluginState* s)
 
     // 8-9: the centre pages.
     const auto& expansions = state->getPresetFolder();
-    const auto pack = SampleLocation::resolvePackFolder (expansions, state->getStringParameter (ParameterIDs::exp));
+    const auto pack = state->getCurrentPackFolder();
     centreTabs.addTab ("Osc +", &oscPlusPage, false);
     centreTabs.addTab ("Sequencer", &sequencerPage, false);
     const auto builtInStar = EditorImages::favouriteStar();

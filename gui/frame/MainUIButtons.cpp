@@ -64,7 +64,7 @@ void MainUI::buttonClicked (juce::Button* b)
 juce::File MainUI::presetSaveFolder() const
 {
     // From the state, never from what a control shows: a control may lag behind a restore.
-    const auto pack = SampleLocation::resolvePackFolder (state->getPresetFolder(), state->getStringParameter (ParameterIDs::exp));
+    const auto pack = state->getCurrentPackFolder();
     const auto presets = pack.getChildFile ("Presets");
     // With no category of this pack as the bank (none chosen yet, or one the pack lacks)
     // the preset goes into the pack's preset folder itself.

@@ -5,7 +5,6 @@
 #include "core/ParameterIDs.h"
 #include "core/VardexAudioProcessor.h"
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
-#include "content/SampleLocation.h"
 #include <cmath>
 
 //==============================================================================
@@ -158,7 +157,7 @@ void MainUI::applyAfterPresetLoad()
 void MainUI::expansionClicked (const juce::String& name)
 {
     state->setStringParameter (ParameterIDs::exp, name);
-    const auto pack = SampleLocation::resolvePackFolder (state->getPresetFolder(), name);
+    const auto pack = state->getCurrentPackFolder();
     presetBrowser->setPresetRoot (pack.getChildFile ("Presets"));
     presetBrowser->selectFolder (state->getBankName(), true);
     showPack();
@@ -383,7 +382,7 @@ void MainUI::showPack()
 {
     // The pack the state's name leads to, where presets are saved: a name that leads to no
     // pack (one not installed here) shows the pack used instead.
-    const auto pack = SampleLocation::resolvePackFolder (state->getPresetFolder(), state->getStringParameter (ParameterIDs::exp));
+    const auto pack = state->getCurrentPackFolder();
     expansionButton.setButtonText (calvet::displayName (pack.getFileName()));
     expansionsPage.getList().getContent().showCurrentPack();
 }

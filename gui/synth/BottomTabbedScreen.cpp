@@ -311,14 +311,8 @@ void BottomTabbedScreen::findModEnvPresets()
     for (int k = 0; k < 3; ++k)
     {
         auto* envelope = modEnvPages[(size_t) k] != nullptr ? modEnvPages[(size_t) k]->envelopeEditor.getEnvelope() : nullptr;
-        int found = 0;
-        for (int i = 0; envelope != nullptr && i < modEnvPresetFiles.size(); ++i)
-            if (modEnvPresetFiles.getReference (i).getFileNameWithoutExtension() == envelope->presetName)
-            {
-                found = i;
-                break;
-            }
-        modEnvPresetIndex[(size_t) k] = found;
+        const int found = envelope != nullptr ? SampleLocation::indexOfFileNamed (modEnvPresetFiles, envelope->presetName) : -1;
+        modEnvPresetIndex[(size_t) k] = juce::jmax (0, found);
     }
 }
 
@@ -344,8 +338,7 @@ juce::File BottomTabbedScreen::modEnvSaveFolder() const
 {
     if (pluginState == nullptr)
         return {};
-    const auto pack = SampleLocation::resolvePackFolder (pluginState->getPresetFolder(),
-                                                         pluginState->getStringParameter ("exp"));
+    const auto pack = pluginState->getCurrentPackFolder();
     return pack.getChildFile ("Mod Env");
 }
 

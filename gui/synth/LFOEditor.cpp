@@ -1,9 +1,7 @@
 #include "gui/synth/LFOEditor.h"
-#include "content/SampleLocation.h"
 #include "gui/synth/LfoShapeExport.h"
 #include "core/FloatArrayParameter.h"
 #include "core/PluginState.h"
-#include "content/SampleLocation.h"
 #include "engine/wavetable/Wavetable.h"
 
 namespace
@@ -119,7 +117,7 @@ juce::File LFOEditor::exportFolder() const
         return {};
     // "exp" comes from the saved state: only an existing pack folder directly under the
     // sound-pack root is used, anything else falls back to "Factory".
-    return SampleLocation::resolvePackFolder (pluginState->getPresetFolder(), pluginState->getStringParameter ("exp"))
+    return pluginState->getCurrentPackFolder()
         .getChildFile ("LFOs");
 }
 

@@ -5,7 +5,6 @@
 #include "core/PluginState.h"
 #include "core/ParameterIDs.h"
 #include "core/VardexAudioProcessor.h"
-#include "content/SampleLocation.h"
 
 SampleCombo::SampleCombo (MainUI* owner)
     : calvet::QuixComboBox (true), mainScreen (owner)
@@ -23,7 +22,7 @@ juce::File SampleCombo::dropFolder() const
         return {};
 
     const auto& expansions = state->getPresetFolder();
-    const auto pack = SampleLocation::resolvePackFolder (expansions, state->getStringParameter (ParameterIDs::exp));
+    const auto pack = state->getCurrentPackFolder();
     return SampleDrop::samplesFolderFor (expansions, pack);
 }
 

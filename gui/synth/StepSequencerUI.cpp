@@ -1,5 +1,6 @@
 #include "gui/synth/StepSequencerUI.h"
 #include "gui/frame/DisplayName.h"
+#include "content/SampleLocation.h"
 #include "core/PluginState.h"
 #include "core/VardexAudioProcessor.h"
 
@@ -182,13 +183,11 @@ int StepSequencerUI::getCurrentPresetIndex() const
 {
     if (steps == nullptr)
         return -1;
-    auto names = [this] (int i) { return presetFiles[i].getFileNameWithoutExtension(); };
-    if (juce::isPositiveAndBelow (currentPresetIndex, presetFiles.size()) && names (currentPresetIndex) == steps->name)
+    // The file last chosen while it still names the pattern (several packs may hold one name).
+    if (juce::isPositiveAndBelow (currentPresetIndex, presetFiles.size())
+        && presetFiles.getReference (currentPresetIndex).getFileNameWithoutExtension() == steps->name)
         return currentPresetIndex;
-    for (int i = 0; i < presetFiles.size(); ++i)
-        if (names (i) == steps->name)
-            return i;
-    return -1;
+    return SampleLocation::indexOfFileNamed (presetFiles, steps->name);
 }
 
 void StepSequencerUI::applyPresetChoice (int itemId)

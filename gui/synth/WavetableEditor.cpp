@@ -4,7 +4,6 @@
 #include "core/PluginState.h"
 #include "core/QuixAudioProcessor.h"
 #include "core/ScopedOptionalLock.h"
-#include "content/SampleLocation.h"
 #include "engine/wavetable/Wavetable.h"
 #include <cmath>
 
@@ -407,7 +406,7 @@ juce::File WavetableEditor::exportFolder() const
 {
     if (pluginState == nullptr)
         return {};
-    return SampleLocation::resolvePackFolder (pluginState->getPresetFolder(), pluginState->getStringParameter ("exp"))
+    return pluginState->getCurrentPackFolder()
         .getChildFile ("Wavetables");
 }
 

@@ -110,21 +110,33 @@ TEST (SampleLocation, WavetablesAreListedInNaturalOrderOfTheirNames)
                "Factory/Wavetables/Vocal/Wave 10.wt,mine/Wavetables/Pulse.wt");
 }
 
+namespace
+{
+/** An "Expansions" base holding links: "Escape" to a folder outside, "Alias" to its own
+    "Factory", "Dangling" to nothing, and "Factory/Samples/link.wav" to a file outside.
+    Empty when the links cannot be made. */
+juce::File makeLinkedBase (const juce::String& name)
+{
+    const auto root = vardextest::makeTemporaryFolder (name);
+    const auto base = root.getChildFile ("Expansions");
+    const auto outside = root.getChildFile ("Outside");
+    const bool made = base.getChildFile ("Factory/Samples").createDirectory()
+                      && outside.createDirectory()
+                      && outside.getChildFile ("secret.wav").replaceWithText ("x")
+                      && outside.createSymbolicLink (base.getChildFile ("Escape"), true)
+                      && base.getChildFile ("Factory").createSymbolicLink (base.getChildFile ("Alias"), true)
+                      && root.getChildFile ("Nowhere").createSymbolicLink (base.getChildFile ("Dangling"), true)
+                      && outside.getChildFile ("secret.wav").createSymbolicLink (base.getChildFile ("Factory/Samples/link.wav"), true);
+    return made ? base : juce::File();
+}
+} // namespace
+
 // A folder name or path from a state, preset or settings file must not lead out of its
 // base through a symbolic link that sits inside the base.
 TEST (SampleLocation, LinksLeadingOutOfTheBaseAreRefused)
 {
-    const auto root = vardextest::makeTemporaryFolder ("links");
-    const auto base = root.getChildFile ("Expansions");
-    const auto outside = root.getChildFile ("Outside");
-    ASSERT_TRUE (base.getChildFile ("Factory/Samples").createDirectory());
-    ASSERT_TRUE (outside.createDirectory());
-    ASSERT_TRUE (outside.getChildFile ("secret.wav").replaceWithText ("x"));
-
-    ASSERT_TRUE (outside.createSymbolicLink (base.getChildFile ("Escape"), true));
-    ASSERT_TRUE (base.getChildFile ("Factory").createSymbolicLink (base.getChildFile ("Alias"), true));
-    ASSERT_TRUE (root.getChildFile ("Nowhere").createSymbolicLink (base.getChildFile ("Dangling"), true));
-    ASSERT_TRUE (outside.getChildFile ("secret.wav").createSymbolicLink (base.getChildFile ("Factory/Samples/link.wav"), true));
+    const auto base = makeLinkedBase ("links");
+    ASSERT_NE (base, juce::File());
 
     struct Case { const char* path; bool allowed; };
     const Case cases[] = {
@@ -145,16 +157,8 @@ TEST (SampleLocation, LinksLeadingOutOfTheBaseAreRefused)
 // near its start are still found: the check walks down only through the levels that exist.
 TEST (SampleLocation, DeepPathsAreCheckedForLinksWithinTheDeadline)
 {
-    const auto root = vardextest::makeTemporaryFolder ("deep-links");
-    const auto base = root.getChildFile ("Expansions");
-    const auto outside = root.getChildFile ("Outside");
-    ASSERT_TRUE (base.getChildFile ("Factory/Samples").createDirectory());
-    ASSERT_TRUE (outside.createDirectory());
-    ASSERT_TRUE (outside.getChildFile ("secret.wav").replaceWithText ("x"));
-    ASSERT_TRUE (outside.createSymbolicLink (base.getChildFile ("Escape"), true));
-    ASSERT_TRUE (base.getChildFile ("Factory").createSymbolicLink (base.getChildFile ("Alias"), true));
-    ASSERT_TRUE (root.getChildFile ("Nowhere").createSymbolicLink (base.getChildFile ("Dangling"), true));
-    ASSERT_TRUE (outside.getChildFile ("secret.wav").createSymbolicLink (base.getChildFile ("Factory/Samples/link.wav"), true));
+    const auto base = makeLinkedBase ("deep-links");
+    ASSERT_NE (base, juce::File());
 
     const auto levels = [] (const char* level) { return juce::String::repeatedString (level, 10000); };
     struct Case { juce::String path; bool allowed; };
