@@ -1,5 +1,6 @@
 #include "core/PluginState.h"
 #include "core/QuixAudioProcessor.h"
+#include "core/ProcessingHold.h"
 #include "core/Utilities.h"
 #include "core/InputLimits.h"
 #include "core/XmlText.h"
@@ -210,8 +211,11 @@ void PluginState::loadFromXml (const juce::XmlElement& xml)
     if (! xml.getTagName().equalsIgnoreCase ("PluginState"))
         return;
 
-    if (owner != nullptr)
-        owner->suspendProcessing (true);
+    // The audio callback stays out, and the state counts as loading, until the last of
+    // overlapping loads has ended (a host may restore on its own thread while the browser
+    // loads a preset), and both are released on every way out of this one.
+    const ScopedProcessingHold processingHeld (owner);
+    const ScopedCount running (loadsRunning);
 
     notifyListeners (&Listener::stateAboutToLoad);
 
@@ -266,10 +270,7 @@ void PluginState::loadFromXml (const juce::XmlElement& xml)
     notifyListeners (&Listener::stateLoaded);
 
     if (owner != nullptr)
-    {
         owner->updateHostDisplay();
-        owner->suspendProcessing (false);
-    }
 }
 
 namespace

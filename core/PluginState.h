@@ -63,6 +63,11 @@ public:
     void addListener (Listener*);
     void removeListener (Listener*);
 
+    /** True while a state load runs on any thread: from before its stateAboutToLoad until
+        after its stateLoaded, and until the last of overlapping loads has ended, whichever
+        way each leaves. */
+    bool isLoading() const noexcept { return loadsRunning.load() > 0; }
+
     //==============================================================================
     // Host parameters, in registration order (= host index). The processor owns them.
     void addParameter (QuixAudioParameter*);
@@ -244,6 +249,7 @@ private:
     std::vector<std::unique_ptr<StringParameter>> stringParameters;
     std::vector<std::unique_ptr<EffectRackOrder>> effectRackOrders;
     bool presetLoadingEnabled = false;
+    std::atomic<int> loadsRunning { 0 };
 
     juce::Array<QuixAudioParameter*> parameters;
     /** Held while a parameter is added and while the update timer walks the list (the timer

@@ -4,7 +4,7 @@ namespace calvet
 {
 
 QuixAudioProcessor::QuixAudioProcessor()
-    : juce::AudioProcessor (BusesProperties()
+    : HoldableAudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "core/PluginState.h"
+#include "core/ProcessingHold.h"
 
 namespace calvet
 {
 
-/** The framework processor: a stereo-in, stereo-out juce::AudioProcessor that owns
+/** The framework processor: a stereo-in, stereo-out audio processor that owns
     the instance's PluginState, answers the host and turns the state into the host's
     state blob and back. */
-class QuixAudioProcessor : public juce::AudioProcessor,
+class QuixAudioProcessor : public HoldableAudioProcessor,
                            public PluginState::Listener
 {
 public:

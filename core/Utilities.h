@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <atomic>
 #include <cmath>
 
 namespace calvet
@@ -28,5 +29,18 @@ int usableCores() noexcept;
 /** The whole number nearest to a choice or step parameter's value (halves go to the even
     one, as the host's own rounding does). */
 inline int nearest (float x) noexcept { return (int) std::nearbyint (x); }
+
+/** Raises a count for as long as it lives and lowers it again on every way out of its scope. */
+class ScopedCount
+{
+public:
+    explicit ScopedCount (std::atomic<int>& countToRaise) noexcept : count (countToRaise) { ++count; }
+    ~ScopedCount() { --count; }
+
+private:
+    std::atomic<int>& count;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedCount)
+};
 
 } // namespace calvet

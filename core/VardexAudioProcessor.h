@@ -65,7 +65,8 @@ public:
     /** The key that scrambles the folder names in instrument presets: the "InstrumentKey"
         setting of "Settings.txt" (six upper-case letters), else a placeholder. */
     juce::String getInstrumentScrambleKey();
-    /** The impulse-response folder of the selected sound pack (empty when "exp" is unusable). */
+    /** The impulse-response folder of the current sound pack (PluginState::getCurrentPackFolder;
+        empty without a content folder). */
     juce::File getImpulseResponseFolder() const;
 
     //==============================================================================
@@ -160,10 +161,9 @@ private:
 
     /** The shape "maEn", which the amplitude envelope's parameters move. */
     calvet::EnvelopeStages* ampEnvelope = nullptr;
-    /** How many loads are bringing their shape and their parameters, plus one while the
-        parameters are set from the shape: while any is, the parameters do not move the points.
-        A count, not a flag: a browser load can wait for the callback lock while a host restore
-        holds it, and the restore's end must not end the other load's hold. */
+    /** Non-zero while the parameters are set from the shape: then, as while a state load
+        runs (PluginState::isLoading, which counts overlapping loads), the parameters do not
+        move the points. */
     std::atomic<int> ampParametersFollowShape { 0 };
 
     double currentSampleRate = 44100.0;

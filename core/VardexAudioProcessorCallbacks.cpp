@@ -2,6 +2,7 @@
 #include "core/ParameterType.h"
 #include "core/QuixAudioParameter.h"
 #include "core/Utilities.h"
+#include "core/ProcessingHold.h"
 #include "engine/modulation/ExpressionSource.h"
 #include "engine/modulation/ModulationMatrixState.h"
 #include <cmath>
@@ -166,7 +167,7 @@ void VardexAudioProcessor::applyPitchRange (float v)
 //==============================================================================
 void VardexAudioProcessor::setNumVoices (int count)
 {
-    suspendProcessing (true);
+    const calvet::ScopedProcessingHold processingHeld (this);
 
     // Rebuilds can start on two threads at once (a host thread setting "Polyphony" and the
     // message thread's timer serving a change made on the audio thread), so even the voice
@@ -188,9 +189,7 @@ void VardexAudioProcessor::setNumVoices (int count)
 
         registerVoiceCallbacks();
     }
-
-    // Resuming re-enters the same lock, so it can stay held here.
-    suspendProcessing (false);
+    // Releasing the hold re-enters the same lock, so it can stay held until then.
 }
 
 void VardexAudioProcessor::clearVoiceCallbacks()
@@ -210,7 +209,7 @@ void VardexAudioProcessor::registerVoiceCallbacks()
     for (const auto& stage : ampEnvelopeParameters)
         pluginState.addParameterCallback (stage.id, [this, control = stage.control] (float v)
         {
-            if (ampEnvelope != nullptr && ampParametersFollowShape.load() == 0)
+            if (ampEnvelope != nullptr && ! pluginState.isLoading() && ampParametersFollowShape.load() == 0)
                 ampEnvelope->setControlValue (control, v);
         }, false);
 }
@@ -222,7 +221,7 @@ void VardexAudioProcessor::setAmpEnvelopeParametersFromShape()
 
     // The shape is what plays: the parameters take its values without moving it (a point
     // beyond a parameter's range stays where it is).
-    ++ampParametersFollowShape;
+    const calvet::ScopedCount following (ampParametersFollowShape);
     // A parameter that already stands for its point keeps its own value, which the point
     // was set from: a value a host set comes back from a save and a restore as it was. The
     // shape saves its points as shorter texts than the parameters' values, so "stands for"
@@ -232,7 +231,6 @@ void VardexAudioProcessor::setAmpEnvelopeParametersFromShape()
             if (auto* parameter = pluginState.getParameter (stage.id))
                 if (juce::String (parameter->getRealValue()) != juce::String (*value))
                     parameter->setValue (parameter->realToNormalised (*value));
-    --ampParametersFollowShape;
 }
 
 void VardexAudioProcessor::setExpressionNamesFromCurves()

@@ -1,6 +1,7 @@
 #include "effects/VardexEffectRack.h"
 #include "core/ScopedOptionalLock.h"
 #include "core/PluginState.h"
+#include "core/ProcessingHold.h"
 #include "core/QuixAudioProcessor.h"
 #include <type_traits>
 
@@ -58,8 +59,10 @@ struct PluginStateHost : VardexEffectRack::ParameterHost
 
     void suspendProcessing (bool shouldSuspend) override
     {
-        if (auto* owner = state.getOwner())
-            owner->suspendProcessing (shouldSuspend);
+        if (shouldSuspend)
+            calvet::holdProcessing (state.getOwner());
+        else
+            calvet::releaseProcessing (state.getOwner());
     }
 
     State& state;

@@ -31,6 +31,7 @@ public:
         virtual float* getFloatArray (const juce::String& id) = 0;
         /** The processor's callback lock, or null. */
         virtual const juce::CriticalSection* getCallbackLock() = 0;
+        /** Takes (true) or releases (false) one counted hold on the audio callback. */
         virtual void suspendProcessing (bool shouldSuspend) = 0;
     };
 

@@ -119,10 +119,8 @@ void ModulationMatrix::clearRoutes()
 
 void ModulationMatrix::rebuildRoutes()
 {
-    // Keep the processor suspended if a caller (a polyphony change, a state load) had
-    // already suspended it: resuming here would let the audio callback run mid-change.
-    auto* processor = state.getProcessor();
-    const bool wasSuspended = processor != nullptr && processor->isSuspended();
+    // A counted hold: a caller's own (a polyphony change, a state load) keeps the audio
+    // callback out after this one ends.
     state.suspendProcessing (true);
 
     const juce::ScopedLock sl (state.getLock());
@@ -139,8 +137,7 @@ void ModulationMatrix::rebuildRoutes()
         }
     }
 
-    if (! wasSuspended)
-        state.suspendProcessing (false);
+    state.suspendProcessing (false);
 }
 
 //==============================================================================

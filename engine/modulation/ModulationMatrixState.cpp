@@ -1,5 +1,6 @@
 #include "engine/modulation/ModulationMatrixState.h"
 #include "core/NumberText.h"
+#include "core/ProcessingHold.h"
 
 #include <cmath>
 
@@ -37,8 +38,10 @@ const juce::CriticalSection& ModulationMatrixState::getLock() const noexcept
 
 void ModulationMatrixState::suspendProcessing (bool shouldBeSuspended)
 {
-    if (processor != nullptr)
-        processor->suspendProcessing (shouldBeSuspended);
+    if (shouldBeSuspended)
+        calvet::holdProcessing (processor);
+    else
+        calvet::releaseProcessing (processor);
 }
 
 void ModulationMatrixState::addListener (Listener* listener)

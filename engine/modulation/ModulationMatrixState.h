@@ -67,7 +67,8 @@ public:
     void setProcessor (juce::AudioProcessor* newProcessor) noexcept { processor = newProcessor; }
     juce::AudioProcessor* getProcessor() const noexcept { return processor; }
     const juce::CriticalSection& getLock() const noexcept;
-    /** Suspends or resumes the processor's audio callback (no-op without a processor). */
+    /** Takes or releases one counted hold on the processor's audio callback (see
+        calvet::holdProcessing; no-op without a processor). */
     void suspendProcessing (bool shouldBeSuspended);
 
     void addListener (Listener*);

@@ -2,6 +2,7 @@
 #include "content/AudioReaderChecks.h"
 #include "content/BoundedChunkInputStream.h"
 #include "core/FileInput.h"
+#include "core/ProcessingHold.h"
 #include "content/AudioTheStreamHolds.h"
 #include "content/CalvetAudioFormat.h"
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -157,8 +158,9 @@ void SampleSource::requestSuspension()
 {
     if (processor != nullptr)
     {
-        suspendedForLoad = true;
-        processor->suspendProcessing (true);
+        // One hold however many requests overlap: the last one's end releases it.
+        if (! suspendedForLoad.exchange (true))
+            calvet::holdProcessing (processor);
     }
 }
 
@@ -170,7 +172,7 @@ void SampleSource::finishRequest (juce::uint32 generation)
 
     loading = false;
     if (processor != nullptr && suspendedForLoad.exchange (false))
-        processor->suspendProcessing (false);
+        calvet::releaseProcessing (processor);
 }
 
 bool SampleSource::applyWhileCallbackIsOut (const std::function<void()>& change, const std::function<bool()>& shouldStop)
@@ -300,7 +302,7 @@ void SampleSource::clear()
     stopAndDestroy (oldPool);
 
     if (processor != nullptr && suspendedForLoad.exchange (false))
-        processor->suspendProcessing (false);
+        calvet::releaseProcessing (processor);
 }
 
 bool SampleSource::waitForLoads (int timeoutMs)

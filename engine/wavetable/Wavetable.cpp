@@ -3,6 +3,7 @@
 #include "content/BoundedChunkInputStream.h"
 #include "content/SampleLocation.h"
 #include "core/FileInput.h"
+#include "core/ProcessingHold.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <algorithm>
 #include <cmath>
@@ -409,19 +410,15 @@ bool Wavetable::suspendOwner()
     if (owner == nullptr)
         return false;
 
-    // The flag is written under the callback lock, so it is read under it too.
-    const juce::ScopedLock sl (owner->getCallbackLock());
-    if (owner->isSuspended())
-        return false;
-
-    owner->suspendProcessing (true);
+    // Counted: a state load's own hold keeps the callback out after this one ends.
+    holdProcessing (owner);
     return true;
 }
 
 void Wavetable::resumeOwner (bool suspendedHere)
 {
-    if (suspendedHere && owner != nullptr)
-        owner->suspendProcessing (false);
+    if (suspendedHere)
+        releaseProcessing (owner);
 }
 
 } // namespace calvet

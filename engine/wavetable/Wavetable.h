@@ -144,10 +144,10 @@ protected:
         Returns false (and leaves samples empty) for an unreadable file or another length. */
     static bool readCycleFile (const juce::File& file, juce::HeapBlock<float>& samples, int& count);
 
-    /** Suspends the owner's audio callback for a load unless it is suspended already (by a
-        state load, say); returns whether this call suspended it. */
+    /** Takes a counted hold on the owner's audio callback for a load (a state load's own
+        hold, say, keeps it out after this one ends); returns whether there was an owner. */
     bool suspendOwner();
-    /** Resumes the owner's audio callback if suspendOwner() suspended it. */
+    /** Releases the hold suspendOwner() took, if it took one. */
     void resumeOwner (bool suspendedHere);
 
     /** Holds the owner's callback lock (when there is an owner) while new frames are swapped

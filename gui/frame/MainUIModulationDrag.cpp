@@ -2,6 +2,7 @@
 #include "gui/frame/CalvetDefaultLookAndFeel.h"
 #include "gui/frame/ModulationAssignment.h"
 #include "core/VardexAudioProcessor.h"
+#include "core/ProcessingHold.h"
 
 namespace
 {
@@ -111,11 +112,8 @@ void MainUI::mouseUp (const juce::MouseEvent& e)
                     const auto write = ModulationAssignment::decide (row, dragSourceIndex, d, *matrix);
                     if (write.kind != ModulationAssignment::Write::Kind::nothing)
                     {
-                        if (processor != nullptr)
-                            processor->suspendProcessing (true);
+                        const calvet::ScopedProcessingHold processingHeld (processor);
                         ModulationAssignment::apply (write, *matrix);
-                        if (processor != nullptr)
-                            processor->suspendProcessing (false);
                     }
                 }
             }

@@ -2,6 +2,7 @@
 #include "gui/synth/SynthColours.h"
 #include "core/FloatArrayParameter.h"
 #include "core/PluginState.h"
+#include "core/ProcessingHold.h"
 #include "core/QuixAudioProcessor.h"
 #include "engine/wavetable/Wavetable.h"
 #include <cmath>
@@ -342,9 +343,7 @@ void WaveformDraw::commitEdit()
     if (pluginState == nullptr || wave == nullptr || drawnShape == nullptr)
         return;
 
-    auto* processor = pluginState->getOwner();
-    if (processor != nullptr)
-        processor->suspendProcessing (true);
+    const calvet::ScopedProcessingHold processingHeld (pluginState->getOwner());
 
     const auto flag = editFlagFor (wave->getId());
     if (flag.isNotEmpty())
@@ -355,9 +354,6 @@ void WaveformDraw::commitEdit()
     if (selectedShape != WaveformDrawShapeSelector::noise)
         takeSnapshot();
     wave->setEdited (false);
-
-    if (processor != nullptr)
-        processor->suspendProcessing (false);
 }
 
 //==============================================================================

@@ -6,6 +6,9 @@
 #include "core/QuixAudioParameter.h"
 #include "core/VardexAudioProcessor.h"
 #include "engine/modulation/EnvelopeStages.h"
+#include "support/ThreadProbe.h"
+#include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace AmpEnvelopeParametersTests
@@ -135,10 +138,12 @@ TEST (AmpEnvelopeParameters, AFreshInstanceShowsTheShapeItPlays)
 }
 
 // A browser load on the message thread can start while a host restores on a thread of its
-// own: the browser's load then waits for the callback lock that the restore holds for its
-// whole load, and loads its shape and parameters after the restore has ended. Each load keeps
-// its shape: the restore's end must not let the browser patch's parameters move its points.
-TEST (AmpEnvelopeParameters, TwoOverlappingLoadsEachKeepTheirShape)
+// own: the restore holds the callback lock for its whole load, and the browser's load waits
+// for that lock inside its own, then loads its shape and parameters after the restore has
+// ended. Each load keeps its shape (the restore's end must not let the browser patch's
+// parameters move its points), and the audio callback stays out until the browser's load,
+// the last of the two, has ended (the restore's end must not let it back in).
+TEST (AmpEnvelopeParameters, TwoOverlappingLoadsEachKeepTheirShapeAndAudioStaysOutUntilTheLast)
 {
     // Shapes whose parameters disagree with them, as older patches stored them.
     const auto restored = patch ("0,0.4,0,0.7,1.2", "0,1,1,0.3,0", 0.9f);
@@ -148,45 +153,67 @@ TEST (AmpEnvelopeParameters, TwoOverlappingLoadsEachKeepTheirShape)
     juce::MemoryBlock restoredBlob;
     juce::AudioProcessor::copyXmlToBinary (*restored, restoredBlob);
 
-    // Puts the host's restore inside the browser's load: the browser's load announces
-    // itself (this listener hears it before the processor does, as the last one added), and
-    // starts the restore, which holds the callback lock until the browser's load has been
-    // told about itself and has had time to reach that lock.
-    struct Overlap : calvet::PluginState::Listener
+    // Puts the host's restore inside the browser's load: the browser's load announces itself
+    // (this listener hears it before the processor does, as the last one added) and starts
+    // the restore; the restore, holding the callback lock, goes on only once the browser's
+    // load is seen waiting for that lock. Every step is recorded, with whether the audio
+    // callback was kept out then.
+    struct Overlap : calvet::PluginState::Listener, juce::AudioProcessorListener
     {
         VardexAudioProcessor& processor;
         const juce::MemoryBlock& blob;
-        std::thread::id browserThread = std::this_thread::get_id();
+        const std::thread::id browserThread = std::this_thread::get_id();
+        const long browserThreadId = vardextest::currentThreadId();
         std::unique_ptr<std::thread> host;
         juce::WaitableEvent hostInside;
-        bool started = false;
+        bool browserSeenWaiting = false;
+        std::mutex stepsLock;
+        juce::StringArray steps;
 
         Overlap (VardexAudioProcessor& p, const juce::MemoryBlock& b) : processor (p), blob (b) {}
 
+        void record (const char* what)
+        {
+            const std::lock_guard<std::mutex> lock (stepsLock);
+            steps.add (juce::String (std::this_thread::get_id() == browserThread ? "browser " : "host ") + what
+                       + (processor.isSuspended() ? " (held)" : " (audio runs)"));
+        }
+
         void stateAboutToLoad() override
         {
-            if (std::this_thread::get_id() == browserThread && ! started)
+            record ("starts");
+            if (std::this_thread::get_id() == browserThread && host == nullptr)
             {
-                started = true;
                 host = std::make_unique<std::thread> ([this] { processor.setStateInformation (blob.getData(), (int) blob.getSize()); });
-                hostInside.wait (10000);
+                hostInside.wait (30000);
             }
             else if (std::this_thread::get_id() != browserThread)
             {
                 hostInside.signal();
-                // The browser's load goes on to the callback lock meanwhile; the restore ends
-                // after it has got there (a slower machine only makes the overlap smaller).
-                juce::Thread::sleep (300);
+                browserSeenWaiting = vardextest::waitUntil ([this]
+                {
+                    return vardextest::threadWaitsOnLock (browserThreadId, processor.getCallbackLock());
+                });
             }
         }
-        void stateLoaded() override {}
+        void stateLoaded() override { record ("loaded"); }
+        // A load's very last step (its host-display update), after every listener's stateLoaded.
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { record ("ends"); }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     } overlap (processor, restoredBlob);
 
     auto& state = processor.getPluginState();
     state.addListener (&overlap);
+    processor.addListener (&overlap);
     state.loadFromXml (*browsed);
     overlap.host->join();
+    processor.removeListener (&overlap);
     state.removeListener (&overlap);
+
+    EXPECT_TRUE (overlap.browserSeenWaiting) << "the browser's load never waited for the restore's lock";
+    EXPECT_EQ (overlap.steps.joinIntoString (", "), "browser starts (held), host starts (held), host loaded (held), "
+                                                    "host ends (held), browser loaded (held), browser ends (held)");
+    EXPECT_FALSE (processor.isSuspended()) << "with both loads over, the audio callback runs again";
 
     // The browser's patch came last: its shape plays, and the parameters show it.
     const auto saved = state.createXml();
@@ -198,6 +225,30 @@ TEST (AmpEnvelopeParameters, TwoOverlappingLoadsEachKeepTheirShape)
     EXPECT_NEAR (realValue (processor, "envRel"), 4.0f, 1.0e-4f);
 
     // With both loads over, the parameters move the points again.
+    auto* attack = state.getParameter ("envAtt");
+    attack->setValueNotifyingHost (attack->realToNormalised (3.0f));
+    EXPECT_NEAR (ampShape (processor).getTime (1), 3.0f, 1.0e-4f);
+}
+
+// A load that ends by an exception (a listener's, or memory running out) still releases its
+// hold on the audio callback and stops counting as a load, so the parameters move the points
+// again and the next load is not held back.
+TEST (AmpEnvelopeParameters, ALoadLeftByAnExceptionReleasesItsHolds)
+{
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+
+    struct Failing : calvet::PluginState::Listener
+    {
+        void stateLoaded() override { throw std::runtime_error ("listener failed"); }
+    } failing;
+
+    state.addListener (&failing);
+    EXPECT_THROW (state.loadFromXml (*patch ("0,2.5,0,1.5,4", "0,1,1,0.8,0", 0.1f)), std::runtime_error);
+    state.removeListener (&failing);
+
+    EXPECT_FALSE (state.isLoading());
+    EXPECT_FALSE (processor.isSuspended());
     auto* attack = state.getParameter ("envAtt");
     attack->setValueNotifyingHost (attack->realToNormalised (3.0f));
     EXPECT_NEAR (ampShape (processor).getTime (1), 3.0f, 1.0e-4f);

@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "core/ProcessingHold.h"
 #include <cmath>
 #include <functional>
 
@@ -36,7 +37,7 @@ inline bool allFinite (const juce::AudioBuffer<float>& audio)
 }
 
 /** A minimal processor whose suspension the sample source can switch. */
-class StubProcessor : public juce::AudioProcessor
+class StubProcessor : public calvet::HoldableAudioProcessor
 {
 public:
     const juce::String getName() const override { return "Stub"; }

@@ -221,10 +221,11 @@ TEST (ModulationMatrix, RebuildLeavesAnOuterSuspensionInPlace)
     f.router.rebuildRoutes();
     EXPECT_FALSE (processor.isSuspended());
 
-    processor.suspendProcessing (true);
+    processor.holdProcessing();
     f.router.rebuildRoutes();
     EXPECT_TRUE (processor.isSuspended()) << "a rebuild inside a polyphony change or a load must not resume processing";
-    processor.suspendProcessing (false);
+    processor.releaseProcessing();
+    EXPECT_FALSE (processor.isSuspended());
     EXPECT_EQ (f.router.getNumRoutedRows(), 1);
 }
 

@@ -373,7 +373,7 @@ TEST_F (MultiWavetableTest, TheAudioCallbackIsSuspendedWhileFramesAreBuilt)
     }
 
     // A load inside a state load (which suspended processing itself) leaves the suspension to it.
-    owner.suspendProcessing (true);
+    owner.holdProcessing();
     for (bool async : { false, true })
     {
         table.setDisplayName ({});
@@ -381,7 +381,8 @@ TEST_F (MultiWavetableTest, TheAudioCallbackIsSuspendedWhileFramesAreBuilt)
         ASSERT_TRUE (waitForLoad (table));
         EXPECT_TRUE (owner.isSuspended()) << async;
     }
-    owner.suspendProcessing (false);
+    owner.releaseProcessing();
+    EXPECT_FALSE (owner.isSuspended());
     table.setOwner (nullptr);
 }
 
@@ -409,9 +410,9 @@ TEST_F (MultiWavetableTest, ABackgroundLoadSwapsItsFramesInOnlyBetweenBlocks)
     watch.blockRunning = &blockRunning;
     table.addListener (&watch);
 
-    owner.suspendProcessing (true);
+    owner.holdProcessing();
     table.loadFromFile (small, true);
-    owner.suspendProcessing (false);
+    owner.releaseProcessing();
 
     // The audio thread renders one long block, holding the callback lock as a host does.
     std::thread audio ([&]
