@@ -30,6 +30,8 @@ QuixAudioParameter::~QuixAudioParameter()
 {
     cancelPendingUpdate();
     valueBubble.reset();
+    if (auto* s = slider.getComponent())
+        s->removeComponentListener (this);
 
     // The tempo record is gone by now, so types are deleted without detach().
     delete type.exchange (nullptr);
@@ -367,8 +369,11 @@ void QuixAudioParameter::attachSlider (juce::Slider* s)
         return;
 
     boundControl.store (true);
+    if (auto* previous = slider.getComponent(); previous != nullptr && previous != s)
+        previous->removeComponentListener (this);
     slider = s;
     slider->addListener (this);
+    slider->addComponentListener (this);
     slider->setName (displayName);
     slider->addMouseListener (this, false);
     slider->setNormalisableRange ({ (double) range.start, (double) range.end, (double) range.interval, (double) range.skew, false });
@@ -431,9 +436,11 @@ void QuixAudioParameter::updateAttachedControls()
 void QuixAudioParameter::detachControls()
 {
     valueBubble.reset();
+    endSliderGesture();
     if (slider != nullptr)
     {
         slider->removeListener (this);
+        slider->removeComponentListener (this);
         slider->removeMouseListener (this);
         slider = nullptr;
     }
@@ -472,14 +479,28 @@ void QuixAudioParameter::sliderValueChanged (juce::Slider* s)
 
 void QuixAudioParameter::sliderDragStarted (juce::Slider*)
 {
-    if (getParameterIndex() >= 0)
+    if (getParameterIndex() >= 0 && ! sliderGestureOpen)
+    {
+        sliderGestureOpen = true;
         beginChangeGesture();
+    }
 }
 
 void QuixAudioParameter::sliderDragEnded (juce::Slider*)
 {
-    if (getParameterIndex() >= 0)
+    endSliderGesture();
+}
+
+void QuixAudioParameter::endSliderGesture()
+{
+    if (std::exchange (sliderGestureOpen, false))
         endChangeGesture();
+}
+
+void QuixAudioParameter::componentBeingDeleted (juce::Component& component)
+{
+    if (&component == slider.getComponent())
+        endSliderGesture();
 }
 
 void QuixAudioParameter::buttonClicked (juce::Button* b)

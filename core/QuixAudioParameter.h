@@ -41,6 +41,7 @@ class QuixAudioParameter : public juce::AudioProcessorParameter,
                            public juce::Button::Listener,
                            public juce::ComboBox::Listener,
                            public juce::MouseListener,
+                           private juce::ComponentListener,
                            private juce::AsyncUpdater
 {
 public:
@@ -140,6 +141,8 @@ public:
     virtual void attachSecondComboBox (juce::ComboBox*);
     void attachButton (juce::Button*);
     void updateAttachedControls();
+    /** Lets go of the controls; a drag of the slider still in progress (the editor closing
+        mid-drag) ends its gesture here, so the host always hears the end of a begin. */
     void detachControls();
     juce::Slider* getSlider() const noexcept { return slider; }
     juce::Button* getButton() const noexcept { return button; }
@@ -206,6 +209,9 @@ private:
         MIDI learn) must not do; there it only leaves a flag. */
     void requestUpdate() noexcept;
     void runCallbacks (float realValue) const;
+    void endSliderGesture();
+    /** The attached slider deleted mid-drag (its panel gone) ends the drag's gesture. */
+    void componentBeingDeleted (juce::Component&) override;
     void retireTypes();
     void refreshOneControl (juce::ComboBox*);
 
@@ -216,6 +222,8 @@ private:
     // Safe pointers: a panel may delete its control without detaching it first (or another
     // panel may take the parameter over), and a later detach or refresh must not touch it.
     juce::Component::SafePointer<juce::Slider> slider;
+    // A drag of the slider told the host its begin and not yet its end (message thread).
+    bool sliderGestureOpen = false;
     juce::Component::SafePointer<juce::Button> button;
     juce::Component::SafePointer<juce::ComboBox> comboBox;
     juce::Component::SafePointer<juce::ComboBox> secondComboBox;

@@ -9,7 +9,10 @@ EnvelopeOptions::EnvelopeOptions (MultiStageEnvelopeDisplay& displayToServe) : d
     zoomSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     zoomSlider.setRange (0.01, 8.0);
     zoomSlider.setSkewFactorFromMidPoint (1.0);
-    zoomSlider.setValue (1.0, juce::sendNotificationAsync);
+    // Set now rather than by a posted notification, which would arrive after an owner's own
+    // zoom (the main screen's knob) and leave the display at another span than that shows.
+    zoomSlider.setValue (1.0, juce::dontSendNotification);
+    display->setVisibleSpan (1.0f);
     zoomSlider.addListener (this);
     addAndMakeVisible (zoomSlider);
 

@@ -10,6 +10,8 @@ VAStateFilterDisplay::VAStateFilterDisplay()
 VAStateFilterDisplay::~VAStateFilterDisplay()
 {
     stopTimer();
+    // Deleted mid-drag (the editor closed): the host still hears the end of each gesture.
+    endGestures();
 }
 
 void VAStateFilterDisplay::setSampleRateSource (std::function<double()> source)
@@ -208,12 +210,16 @@ void VAStateFilterDisplay::mouseDrag (const juce::MouseEvent& e)
 void VAStateFilterDisplay::mouseUp (const juce::MouseEvent&)
 {
     buttonDown = false;
-    if (cutoffGesture && cutoffParameter != nullptr)
-        cutoffParameter->endChangeGesture();
-    if (resonanceGesture && resonanceParameter != nullptr)
-        resonanceParameter->endChangeGesture();
-    cutoffGesture = resonanceGesture = false;
+    endGestures();
     repaint();
+}
+
+void VAStateFilterDisplay::endGestures()
+{
+    if (std::exchange (cutoffGesture, false) && cutoffParameter != nullptr)
+        cutoffParameter->endChangeGesture();
+    if (std::exchange (resonanceGesture, false) && resonanceParameter != nullptr)
+        resonanceParameter->endChangeGesture();
 }
 
 void VAStateFilterDisplay::timerCallback()

@@ -104,6 +104,7 @@ public:
 private:
     static float readPublished (const std::atomic<float>* value) noexcept;
     void nudge (calvet::QuixAudioParameter*, float delta, bool& gestureOpen);
+    void endGestures();
 
     std::vector<float> response;
     int responseSize = 0;

@@ -9,6 +9,7 @@
 #include "engine/modulation/EnvelopeStages.h"
 #include "gui/frame/MainUI.h"
 #include "gui/synth/MouseEvents.h"
+#include "support/EditorPages.h"
 #include "support/TestEnvironment.h"
 
 namespace MainUIAmpEnvelopeTests
@@ -41,26 +42,27 @@ juce::String shapeText (VardexAudioProcessor& processor)
     return processor.getPluginState().getEnvelopeStages ("maEn")->createXml()->toString();
 }
 
-/** What the host hears of the four amplitude parameters, in order: "begin envAtt",
-    "value envAtt", "end envAtt". */
+/** What the host hears of some parameters (the four amplitude ones unless told), in order:
+    "begin envAtt", "value envAtt", "end envAtt". */
 struct HostEvents : juce::AudioProcessorParameter::Listener
 {
-    explicit HostEvents (calvet::PluginState& s) : state (s)
+    explicit HostEvents (calvet::PluginState& s, juce::StringArray heard = { "envAtt", "envDec", "envSus", "envRel" })
+        : state (s), ids (std::move (heard))
     {
-        for (auto* id : ids)
+        for (auto& id : ids)
             host (id).addListener (this);
     }
     ~HostEvents() override
     {
-        for (auto* id : ids)
+        for (auto& id : ids)
             host (id).removeListener (this);
     }
 
-    juce::AudioProcessorParameter& host (const char* id) const { return *state.getParameter (id); }
+    juce::AudioProcessorParameter& host (const juce::String& id) const { return *state.getParameter (id); }
 
     juce::String idOf (int index) const
     {
-        for (auto* id : ids)
+        for (auto& id : ids)
             if (state.getParameter (id)->getParameterIndex() == index)
                 return id;
         return "?";
@@ -70,10 +72,27 @@ struct HostEvents : juce::AudioProcessorParameter::Listener
 
     void add (const juce::String& event) { events.add (event); }
 
-    static constexpr const char* ids[] = { "envAtt", "envDec", "envSus", "envRel" };
+    /** The events of one parameter, a run of repeated values counted once (how many steps a
+        drag takes is not the point). */
+    juce::String of (const juce::String& id) const
+    {
+        juce::StringArray mine;
+        for (const auto& event : events)
+            if (event.endsWith (" " + id) && (mine.isEmpty() || mine[mine.size() - 1] != event))
+                mine.add (event);
+        return mine.joinIntoString (", ");
+    }
+
     calvet::PluginState& state;
+    const juce::StringArray ids;
     juce::StringArray events;
 };
+
+/** The text the display's value label gives a stage time of seconds. */
+juce::String timeReadout (double seconds)
+{
+    return seconds >= 1.0 ? juce::String (seconds, 2) + " sec" : juce::String ((int) (seconds * 1000.0)) + " ms";
+}
 } // namespace
 
 TEST (MainUIAmpEnvelope, TheKnobsShowALongPadsShapeAndBuildingTheScreenMovesNoPoint)
@@ -128,12 +147,14 @@ TEST (MainUIAmpEnvelope, DraggingAPointTurnsItsKnobsAsAGestureTheHostHears)
         int point;
         juce::Point<float> move;                // pixels from the point, reached in three steps
         std::vector<const char*> moved;         // parameters the drag changes
+        float heldAt;                           // where a knob's limit keeps the point (0: none)
     };
+    // The screen shows 8 s of the shape across the display (its zoom knob at 8).
     const Case cases[] = {
-        { "attack", 1, { 24.0f, 0.0f }, { "envAtt" } },
-        { "attack past its knob's 8 s", 1, { 420.0f, 0.0f }, { "envAtt" } },
-        { "decay and sustain", 3, { 18.0f, 20.0f }, { "envDec", "envSus" } },
-        { "release", 4, { -30.0f, 0.0f }, { "envRel" } },
+        { "attack", 1, { 24.0f, 0.0f }, { "envAtt" }, 0.0f },
+        { "attack past its knob's 8 s", 1, { 420.0f, 0.0f }, { "envAtt" }, 8.0f },
+        { "decay and sustain", 3, { 18.0f, 20.0f }, { "envDec", "envSus" }, 0.0f },
+        { "release", 4, { -30.0f, 0.0f }, { "envRel" }, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -164,7 +185,8 @@ TEST (MainUIAmpEnvelope, DraggingAPointTurnsItsKnobsAsAGestureTheHostHears)
         for (const auto& control : controls)
             before[control.id] = *shape.getControlValue (control.control);
 
-        // Knob, readout and parameter show the point at every step, during the drag and after.
+        // Knob and parameter show the point at every step, during the drag and after; the
+        // display's readout shows the dragged point's time where its knob kept it.
         auto expectAllAgree = [&] (const juce::String& when)
         {
             for (const auto& control : controls)
@@ -173,9 +195,19 @@ TEST (MainUIAmpEnvelope, DraggingAPointTurnsItsKnobsAsAGestureTheHostHears)
                 auto* parameter = state.getParameter (control.id);
                 EXPECT_NEAR (control.knob->getValue(), point, 1.0e-4) << control.id << " " << when;
                 EXPECT_NEAR (parameter->getRealValue(), point, 1.0e-4f) << control.id << " " << when;
-                EXPECT_EQ (parameter->getText (parameter->getValue(), 64), parameter->getText (parameter->realToNormalised (point), 64))
-                    << control.id << " " << when;
             }
+        };
+        auto& readout = display.getValueLabel();
+        auto expectReadoutShowsTheKnob = [&] (const juce::String& when)
+        {
+            const auto* timeControl = std::find_if (std::begin (controls), std::end (controls), [&] (const Control& control)
+            {
+                return control.control != calvet::EnvelopeStages::sustainControl
+                       && shape.getPointOf (control.control) == c.point;
+            });
+            ASSERT_NE (timeControl, std::end (controls));
+            EXPECT_TRUE (readout.isVisible()) << when;
+            EXPECT_EQ (readout.getText(), timeReadout (timeControl->knob->getValue())) << timeControl->id << " " << when;
         };
 
         HostEvents host (state);
@@ -185,10 +217,13 @@ TEST (MainUIAmpEnvelope, DraggingAPointTurnsItsKnobsAsAGestureTheHostHears)
             const auto p = start + c.move * ((float) step / 3.0f);
             display.mouseDrag (mouse::at (display, p.x, p.y));
             expectAllAgree ("at drag step " + juce::String (step));
+            expectReadoutShowsTheKnob ("at drag step " + juce::String (step));
         }
         display.mouseUp (mouse::at (display, start.x + c.move.x, start.y + c.move.y));
         pumpMessages();
         expectAllAgree ("after the release");
+        if (c.heldAt > 0.0f)
+            EXPECT_EQ (shape.getTime (c.point), c.heldAt) << "the drag went past the knob's limit and stays at it";
 
         // The moved parameters changed, each inside its own begin and end; the others are
         // untouched and silent.
@@ -205,13 +240,8 @@ TEST (MainUIAmpEnvelope, DraggingAPointTurnsItsKnobsAsAGestureTheHostHears)
             }
             EXPECT_GT (std::abs (now - before[control.id]), 0.01f) << control.id << " did not move";
 
-            // Repeated values count once: how many steps a drag takes is not the point.
-            juce::StringArray mine;
-            for (const auto& event : host.events)
-                if (event.endsWith (" " + juce::String (control.id)) && (mine.isEmpty() || mine[mine.size() - 1] != event))
-                    mine.add (event);
-            EXPECT_EQ (mine.joinIntoString (", "), "begin " + juce::String (control.id) + ", value " + control.id
-                                                       + ", end " + control.id);
+            EXPECT_EQ (host.of (control.id), "begin " + juce::String (control.id) + ", value " + control.id
+                                                 + ", end " + control.id);
         }
         for (const auto& event : host.events)
             EXPECT_TRUE (std::any_of (c.moved.begin(), c.moved.end(), [&] (const char* id) { return event.endsWith (id); }))
@@ -222,6 +252,86 @@ TEST (MainUIAmpEnvelope, DraggingAPointTurnsItsKnobsAsAGestureTheHostHears)
         for (const auto& control : controls)
             EXPECT_NEAR (state.getParameter (control.id)->realToNormalised (*shape.getControlValue (control.control)),
                          (float) xml->getDoubleAttribute (control.id), 1.0e-5f) << control.id;
+    }
+}
+// A drag that the window's closing cuts short still reaches the host as a whole gesture: a
+// host in touch or latch automation would otherwise keep the parameter touched until the
+// plug-in is removed. Each drag starts through its component's own pointer handlers; then
+// the editor, or the panel the drag is on, goes away before any release.
+TEST (MainUIAmpEnvelope, EveryGestureBegunEndsWhenItsControlGoesAwayMidDrag)
+{
+    enum class Start { attackPoint, attackKnob, filterDisplay };
+    enum class Gone { editor, envelopePanel };
+    struct Case
+    {
+        const char* name;
+        Start start;
+        Gone gone;
+        juce::StringArray moved;
+    };
+    const Case cases[] = {
+        { "an amplitude point, the editor closed", Start::attackPoint, Gone::editor, { "envAtt" } },
+        { "an amplitude point, its panel deleted", Start::attackPoint, Gone::envelopePanel, { "envAtt" } },
+        { "an amplitude knob, the editor closed", Start::attackKnob, Gone::editor, { "envAtt" } },
+        { "the filter display, the editor closed", Start::filterDisplay, Gone::editor, { "cut", "fRes" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VardexAudioProcessor processor;
+        loadLongPad (processor);
+        auto& state = processor.getPluginState();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        auto* ui = vardextest::mainScreenOf (editor.get());
+        ASSERT_NE (ui, nullptr);
+        ui->ampEnvelopeZoomKnob.setValue (8.0, juce::sendNotificationSync);
+        pumpMessages();
+
+        HostEvents host (state, { "envAtt", "envDec", "envSus", "envRel", "cut", "fRes" });
+        switch (c.start)
+        {
+            case Start::attackPoint:
+            {
+                auto& display = ui->ampEnvelopePanel->getDisplay();
+                const auto& geometry = display.getGeometry();
+                const float x = geometry.getPointX (1), y = geometry.getPointY (1);
+                display.mouseDown (mouse::at (display, x, y));
+                display.mouseDrag (mouse::at (display, x + 12.0f, y));
+                display.mouseDrag (mouse::at (display, x + 24.0f, y));
+                break;
+            }
+            case Start::attackKnob:
+            {
+                auto& knob = ui->ampAttackKnob;
+                const float x = (float) knob.getWidth() / 2.0f, y = (float) knob.getHeight() / 2.0f;
+                knob.mouseDown (mouse::at (knob, x, y));
+                knob.mouseDrag (mouse::at (knob, x, y - 10.0f));
+                knob.mouseDrag (mouse::at (knob, x, y - 20.0f));
+                break;
+            }
+            case Start::filterDisplay:
+            {
+                auto& display = ui->filter1Panel.display;
+                const float x = (float) display.getWidth() / 2.0f, y = (float) display.getHeight() / 2.0f;
+                display.mouseDown (mouse::at (display, x, y));
+                display.mouseDrag (mouse::at (display, x + 10.0f, y - 5.0f));
+                display.mouseDrag (mouse::at (display, x + 20.0f, y - 10.0f));
+                break;
+            }
+        }
+        for (const auto& id : c.moved)
+            ASSERT_TRUE (host.of (id).startsWith ("begin " + id + ", value " + id)) << host.of (id);
+
+        if (c.gone == Gone::envelopePanel)
+            ui->ampEnvelopePanel.reset();
+        editor.reset();
+        pumpMessages();
+
+        for (const auto& id : c.moved)
+            EXPECT_EQ (host.of (id), "begin " + id + ", value " + id + ", end " + id);
+        for (const auto& event : host.events)
+            EXPECT_TRUE (c.moved.contains (event.fromFirstOccurrenceOf (" ", false, false))) << "the host heard " << event;
     }
 }
 } // namespace MainUIAmpEnvelopeTests
