@@ -1,6 +1,7 @@
 #include "core/VardexAudioProcessor.h"
 #include "core/ParameterIDs.h"
 #include "core/NumberText.h"
+#include "core/ProcessingHold.h"
 #include "core/InputLimits.h"
 #include "core/XmlText.h"
 #include "content/SampleLocation.h"
@@ -93,9 +94,8 @@ float VardexAudioProcessor::updateLegacyParameterValue (const juce::String& id, 
 
 void VardexAudioProcessor::stateAboutToLoad()
 {
-    // The load brings the amplitude shape and its four parameters apart: until it is done,
-    // the parameters it sets must not move the shape's points.
-    ++ampParametersFollowShape;
+    // The load brings the amplitude shape and its four parameters apart: while it runs
+    // (the state counts as loading), the parameters it sets do not move the shape's points.
     synthesiser.turnOffAllVoices (false);
 
     const juce::ScopedLock sl (getCallbackLock());
@@ -117,10 +117,6 @@ void VardexAudioProcessor::stateLoaded()
 {
     // The shape wins over parameters that disagree with it, so a patch sounds as it was saved.
     setAmpEnvelopeParametersFromShape();
-    // Never below zero: a stray end without a start must not take the next load's hold.
-    for (int loads = ampParametersFollowShape.load(); loads > 0;)
-        if (ampParametersFollowShape.compare_exchange_weak (loads, loads - 1))
-            break;
     setExpressionNamesFromCurves();
 
     restoreEditedWaves();
@@ -258,21 +254,20 @@ void VardexAudioProcessor::matrixRowChanged (calvet::ModulationMatrixState::Row*
 
 juce::File VardexAudioProcessor::getImpulseResponseFolder() const
 {
-    const auto pack = pluginState.getStringParameter (ParameterIDs::exp);
-    if (pack.isEmpty())
+    // The pack the window shows and saves go into: one not installed here is Factory.
+    if (pluginState.getPresetFolder() == juce::File())
         return {};
-
-    const auto packFolder = SampleLocation::resolveInside (pluginState.getPresetFolder(), pack);
-    return packFolder == juce::File() ? juce::File() : packFolder.getChildFile ("Impulse Responses");
+    return pluginState.getCurrentPackFolder().getChildFile ("Impulse Responses");
 }
 
 bool VardexAudioProcessor::loadImpulseResponse (const juce::String& rackId, const juce::File& file, bool store)
 {
     // A failed load keeps the response in use, so the choice is stored only on success.
     bool loaded = false;
-    suspendProcessing (true);
     if (rackId == "efRa" || rackId == "efRa2")
     {
+        // Counted: inside a state load this must not let the audio callback back in.
+        const calvet::ScopedProcessingHold processingHeld (this);
         auto& rack = rackId == "efRa" ? effectRack1 : effectRack2;
         for (int i = 0; i < rack.getNumEffects(); ++i)
         {
@@ -286,7 +281,6 @@ bool VardexAudioProcessor::loadImpulseResponse (const juce::String& rackId, cons
             }
         }
     }
-    suspendProcessing (false);
 
     if (! store || ! loaded)
         return loaded;

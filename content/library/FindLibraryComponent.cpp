@@ -78,7 +78,7 @@ bool FindLibraryComponent::locate (const juce::File& folder)
         host->setWavetableList (SampleLocation::findExpansionWavetables (state->getPresetFolder()));
         host->buildSampleMenu();
         if (auto* browser = host->getPresetBrowser())
-            browser->setRoots (PresetBrowser::presetRootFor (state->getPresetFolder(), state->getStringParameter ("exp")),
+            browser->setRoots (state->getCurrentPackFolder().getChildFile ("Presets"),
                                state->getPresetFolder().getChildFile ("Favorites").getChildFile ("Presets"));
         if (settings != nullptr)
             settings->setup (state, host);

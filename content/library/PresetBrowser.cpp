@@ -154,11 +154,6 @@ PresetBrowser::~PresetBrowser()
     presetColumn->getViewport()->getVerticalScrollBar().removeListener (this);
 }
 
-juce::File PresetBrowser::presetRootFor (const juce::File& expansionsRoot, const juce::String& packName)
-{
-    return SampleLocation::resolvePackFolder (expansionsRoot, packName).getChildFile ("Presets");
-}
-
 void PresetBrowser::addListener (Listener* listener)
 {
     if (listener != nullptr)
@@ -217,6 +212,7 @@ void PresetBrowser::scanFolders (const juce::File& root, bool update)
 void PresetBrowser::scanPresets (const juce::File& folder, bool update)
 {
     presetNames.clear();
+    ++presetListReads;
     if (folder != juce::File() && folder != presetRoot && folder.isDirectory())
         for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*" + fileExtension))
             presetNames.add (f.getFileNameWithoutExtension());

@@ -60,10 +60,6 @@ public:
                    const juce::String& currentFolder, const juce::String& currentPreset);
     ~PresetBrowser() override;
 
-    /** The "Presets" folder of the pack that expansions-root string "exp" names, resolved
-        only as one pack folder inside the expansions folder ("Factory" otherwise). */
-    static juce::File presetRootFor (const juce::File& expansionsRoot, const juce::String& packName);
-
     void setFileExtension (const juce::String& extension) { fileExtension = extension; }
     const juce::String& getFileExtension() const noexcept { return fileExtension; }
     void addListener (Listener* listener);
@@ -89,6 +85,9 @@ public:
 
     const juce::StringArray& getFolderNames() const noexcept { return folderNames; }
     const juce::StringArray& getPresetNames() const noexcept { return presetNames; }
+    /** How many times the preset list has been read from its folder (a full folder scan
+        each): what a restore into an open window costs. */
+    int getPresetListReads() const noexcept { return presetListReads; }
     const juce::StringArray& getFavouriteNames() const noexcept { return favouriteNames; }
     const juce::String& getCurrentFolder() const noexcept { return currentFolder; }
     const juce::String& getCurrentPreset() const noexcept { return currentPreset; }
@@ -123,6 +122,7 @@ private:
     juce::String currentPreset, currentFolder;
     juce::String fileExtension { ".calvet" };
     std::unique_ptr<BrowserSection> folderColumn, presetColumn;
+    int presetListReads = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };

@@ -389,9 +389,12 @@ void MainUI::showPack()
 
 void MainUI::showLoadedState (bool rescan)
 {
+    // What a load posted to show (its stateLoaded) is shown now: reading the browser's lists
+    // again for it would scan the same folders twice.
+    cancelPendingUpdate();
     showPack();
 
-    const auto root = PresetBrowser::presetRootFor (state->getPresetFolder(), state->getStringParameter (ParameterIDs::exp));
+    const auto root = state->getCurrentPackFolder().getChildFile ("Presets");
     const bool otherPack = presetBrowser->getPresetRoot() != root;
     if (otherPack)
         presetBrowser->setPresetRoot (root);

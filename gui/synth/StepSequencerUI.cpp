@@ -201,11 +201,7 @@ juce::File StepSequencerUI::sequencerFolderOfCurrentPack() const
     if (pluginState == nullptr)
         return {};
 
-    // The pack name is a single folder inside "Expansions"; anything else falls back to it.
-    const auto pack = pluginState->getStringParameter ("exp");
-    const auto root = pluginState->getPresetFolder();
-    const bool plainName = pack.isNotEmpty() && ! pack.containsAnyOf ("/\\") && pack != "." && pack != "..";
-    return plainName ? root.getChildFile (pack).getChildFile ("Sequencer") : root;
+    return pluginState->getCurrentPackFolder().getChildFile ("Sequencer");
 }
 
 bool StepSequencerUI::savePatternTo (const juce::File& file)
@@ -225,6 +221,32 @@ bool StepSequencerUI::savePatternTo (const juce::File& file)
     currentPresetIndex = presetFiles.indexOf (file);
     loadButton.setButtonText (calvet::displayName (steps->name));
     return true;
+}
+
+void StepSequencerUI::saveClicked()
+{
+    const auto folder = sequencerFolderOfCurrentPack();
+    // The folder lies inside a pack that exists; a pack without one gets it on its first
+    // save, so the chooser opens in it (not in the pack with "Sequencer" as the file name,
+    // where a save would write a file of that name and keep the folder from ever being made).
+    if (folder.getParentDirectory().isDirectory())
+        folder.createDirectory();
+
+    auto onChosen = [safe = juce::Component::SafePointer<StepSequencerUI> (this)] (const juce::File& file)
+    {
+        if (safe != nullptr && file != juce::File())
+            safe->savePatternTo (file);
+    };
+
+    if (chooseSaveFile)
+    {
+        chooseSaveFile (folder, onChosen);
+        return;
+    }
+
+    chooser = std::make_unique<juce::FileChooser> ("Save...", folder, "*.seq");
+    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
+                          [onChosen] (const juce::FileChooser& fc) { onChosen (fc.getResult()); });
 }
 
 //==============================================================================
@@ -260,13 +282,7 @@ void StepSequencerUI::buttonClicked (juce::Button* b)
     }
     else if (b == &saveButton)
     {
-        chooser = std::make_unique<juce::FileChooser> ("Save...", sequencerFolderOfCurrentPack(), "*.seq");
-        chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
-                              [safe = juce::Component::SafePointer<StepSequencerUI> (this)] (const juce::FileChooser& fc)
-                              {
-                                  if (safe != nullptr && fc.getResult() != juce::File())
-                                      safe->savePatternTo (fc.getResult());
-                              });
+        saveClicked();
     }
     else if (b == &lockButton)
     {

@@ -49,10 +49,19 @@ public:
     calvet::ImageToggleButton& getClearNotesButton() noexcept { return clearNotesButton; }
     juce::TextButton& getPreviousButton() noexcept { return previousButton; }
     juce::TextButton& getNextButton() noexcept { return nextButton; }
+    juce::TextButton& getSaveButton() noexcept { return saveButton; }
     /** The position in the list of the pattern the grid holds: the file last chosen while it
         still names the grid's pattern, else the first file of that name, else -1. "<" and ">"
         step from there. */
     int getCurrentPresetIndex() const;
+
+    /** Where "Save" starts: the "Sequencer" folder of the current pack
+        (PluginState::getCurrentPackFolder), made on the first save into a pack without one. */
+    juce::File sequencerFolderOfCurrentPack() const;
+    /** Asks for the file to save to, starting in a folder; calls back with it, or not at all
+        when cancelled. Unset: the native save dialog. Tests replace it. */
+    using SaveFileChooser = std::function<void (const juce::File& startFolder, std::function<void (const juce::File&)> onChosen)>;
+    SaveFileChooser chooseSaveFile;
 
     /** One tick of the 100 ms timer: repaints when the running step moved. */
     void timerCallback() override;
@@ -61,7 +70,7 @@ private:
     void loadPresetAt (int index);
     /** Names the grid's pattern after file (under the grid's lock: a host may save meanwhile). */
     void nameGridAfter (const juce::File& file);
-    juce::File sequencerFolderOfCurrentPack() const;
+    void saveClicked();
 
     calvet::ImageToggleButton onOffButton;
     juce::Slider speedKnob, stepsKnob;

@@ -284,16 +284,17 @@ TEST (VardexAudioProcessorStateLoad, ImpulseResponsesComeFromTheSelectedPack)
     auto& state = rig.processor.getPluginState();
     const auto presets = state.getPresetFolder();
 
+    // The current pack, as the window shows it and saves go: a name that leads to no pack
+    // installed here is Factory.
+    ASSERT_TRUE (presets.getChildFile ("Pads").createDirectory());
     struct Case { const char* pack; const char* folder; };
-    for (auto c : { Case { "Pads", "Pads/Impulse Responses" }, Case { "..\\..\\etc", nullptr }, Case { "/etc", nullptr },
-                    Case { "", nullptr } })
+    for (auto c : { Case { "Pads", "Pads/Impulse Responses" }, Case { "..\\..\\etc", "Factory/Impulse Responses" },
+                    Case { "/etc", "Factory/Impulse Responses" }, Case { "Gone", "Factory/Impulse Responses" },
+                    Case { "", "Factory/Impulse Responses" } })
     {
         state.setStringParameter (ParameterIDs::exp, c.pack);
-        const auto folder = rig.processor.getImpulseResponseFolder();
-        if (c.folder == nullptr)
-            EXPECT_EQ (folder, juce::File()) << c.pack;
-        else
-            EXPECT_EQ (folder, presets.getChildFile (c.folder)) << c.pack;
+        EXPECT_EQ (rig.processor.getImpulseResponseFolder().getFullPathName(), presets.getChildFile (c.folder).getFullPathName())
+            << c.pack;
     }
 
     state.setStringParameter (ParameterIDs::exp, "Pads");

@@ -119,7 +119,7 @@ TEST (ContentLibraryRender, CreateZipInstallBrowseLoadAndFavouriteAPack)
     EXPECT_TRUE (installed->getNormalImage().isValid());
 
     // Browse the installed pack and pick the quiet preset by clicking its row.
-    PresetBrowser browser (PresetBrowser::presetRootFor (second.expansions(), "Road Test"),
+    PresetBrowser browser (second.expansions().getChildFile ("Road Test/Presets"),
                            second.expansions().getChildFile ("Favorites/Presets"), nullptr, "BASS", "");
     browser.setFileExtension (".vardexPreset");
     Recorder recorder;

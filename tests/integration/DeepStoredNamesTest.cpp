@@ -52,7 +52,8 @@ const StoredField storedFields[] = {
     { "efRavIRNa", "", "Room", "efRavIRLo=", Outcome::rack1Holds, "built-in" },
     { "efRa2vIRNa", "", "Room", "efRa2vIRLo=", Outcome::rack2Holds, "built-in" },
     { "efRavIRLo", "Factory\\Impulse Responses\\", "Room.wav", "efRavIRNa=Room", Outcome::rack1Holds, "Room" },
-    { "exp", "", "Factory", "efRavIRNa=Room,efRavIRLo=", Outcome::rack1Holds, "built-in" },
+    // A pack name that leads nowhere is the Factory pack, where the response is found by name.
+    { "exp", "", "Factory", "efRavIRNa=Room,efRavIRLo=", Outcome::rack1Holds, "Room" },
     { "o1Tab", "Factory\\Wavetables\\", "Table.wt", "", Outcome::waveMissing, nullptr },
     { "o2Tab", "", "Table.wt", "", Outcome::waveMissing, nullptr },
     { "l1Wa", "Factory\\LFOs\\", "Shape.wav", "", Outcome::waveMissing, nullptr },

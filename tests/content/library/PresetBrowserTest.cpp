@@ -206,10 +206,6 @@ TEST_F (Browser, NamesFromTheSavedStateThatLeaveThePackSelectAndCopyNothing)
     EXPECT_TRUE (browser->getPresetNames().isEmpty());
     EXPECT_FALSE (browser->toggleFavourite ("x"));
     EXPECT_FALSE (favourites.exists());
-
-    // A pack name from the state resolves only to a pack folder ("Factory" otherwise).
-    EXPECT_EQ (PresetBrowser::presetRootFor (expansions, "Mine"), presets);
-    EXPECT_EQ (PresetBrowser::presetRootFor (expansions, "../Mine"), expansions.getChildFile ("Factory/Presets"));
 }
 
 } // namespace PresetBrowserTests

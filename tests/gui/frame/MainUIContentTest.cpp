@@ -5,11 +5,17 @@
 #include "content/SampleLocation.h"
 #include "content/library/Expansions.h"
 #include "content/library/FindLibraryComponent.h"
+#include "effects/reverb/ConvolutionReverb.h"
+#include "effects/reverb/MultiReverb.h"
 #include "gui/frame/EditorImages.h"
 #include "engine/wavetable/WaveFileFixtures.h"
 #include "support/FakeMenuRunner.h"
 #include "support/GuiTestHelpers.h"
 #include "support/TestEnvironment.h"
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <map>
 
 namespace MainUIContentTests
 {
@@ -216,12 +222,26 @@ TEST (MainUIContent, LoadingAPresetKeepsTheChosenPack)
 }
 
 // "exp" comes from saved state: only the name of an existing pack folder is used as one;
-// anything else saves into (and drops samples into) the Factory pack, which the pack button
-// then shows. The button's text is no data: what it says never decides where a preset goes.
+// anything else is the Factory pack, which the pack button then shows, and every use of the
+// current pack takes the same one: saves (presets, patterns, modulation envelopes), dropped
+// samples, the browser, and a restored reverb that finds its response by name. The button's
+// text is no data: what it says never decides where a preset goes.
 TEST (MainUIContent, SavedPackNameIsCheckedBeforeItBecomesAPath)
 {
     ContentTree tree;
     tree.writePreset ("Other/Presets/PAD/Glass"); // the browser selects only a category that exists
+    // A response of one name in two packs, each its own sound.
+    ContentTree::writeWav (tree.expansions.getChildFile ("Factory/Impulse Responses/Room.wav"), 0.5f);
+    ContentTree::writeWav (tree.expansions.getChildFile ("Other/Impulse Responses/Room.wav"), -0.25f);
+    auto responseOf = [&] (const juce::String& pack)
+    {
+        calvet::ConvolutionReverb reverb;
+        reverb.prepare (48000.0, 512, 2);
+        EXPECT_TRUE (reverb.loadImpulseResponse (tree.expansions.getChildFile (pack + "/Impulse Responses/Room.wav").getFullPathName()));
+        return reverb.getPreparedImpulseResponse();
+    };
+    const std::map<juce::String, juce::AudioBuffer<float>> responses { { "Factory", responseOf ("Factory") }, { "Other", responseOf ("Other") } };
+
     struct Case { const char* pack; const char* expectedPack; };
     const Case cases[] = {
         { "Other", "Other" },
@@ -231,18 +251,97 @@ TEST (MainUIContent, SavedPackNameIsCheckedBeforeItBecomesAPath)
         { "/tmp", "Factory" },
         { "Missing", "Factory" },
         { "..", "Factory" },
+        { "", "Factory" },
     };
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (juce::String ("\"") + c.pack + "\"");
         Screen screen (tree, c.pack, "PAD");
-        EXPECT_EQ (screen.ui->expansionButton.getButtonText(), c.expectedPack) << c.pack;
-        screen.ui->expansionButton.setButtonText ("Other"); // a control's text, as if it lagged behind
-        screen.ui->presetBrowser->selectFolder ("BASS", false);
-        EXPECT_EQ (screen.ui->presetSaveFolder(), tree.expansions.getChildFile (c.expectedPack).getChildFile ("Presets/PAD"))
-            << c.pack;
-        EXPECT_EQ (screen.ui->sampleCombo.dropFolder(), tree.expansions.getChildFile (c.expectedPack).getChildFile ("Samples"))
-            << c.pack;
+        const auto pack = tree.expansions.getChildFile (c.expectedPack);
+        auto& ui = *screen.ui;
+        auto expectThePack = [&] (const juce::String& when)
+        {
+            EXPECT_EQ (ui.expansionButton.getButtonText(), c.expectedPack) << when;
+            auto expectIn = [&] (const juce::File& folder, const char* name, const char* what)
+            {
+                EXPECT_EQ (folder.getFullPathName(), pack.getChildFile (name).getFullPathName()) << what << " " << when;
+            };
+            expectIn (ui.presetBrowser->getPresetRoot(), "Presets", "the browser");
+            expectIn (ui.sequencerPage.sequencerFolderOfCurrentPack(), "Sequencer", "the sequencer's saves");
+            expectIn (ui.bottomTabs.modEnvSaveFolder(), "Mod Env", "the modulation envelopes' saves");
+            expectIn (ui.sampleCombo.dropFolder(), "Samples", "dropped samples");
+        };
+        expectThePack ("on opening");
+
+        ui.expansionButton.setButtonText ("Other"); // a control's text, as if it lagged behind
+        ui.presetBrowser->selectFolder ("BASS", false);
+        EXPECT_EQ (ui.presetSaveFolder().getFullPathName(), pack.getChildFile ("Presets/PAD").getFullPathName());
+
+        // A restore whose reverb names its response only (as older states do): the name is
+        // looked up in the current pack.
+        auto& processor = screen.processor;
+        processor.prepareToPlay (48000.0, 512);
+        auto xml = screen.state().createXml();
+        xml->setAttribute (ParameterIDs::exp, c.pack);
+        xml->setAttribute ("efRavIRNa", "Room");
+        xml->setAttribute ("efRavIRLo", "");
+        screen.state().loadFromXml (*xml);
+        pumpMessages (50);
+        expectThePack ("after a restore");
+        auto* convolution = dynamic_cast<calvet::ConvolutionReverb*> (
+            processor.getEffectRack (0).reverb->getAlgorithm (calvet::MultiReverb::convolution));
+        ASSERT_NE (convolution, nullptr);
+        const auto& held = convolution->getPreparedImpulseResponse();
+        const auto& expected = responses.at (c.expectedPack);
+        ASSERT_EQ (held.getNumSamples(), expected.getNumSamples());
+        for (int ch = 0; ch < held.getNumChannels(); ++ch)
+            EXPECT_EQ (std::memcmp (held.getReadPointer (ch), expected.getReadPointer (ch), sizeof (float) * (size_t) held.getNumSamples()), 0)
+                << "rack 1 should hold " << c.expectedPack << "'s Room";
+    }
+}
+
+// A restore into the open window reads the browser's preset list from its folder once: the
+// window shows a load when the load says it is over, and what the restore or the browser's
+// load shows at once needs no second showing (each a full folder scan).
+TEST (MainUIContent, ARestoreReadsTheBrowsersListsOnce)
+{
+    ContentTree tree;
+    Screen screen (tree, "Factory", "BASS");
+    auto& ui = *screen.ui;
+    pumpMessages (50);
+
+    auto stateIn = [&] (const juce::String& bank, const juce::String& preset)
+    {
+        auto xml = screen.state().createXml();
+        xml->setAttribute ("bank", bank);
+        xml->setAttribute ("preset", preset);
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+        return blob;
+    };
+    const auto pad = stateIn ("PAD", "Air");
+    const auto bass = stateIn ("BASS", "Round");
+
+    struct Case { const char* name; std::function<void()> load; const char* shownBank; };
+    const Case cases[] = {
+        { "a host restore on the message thread", [&] { screen.processor.setStateInformation (pad.getData(), (int) pad.getSize()); }, "PAD" },
+        { "a host restore on a thread of its own", [&]
+          {
+              std::thread host ([&] { screen.processor.setStateInformation (bass.getData(), (int) bass.getSize()); });
+              host.join();
+          }, "BASS" },
+        { "the browser's load from another category", [&] { ui.presetSelected (tree.expansions.getChildFile ("Factory/Presets/PAD/Air.vardexPreset")); }, "PAD" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const int before = ui.presetBrowser->getPresetListReads();
+        c.load();
+        pumpMessages (100);
+        EXPECT_EQ (ui.presetBrowser->getPresetListReads() - before, 1);
+        EXPECT_EQ (ui.presetBrowser->getCurrentFolder(), c.shownBank);
     }
 }
 

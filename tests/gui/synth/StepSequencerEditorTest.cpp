@@ -245,3 +245,34 @@ TEST (StepSequencerUI, ARestoredPatternIsTickedAndSteppedFrom)
     EXPECT_EQ (state.noteGrid.name, "P3 Copy");
     EXPECT_EQ (page.getPresetFiles()[page.getCurrentPresetIndex()], copy);
 }
+
+// "Save" in a pack that has no "Sequencer" folder (Factory, as installed) makes the folder
+// first and asks for the file inside it, so the pattern is saved where the menu lists it (not
+// as a file named "Sequencer" in the pack, which would also keep the folder from being made).
+TEST (StepSequencerUI, SaveInAPackWithoutASequencerFolderMakesTheFolderFirst)
+{
+    ASSERT_NE (vardextest::installFactoryContent(), juce::File());
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    const auto folder = state.getPresetFolder().getChildFile ("Factory/Sequencer");
+    ASSERT_TRUE (state.getPresetFolder().getChildFile ("Factory").isDirectory());
+    ASSERT_FALSE (folder.exists());
+
+    StepSequencerUI page;
+    page.attach (&state);
+    page.setSize (880, 600);
+    juce::File askedIn;
+    page.chooseSaveFile = [&] (const juce::File& start, std::function<void (const juce::File&)> onChosen)
+    {
+        askedIn = start;
+        onChosen (start.getChildFile ("My Groove")); // the name stays as typed
+    };
+    click (page.getSaveButton());
+
+    EXPECT_EQ (askedIn.getFullPathName(), folder.getFullPathName());
+    EXPECT_TRUE (folder.isDirectory());
+    const auto saved = folder.getChildFile ("My Groove");
+    EXPECT_TRUE (saved.existsAsFile());
+    EXPECT_TRUE (page.getPresetFiles().contains (saved));
+    EXPECT_EQ (page.getLoadButton().getButtonText(), "My Groove");
+}
