@@ -6,6 +6,7 @@
 // the amplitude envelope's full editor and the About page; every editor that covers the
 // screen is closed again with its "X". shownPages records what the window shows on each page,
 // control by control, so that two editors walked alike can be compared.
+#include <gtest/gtest.h>
 #include "gui/effects/MultiFXComponent.h"
 #include "gui/frame/MainUI.h"
 #include "gui/frame/TabbedScreen.h"
@@ -62,7 +63,9 @@ inline void pumpMessages (int milliseconds)
 
 /** Runs every message posted before the call, then those they posted in turn (a second
     round): a page's own asynchronous updates have run when it returns, however busy the
-    machine, and no time is spent waiting on an empty queue. */
+    machine, and no time is spent waiting on an empty queue. A message loop that does not get
+    there within 30 s (stopped, or a page posting without end) fails the test: what follows
+    would compare pages whose updates have not run. */
 inline void dispatchPendingMessages()
 {
     for (int round = 0; round < 2; ++round)
@@ -70,10 +73,14 @@ inline void dispatchPendingMessages()
         auto reached = std::make_shared<std::atomic<bool>> (false);
         juce::MessageManager::callAsync ([reached] { reached->store (true); });
         // With no time to run for, the loop dispatches one message (or waits a millisecond).
-        // The deadline only keeps a stopped message loop from hanging the test.
         const auto deadline = juce::Time::getMillisecondCounter() + 30000u;
         while (! reached->load() && juce::Time::getMillisecondCounter() < deadline)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+        if (! reached->load())
+        {
+            ADD_FAILURE() << "the messages posted before this point were not all handled within 30 s";
+            return;
+        }
     }
 }
 

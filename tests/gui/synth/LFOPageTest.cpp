@@ -137,13 +137,8 @@ TEST (LFOEditor, GridDriveAndExport)
     editor.sliderDragEnded (&editor.drive);
     EXPECT_EQ (state.getStringParameter ("l3WEdit"), "1");
 
-    // Export: starts in <preset folder>/<pack>/LFOs, where a pack name from the state that could
-    // leave the sound-pack folder falls back to the factory pack; a typed name gets ".wav".
-    for (auto* pack : { "../..", "/etc", "Missing" })
-    {
-        state.setStringParameter ("exp", pack);
-        EXPECT_EQ (editor.exportFolder(), state.getPresetFolder().getChildFile ("Factory").getChildFile ("LFOs")) << pack;
-    }
+    // Export: asks for the file in the current pack's "LFOs" folder (which folder that is, the
+    // table test below); a typed name gets ".wav".
     state.setStringParameter ("exp", "Factory");
     EXPECT_EQ (editor.exportFolder(), state.getPresetFolder().getChildFile ("Factory").getChildFile ("LFOs"));
     const auto folder = vardextest::makeTemporaryFolder ("lfo-export");
@@ -170,10 +165,11 @@ TEST (LFOEditor, ExportStartsInTheCurrentPacksLfoFolder)
     const auto packs = vardextest::makeTemporaryFolder ("lfo-export-packs");
     state.setPresetLocation (packs, "vardexPreset");
     ASSERT_TRUE (packs.getChildFile ("Pads").createDirectory());
-    // A pack name from a state that could leave the sound-pack folder falls back to the factory pack.
+    // A pack name from a state that could leave the sound-pack folder, or names no pack
+    // installed here, falls back to the factory pack.
     const juce::String cases[][2] = {
         { "Pads", "Pads" }, { "Factory", "Factory" }, { "../..", "Factory" }, { "/etc", "Factory" },
-        { juce::String::repeatedString ("..\\", 10000) + "etc", "Factory" },
+        { "Missing", "Factory" }, { juce::String::repeatedString ("..\\", 10000) + "etc", "Factory" },
     };
     for (const auto& c : cases)
     {

@@ -2,6 +2,7 @@
 #include "PageRowsFixture.h"
 #include "MenuWalk.h"
 #include "engine/modulation/ExpressionSource.h"
+#include "gui/frame/MainUI.h"
 #include <gtest/gtest.h>
 
 TEST (XpressPage, SelectorsFollowMpeModeAndKeepTheirChoice)
@@ -74,22 +75,24 @@ TEST (XpressPage, ALoadedNameFollowsTheInputItsCurvePlays)
 
         for (const bool pageOpenDuringTheLoad : { false, true })
         {
+            SCOPED_TRACE (pageOpenDuringTheLoad ? "the page open during the load" : "the page opened after the load");
             VardexAudioProcessor processor;
             auto& state = processor.getPluginState();
-            std::unique_ptr<XpressComponent> page;
-            auto openPage = [&]
-            {
-                page = std::make_unique<XpressComponent>();
-                page->attach (&state);
-            };
+            // Open during the load: the page as the main screen holds it, shown again by the
+            // screen's own answer to the load (no refresh by hand).
+            std::unique_ptr<MainUI> screen;
+            std::unique_ptr<XpressComponent> ownPage;
             if (pageOpenDuringTheLoad)
-                openPage();
+                screen = std::make_unique<MainUI> (&state);
             state.loadFromXml (*xml);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
             if (! pageOpenDuringTheLoad)
-                openPage();
-            else
-                page->refresh();
+            {
+                ownPage = std::make_unique<XpressComponent>();
+                ownPage->attach (&state);
+            }
+            auto* page = pageOpenDuringTheLoad ? screen->bottomTabs.getXpressPage() : ownPage.get();
+            ASSERT_NE (page, nullptr);
 
             EXPECT_EQ (state.getStringParameter ("exp5S"), c.expected);
             EXPECT_EQ (page->columns[4].selector.getText(), c.expected);
@@ -98,11 +101,13 @@ TEST (XpressPage, ALoadedNameFollowsTheInputItsCurvePlays)
         }
     }
 
-    // A fresh instance's names stand for its curves too.
+    // A fresh instance's names stand for its curves too: none drives any of them.
     VardexAudioProcessor fresh;
     for (int e = 1; e <= 8; ++e)
-        EXPECT_EQ (fresh.getPluginState().getStringParameter ("exp" + juce::String (e) + "S"),
-                   calvet::ExpressionSource::getInputName (fresh.getPluginState().getEnvelopeStages ("ex" + juce::String (e) + "Sh")->source.load()));
+    {
+        EXPECT_EQ (fresh.getPluginState().getEnvelopeStages ("ex" + juce::String (e) + "Sh")->source.load(), 0) << e;
+        EXPECT_EQ (fresh.getPluginState().getStringParameter ("exp" + juce::String (e) + "S"), "---") << e;
+    }
 }
 
 TEST (XpressPage, DestSwapsTheCurveForTheFourDestinationButtons)
