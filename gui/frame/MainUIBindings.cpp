@@ -24,6 +24,14 @@ const FilterBinding filter1Knobs[] = { { "fDr", 22 }, { "cut", 23 }, { "fRes", 2
                                        { "fAtt", 28 }, { "fHol", 29 }, { "fDecay", 30 }, { "fSus", 31 }, { "fRel", 32 } };
 const FilterBinding filter2Knobs[] = { { "fDr2", 33 }, { "cut2", 34 }, { "fRes2", 35 }, { "fTra2", 36 }, { "f2EAm", 37 },
                                        { "f2Att", 39 }, { "f2Hol", 40 }, { "f2Decay", 41 }, { "f2Sus", 42 }, { "f2Rel", 43 } };
+
+/** A name longer than its box shows from its start, as the preset and sample names do. The
+    box shows the part around its caret, which typing and setText leave at the end: that
+    would show the name's end with its first visible letter cut. */
+void showNameFromStart (juce::TextEditor& box)
+{
+    box.setCaretPosition (0);
+}
 } // namespace
 
 const char* const MainUI::filterDisplayParameters[2][4] = { { "cut", "fRes", "fTyp", "fSl" },
@@ -150,6 +158,8 @@ void MainUI::showMacroNames()
     macro1NameEditor.setText (state->getStringParameter ("m1Na"), false);
     macro2NameEditor.setText (state->getStringParameter ("m2Na"), false);
     macro3NameEditor.setText (state->getStringParameter ("m3Na"), false);
+    for (auto* box : { &macro1NameEditor, &macro2NameEditor, &macro3NameEditor })
+        showNameFromStart (*box);
 }
 
 void MainUI::textEditorReturnKeyPressed (juce::TextEditor& editor)
@@ -161,6 +171,7 @@ void MainUI::textEditorReturnKeyPressed (juce::TextEditor& editor)
     state->setStringParameter ("m" + juce::String (k) + "Na", editor.getText());
     if (auto* macro = state->getParameter ("mac" + juce::String (k)))
         macro->setName (editor.getText());
+    showNameFromStart (editor);
 }
 
 void MainUI::applyPolyphonyRule()

@@ -221,6 +221,51 @@ TEST (MainUI, AHostRestoreShowsTheRestoredPatchsNameAndMacroNames)
     EXPECT_EQ (screen.ui->macro1NameEditor.getText(), "Wobble");
 }
 
+// A macro name longer than its box shows from its start, as the preset and sample names do,
+// after it was typed and Return pressed and when a restore shows it: not its end with the
+// first visible letter cut.
+TEST (MainUI, ALongMacroNameShowsItsStart)
+{
+    // The first letter lies wholly inside the box's text area.
+    auto showsStart = [] (juce::TextEditor& box)
+    { return box.getTextBounds ({ 0, 1 }).getBounds().getX() >= box.getBorder().getLeft(); };
+    const juce::String names[] = { "Brightness Amount", "Filter Cutoff Sweep", "Reverb Size And Mix" };
+
+    {
+        SCOPED_TRACE ("typed, then Return");
+        OpenScreen screen;
+        juce::TextEditor* boxes[] = { &screen.ui->macro1NameEditor, &screen.ui->macro2NameEditor, &screen.ui->macro3NameEditor };
+        for (int k = 0; k < 3; ++k)
+        {
+            auto& box = *boxes[k];
+            box.selectAll();
+            box.insertTextAtCaret (names[k]);
+            ASSERT_FALSE (showsStart (box)) << "the name fits its box: the case shows nothing";
+            EXPECT_TRUE (box.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+            pumpMessages();
+            EXPECT_EQ (screen.state.getStringParameter ("m" + juce::String (k + 1) + "Na"), names[k]);
+            EXPECT_TRUE (showsStart (box)) << k + 1;
+        }
+    }
+    {
+        SCOPED_TRACE ("restored");
+        OpenScreen screen;
+        VardexAudioProcessor saved;
+        for (int k = 0; k < 3; ++k)
+            saved.getPluginState().setStringParameter ("m" + juce::String (k + 1) + "Na", names[k]);
+        juce::MemoryBlock blob;
+        saved.getStateInformation (blob);
+        screen.processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        pumpMessages();
+        juce::TextEditor* boxes[] = { &screen.ui->macro1NameEditor, &screen.ui->macro2NameEditor, &screen.ui->macro3NameEditor };
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ (boxes[k]->getText(), names[k]);
+            EXPECT_TRUE (showsStart (*boxes[k])) << k + 1;
+        }
+    }
+}
+
 TEST (MainUI, FilterTabsMonoAndAnimationSwitch)
 {
     OpenScreen screen;
