@@ -1,13 +1,129 @@
 #include "content/SampleLocation.h"
 #include <cstdlib>
 
+#if JUCE_LINUX
+ #include <cerrno>
+ #include <climits>
+ #include <string>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 namespace
 {
+#if JUCE_LINUX
+/** An open file descriptor, closed when it goes. */
+class Descriptor
+{
+public:
+    explicit Descriptor (int descriptor = -1) noexcept : fd (descriptor) {}
+    ~Descriptor() { reset (-1); }
+    Descriptor (Descriptor&& other) noexcept : fd (other.release()) {}
+    Descriptor& operator= (Descriptor&& other) noexcept
+    {
+        if (this != &other)
+            reset (other.release());
+        return *this;
+    }
+
+    bool isOpen() const noexcept { return fd >= 0; }
+    int get() const noexcept { return fd; }
+
+private:
+    int release() noexcept { const int kept = fd; fd = -1; return kept; }
+    void reset (int descriptor) noexcept
+    {
+        if (fd >= 0)
+            ::close (fd);
+        fd = descriptor;
+    }
+
+    int fd;
+    JUCE_DECLARE_NON_COPYABLE (Descriptor)
+};
+
+/** True when a lookup that failed so shows that nothing at or below the name can be reached
+    (so the caller finds the file missing); any other failure leaves the path unchecked. */
+bool nothingReachable (int error)
+{
+    return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == EACCES || error == ELOOP;
+}
+
+/** The path the kernel gives an open descriptor, empty when it cannot be named (no /proc, or
+    longer than the system names): the same form for the base and for a link's target. */
+std::string pathOf (const Descriptor& descriptor)
+{
+    char name[PATH_MAX];
+    const auto length = ::readlink (("/proc/self/fd/" + std::to_string (descriptor.get())).c_str(), name, sizeof (name));
+    return length > 0 && (size_t) length < sizeof (name) && name[0] == '/' ? std::string (name, (size_t) length) : std::string();
+}
+
+bool isSameOrInside (const std::string& path, const std::string& basePath)
+{
+    if (basePath == "/")
+        return true;
+    return path.compare (0, basePath.size(), basePath) == 0
+           && (path.size() == basePath.size() || path[basePath.size()] == '/');
+}
+
+/** True when no existing part of the path below base leads outside base once symbolic links
+    are followed (a link inside base may point elsewhere inside it), and none is a link that
+    leads nowhere. The walk goes down from base one name at a time relative to an open
+    descriptor of the level above, so each level costs the same however deep it lies, and a
+    path deeper than the system opens as a whole is walked all the same. It ends at the first
+    level that does not exist or is not a folder, since nothing can be below it. Only a link
+    is named as a whole path, to compare its target with base: at most PATH_MAX a link. */
+bool staysInsideAfterLinks (const juce::File& base, const juce::StringArray& components)
+{
+    // The base itself is trusted: links in its own path are followed.
+    Descriptor level (::open (base.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (! level.isOpen())
+        return nothingReachable (errno); // no base yet: nothing below it can be a link
+
+    const auto basePath = pathOf (level);
+
+    for (const auto& component : components)
+    {
+        const char* const name = component.toRawUTF8();
+        struct stat info {};
+        if (::fstatat (level.get(), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return nothingReachable (errno);
+
+        if (S_ISDIR (info.st_mode))
+        {
+            Descriptor below (::openat (level.get(), name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (! below.isOpen())
+                return false; // replaced since it was looked at
+            level = std::move (below);
+            continue;
+        }
+
+        if (! S_ISLNK (info.st_mode))
+            return true; // a file: nothing can be below it
+
+        Descriptor target (::openat (level.get(), name, O_PATH | O_CLOEXEC));
+        if (! target.isOpen())
+            return false; // a link that leads nowhere, or loops
+
+        const auto targetPath = pathOf (target);
+        if (basePath.empty() || targetPath.empty() || ! isSameOrInside (targetPath, basePath))
+            return false;
+
+        if (::fstat (target.get(), &info) != 0)
+            return false;
+        if (! S_ISDIR (info.st_mode))
+            return true;
+        level = std::move (target);
+    }
+    return true;
+}
+#else
 /** The canonical path of file with every symbolic link resolved, empty when that fails
     (a dangling link, a loop, a path that does not exist). */
 juce::String canonicalPath (const juce::File& file)
 {
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+ #if JUCE_MAC || JUCE_BSD
     if (char* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr))
     {
         const auto path = juce::String::fromUTF8 (resolved);
@@ -15,9 +131,9 @@ juce::String canonicalPath (const juce::File& file)
         return path;
     }
     return {};
-#else
+ #else
     return file.exists() ? file.getLinkedTarget().getFullPathName() : juce::String();
-#endif
+ #endif
 }
 
 bool isSameOrInside (const juce::String& path, const juce::String& basePath)
@@ -26,10 +142,9 @@ bool isSameOrInside (const juce::String& path, const juce::String& basePath)
 }
 
 /** True when no existing part of the path below base leads outside base once symbolic
-    links are followed (a link inside base may point elsewhere inside it). The levels are
-    visited from base down and the walk ends at the first that does not exist, since nothing
-    below it can: a path of any depth costs only the levels really on the disk, and those are
-    bounded by the longest path the system resolves. */
+    links are followed (a link inside base may point elsewhere inside it). Where there are no
+    descriptor walks, each existing level's whole path is resolved again, which costs more
+    the deeper it lies; the walk ends at the first level that does not exist. */
 bool staysInsideAfterLinks (const juce::File& base, const juce::StringArray& components)
 {
     const auto realBase = canonicalPath (base);
@@ -56,6 +171,7 @@ bool staysInsideAfterLinks (const juce::File& base, const juce::StringArray& com
     }
     return true;
 }
+#endif
 } // namespace
 
 namespace SampleLocation

@@ -16,7 +16,8 @@ juce::String descrambleText (const juce::String& text, const juce::String& key);
     base with "..", or that leads out of base through a symbolic link (or through a link
     that leads nowhere), gives an empty File (the caller treats it as missing). An empty
     path is base itself. The time it takes grows linearly with the path's length, however
-    many levels it has: only the levels that exist on the disk are looked at. */
+    many levels it has and whether they exist: each existing level is looked at relative
+    to the one above it, and nothing below the first missing level is. */
 juce::File resolveInside (const juce::File& base, const juce::String& relativePath);
 
 /** The components of a stored path, split at either separator, empty ones left out, in one

@@ -366,7 +366,9 @@ juce::File Wavetable::resolveStoredPath (const juce::String& storedPath) const
     if (parts.isEmpty() || parts.contains ("..") || parts.contains ("."))
         return {};
 
-    return SampleLocation::childFile (juce::File (base), parts);
+    // Through the checked resolver, so that a link inside the folder does not lead a stored
+    // table out of it.
+    return SampleLocation::resolveInside (juce::File (base), parts.joinIntoString ("\\"));
 }
 
 bool Wavetable::isInsideFolder (const juce::File& file) const

@@ -101,7 +101,8 @@ public:
 
     /** Resolves a stored path (separators "\" or "/") inside the wave's folder. Returns an
         empty File when the path could leave the folder: an absolute path, a drive letter,
-        or a ".." component. */
+        a ".." component, or a symbolic link inside the folder that leads out of it (or
+        nowhere). */
     juce::File resolveStoredPath (const juce::String& storedPath) const;
 
     /** True when file lies inside the folder (always true while no folder is set). */

@@ -1,6 +1,8 @@
 #include "content/SampleLocation.h"
+#include "support/DeepFolders.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace SampleLocation;
 
@@ -178,6 +180,113 @@ TEST (SampleLocation, DeepPathsAreCheckedForLinksWithinTheDeadline)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     for (const auto& c : cases)
         EXPECT_EQ (SampleLocation::resolveInside (base, c.path) != juce::File(), c.allowed) << c.path.substring (0, 60);
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    EXPECT_LT (seconds, 10.0);
+}
+
+namespace
+{
+double secondsOf (const juce::File& base, const juce::String& path, int calls)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (int i = 0; i < calls; ++i)
+        EXPECT_NE (SampleLocation::resolveInside (base, path), juce::File());
+    return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+}
+
+double bestOfThree (const juce::File& base, const juce::String& path, int calls)
+{
+    return juce::jmin (secondsOf (base, path, calls), secondsOf (base, path, calls), secondsOf (base, path, calls));
+}
+} // namespace
+
+// Resolving takes time in proportion to the number of levels, whether they exist or not. A
+// deadline alone does not show it (a walk with the square of the depth meets one at these
+// depths): four times the levels must take about four times as long (a square gives 16). The
+// existing levels stay under the longest path the system opens even at four times the depth,
+// so a walk that asks the system about each level's whole path is not cut short by that limit
+// and shows its real cost.
+TEST (SampleLocation, ResolvingTakesTimeInProportionToTheLevels)
+{
+    constexpr int existing = 480; // four times as many levels of "a/": 3,840 characters below the base
+    constexpr int missing = 5000;
+    const auto base = vardextest::makeTemporaryFolder ("linear").getChildFile ("Expansions");
+    ASSERT_TRUE (base.getChildFile ("Factory").createDirectory());
+    const vardextest::DeepFolderChain tree (base.getChildFile ("Factory"), "a", 4 * existing);
+    ASSERT_TRUE (tree.isMade());
+
+    const auto levels = [] (int count) { return juce::String::repeatedString ("a\\", count); };
+    struct Case { const char* what; juce::String path, fourTimes; };
+    const Case cases[] = {
+        { "existing levels", "Factory\\" + levels (existing) + "Kick.wav", "Factory\\" + levels (4 * existing) + "Kick.wav" },
+        { "missing levels", "Missing\\" + levels (missing) + "Kick.wav", "Missing\\" + levels (4 * missing) + "Kick.wav" },
+    };
+    for (const auto& c : cases)
+    {
+        // Enough calls that the shorter path takes tens of milliseconds, far above the timer's grain.
+        int calls = 1;
+        while (calls < (1 << 16) && secondsOf (base, c.path, calls) < 0.05)
+            calls *= 2;
+
+        const auto once = bestOfThree (base, c.path, calls);
+        const auto fourTimes = bestOfThree (base, c.fourTimes, calls);
+        EXPECT_LT (fourTimes, 8.0 * once) << c.what << ": " << calls << " calls took " << once
+                                          << " s, with four times the levels " << fourTimes << " s";
+    }
+}
+
+// Links at the bottom of a real tree of folders are found as those near the base are: one that
+// leads out, one that leads nowhere and one that loops are refused, ones that stay inside are
+// followed. A walk that resolved each level's whole path again took about 40 s a path here.
+TEST (SampleLocation, LinksAtTheBottomOfARealDeepTreeAreChecked)
+{
+    const auto base = makeLinkedBase ("deep-real-links");
+    ASSERT_NE (base, juce::File());
+    const vardextest::DeepFolderChain tree (base.getChildFile ("Factory"), "a", 1500);
+    ASSERT_TRUE (tree.isMade());
+
+    const auto outside = base.getParentDirectory().getChildFile ("Outside");
+    const auto nowhere = base.getParentDirectory().getChildFile ("Nowhere");
+    const auto samples = base.getChildFile ("Factory/Samples");
+    ASSERT_TRUE (tree.atBottom ([&] (int bottom)
+    {
+        auto link = [bottom] (const juce::String& target, const char* name)
+        {
+            return ::symlinkat (target.toRawUTF8(), bottom, name) == 0;
+        };
+        const int kick = ::openat (bottom, "Kick.wav", O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        return kick >= 0 && ::close (kick) == 0
+               && link (outside.getFullPathName(), "out")
+               && link (outside.getChildFile ("secret.wav").getFullPathName(), "secret.wav")
+               && link (nowhere.getFullPathName(), "dangling")
+               && link ("loop", "loop")
+               && link (samples.getFullPathName(), "in")
+               && link ("../..", "up");
+    }));
+
+    const auto deep = "Factory\\" + tree.storedLevels();
+    struct Case { const char* leaf; bool allowed; };
+    const Case cases[] = {
+        { "out", false },
+        { "out\\secret.wav", false },
+        { "out\\missing\\deeper.wav", false },
+        { "secret.wav", false },
+        { "dangling", false },
+        { "dangling\\new.wav", false },
+        { "loop", false },
+        { "loop\\new.wav", false },
+        { "in", true },                // elsewhere inside the base
+        { "in\\new.wav", true },
+        { "up\\a\\a\\Kick.wav", true }, // two levels up and down again
+        { "Kick.wav", true },
+        { "Kick.wav\\below.wav", true }, // nothing can be below a file
+        { "", true },
+    };
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (const auto& c : cases)
+        EXPECT_EQ (SampleLocation::resolveInside (base, deep + c.leaf) != juce::File(), c.allowed) << c.leaf;
+    EXPECT_EQ (SampleLocation::resolveInside (base, deep + "in\\new.wav"), tree.getBottom().getChildFile ("in/new.wav"));
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
     EXPECT_LT (seconds, 10.0);
 }

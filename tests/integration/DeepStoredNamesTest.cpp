@@ -7,9 +7,12 @@
 #include "effects/reverb/ConvolutionReverb.h"
 #include "effects/reverb/MultiReverb.h"
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
+#include "engine/wavetable/WaveFileFixtures.h"
 #include "support/AudioFixtures.h"
+#include "support/DeepFolders.h"
 #include "support/EditorPages.h"
 #include "support/TestEnvironment.h"
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -331,5 +334,53 @@ TEST (DeepStoredNames, AnOpenEditorShowsADeepPatchWithinTheDeadline)
         });
         editor.reset();
     }
+}
+
+// A sample and a wavetable at the bottom of a tree of folders that really exists (a sound pack
+// may hold one of any depth): the link check once asked the system about each existing level's
+// whole path and resolved it again, which took time with the cube of the depth (about 40 s at
+// this depth) while the restore held the callback lock. 1,500 levels of "a" keep the files'
+// whole paths (about 3,100 characters here) under the longest path the system opens, so they
+// really load.
+TEST (DeepStoredNames, FilesAtTheBottomOfARealDeepTreeAreRestoredWithinTheDeadline)
+{
+    constexpr int realLevels = 1500;
+    constexpr int frames = 4800;
+    const auto content = vardextest::installFactoryContent();
+    const vardextest::DeepFolderChain tree (content.getChildFile ("Expansions/Factory"), "a", realLevels);
+    ASSERT_TRUE (tree.isMade());
+    const auto sample = tree.getBottom().getChildFile ("Kick.wav");
+    const auto table = tree.getBottom().getChildFile ("Deep.wt");
+    ASSERT_LT (table.getChildFile ("2.wav").getFullPathName().getNumBytesAsUTF8(), (size_t) PATH_MAX);
+    ASSERT_TRUE (vardextest::writeSampleFile (sample, 2, frames, 48000.0));
+    ASSERT_TRUE (table.createDirectory());
+    for (int harmonic : { 1, 2 })
+        ASSERT_TRUE (vardextest::writeWave (table.getChildFile (juce::String (harmonic) + ".wav"),
+                                            vardextest::sineCycle (2048, harmonic)));
+
+    VardexAudioProcessor source;
+    auto xml = source.getPluginState().createXml();
+    xml->setAttribute ("sampLoc", "Factory\\" + tree.storedLevels() + "Kick.wav");
+    xml->setAttribute ("samNa", "Kick");
+    xml->setAttribute ("o1Tab", "Factory\\" + tree.storedLevels() + "Deep.wt");
+    const auto blob = blobOf (*xml);
+
+    VardexAudioProcessor processor;
+    processor.setNonRealtime (true);
+    processor.prepareToPlay (48000.0, 512);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    const auto seconds = secondsSince (start);
+    EXPECT_LT (seconds, deadlineSeconds) << "the restore took " << seconds << " s";
+
+    auto& loaded = processor.getSampleSource();
+    EXPECT_TRUE (loaded.waitForLoads (10000));
+    ASSERT_NE (loaded.sample, nullptr) << "the sample at the bottom is loaded";
+    EXPECT_EQ (loaded.path, sample.getFullPathName());
+    EXPECT_EQ (loaded.length, frames);
+
+    const auto* wave = processor.getPluginState().getWavetable ("o1Tab");
+    EXPECT_EQ (wave->getDisplayName(), "Deep");
+    EXPECT_EQ (wave->getNumFrames(), 2);
 }
 } // namespace DeepStoredNamesTests

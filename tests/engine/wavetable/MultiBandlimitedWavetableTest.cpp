@@ -214,6 +214,8 @@ TEST_F (MultiWavetableTest, StoredPathsFromPresetsLoadOnlyInsideTheFolder)
     makeTable ("Foo", { 1 });
     auto outside = expansions.getParentDirectory().getChildFile ("Secret.wt");
     vardextest::writeWave (outside.getChildFile ("1.wav"), vardextest::sineCycle (2048, 5));
+    // A link inside the folder that leads out of it is no way out either.
+    ASSERT_TRUE (outside.createSymbolicLink (expansions.getChildFile ("Pack/Wavetables/Linked.wt"), true));
 
     table.loadFromStoredPath ("Pack\\Wavetables\\Foo.wt", true);
     ASSERT_TRUE (waitForLoad (table));
@@ -227,6 +229,7 @@ TEST_F (MultiWavetableTest, StoredPathsFromPresetsLoadOnlyInsideTheFolder)
         { outside.getFullPathName(), "Secret-MISSING" },
         { "C:\\Vardex\\Secret.wt", "Secret-MISSING" },
         { "Pack\\Wavetables\\Nothing.wt", "Nothing-MISSING" },
+        { "Pack\\Wavetables\\Linked.wt", "Linked-MISSING" },
     };
     for (const auto& c : cases)
     {
