@@ -223,7 +223,9 @@ TEST (MainUIAmpEnvelope, DraggingAPointTurnsItsKnobsAsAGestureTheHostHears)
         pumpMessages();
         expectAllAgree ("after the release");
         if (c.heldAt > 0.0f)
+        {
             EXPECT_EQ (shape.getTime (c.point), c.heldAt) << "the drag went past the knob's limit and stays at it";
+        }
 
         // The moved parameters changed, each inside its own begin and end; the others are
         // untouched and silent.
