@@ -85,8 +85,7 @@ void startDetached (const juce::StringArray& arguments, Finished finished)
     // through the child's exit status). Its output goes nowhere, as the host's terminal is
     // no place for it.
     std::vector<char*> argv;
-    juce::StringArray owned (arguments);
-    for (auto& a : owned)
+    for (auto& a : arguments)
         argv.push_back (const_cast<char*> (a.toRawUTF8()));
     argv.push_back (nullptr);
 
@@ -97,7 +96,7 @@ void startDetached (const juce::StringArray& arguments, Finished finished)
     posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
     pid_t pid = 0;
-    const int spawned = owned.isEmpty() ? ENOENT : posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = arguments.isEmpty() ? ENOENT : posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy (&actions);
 
     if (spawned != 0)

@@ -1,5 +1,6 @@
 #include "engine/modulation/ModulationMatrix.h"
 #include "engine/modulation/ModulationNames.h"
+#include "core/ProcessingHold.h"
 
 namespace calvet
 {
@@ -121,7 +122,7 @@ void ModulationMatrix::rebuildRoutes()
 {
     // A counted hold: a caller's own (a polyphony change, a state load) keeps the audio
     // callback out after this one ends.
-    state.suspendProcessing (true);
+    const calvet::ScopedProcessingHold processingHeld (state.getProcessor());
 
     const juce::ScopedLock sl (state.getLock());
     clearRoutes();
@@ -136,8 +137,6 @@ void ModulationMatrix::rebuildRoutes()
             allocateBuffer (row->destinationIndex);
         }
     }
-
-    state.suspendProcessing (false);
 }
 
 //==============================================================================

@@ -1,6 +1,5 @@
 #include "engine/modulation/ModulationMatrixState.h"
 #include "core/NumberText.h"
-#include "core/ProcessingHold.h"
 
 #include <cmath>
 
@@ -34,14 +33,6 @@ ModulationMatrixState::ModulationMatrixState (juce::StringArray sources, juce::S
 const juce::CriticalSection& ModulationMatrixState::getLock() const noexcept
 {
     return processor != nullptr ? processor->getCallbackLock() : ownLock;
-}
-
-void ModulationMatrixState::suspendProcessing (bool shouldBeSuspended)
-{
-    if (shouldBeSuspended)
-        calvet::holdProcessing (processor);
-    else
-        calvet::releaseProcessing (processor);
 }
 
 void ModulationMatrixState::addListener (Listener* listener)

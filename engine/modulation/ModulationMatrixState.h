@@ -67,9 +67,6 @@ public:
     void setProcessor (juce::AudioProcessor* newProcessor) noexcept { processor = newProcessor; }
     juce::AudioProcessor* getProcessor() const noexcept { return processor; }
     const juce::CriticalSection& getLock() const noexcept;
-    /** Takes or releases one counted hold on the processor's audio callback (see
-        calvet::holdProcessing; no-op without a processor). */
-    void suspendProcessing (bool shouldBeSuspended);
 
     void addListener (Listener*);
     void removeListener (Listener*);
