@@ -3,7 +3,8 @@
 # own scanner, a Lua session tool creates a session with a MIDI track playing a chord into the
 # plug-in and a host-side Cutoff change, saves it, and Ardour's export tool loads and exports
 # it in fresh processes. The exports must hold the chord's pitches, be finite and audible, be
-# identical from run to run, and the Cutoff change must survive the reload.
+# identical from run to run (from the chord's onset on: Ardour can move a whole export by a few
+# samples), and the Cutoff change must survive the reload.
 #
 # Usage: scripts/test-daw.sh [--asan] [RUNS]   (load-and-export runs, 3 by default; 50 to hunt
 # crashes). The plug-in starts with no content folder, as right after a fresh install.
@@ -48,6 +49,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo_cmd apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+# The export comparison itself, on made-up exports, before Ardour makes real ones.
+python3 tests/daw/check_exports_test.py -q 2>&1 | tail -1 | grep -qx OK \
+    || { python3 tests/daw/check_exports_test.py; echo "test-daw: the export comparison fails its own cases"; exit 1; }
 
 work="$(mktemp -d)"
 # The work folder stays for a look when the test fails (VARDEX_DAW_KEEP=1 keeps it always).

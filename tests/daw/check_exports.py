@@ -1,6 +1,12 @@
 #!/usr/bin/env python3
 """Checks the DAW test's exports: finite, audible, the chord's pitches, and identical runs.
 
+Ardour sometimes places a track's timeline a few samples apart from one process to the next
+(its output latency is settled while the export starts: 16 samples apart has been seen), so
+the chord can start a little earlier or later in one export. Each export is compared with the
+first from its own chord onset on: the plug-in's sound must be the same sample for sample, and
+the onset may move only by that small amount.
+
 Usage: check_exports.py FIRST.wav OTHER.wav [...]"""
 import array
 import math
@@ -8,6 +14,9 @@ import sys
 import wave
 
 CHORD_HZ = [440.0 * 2 ** ((n - 69) / 12) for n in (48, 55, 60, 64)]
+CHORD_START_S = 0.1
+QUIET = 2.0 / 32768.0  # two steps of 16-bit PCM
+MOST_HOST_SHIFT = 1024  # samples: more than any latency Ardour settles on here
 
 
 def read_left(path):
@@ -17,6 +26,33 @@ def read_left(path):
         rate, channels, frames = w.getframerate(), w.getnchannels(), w.getnframes()
         data = array.array("h", w.readframes(frames))
     return rate, [v / 32768.0 for v in data[::channels]]
+
+
+def onset(samples):
+    """The first sample above two steps of 16-bit PCM, or None for a silent export."""
+    return next((i for i, x in enumerate(samples) if abs(x) > QUIET), None)
+
+
+def compare(first, other):
+    """How other differs from first once both are lined up at their chord onsets: None where
+    they agree, else a description."""
+    a, b = onset(first), onset(other)
+    if b is None:
+        return "is silent"
+    shift = b - a
+    if abs(shift) > MOST_HOST_SHIFT:
+        return f"starts its chord {shift} samples away from the first (at {b}, the first at {a})"
+    # other[i + shift] is first[i]; what moves past either end must be silence in both.
+    lined_up = [(first[i], other[i + shift]) for i in range(max(0, -shift), min(len(first), len(other) - shift))]
+    outside = first[:max(0, -shift)] + first[len(other) - shift:] + other[:max(0, shift)] + other[len(first) + shift:]
+    worst = max((abs(x - y) for x, y in lined_up), default=0.0)
+    if worst > QUIET:
+        at = next(i for i, (x, y) in enumerate(lined_up) if abs(x - y) > QUIET) + max(0, -shift)
+        where = f", lined up {shift} samples apart" if shift else ""
+        return f"differs by up to {worst:.5f}{where}, first at sample {at}"
+    if any(abs(x) > QUIET for x in outside):
+        return f"holds sound that lining the chords up ({shift} samples apart) leaves out"
+    return None
 
 
 def power(samples, rate, hz):
@@ -36,6 +72,9 @@ def main():
     if not paths:
         sys.exit(__doc__)
     rate, first = read_left(paths[0])
+    start = onset(first)
+    if start is None or abs(start - int(CHORD_START_S * rate)) > MOST_HOST_SHIFT:
+        sys.exit(f"{paths[0]}: the chord does not start near {CHORD_START_S} s (first sound at sample {start})")
     held = first[int(0.25 * rate): int(1.75 * rate)]
     rms = math.sqrt(sum(x * x for x in held) / len(held))
     if not all(math.isfinite(x) for x in first):
@@ -53,10 +92,9 @@ def main():
         if other_rate != rate or len(other) != len(first):
             differing.append(f"{path}: differs in rate or length from {paths[0]}")
             continue
-        worst = max(abs(a - b) for a, b in zip(first, other))
-        if worst > 2.0 / 32768.0:
-            at = next(i for i, (a, b) in enumerate(zip(first, other)) if abs(a - b) > 2.0 / 32768.0)
-            differing.append(f"{path}: differs from {paths[0]} by up to {worst:.5f}, first at sample {at}")
+        difference = compare(first, other)
+        if difference is not None:
+            differing.append(f"{path}: {difference} (against {paths[0]})")
     if differing:
         sys.exit("\n".join(differing))
     print(f"exports agree: held-chord RMS {rms:.3f}, partials at " + ", ".join(f"{hz:.1f}" for hz in CHORD_HZ) + " Hz")
