@@ -144,7 +144,7 @@ struct PointerDriver::Connection
 
     static bool isButtonDown (const PointerState& state, int button)
     {
-        return (state.buttonMask & (Button1Mask << (button - 1))) != 0;
+        return (state.buttonMask & ((unsigned int) Button1Mask << (unsigned int) (button - 1))) != 0;
     }
 
     Display* display = nullptr;
