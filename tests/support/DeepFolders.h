@@ -82,17 +82,8 @@ public:
     ~DeepFolderChain()
     {
         // Down to the bottom, then up through "..", removing each level from its parent.
-        int folder = ::open (parent.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         int reached = 0;
-        while (folder >= 0 && reached < made)
-        {
-            const int next = ::openat (folder, level.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (next < 0)
-                break;
-            ::close (folder);
-            folder = next;
-            ++reached;
-        }
+        int folder = openDown (reached);
         if (folder < 0)
             return;
 
@@ -125,21 +116,35 @@ public:
         "at" calls; its result, or false when the bottom cannot be opened. */
     bool atBottom (const std::function<bool (int)>& make) const
     {
-        int folder = ::open (parent.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        for (int i = 0; folder >= 0 && i < made; ++i)
-        {
-            const int next = ::openat (folder, level.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            ::close (folder);
-            folder = next;
-        }
+        int reached = 0;
+        const int folder = openDown (reached);
         if (folder < 0)
             return false;
-        const bool result = made == depth && make (folder);
+        const bool result = reached == depth && make (folder);
         ::close (folder);
         return result;
     }
 
 private:
+    /** Opens the chain's levels one below the other from parentFolder, as far as they were
+        made and can be opened; returns the deepest one opened (-1 when not even parentFolder
+        opens) and how many levels down it lies. */
+    int openDown (int& reached) const
+    {
+        reached = 0;
+        int folder = ::open (parent.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        while (folder >= 0 && reached < made)
+        {
+            const int next = ::openat (folder, level.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (next < 0)
+                break;
+            ::close (folder);
+            folder = next;
+            ++reached;
+        }
+        return folder;
+    }
+
     juce::File parent;
     juce::String level;
     int depth = 0;
