@@ -104,6 +104,31 @@ juce::String EnvelopeGeometry::getTimeLabel (int i) const
 }
 
 //==============================================================================
+void PointGrab::start (const EnvelopeGeometry& g, int point, float x, float y) noexcept
+{
+    pointerX = x + g.scrollOffset;
+    pointerY = y;
+    duration = g.envelope != nullptr ? g.envelope->getTime (point) : 0.0f;
+    level = g.envelope != nullptr ? g.envelope->getAmp (point) : 0.0f;
+}
+
+float PointGrab::durationAt (const EnvelopeGeometry& g, float x) const noexcept
+{
+    if (g.pixelsPerUnit <= 0.0f)
+        return duration;
+
+    return duration + (x + g.scrollOffset - pointerX) / g.pixelsPerUnit;
+}
+
+float PointGrab::levelAt (const EnvelopeGeometry& g, float y) const noexcept
+{
+    if (g.drawingHeight <= 0.0f)
+        return level;
+
+    return juce::jlimit (0.0f, 1.0f, level - (y - pointerY) / g.drawingHeight);
+}
+
+//==============================================================================
 void appendEnvelopeSegment (juce::Path& path, juce::Point<float> start, juce::Point<float> end, int curveType, float curve)
 {
     const float w = end.x - start.x;

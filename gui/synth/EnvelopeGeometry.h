@@ -69,6 +69,25 @@ juce::Path makeEnvelopeSegmentPath (juce::Point<float> start, juce::Point<float>
 /** Appends the segment's lines to path, which must already hold a sub-path at start. */
 void appendEnvelopeSegment (juce::Path& path, juce::Point<float> start, juce::Point<float> end, int curveType, float curve);
 
+/** What a press on a point keeps for the drag that follows. The drag moves the point by the
+    pointer's travel since the press, so the point keeps the offset to the pointer that the
+    press gave it, wherever on its dot the press landed: a move straight up or down leaves
+    its time as it was, a move straight across leaves its level. */
+struct PointGrab
+{
+    float pointerX = 0.0f;   // the press on the time axis: its x plus the scroll at that moment
+    float pointerY = 0.0f;
+    float duration = 0.0f;   // the point's stage duration at the press
+    float level = 0.0f;      // the point's level at the press
+
+    void start (const EnvelopeGeometry&, int point, float x, float y) noexcept;
+    /** The point's duration with the pointer at x (a scroll since the press counts as travel);
+        negative when the pointer went back by more than the duration. */
+    float durationAt (const EnvelopeGeometry&, float x) const noexcept;
+    /** The point's level with the pointer at y, kept within 0..1. */
+    float levelAt (const EnvelopeGeometry&, float y) const noexcept;
+};
+
 /** Where an envelope display draws its play marker, from the stage and elapsed time the
     envelope publishes for its most recent voice. */
 struct PlayMarker

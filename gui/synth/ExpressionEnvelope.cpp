@@ -183,6 +183,14 @@ void ExpressionEnvelope::mouseDown (const juce::MouseEvent& e)
             handleY = pointTop (hoveredSegment) + (pointTop (hoveredSegment + 1) - pointTop (hoveredSegment))
                                                       * (1.0f - shape->getCurve (hoveredSegment)) + offset;
     }
+    // Whichever point a drag from this press moves, it moves from where it is now.
+    if (hoveredPoint != -1)
+    {
+        pressX = x;
+        pressY = y;
+        pressTime = shape->getTime (hoveredPoint);
+        pressAmp = shape->getAmp (hoveredPoint);
+    }
     lastY = y;
     repaint();
 }
@@ -197,17 +205,22 @@ void ExpressionEnvelope::mouseDrag (const juce::MouseEvent& e)
 
     if (hoveredPoint != -1)
     {
+        // The point follows the pointer's travel since the press, not the pointer itself: the
+        // press can land anywhere on the disc, whose top centre is the point's position.
         const int p = hoveredPoint;
-        if (p > 0 && p < n - 1)
+        if (p > 0 && p < n - 1 && xScale > 0.0f)
         {
-            const float limitedX = juce::jlimit (pointX (p - 1), pointX (p + 1), x);
-            shape->setTime (p, (limitedX - offset) / xScale);
+            const float time = pressTime + (x - pressX) / xScale;
+            shape->setTime (p, juce::jlimit (shape->getTime (p - 1), shape->getTime (p + 1), time));
             shape->sendChangeMessage();
         }
-        const float limitedY = juce::jlimit (0.0f, lowestDragY, y);
-        shape->setAmp (p, 1.0f - limitedY / yScale);
+        if (yScale > 0.0f)
+        {
+            const float lowest = 1.0f - lowestDragY / yScale;
+            shape->setAmp (p, juce::jlimit (lowest, 1.0f, pressAmp - (y - pressY) / yScale));
+        }
         shape->sendChangeMessage();
-        lastY = limitedY;
+        lastY = juce::jlimit (0.0f, lowestDragY, y);
     }
     else if (hoveredSegment != -1)
     {

@@ -67,6 +67,9 @@ private:
     int expressionNumber = 1;
     int hoveredSegment = -1, hoveredPoint = -1;
     float handleY = 0.0f, lastY = 0.0f;
+    // The press on a point and the point's time and level then: a drag moves the point by the
+    // pointer's travel since the press.
+    float pressX = 0.0f, pressY = 0.0f, pressTime = 0.0f, pressAmp = 0.0f;
     float dotX = 0.0f, dotY = 0.0f, lastInput = 0.0f;
     float xScale = 1.0f, yScale = 1.0f, lowestDragY = 0.0f;
 

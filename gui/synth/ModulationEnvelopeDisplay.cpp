@@ -333,12 +333,6 @@ int ModulationEnvelopeDisplay::pointerPressed (int x, int y, bool leftButton, bo
     {
         activePoint = hitPoint;
 
-        if (activePoint >= 0)
-        {
-            pressPointX = geometry.getPointX (activePoint);
-            pressPointY = geometry.getPointY (activePoint);
-        }
-
         hoverSegment = geometry.getSegmentAt (fx);
 
         if (activePoint < 0 && hoverSegment + 1 < env->getNumPoints())
@@ -347,6 +341,11 @@ int ModulationEnvelopeDisplay::pointerPressed (int x, int y, bool leftButton, bo
             handleY = (y1 - y0) * (1.0f - env->getCurve (hoverSegment)) + topMargin + y0;
         }
     }
+
+    // Whichever point a drag from this press moves (the one pressed, or the one the pointer
+    // rested on before a double click), it moves from where it is now.
+    if (activePoint >= 0)
+        grab.start (geometry, activePoint, fx, fy);
 
     lastMouseX = fx - scrollOffset;
     lastMouseY = fy;
@@ -370,20 +369,26 @@ void ModulationEnvelopeDisplay::pointerDragged (int x, int y)
         const bool movedX = std::abs (fx - lastMouseX) >= 1.0f;
         const bool movedY = std::abs (fy - lastMouseY) >= 1.0f;
 
+        // The point follows the pointer's travel since the press, not the pointer itself, in
+        // both directions: the press can land anywhere on the dot.
         if (i != 0)
         {
-            // Snapping can round back past the previous point: a duration is never negative.
-            env->setTime (i, juce::jmax (0.0f, geometry.getStageTimeAt (i, juce::jmax (geometry.getPointX (i - 1), fx))));
+            float duration = grab.durationAt (geometry, fx);
+
+            // The grid snaps where the point goes, never before the previous point; snapping
+            // can round back past it, and a duration is never negative.
+            if (geometry.snapToGrid)
+                duration = geometry.getStageTimeAt (i, geometry.getPointX (i - 1)
+                                                           + juce::jmax (0.0f, duration) * geometry.pixelsPerUnit);
+
+            env->setTime (i, juce::jmax (0.0f, duration));
             notifyEnvelope();
             lastMouseX = fx;
         }
 
-        const float clampedY = juce::jlimit (0.0f, drawingHeight, fy);
-        if (drawingHeight > 0.0f)
-            env->setAmp (i, 1.0f - clampedY / drawingHeight);
+        env->setAmp (i, grab.levelAt (geometry, fy));
         notifyEnvelope();
-        pressPointY = clampedY;
-        lastMouseY = clampedY;
+        lastMouseY = juce::jlimit (0.0f, drawingHeight, fy);
 
         if (movedX && i != 0)
         {

@@ -64,7 +64,8 @@ private:
     void drawPoints (juce::Graphics&, juce::Colour accent);
 
     float visibleSpan = 2.0f, scrollOffset = 0.0f;
-    float pressPointX = 0.0f, pressPointY = 0.0f, handleY = 0.0f, lastMouseX = 0.0f, lastMouseY = 0.0f;
+    float handleY = 0.0f, lastMouseX = 0.0f, lastMouseY = 0.0f;
+    PointGrab grab;
     float drawingWidth = 0.0f, drawingHeight = 0.0f;
     float bpm = 120.0f;
     int denominator = 4, numerator = 4;

@@ -253,12 +253,6 @@ int MultiStageEnvelopeDisplay::pointerPressed (int x, int y, bool leftButton, bo
     {
         activePoint = geometry.getPointAt (fx, fy);
 
-        if (activePoint >= 0)
-        {
-            pressPointX = geometry.getPointX (activePoint);
-            pressPointY = geometry.getPointY (activePoint);
-        }
-
         hoverSegment = geometry.getSegmentAt (fx);
 
         if (activePoint < 0 && hoverSegment + 1 < envelope.getNumPoints())
@@ -267,6 +261,11 @@ int MultiStageEnvelopeDisplay::pointerPressed (int x, int y, bool leftButton, bo
             handleY = (y1 - y0) * (1.0f - envelope.getCurve (hoverSegment)) + topMargin + y0;
         }
     }
+
+    // Whichever point a drag from this press moves (the one pressed, or the one the pointer
+    // rested on before a double click), it moves from where it is now.
+    if (activePoint >= 0)
+        grab.start (geometry, activePoint, fx, fy);
 
     lastMouseY = fy;
     refresh();
@@ -283,23 +282,26 @@ void MultiStageEnvelopeDisplay::pointerDragged (int x, int y)
         const int i = activePoint;
         beginPointDrag (i);
 
+        // The point follows the pointer's travel since the press, not the pointer itself: the
+        // press can land anywhere on the dot, whose corner is the point's position.
         if (i != 0 && geometry.pixelsPerUnit > 0.0f)
         {
-            float time = ((float) x - leftMargin + scrollOffset) / geometry.pixelsPerUnit;
+            float duration = grab.durationAt (geometry, (float) x);
 
             if (snapToGrid)
-                time = std::round (time * 16.0f) / 16.0f;
+            {
+                const float previous = geometry.getPointPosition (i - 1);
+                duration = std::round ((previous + duration) * 16.0f) / 16.0f - previous;
+            }
 
-            const float previous = geometry.getPointPosition (i - 1);
-            envelope.setTime (i, juce::jmax (time, previous) - previous);
+            envelope.setTime (i, juce::jmax (0.0f, duration));
             notifyEnvelope();
             valueLabel.setVisible (true);
         }
 
         if (i != 1 && i != 2 && i != n - 1 && drawingHeight > 0.0f)
         {
-            pressPointY = juce::jlimit (0.0f, drawingHeight, pressPointY + fy - lastMouseY);
-            envelope.setAmp (i, 1.0f - pressPointY / drawingHeight);
+            envelope.setAmp (i, grab.levelAt (geometry, fy));
             notifyEnvelope();
             lastMouseY = juce::jlimit (0.0f, drawingHeight, fy);
         }

@@ -65,7 +65,8 @@ private:
     EnvelopeStages& envelope;
     bool simpleMode = false, snapToGrid = false;
     float visibleSpan = 4.0f, scrollOffset = 0.0f, snapDivisions = 16.0f;
-    float pressPointX = 0.0f, pressPointY = 0.0f, handleY = 0.0f, lastMouseY = 0.0f;
+    float handleY = 0.0f, lastMouseY = 0.0f;
+    PointGrab grab;
     float drawingWidth = 0.0f, drawingHeight = 0.0f, leftMargin = 0.0f, topMargin = 2.0f;
     float bpm = 120.0f;
     int denominator = 4, numerator = 4;

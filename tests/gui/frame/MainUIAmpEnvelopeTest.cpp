@@ -3,6 +3,7 @@
 // host's automation each move the point, the parameter and the knob together; a dragged point
 // reaches the host as a gesture of the parameters it moves.
 #include <gtest/gtest.h>
+#include <array>
 #include "core/PluginState.h"
 #include "core/QuixAudioParameter.h"
 #include "core/VardexAudioProcessor.h"
@@ -87,12 +88,6 @@ struct HostEvents : juce::AudioProcessorParameter::Listener
     const juce::StringArray ids;
     juce::StringArray events;
 };
-
-/** The text the display's value label gives a stage time of seconds. */
-juce::String timeReadout (double seconds)
-{
-    return seconds >= 1.0 ? juce::String (seconds, 2) + " sec" : juce::String ((int) (seconds * 1000.0)) + " ms";
-}
 } // namespace
 
 TEST (MainUIAmpEnvelope, TheKnobsShowALongPadsShapeAndBuildingTheScreenMovesNoPoint)
@@ -138,23 +133,30 @@ TEST (MainUIAmpEnvelope, AKnobAndAutomationMoveThePointTheParameterAndTheKnob)
 
 // The display's own pointer handlers, in the order a real drag takes them: the press picks
 // the point, each drag step moves it (the shape tells its listeners first, then the drag's
-// listeners hear of it), the release ends it.
+// listeners hear of it), the release ends it. A press anywhere on a point's dot grabs it
+// where it was pressed: a drag straight up or down leaves its time, knob and parameter alone.
 TEST (MainUIAmpEnvelope, DraggingAPointTurnsItsKnobsAsAGestureTheHostHears)
 {
     struct Case
     {
         const char* name;
         int point;
-        juce::Point<float> move;                // pixels from the point, reached in three steps
+        juce::Point<float> pressOnDot;          // where on the 15 x 15 dot the press lands
+        juce::Point<float> move;                // pixels from the press, reached in three steps
         std::vector<const char*> moved;         // parameters the drag changes
         float heldAt;                           // where a knob's limit keeps the point (0: none)
+        std::array<const char*, 3> readouts;    // the value label after each step
     };
-    // The screen shows 8 s of the shape across the display (its zoom knob at 8).
+    // The screen shows 8 s of the shape across the display (its zoom knob at 8): 44 px a second.
     const Case cases[] = {
-        { "attack", 1, { 24.0f, 0.0f }, { "envAtt" }, 0.0f },
-        { "attack past its knob's 8 s", 1, { 420.0f, 0.0f }, { "envAtt" }, 8.0f },
-        { "decay and sustain", 3, { 18.0f, 20.0f }, { "envDec", "envSus" }, 0.0f },
-        { "release", 4, { -30.0f, 0.0f }, { "envRel" }, 0.0f },
+        { "attack", 1, {}, { 24.0f, 0.0f }, { "envAtt" }, 0.0f, { "1.68 sec", "1.86 sec", "2.05 sec" } },
+        { "attack past its knob's 8 s", 1, {}, { 420.0f, 0.0f }, { "envAtt" }, 8.0f, { "4.68 sec", "7.86 sec", "8.00 sec" } },
+        { "decay and sustain", 3, {}, { 18.0f, 20.0f }, { "envDec", "envSus" }, 0.0f, { "1.14 sec", "1.27 sec", "1.41 sec" } },
+        { "release", 4, {}, { -30.0f, 0.0f }, { "envRel" }, 0.0f, { "3.27 sec", "3.05 sec", "2.82 sec" } },
+        { "sustain straight down from the dot's centre", 3, { 7.0f, 7.0f }, { 0.0f, 21.0f }, { "envSus" }, 0.0f,
+          { "1.00 sec", "1.00 sec", "1.00 sec" } },
+        { "release straight up from the dot's centre", 4, { 7.0f, 7.0f }, { 0.0f, -30.0f }, {}, 0.0f,
+          { "3.50 sec", "3.50 sec", "3.50 sec" } },
     };
 
     for (const auto& c : cases)
@@ -171,7 +173,8 @@ TEST (MainUIAmpEnvelope, DraggingAPointTurnsItsKnobsAsAGestureTheHostHears)
 
         auto& display = ui.ampEnvelopePanel->getDisplay();
         auto& geometry = display.getGeometry();
-        const juce::Point<float> start { geometry.getPointX (c.point), geometry.getPointY (c.point) };
+        const juce::Point<float> start = juce::Point<float> { geometry.getPointX (c.point), geometry.getPointY (c.point) }
+                                         + c.pressOnDot;
         ASSERT_EQ (geometry.getPointAt (start.x, start.y), c.point);
 
         struct Control { const char* id; calvet::EnvelopeStages::StageControl control; juce::Slider* knob; };
@@ -198,16 +201,10 @@ TEST (MainUIAmpEnvelope, DraggingAPointTurnsItsKnobsAsAGestureTheHostHears)
             }
         };
         auto& readout = display.getValueLabel();
-        auto expectReadoutShowsTheKnob = [&] (const juce::String& when)
+        auto expectReadout = [&] (int step)
         {
-            const auto* timeControl = std::find_if (std::begin (controls), std::end (controls), [&] (const Control& control)
-            {
-                return control.control != calvet::EnvelopeStages::sustainControl
-                       && shape.getPointOf (control.control) == c.point;
-            });
-            ASSERT_NE (timeControl, std::end (controls));
-            EXPECT_TRUE (readout.isVisible()) << when;
-            EXPECT_EQ (readout.getText(), timeReadout (timeControl->knob->getValue())) << timeControl->id << " " << when;
+            EXPECT_TRUE (readout.isVisible()) << "at drag step " << step;
+            EXPECT_EQ (readout.getText(), juce::String (c.readouts[(size_t) step - 1])) << "at drag step " << step;
         };
 
         HostEvents host (state);
@@ -217,7 +214,7 @@ TEST (MainUIAmpEnvelope, DraggingAPointTurnsItsKnobsAsAGestureTheHostHears)
             const auto p = start + c.move * ((float) step / 3.0f);
             display.mouseDrag (mouse::at (display, p.x, p.y));
             expectAllAgree ("at drag step " + juce::String (step));
-            expectReadoutShowsTheKnob ("at drag step " + juce::String (step));
+            expectReadout (step);
         }
         display.mouseUp (mouse::at (display, start.x + c.move.x, start.y + c.move.y));
         pumpMessages();

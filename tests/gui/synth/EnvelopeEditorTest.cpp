@@ -1,5 +1,6 @@
 // The main envelope editor: geometry, point editing rules, the panel's knob mapping.
 #include <gtest/gtest.h>
+#include <vector>
 #include "gui/synth/MultiStageEnvelopeComponent.h"
 #include "gui/synth/MouseEvents.h"
 #include "tests/support/GuiTestHelpers.h"
@@ -139,7 +140,7 @@ TEST (MultiStageEnvelopeDisplay, DragRulesForTimesAndLevels)
     f.drag (3, 390, (int) f.y (3));
     EXPECT_GT (f.x (3), f.x (4) - successorGap * 100.0f - 1.0f);
     EXPECT_FLOAT_EQ (env.getTime (4), successorGap);
-    EXPECT_FLOAT_EQ (f.x (4) - f.x (3), successorGap * 100.0f);
+    EXPECT_NEAR (f.x (4) - f.x (3), successorGap * 100.0f, 1.0e-3f);
     f.drag (3, 0, (int) f.y (3));
     EXPECT_FLOAT_EQ (env.getTime (3), 0.0f);
     EXPECT_FLOAT_EQ (f.x (3), f.x (2));
@@ -155,6 +156,56 @@ TEST (MultiStageEnvelopeDisplay, SnappedDragLandsOnSixteenths)
         f.drag (2, x, (int) f.y (2));
         const float position = f.display.getGeometry().getPointPosition (2);
         EXPECT_FLOAT_EQ (position * 16.0f, std::round (position * 16.0f)) << x;
+    }
+}
+
+// A press anywhere on a point's dot grabs the point where it was pressed: the drag moves it
+// by the pointer's travel, so pressing the dot's centre and moving straight up or down
+// leaves its time alone. Through the display's own pointer events: press, drag, release.
+TEST (MultiStageEnvelopeDisplay, AGrabbedPointKeepsItsOffsetToThePointer)
+{
+    struct Case
+    {
+        const char* name;
+        int point;
+        bool snap;
+        std::vector<juce::Point<int>> moves; // drag steps, pixels from the press
+        float time, level;                   // the point's afterwards
+    };
+    // Points at 0, 0.5, 0.75, 1.25 and 2.05 s (x 0, 50, 75, 125, 205); 100 px a second,
+    // 200 px from level 1 to level 0.
+    const Case cases[] = {
+        { "release, straight down", 4, false, { { 0, 10 }, { 0, 30 } }, 0.8f, 0.2f },
+        { "release, 20 px right", 4, false, { { 20, 0 } }, 1.0f, 0.2f },
+        { "release, 20 px left and back", 4, false, { { -20, 0 }, { 0, 0 } }, 0.8f, 0.2f },
+        { "sustain, straight up", 3, false, { { 0, -30 } }, 0.5f, 0.75f },
+        { "sustain, 20 px right", 3, false, { { 20, 0 } }, 0.7f, 0.6f },
+        { "sustain, 20 px left and 20 px down", 3, false, { { -20, 20 } }, 0.3f, 0.5f },
+        { "sustain, up past the top and back", 3, false, { { 0, -150 }, { 0, -30 } }, 0.5f, 0.75f },
+        // Snapping puts the grabbed point (2.05 s) on the nearest sixteenth, not the pointer.
+        { "release, straight down, snapping", 4, true, { { 0, 30 } }, 0.8125f, 0.2f },
+        { "release, 20 px right, snapping", 4, true, { { 20, 0 } }, 1.0f, 0.2f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        DisplayFixture f ({ { 0.0f, 0.0f }, { 0.5f, 1.0f }, { 0.25f, 1.0f }, { 0.5f, 0.6f }, { 0.8f, 0.2f } });
+        f.display.setSnapToGrid (c.snap);
+        auto& display = f.display;
+
+        // The dot is 15 x 15 from the point's corner: its centre pixel is 7 px in.
+        const juce::Point<int> press { (int) f.x (c.point) + 7, (int) f.y (c.point) + 7 };
+        ASSERT_EQ (display.getGeometry().getPointAt ((float) press.x, (float) press.y), c.point);
+
+        display.mouseDown (mouse::at (display, (float) press.x, (float) press.y));
+        for (auto move : c.moves)
+            display.mouseDrag (mouse::at (display, (float) (press.x + move.x), (float) (press.y + move.y)));
+        display.mouseUp (mouse::at (display, (float) (press.x + c.moves.back().x), (float) (press.y + c.moves.back().y)));
+
+        EXPECT_FLOAT_EQ (f.env->getTime (c.point), c.time);
+        EXPECT_FLOAT_EQ (f.env->getAmp (c.point), c.level);
+        EXPECT_FLOAT_EQ (f.env->getTime (c.point - 1), c.point == 4 ? 0.5f : 0.25f) << "the point before stays";
     }
 }
 

@@ -6,6 +6,7 @@
 #include "tests/support/GuiTestHelpers.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <vector>
 
 namespace ExpressionEnvelopeTests
 {
@@ -123,6 +124,43 @@ TEST (ExpressionEnvelope, DraggingMovesPointsWithinTheirNeighboursAndBendsSegmen
     b.drag (100.0f, 140.0f);
     EXPECT_GT (b.shape.getCurve (0), 0.5f);
     EXPECT_NE (b.table (64), before);
+}
+
+// A press anywhere on a point's disc grabs the point where it was pressed: pressing the
+// disc's centre (7.5 px below the point's top) and moving straight across leaves its level,
+// straight up or down its time.
+TEST (ExpressionEnvelope, AGrabbedPointKeepsItsOffsetToThePointer)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<juce::Point<float>> moves; // drag steps, pixels from the press
+        float time, amp;                       // the inner point's afterwards
+    };
+    // The inner point at time 0.5, level 0.5: x 105, top 100; 200 px per unit both ways.
+    const Case cases[] = {
+        { "straight down", { { 0.0f, 10.0f }, { 0.0f, 40.0f } }, 0.5f, 0.3f },
+        { "straight across, 20 px right", { { 20.0f, 0.0f } }, 0.6f, 0.5f },
+        { "20 px left and 20 px up", { { -20.0f, -20.0f } }, 0.4f, 0.6f },
+        { "down past the bottom and back", { { 0.0f, 200.0f }, { 0.0f, 40.0f } }, 0.5f, 0.3f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Editor e;
+        e.press (105.0f, 100.0f, mouse::left(), 2);
+        ASSERT_EQ (e.shape.getNumPoints(), 3);
+
+        const juce::Point<float> press { e.editor.pointX (1), e.editor.pointTop (1) + 7.5f };
+        e.press (press.x, press.y);
+        ASSERT_EQ (e.editor.getHoveredPoint(), 1);
+        for (auto move : c.moves)
+            e.drag (press.x + move.x, press.y + move.y);
+
+        EXPECT_FLOAT_EQ (e.shape.getTime (1), c.time);
+        EXPECT_FLOAT_EQ (e.shape.getAmp (1), c.amp);
+    }
 }
 
 TEST (ExpressionEnvelope, FlatSegmentsNoBandAndStaleIndicesAreHarmless)

@@ -1,6 +1,8 @@
 // The modulation-envelope editor: point editing by mode, the Sync choice, ".modEnv" files.
 #include <gtest/gtest.h>
+#include <vector>
 #include "gui/synth/ModulationEnvelopeComponent.h"
+#include "gui/synth/MouseEvents.h"
 #include "support/TestEnvironment.h"
 
 namespace ModulationEnvelopeEditorTests
@@ -239,12 +241,13 @@ TEST (ModulationEnvelopeDisplay, DraggedPointsFollowTheMouseOrTheSyncGrid)
         p.display().pointerReleased();
     };
 
-    drag (1, 15 + 333, -50); // Free: exactly under the mouse; above the top gives level 1
+    // Each press lands 3 px below the point's top: the point stays 3 px above the pointer.
+    drag (1, 15 + 333, -50); // Free: the point goes where the pointer takes it; above the top gives level 1
     EXPECT_NEAR (p.x (1), 348.0f, 0.01f);
     EXPECT_FLOAT_EQ (p.env->getAmp (1), 1.0f);
     drag (1, 15 + 333, 400); // below the drawing height gives 0
     EXPECT_FLOAT_EQ (p.env->getAmp (1), 0.0f);
-    drag (0, 600, 113); // the first point changes level, never time
+    drag (0, 600, 113 + 3); // the first point changes level, never time
     EXPECT_FLOAT_EQ (p.env->getTime (0), 0.0f);
     EXPECT_NEAR (p.env->getAmp (0), 0.5f, 0.001f);
 
@@ -253,6 +256,52 @@ TEST (ModulationEnvelopeDisplay, DraggedPointsFollowTheMouseOrTheSyncGrid)
     const float bars = p.display().getGeometry().getPointPosition (1);
     EXPECT_FLOAT_EQ (bars * 16.0f, std::round (bars * 16.0f));
     EXPECT_NEAR (bars, 0.6875f, 1.0e-6f);
+}
+
+// A press anywhere on a point's dot grabs the point where it was pressed, in both directions:
+// pressing the dot's centre and moving straight across leaves its level, straight up or down
+// its time. Through the display's own pointer events: press, drag, release.
+TEST (ModulationEnvelopeDisplay, AGrabbedPointKeepsItsOffsetToThePointer)
+{
+    struct Case
+    {
+        const char* name;
+        int syncId;                          // 1 Free, 4 Quarters (sixteenths of a bar)
+        std::vector<juce::Point<int>> moves; // drag steps, pixels from the press
+        float time, level;                   // point 1's afterwards
+    };
+    // Point 1 at half a bar, level 0.5: x 265, top 113; 500 px a bar, 226 px from 1 to 0.
+    const Case cases[] = {
+        { "straight down", 1, { { 0, 10 }, { 0, 40 } }, 0.5f, 0.323009f },
+        { "straight across, 20 px right", 1, { { 20, 0 } }, 0.54f, 0.5f },
+        { "20 px left and back", 1, { { -20, 0 }, { 0, 0 } }, 0.5f, 0.5f },
+        { "up past the top and back", 1, { { 0, -200 }, { 0, -40 } }, 0.5f, 0.676991f },
+        { "straight down, Quarters", 4, { { 0, 40 } }, 0.5f, 0.323009f },
+        { "20 px right, Quarters", 4, { { 20, 0 } }, 0.5625f, 0.5f }, // 0.54 bars, snapped
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Panel p;
+        p.setPoints ({ { 0.0f, 1.0f }, { 0.5f, 0.5f }, { 0.5f, 0.0f } });
+        p.panel.getSyncBox().setSelectedId (c.syncId, juce::sendNotificationSync);
+        auto& display = p.display();
+
+        // The dot is 15 x 15, centred on the point's x, from the point's top down: its centre
+        // pixel is 7 px below the top.
+        const juce::Point<int> press { (int) p.x (1), (int) p.y (1) + 7 };
+        ASSERT_EQ (display.getGeometry().getPointAt ((float) press.x, (float) press.y), 1);
+
+        display.mouseDown (mouse::at (display, (float) press.x, (float) press.y));
+        for (auto move : c.moves)
+            display.mouseDrag (mouse::at (display, (float) (press.x + move.x), (float) (press.y + move.y)));
+        display.mouseUp (mouse::at (display, (float) (press.x + c.moves.back().x), (float) (press.y + c.moves.back().y)));
+
+        EXPECT_NEAR (p.env->getTime (1), c.time, 1.0e-6f);
+        EXPECT_NEAR (p.env->getAmp (1), c.level, 1.0e-6f);
+        EXPECT_FLOAT_EQ (p.env->getTime (2), 0.5f) << "the next point keeps its duration";
+    }
 }
 
 TEST (ModulationEnvelopeDisplay, DraggingPastTheRightEdgeScrollsOnePercentPerEvent)
