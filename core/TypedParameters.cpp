@@ -25,9 +25,12 @@ float MixParameter::getNormalisedForText (const juce::String& text) const
 //==============================================================================
 FrequencyParameter::FrequencyParameter (const juce::String& i, const juce::String& n, float defaultHz, float minHz, float maxHz)
     : QuixAudioParameter (i, n, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f),
-      logMinimum ((double) std::log10 (minHz)), logMaximum ((double) std::log10 (maxHz))
+      logMinimum (std::log10 ((double) minHz)), logMaximum (std::log10 ((double) maxHz))
 {
-    setDefaultValue ((float) (((double) std::log10 (defaultHz) - logMinimum) / (logMaximum - logMinimum)));
+    // The logarithms are taken in double: log10 of a float carries an error of up to half a
+    // float step, which 10^x turns into 0.05 Hz at 180 kHz, so a cutoff at its maximum
+    // would read "179999.95 hz". In double the ends come back as the Hz they were given.
+    setDefaultValue ((float) ((std::log10 ((double) defaultHz) - logMinimum) / (logMaximum - logMinimum)));
 }
 
 float FrequencyParameter::getRealValueFor (float v) const

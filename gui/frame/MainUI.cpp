@@ -458,11 +458,13 @@ void MainUI::applyAccentColour()
 void MainUI::lookAndFeelChanged()
 {
     applyAccentColour();
+    colourMacroNames();
 }
 
 void MainUI::parentHierarchyChanged()
 {
     applyAccentColour();
+    colourMacroNames();
 }
 
 void MainUI::setTooltipsDisabled (bool disabled)

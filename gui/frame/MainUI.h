@@ -247,6 +247,7 @@ private:
     void registerChildren();
     void applyAccentColour();
     void showMacroNames();
+    void colourMacroNames();
     void restoreFilterTab();
     void applySkin (const SkinImages::Images&);
     void refillPresetCombo();

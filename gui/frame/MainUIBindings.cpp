@@ -160,6 +160,18 @@ void MainUI::showMacroNames()
     macro3NameEditor.setText (state->getStringParameter ("m3Na"), false);
     for (auto* box : { &macro1NameEditor, &macro2NameEditor, &macro3NameEditor })
         showNameFromStart (*box);
+    colourMacroNames();
+}
+
+// A text editor colours text with the colour current when the text goes in, and setText
+// leaves a name that did not change as it is: each name would keep the colour of the moment
+// it was last replaced (the default white when the screen was built, the skin's colour when
+// a load changed it). The names are coloured from the look-and-feel as they stand instead,
+// so their colour follows the skin alone.
+void MainUI::colourMacroNames()
+{
+    for (auto* box : { &macro1NameEditor, &macro2NameEditor, &macro3NameEditor })
+        box->applyColourToAllText (box->findColour (juce::TextEditor::textColourId), false);
 }
 
 void MainUI::textEditorReturnKeyPressed (juce::TextEditor& editor)

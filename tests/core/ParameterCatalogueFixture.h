@@ -127,7 +127,7 @@ inline constexpr CatalogueRow parameterCatalogue[] = {
     { 105, "fRel", "Release", "Seconds", 0.0f, 10.0f, 0.0f, 0.5f, 0.1f, "100 ms" },
     { 106, "fEAm", "Env Amount", "Quix", -1.0f, 1.0f, 0.0f, 1.0f, 0.0f, "0.00" },
     { 107, "fDr2", "Overdrive", "Percent", 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, "0.0%" },
-    { 108, "cut2", "Cutoff", "Freq", 0.0f, 1.0f, 0.0f, 1.0f, 180000.0f, "179999.95 hz" },
+    { 108, "cut2", "Cutoff", "Freq", 0.0f, 1.0f, 0.0f, 1.0f, 180000.0f, "180000.00 hz" },
     { 109, "fRes2", "Resonance", "Percent", 0.1f, 1.0f, 0.0f, 0.5f, 0.1f, "0.0%" },
     { 110, "fTra2", "Key Track", "Percent", 0.0f, 1.0f, 0.0f, 1.0f, 0.5f, "50.0%" },
     { 111, "fTyp2", "Type", "List", 0.0f, 24.0f, 1.0f, 1.0f, 1.0f, "Off" },

@@ -89,6 +89,10 @@ TEST (TypedParameters, TextsInTheirOwnUnits)
         { "mix dry", [] { return std::make_unique<MixParameter> ("m", "M", 0.0f); }, false, 0.0f, "100/0" },
         { "frequency min", [] { return std::make_unique<FrequencyParameter> ("f", "F", 50.0f, 30.0f, 21000.0f); }, false, 0.0f, "30.00 hz" },
         { "frequency max", [] { return std::make_unique<FrequencyParameter> ("f", "F", 50.0f, 30.0f, 21000.0f); }, false, 1.0f, "21000.00 hz" },
+        { "filter 1 cutoff max", [] { return std::make_unique<FrequencyParameter> ("f", "F", 18000.0f, 40.0f, 18000.0f); }, false, 1.0f, "18000.00 hz" },
+        { "filter 2 cutoff max", [] { return std::make_unique<FrequencyParameter> ("f", "F", 180000.0f, 40.0f, 180000.0f); }, false, 1.0f, "180000.00 hz" },
+        { "filter 2 cutoff min", [] { return std::make_unique<FrequencyParameter> ("f", "F", 180000.0f, 40.0f, 180000.0f); }, false, 0.0f, "40.00 hz" },
+        { "filter 2 cutoff middle", [] { return std::make_unique<FrequencyParameter> ("f", "F", 180000.0f, 40.0f, 180000.0f); }, false, 0.5f, "2683.28 hz" },
         { "dB floor", [] { return std::make_unique<DecibelsParameter> ("d", "D", -3.0f, -46.0f, 0.0f); }, true, -46.0f, "-INF dB" },
         { "dB above floor", [] { return std::make_unique<DecibelsParameter> ("d", "D", -3.0f, -46.0f, 0.0f); }, true, -45.5f, "-45.50 dB" },
         { "dB zero", [] { return std::make_unique<DecibelsParameter> ("d", "D", -3.0f, -46.0f, 0.0f); }, true, 0.0f, "+0.00 dB" },
@@ -163,6 +167,23 @@ TEST (TypedParameters, FrequencyDefaultIsOnTheLogScale)
     const double expected = (std::log10 (50.0) - std::log10 (30.0)) / (std::log10 (21000.0) - std::log10 (30.0));
     EXPECT_NEAR (f.getDefaultValue(), expected, 1.0e-5);
     EXPECT_EQ (f.getCurrentText(), "50.00 hz");
+
+    // A frequency parameter reads the Hz it was given as its default, at either end of its
+    // range as well as inside it (the two filter cutoffs start at their maximum).
+    struct Case { float defaultHz, minHz, maxHz; float normalised; const char* text; };
+    const Case cases[] = {
+        { 18000.0f, 40.0f, 18000.0f, 1.0f, "18000.00 hz" },
+        { 180000.0f, 40.0f, 180000.0f, 1.0f, "180000.00 hz" },
+        { 40.0f, 40.0f, 180000.0f, 0.0f, "40.00 hz" },
+        { 1000.0f, 30.0f, 21000.0f, 0.53526f, "1000.00 hz" },
+        { 0.2f, 0.1f, 2.0f, 0.23138f, "0.20 hz" },
+    };
+    for (const auto& c : cases)
+    {
+        FrequencyParameter p ("f", "F", c.defaultHz, c.minHz, c.maxHz);
+        EXPECT_NEAR (p.getDefaultValue(), c.normalised, 1.0e-5f) << c.text;
+        EXPECT_EQ (p.getCurrentText(), c.text);
+    }
 }
 
 //==============================================================================

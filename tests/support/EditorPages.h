@@ -16,6 +16,7 @@
 #include "gui/synth/MultiStageEnvelopeComponent.h"
 #include "gui/synth/WavetableEditor.h"
 #include "gui/synth/XpressComponent.h"
+#include "support/GuiTestHelpers.h"
 #include <cxxabi.h>
 #include <atomic>
 #include <cstdlib>
@@ -183,10 +184,11 @@ inline void openEveryPage (MainUI& ui, const std::function<void (const juce::Str
 // What the editor shows, page by page
 
 /** What the user reads off one showing control: a slider's value, a button's text and
-    toggle state, a combo box's, label's or text editor's text, a browser column's rows and
-    selection; a control that is greyed out says so. Keyed by its path from the window: each
-    step is the child's name (its class where it has none) and its place among its siblings.
-    Scroll bars, the window's size and what displays only draw are not recorded. */
+    toggle state, a combo box's or label's text, a text editor's text and the colours it is
+    drawn in, a browser column's rows and selection; a control that is greyed out says so.
+    Keyed by its path from the window: each step is the child's name (its class where it has
+    none) and its place among its siblings. Scroll bars, the window's size and what displays
+    only draw are not recorded. */
 using ShownControls = std::map<juce::String, juce::String>;
 
 struct ShownPage
@@ -245,7 +247,11 @@ inline juce::String shownValueOf (juce::Component& c)
     }
     else if (auto* editor = dynamic_cast<juce::TextEditor*> (&c))
     {
+        // A text editor keeps a colour for each run of its text: the colour it is drawn in
+        // is part of what it shows.
         shown = "text \"" + editor->getText() + "\"";
+        if (editor->getTotalNumChars() > 0)
+            shown << " in " << inkColoursOf (*editor);
     }
 
     if (shown.isNotEmpty() && ! c.isEnabled())

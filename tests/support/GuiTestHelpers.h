@@ -36,6 +36,27 @@ inline juce::Image paintToImage (juce::Component& c, juce::Colour background = j
     return image;
 }
 
+/** The colours c draws its text in, read off c painted alone onto nothing: the colours of its
+    most opaque pixels (the glyphs' cores, where no edge blends), as hex ARGB, sorted and
+    joined by spaces; empty when c draws nothing. For a component whose own background is
+    transparent, such as a text editor whose only ink is its text. */
+inline juce::String inkColoursOf (juce::Component& c)
+{
+    const auto image = paintToImage (c);
+    int mostOpaque = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            mostOpaque = juce::jmax (mostOpaque, (int) image.getPixelAt (x, y).getAlpha());
+    juce::StringArray colours;
+    if (mostOpaque > 0)
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (const auto p = image.getPixelAt (x, y); p.getAlpha() == mostOpaque)
+                    colours.addIfNotAlreadyThere (p.toDisplayString (true));
+    colours.sort (true);
+    return colours.joinIntoString (" ");
+}
+
 /** True when some pixel of area differs from colour by more than tolerance in a channel. */
 inline bool anyPixelDiffers (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 8)
 {

@@ -2,7 +2,11 @@
 // exact file name, at full and half size, the same bytes on every run, and pictures that show
 // what they should (not blank, knobs sweeping the right way, states that differ).
 #include <gtest/gtest.h>
+#include "content/library/SettingsComponent.h"
+#include "content/library/SettingsFiles.h"
+#include "content/library/SkinColours.h"
 #include "gui/frame/MainUILayout.h"
+#include "gui/frame/SkinImages.h"
 #include "support/TestEnvironment.h"
 
 namespace FactorySkinTests
@@ -196,8 +200,9 @@ TEST_F (FactorySkin, IsTheSameOnEveryRunAndKeepsTheUsersFiles)
     EXPECT_EQ (userFile().loadFileAsString(), "the user's own picture");
     EXPECT_TRUE (outputSecond().contains ("1 existing files kept")) << outputSecond();
 
+    // "01 Light" and "Light Skin", each with both sizes and a keyboard
     const auto files = first().findChildFiles (juce::File::findFiles, true, "*.png");
-    EXPECT_EQ (files.size(), (39 * 3 + 9) * 2 + 4);
+    EXPECT_EQ (files.size(), ((39 * 3 + 9) * 2 + 2) * 2);
     for (const auto& file : files)
     {
         const auto twin = second().getChildFile (file.getRelativePathFrom (first()));
@@ -455,6 +460,77 @@ TEST_F (FactorySkin, BackgroundFitsEveryControlOfTheMainScreen)
             }
         }
         EXPECT_GT (checked, 50);
+    }
+}
+
+// Every skin that the settings page's skin menu offers in the installed Factory pack is whole:
+// chosen, it shows its own pictures at both sizes and its own keyboard, every one present, and
+// its own colours, all ten of them. Nothing comes from another skin through a fallback (those
+// are for a skin that is gone) and no colour from the built-in defaults.
+TEST (InstalledFactorySkins, EverySkinTheMenuOffersIsWhole)
+{
+    const auto content = vardextest::installFactoryContent();
+    const auto expansions = content.getChildFile ("Expansions");
+    juce::Array<juce::File> offered;
+    GeneralTab::buildSkinMenu (expansions, {}, offered);
+
+    juce::StringArray factorySkins;
+    for (const auto& skin : offered)
+        if (skin.getParentDirectory() == expansions.getChildFile ("Factory/Skins"))
+            factorySkins.add (skin.getFileName());
+    factorySkins.sort (true);
+    ASSERT_EQ (factorySkins.joinIntoString (", "), "01 Light, Light Skin");
+
+    for (const auto& name : factorySkins)
+    {
+        SCOPED_TRACE (name);
+        const auto skin = expansions.getChildFile ("Factory/Skins").getChildFile (name);
+        const auto chosenPath = "Factory\\Skins\\" + name; // as the menu's choice is saved
+
+        for (const bool highDensity : { true, false })
+        {
+            SCOPED_TRACE (highDensity ? "HD" : "SD");
+            const auto own = skin.getChildFile (highDensity ? "HD" : "SD");
+            const auto folders = SkinImages::resolve (expansions, chosenPath, highDensity);
+            auto path = [&expansions] (const juce::File& f) { return f.getRelativePathFrom (expansions); };
+            EXPECT_EQ (path (folders.skinRoot), path (own));
+            EXPECT_EQ (path (folders.background), path (own.getChildFile ("Background/Background.png")));
+            EXPECT_EQ (path (folders.buttons), path (own.getChildFile ("Buttons")));
+            EXPECT_EQ (path (folders.knobs), path (own.getChildFile ("Knobs")));
+            EXPECT_EQ (path (folders.otherElements), path (own.getChildFile ("Other Elements")));
+            EXPECT_EQ (path (folders.keyboard), path (skin.getChildFile ("Keyboard")));
+
+            const auto images = SkinImages::load (folders);
+            int missing = 0;
+            auto count = [&missing] (const juce::Image& image, const juce::String& what)
+            {
+                if (! image.isValid())
+                {
+                    ++missing;
+                    ADD_FAILURE() << what << " is missing";
+                }
+            };
+            count (images.background, "the background");
+            for (const auto& [target, button] : images.buttons)
+            {
+                count (button.on, target + " pressed");
+                count (button.off, target + " plain");
+                count (button.hover, target + " hover");
+            }
+            EXPECT_EQ (images.buttons.size(), 39u);
+            for (const auto& [strip, image] : images.strips)
+                count (image, "film strip " + juce::String ((int) strip));
+            EXPECT_EQ (images.strips.size(), 7u);
+            count (images.favourite, "the favourite star");
+            count (images.keyboardBackground, "the keyboard");
+            count (images.blackKey, "the black key");
+            EXPECT_EQ (missing, 0);
+        }
+
+        const auto colours = SettingsFiles::loadXmlFile (SettingsFiles::skinSettingsFile (content, chosenPath));
+        ASSERT_NE (colours, nullptr) << "no Skin Settings.txt: the built-in colours would show over the pictures";
+        for (const auto& target : SkinColours::targets())
+            EXPECT_TRUE (colours->hasAttribute (target.attribute)) << target.attribute;
     }
 }
 

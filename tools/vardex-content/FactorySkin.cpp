@@ -172,44 +172,62 @@ static SkinColours factorySkinColours()
 bool writeFactorySkin (const juce::File& contentFolder, juce::String& error, int& filesWritten, int& filesKept)
 {
     const auto skins = contentFolder.getChildFile ("Expansions").getChildFile ("Factory").getChildFile ("Skins");
-    const auto skin = skins.getChildFile ("01 Light");
 
-    // Only missing pictures are drawn, so a second install costs almost nothing.
-    const auto write = [&] (const juce::File& folder, const SkinFile& file, float scale)
+    // "Light Skin" is the folder the main screen takes the keyboard from last, and the name a
+    // settings file without a skin choice gives. The skin menu offers every folder of
+    // "Skins", so it holds the whole factory skin as well: chosen from the menu it shows its
+    // own pictures with its own colours, never its colours over another skin's pictures.
+    const juce::File skinFolders[] = { skins.getChildFile ("01 Light"), skins.getChildFile ("Light Skin") };
+
+    // Only missing pictures are drawn, each once for every folder that lacks it, so a second
+    // install costs almost nothing.
+    const auto write = [&] (const juce::String& folder, const SkinFile& file, float scale)
     {
-        const auto target = folder.getChildFile (file.path);
-        if (target.exists())
+        juce::Array<juce::File> missing;
+        for (const auto& skin : skinFolders)
         {
-            ++filesKept;
-            return true;
+            const auto target = skin.getChildFile (folder).getChildFile (file.path);
+            if (target.exists())
+                ++filesKept;
+            else
+                missing.add (target);
         }
-        return writeNewFile (target, encodePng (file.draw (scale)), error, filesWritten, filesKept);
+        if (missing.isEmpty())
+            return true;
+        const auto png = encodePng (file.draw (scale));
+        for (const auto& target : missing)
+            if (! writeNewFile (target, png, error, filesWritten, filesKept))
+                return false;
+        return true;
     };
 
     for (const auto& file : makeFactorySkinFiles())
-        if (! write (skin.getChildFile ("HD"), file, 1.0f) || ! write (skin.getChildFile ("SD"), file, 0.5f))
+        if (! write ("HD", file, 1.0f) || ! write ("SD", file, 0.5f))
             return false;
 
     for (const auto& file : makeKeyboardFiles())
-        if (! write (skin.getChildFile ("Keyboard"), file, 1.0f) || ! write (skins.getChildFile ("Light Skin/Keyboard"), file, 1.0f))
+        if (! write ("Keyboard", file, 1.0f))
             return false;
 
     // The skin's interface colours. Without this file the editor would fall back to the
     // built-in defaults, whose green accent clashes with the red the pictures are drawn in.
-    const auto colourFile = skin.getChildFile ("Skin Settings.txt");
-    if (colourFile.exists())
+    for (const auto& skin : skinFolders)
     {
-        ++filesKept;
-        return true;
+        const auto colourFile = skin.getChildFile ("Skin Settings.txt");
+        if (colourFile.exists())
+        {
+            ++filesKept;
+            continue;
+        }
+        juce::XmlElement settings ("SkinSettings");
+        factorySkinColours().writeTo (settings);
+        if (! skin.createDirectory() || ! SettingsFiles::writeXmlFile (settings, colourFile))
+        {
+            error = "cannot write " + colourFile.getFullPathName();
+            return false;
+        }
+        ++filesWritten;
     }
-    juce::XmlElement settings ("SkinSettings");
-    factorySkinColours().writeTo (settings);
-    if (! skin.createDirectory() || ! SettingsFiles::writeXmlFile (settings, colourFile))
-    {
-        error = "cannot write " + colourFile.getFullPathName();
-        return false;
-    }
-    ++filesWritten;
     return true;
 }
 }

@@ -23,8 +23,10 @@ std::vector<SkinFile> makeFactorySkinFiles();
 std::vector<SkinFile> makeKeyboardFiles();
 
 /** Writes the factory skin into contentFolder/Expansions/Factory/Skins: "01 Light" with its
-    "HD" and "SD" folders and its "Keyboard" folder, and the keyboard fallback "Light Skin/Keyboard".
-    Files that already exist are kept. Returns false (with a message) when a file cannot be written. */
+    "HD" and "SD" folders, its "Keyboard" folder and its "Skin Settings.txt", and the same whole
+    skin as "Light Skin" (the keyboard fallback folder and the default skin name, which the skin
+    menu offers as well). Files that already exist are kept. Returns false (with a message) when
+    a file cannot be written. */
 bool writeFactorySkin (const juce::File& contentFolder, juce::String& error, int& filesWritten, int& filesKept);
 
 /** Writes 'data' to 'target' through a temporary file unless 'target' exists already. */

@@ -236,6 +236,12 @@ const EdgePatch edgePatches[] = {
     { "Envelope Stages At 8 s", [] (VardexAudioProcessor& p) { everyEnvelopeStageAt (p, 8.0f); } },
     { "Every Wave Drawn", [] (VardexAudioProcessor& p) { vardextest::drawEveryWave (p); } },
     { "Every Matrix Row Routed", [] (VardexAudioProcessor& p) { everyMatrixRowRouted (p); } },
+    // Two names a load replaces and one it leaves as it was: all three look alike afterwards.
+    { "Two Macros Renamed", [] (VardexAudioProcessor& p)
+      {
+          p.getPluginState().setStringParameter ("m1Na", "Growl");
+          p.getPluginState().setStringParameter ("m2Na", "Bite");
+      } },
 };
 
 /** Every factory preset, then the edge patches written as presets of their own. */

@@ -482,6 +482,70 @@ TEST (MainUI, PackButtonFollowsTheAccentColourOutsidePaint)
     editor.setLookAndFeel (nullptr);
 }
 
+// The macro names are drawn in the look-and-feel's text-editor colour (the skin's main colour)
+// whatever their history: names a restore changed, a name it left as it was, and the names of
+// a screen built afresh on the same patch; a new colour announced by the colour page reaches
+// all three.
+TEST (MainUI, MacroNamesTakeTheSkinColourWhateverTheirHistory)
+{
+    juce::LookAndFeel_V4 lookAndFeel;
+    lookAndFeel.setColour (juce::TextEditor::textColourId, juce::Colours::orange);
+
+    /** A screen inside a window that has the look-and-feel, painted once as a window shows it. */
+    struct InWindow
+    {
+        InWindow (MainUI& screen, juce::LookAndFeel& lf) : ui (screen)
+        {
+            window.setLookAndFeel (&lf);
+            window.addAndMakeVisible (ui);
+            vardextest::paintToImage (ui);
+        }
+        ~InWindow()
+        {
+            window.removeChildComponent (&ui);
+            window.setLookAndFeel (nullptr);
+        }
+        /** The colours of the three names, in order. */
+        juce::String inks() const
+        {
+            juce::StringArray result;
+            for (auto* box : { &ui.macro1NameEditor, &ui.macro2NameEditor, &ui.macro3NameEditor })
+                result.add (vardextest::inkColoursOf (*box));
+            return result.joinIntoString (" | ");
+        }
+        MainUI& ui;
+        juce::Component window;
+    };
+
+    VardexAudioProcessor saved;
+    saved.getPluginState().setStringParameter ("m1Na", "Growl");
+    saved.getPluginState().setStringParameter ("m2Na", "Bite"); // "m3Na" stays "Macro 3"
+    juce::MemoryBlock blob;
+    saved.getStateInformation (blob);
+
+    OpenScreen restored;
+    InWindow restoredWindow (*restored.ui, lookAndFeel);
+    restored.processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    pumpMessages();
+    ASSERT_EQ (restored.ui->macro1NameEditor.getText(), "Growl");
+    ASSERT_EQ (restored.ui->macro3NameEditor.getText(), "Macro 3");
+
+    VardexAudioProcessor freshProcessor;
+    freshProcessor.setStateInformation (blob.getData(), (int) blob.getSize());
+    pumpMessages();
+    MainUI fresh (&freshProcessor.getPluginState());
+    fresh.setBounds (0, 0, 2000, 1200);
+    InWindow freshWindow (fresh, lookAndFeel);
+
+    const juce::String orange ("FFFFA500 | FFFFA500 | FFFFA500");
+    EXPECT_EQ (restoredWindow.inks(), orange) << "after a restore into the open screen";
+    EXPECT_EQ (freshWindow.inks(), orange) << "a screen built on the restored patch";
+
+    lookAndFeel.setColour (juce::TextEditor::textColourId, juce::Colours::purple);
+    restored.ui->refreshMacroNames();
+    EXPECT_EQ (restoredWindow.inks(), "FF800080 | FF800080 | FF800080") << "a new main colour";
+}
+
 TEST (MainUI, MacroNameReturnRenamesTheHostParameter)
 {
     OpenScreen screen;

@@ -50,28 +50,34 @@ TEST (XpressPage, SelectorsFollowMpeModeAndKeepTheirChoice)
 
 // A state keeps each input's name beside its curve; the curve is what plays. States saved
 // before the two were kept in step carry "---" beside a curve that an input drives: after a
-// load the name follows the curve, on the page and in the next save.
+// load the name follows the curve, on the page and in the next save. Each case changes
+// expression 5 of a fresh instance's state (the first case nothing at all); the other seven
+// keep what a fresh instance has, a curve no input drives under the name "---".
 TEST (XpressPage, ALoadedNameFollowsTheInputItsCurvePlays)
 {
-    struct Case { const char* storedName; int source; const char* expected; };
+    struct Case { const char* storedName; int source; const char* expected; int expectedSource; };
     const Case cases[] = {
-        { "---", 1, "Velocity" },
-        { "---", 3, "Modulation Wheel" },
-        { "---", 4, "Keyboard Tracking" },
-        { "Velocity", 0, "---" },
-        { "Modulation Wheel", 2, "Pressure (After Touch)" },
-        { "---", 8, "MPE Strike (Note On Velocity)" },
-        { "Velocity", 42, "---" },              // a type no input has: nothing drives the curve
-        { "Keyboard Tracking", 4, "Keyboard Tracking" },
+        { nullptr, -1, "---", 0 },             // a fresh instance's state as it is saved
+        { "---", 1, "Velocity", 1 },
+        { "---", 3, "Modulation Wheel", 3 },
+        { "---", 4, "Keyboard Tracking", 4 },
+        { "Velocity", 0, "---", 0 },
+        { "Modulation Wheel", 2, "Pressure (After Touch)", 2 },
+        { "---", 8, "MPE Strike (Note On Velocity)", 8 },
+        { "Velocity", 42, "---", 42 },          // a type no input has: nothing drives the curve
+        { "Keyboard Tracking", 4, "Keyboard Tracking", 4 },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.storedName) + " beside source " + juce::String (c.source));
+        SCOPED_TRACE (c.storedName == nullptr ? juce::String ("a fresh instance")
+                                              : juce::String (c.storedName) + " beside source " + juce::String (c.source));
         VardexAudioProcessor source;
         auto xml = source.getPluginState().createXml();
-        xml->setAttribute ("exp5S", c.storedName);
-        xml->getChildByName ("ex5Sh")->setAttribute ("Source", c.source);
+        if (c.storedName != nullptr)
+            xml->setAttribute ("exp5S", c.storedName);
+        if (c.source >= 0)
+            xml->getChildByName ("ex5Sh")->setAttribute ("Source", c.source);
 
         for (const bool pageOpenDuringTheLoad : { false, true })
         {
@@ -94,19 +100,18 @@ TEST (XpressPage, ALoadedNameFollowsTheInputItsCurvePlays)
             auto* page = pageOpenDuringTheLoad ? screen->bottomTabs.getXpressPage() : ownPage.get();
             ASSERT_NE (page, nullptr);
 
-            EXPECT_EQ (state.getStringParameter ("exp5S"), c.expected);
-            EXPECT_EQ (page->columns[4].selector.getText(), c.expected);
-            EXPECT_EQ (state.getEnvelopeStages ("ex5Sh")->source.load(), c.source);
-            EXPECT_EQ (state.createXml()->getStringAttribute ("exp5S"), c.expected);
+            const auto saved = state.createXml();
+            for (int e = 1; e <= 8; ++e)
+            {
+                SCOPED_TRACE ("expression " + juce::String (e));
+                const auto name = "exp" + juce::String (e) + "S";
+                const juce::String expected = e == 5 ? c.expected : "---";
+                EXPECT_EQ (state.getEnvelopeStages ("ex" + juce::String (e) + "Sh")->source.load(), e == 5 ? c.expectedSource : 0);
+                EXPECT_EQ (state.getStringParameter (name), expected);
+                EXPECT_EQ (page->columns[(size_t) (e - 1)].selector.getText(), expected);
+                EXPECT_EQ (saved->getStringAttribute (name), expected);
+            }
         }
-    }
-
-    // A fresh instance's names stand for its curves too: none drives any of them.
-    VardexAudioProcessor fresh;
-    for (int e = 1; e <= 8; ++e)
-    {
-        EXPECT_EQ (fresh.getPluginState().getEnvelopeStages ("ex" + juce::String (e) + "Sh")->source.load(), 0) << e;
-        EXPECT_EQ (fresh.getPluginState().getStringParameter ("exp" + juce::String (e) + "S"), "---") << e;
     }
 }
 
