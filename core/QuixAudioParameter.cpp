@@ -372,6 +372,7 @@ void QuixAudioParameter::attachSlider (juce::Slider* s)
     if (auto* previous = slider.getComponent(); previous != nullptr && previous != s)
         previous->removeComponentListener (this);
     slider = s;
+    sliderComponent = s;
     slider->addListener (this);
     slider->addComponentListener (this);
     slider->setName (displayName);
@@ -444,6 +445,7 @@ void QuixAudioParameter::detachControls()
         slider->removeMouseListener (this);
         slider = nullptr;
     }
+    sliderComponent = nullptr;
     if (button != nullptr)
     {
         button->removeListener (this);
@@ -499,8 +501,13 @@ void QuixAudioParameter::endSliderGesture()
 
 void QuixAudioParameter::componentBeingDeleted (juce::Component& component)
 {
-    if (&component == slider.getComponent())
-        endSliderGesture();
+    // Called from ~Component, when the safe pointer already reads null: compare with the
+    // slider as it was attached. A drag held outside the slider (a display turning it) that
+    // outlives it ends here; one the slider itself held has ended on its way out already.
+    if (&component != sliderComponent)
+        return;
+    sliderComponent = nullptr;
+    endSliderGesture();
 }
 
 void QuixAudioParameter::buttonClicked (juce::Button* b)

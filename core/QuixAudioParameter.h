@@ -222,6 +222,10 @@ private:
     // Safe pointers: a panel may delete its control without detaching it first (or another
     // panel may take the parameter over), and a later detach or refresh must not touch it.
     juce::Component::SafePointer<juce::Slider> slider;
+    // The same slider, kept only to recognise it in componentBeingDeleted(): by then its
+    // Slider part is destroyed, so the safe pointer (which casts to Slider) reads null.
+    // Never dereferenced; cleared when the slider is detached or deleted.
+    const juce::Component* sliderComponent = nullptr;
     // A drag of the slider told the host its begin and not yet its end (message thread).
     bool sliderGestureOpen = false;
     juce::Component::SafePointer<juce::Button> button;

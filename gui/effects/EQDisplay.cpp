@@ -1,5 +1,6 @@
 #include "gui/effects/EQDisplay.h"
 #include "gui/frame/CalvetDefaultLookAndFeel.h"
+#include <utility>
 
 EQDisplay::EQDisplay() = default;
 
@@ -128,6 +129,10 @@ void EQDisplay::mouseDown (const juce::MouseEvent& e)
         return;
     const auto p = e.getEventRelativeTo (this).getPosition();
     draggedBand = bandAt (p.x, p.y);
+    if (draggedBand >= 0)
+        for (int i = listeners.size(); --i >= 0;)
+            if (i < listeners.size())
+                listeners.getUnchecked (i)->bandPressed (draggedBand);
 }
 
 void EQDisplay::mouseDrag (const juce::MouseEvent& e)
@@ -146,5 +151,9 @@ void EQDisplay::mouseDrag (const juce::MouseEvent& e)
 
 void EQDisplay::mouseUp (const juce::MouseEvent&)
 {
-    draggedBand = -1;
+    const int released = std::exchange (draggedBand, -1);
+    if (released >= 0)
+        for (int i = listeners.size(); --i >= 0;)
+            if (i < listeners.size())
+                listeners.getUnchecked (i)->bandReleased (released);
 }

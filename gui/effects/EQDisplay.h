@@ -8,7 +8,8 @@
 
     The curve is the magnitude response of the EQ's own filters for the bands it is
     given (EQResponse), so it shows what the EQ does. The owner places the handles and
-    sets the bands; dragging a handle reports the mouse position through the listener. */
+    sets the bands; dragging a handle reports the press, the mouse position at each step
+    and the release through the listener. */
 class EQDisplay : public juce::Component
 {
 public:
@@ -20,6 +21,10 @@ public:
         virtual ~Listener() = default;
         /** x and y: the mouse position as fractions of the display (not below 0). */
         virtual void bandMoved (int band, float x, float y) = 0;
+        /** A left press on a band's handle, before its first move. */
+        virtual void bandPressed (int /*band*/) {}
+        /** The release of the press that picked the band. */
+        virtual void bandReleased (int /*band*/) {}
     };
 
     EQDisplay();

@@ -59,6 +59,8 @@ MultiEQComponent::MultiEQComponent()
 
 MultiEQComponent::~MultiEQComponent()
 {
+    // Closed mid-drag (the editor went): the host still hears the end of each gesture.
+    releaseHandle();
     releaseBindings();
     display.removeMouseListener (this);
     removeMouseListener (&display);
@@ -186,16 +188,65 @@ void MultiEQComponent::parameterChanged (calvet::QuixAudioParameter*)
     updateDisplay();
 }
 
+calvet::Knob& MultiEQComponent::handleKnob (int band, HandleKnob which) const
+{
+    switch (which)
+    {
+        case gainHandleKnob:      return *gainKnobs[band];
+        case bandwidthHandleKnob: return *bandwidthKnobs[band];
+        case frequencyHandleKnob:
+        case numHandleKnobs:      break;
+    }
+    return *frequencyKnobs[band];
+}
+
+void MultiEQComponent::holdHandleKnob (HandleKnob which)
+{
+    auto& gesture = handleGestures[(size_t) which];
+    if (gesture == nullptr && juce::isPositiveAndBelow (heldBand, numBands))
+        gesture = std::make_unique<juce::Slider::ScopedDragNotification> (handleKnob (heldBand, which));
+}
+
+void MultiEQComponent::releaseHandle()
+{
+    heldBand = -1;
+    for (auto& gesture : handleGestures)
+        gesture.reset();
+}
+
+void MultiEQComponent::bandPressed (int band)
+{
+    releaseHandle();
+    if (! juce::isPositiveAndBelow (band, numBands))
+        return;
+
+    // The press begins the gestures of what the drag will move, as grabbing a knob does.
+    heldBand = band;
+    holdHandleKnob (frequencyHandleKnob);
+    holdHandleKnob (isPassBand (band) ? bandwidthHandleKnob : gainHandleKnob);
+}
+
+void MultiEQComponent::bandReleased (int)
+{
+    releaseHandle();
+}
+
 void MultiEQComponent::bandMoved (int band, float x, float y)
 {
     if (! juce::isPositiveAndBelow (band, numBands))
         return;
 
-    frequencyKnobs[band]->setValue (x, juce::sendNotificationAsync);
-    if (isPassBand (band))
-        bandwidthKnobs[band]->setValue (1.0f - y, juce::sendNotificationAsync);
-    else
-        gainKnobs[band]->setValue (24.0f * (1.0f - y) - 12.0f, juce::sendNotificationAsync);
+    const auto level = isPassBand (band) ? bandwidthHandleKnob : gainHandleKnob;
+    // The band's type may have changed since the press (host automation): the knob the
+    // drag now moves joins the gesture before its first value.
+    if (band == heldBand)
+        holdHandleKnob (level);
+
+    // Set at once, so the host hears each value inside the gesture (a posted notification
+    // could land after the release's end) and the handle follows the pointer at each step.
+    handleKnob (band, frequencyHandleKnob).setValue (x, juce::sendNotificationSync);
+    auto& levelKnob = handleKnob (band, level);
+    levelKnob.setValue (level == bandwidthHandleKnob ? 1.0f - y : 24.0f * (1.0f - y) - 12.0f, juce::sendNotificationSync);
 }
 
 juce::PopupMenu MultiEQComponent::buildBandTypeMenu (int band)

@@ -5,6 +5,8 @@
 #include "gui/frame/Knob.h"
 #include "gui/frame/QuixComboBox.h"
 #include "core/QuixAudioParameter.h"
+#include <array>
+#include <memory>
 
 /** The four-band EQ's panel: the response display with a handle per band across the
     top (frequency left to right; gain, or for low- and high-pass bands the bandwidth,
@@ -32,6 +34,8 @@ public:
     void sliderValueChanged (juce::Slider*) override;
     void comboBoxChanged (juce::ComboBox*) override;
     void bandMoved (int band, float x, float y) override;
+    void bandPressed (int band) override;
+    void bandReleased (int band) override;
     void parameterChanged (calvet::QuixAudioParameter*) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
@@ -59,6 +63,15 @@ private:
     int bandType (int band) const;
     double currentSampleRate() const;
 
+    // What a handle's drag moves: its band's frequency and, by the band's type, its gain
+    // or its bandwidth.
+    enum HandleKnob { frequencyHandleKnob = 0, gainHandleKnob, bandwidthHandleKnob, numHandleKnobs };
+    calvet::Knob& handleKnob (int band, HandleKnob which) const;
+    /** Opens the host gesture of the held band's knob, unless it is open already. */
+    void holdHandleKnob (HandleKnob which);
+    /** Ends every gesture the held handle opened (release, a new press, the panel going). */
+    void releaseHandle();
+
     juce::OwnedArray<calvet::Knob> bandwidthKnobs, frequencyKnobs, gainKnobs;
     juce::OwnedArray<calvet::QuixComboBox> typeBoxes;
     juce::OwnedArray<juce::Label> numberLabels, typeLabels, bandwidthLabels;
@@ -66,6 +79,11 @@ private:
     juce::StringArray listenedIds;
     std::unique_ptr<juce::Component> bandMenuAnchor;
     int bandMenusShown = 0;
+    // The band whose handle the left button holds (-1 for none) and, from the press to the
+    // release, a drag of each hidden knob that the handle moves, so the host hears begin,
+    // values, end as for a turned knob.
+    int heldBand = -1;
+    std::array<std::unique_ptr<juce::Slider::ScopedDragNotification>, numHandleKnobs> handleGestures;
 
     void removeBandMenuAnchor();
 };
