@@ -3,8 +3,9 @@
 # own scanner, a Lua session tool creates a session with a MIDI track playing a chord into the
 # plug-in and a host-side Cutoff change, saves it, and Ardour's export tool loads and exports
 # it in fresh processes. The exports must hold the chord's pitches, be finite and audible, be
-# identical from run to run (from the chord's onset on: Ardour can move a whole export by a few
-# samples), and the Cutoff change must survive the reload.
+# identical from run to run (from the chord's onset on: Ardour can move a whole export by 16
+# samples, or by the output latency the session reports), and the Cutoff change must survive
+# the reload.
 #
 # Usage: scripts/test-daw.sh [--asan] [RUNS]   (load-and-export runs, 3 by default; 50 to hunt
 # crashes). The plug-in starts with no content folder, as right after a fresh install.
@@ -121,8 +122,10 @@ session="$work/session"
 cutoff=0.3
 in_ardour 300 ardour7-lua tests/daw/create_session.lua "$session" "$cutoff" > "$work/create.log" 2>&1 || true
 index=$(sed -n 's/^cutoff-index[[:space:]]*//p' "$work/create.log")
+latency=$(sed -n 's/^output-latency[[:space:]]*//p' "$work/create.log")
 new_reports || { echo "test-daw: creating the session reported a fault"; exit 1; }
 [ -n "$index" ] || { cat "$work/create.log"; echo "test-daw: the session was not created"; exit 1; }
+[[ "$latency" =~ ^[0-9]+$ ]] || { cat "$work/create.log"; echo "test-daw: the session reported no output latency"; exit 1; }
 
 # The export covers the session range: four seconds from the start (the chord is held for two
 # from 0.1 s).
@@ -187,6 +190,6 @@ for run in $(seq 1 "$runs"); do
 done
 
 [ ${#exports[@]} -gt 0 ] || { echo "test-daw: no export succeeded"; exit 1; }
-python3 tests/daw/check_exports.py "${exports[@]}"
+python3 tests/daw/check_exports.py --latency "$latency" "${exports[@]}"
 echo "test-daw: $((runs - crashes - unstarted)) passed, $crashes failed ($stalls stalled exports of Ardour retried, $unstarted runs never started)"
 [ "$crashes" -eq 0 ]

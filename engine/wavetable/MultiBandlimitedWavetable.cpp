@@ -17,11 +17,12 @@ int FileNameWithoutExtensionComparator (const juce::File& a, const juce::File& b
 
 namespace
 {
-    /** The folder's frame files in natural order of their names, at most limit of them: the
-        first ones in that order. The listing never holds more than limit + 1 files, however
-        many the folder has; files whose names compare equal keep the order the folder lists
-        them in, as a stable sort of the whole listing would. */
-    juce::Array<juce::File> listFrameFiles (const juce::File& folder, int limit)
+    /** The folder's frame files that isAllowed accepts, in natural order of their names, at
+        most limit of them: the first ones in that order. The listing never holds more than
+        limit + 1 files, however many the folder has; files whose names compare equal keep the
+        order the folder lists them in, as a stable sort of the whole listing would. */
+    juce::Array<juce::File> listFrameFiles (const juce::File& folder, int limit,
+                                            const std::function<bool (const juce::File&)>& isAllowed)
     {
         juce::Array<juce::File> files;
         if (limit <= 0)
@@ -31,6 +32,8 @@ namespace
         {
             const auto file = entry.getFile();
             if (files.size() == limit && FileNameWithoutExtensionComparator (file, files.getLast()) >= 0)
+                continue;
+            if (! isAllowed (file))
                 continue;
 
             // After every file that does not sort after it.
@@ -313,7 +316,10 @@ MultiBandlimitedWavetable::BuildResult MultiBandlimitedWavetable::buildFramesFro
     juce::Array<juce::File> files;
     try
     {
-        files = listFrameFiles (folderToLoad, inputlimits::maxWavetableFrames);
+        // A frame file that is a link leading out of the content folder is no frame of the
+        // table: it is left out, as a stored path leading there is.
+        files = listFrameFiles (folderToLoad, inputlimits::maxWavetableFrames,
+                                [this] (const juce::File& file) { return isInsideFolder (file); });
     }
     catch (const std::bad_alloc&)
     {

@@ -380,7 +380,11 @@ bool Wavetable::isInsideFolder (const juce::File& file) const
     if (SampleLocation::splitStoredPath (file.getFullPathName()).contains (".."))
         return false;
 
-    return SampleLocation::isBelow (juce::File (base), file);
+    // Through the checked resolver, as a stored path goes: a frame file or table folder that
+    // is a link (or lies below one) leading out of the folder is not inside it.
+    const juce::File baseFolder (base);
+    const auto relative = SampleLocation::relativeLocation (baseFolder, file);
+    return relative.isNotEmpty() && SampleLocation::resolveInside (baseFolder, relative) != juce::File();
 }
 
 void Wavetable::setNames (const juce::StringArray& newNames)

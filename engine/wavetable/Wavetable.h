@@ -105,7 +105,8 @@ public:
         nowhere). */
     juce::File resolveStoredPath (const juce::String& storedPath) const;
 
-    /** True when file lies inside the folder (always true while no folder is set). */
+    /** True when file lies inside the folder, also once symbolic links on its way are
+        followed (always true while no folder is set). */
     bool isInsideFolder (const juce::File& file) const;
 
     void setOwner (juce::AudioProcessor* processor) noexcept { owner = processor; }

@@ -56,12 +56,16 @@ public:
     int getCurrentPresetIndex() const;
 
     /** Where "Save" starts: the "Sequencer" folder of the current pack
-        (PluginState::getCurrentPackFolder), made on the first save into a pack without one. */
+        (PluginState::getCurrentPackFolder), made on the first save into a pack without one.
+        When it cannot be made (a file of that name stands there, or the pack cannot be
+        written to), "Save" says why through showAlert and asks for no file. */
     juce::File sequencerFolderOfCurrentPack() const;
     /** Asks for the file to save to, starting in a folder; calls back with it, or not at all
         when cancelled. Unset: the native save dialog. Tests replace it. */
     using SaveFileChooser = std::function<void (const juce::File& startFolder, std::function<void (const juce::File&)> onChosen)>;
     SaveFileChooser chooseSaveFile;
+    /** Tells the user why a save cannot go ahead: a message box; tests replace it. */
+    std::function<void (const juce::String& title, const juce::String& message)> showAlert;
 
     /** One tick of the 100 ms timer: repaints when the running step moved. */
     void timerCallback() override;

@@ -50,3 +50,7 @@ assert (connected (), "the track's outputs never reached the master bus")
 
 Session:save_state ("", false, false, false, false, false)
 print ("cutoff-index", cutoffIndex)
+-- The output latency the session reports: a chord placed by transport position rather than on
+-- the track's timeline would land this much later in an export, the one shift of a whole export
+-- besides Ardour's 16-sample one that the export comparison accepts.
+print ("output-latency", string.format ("%d", math.floor (Session:worst_output_latency ())))

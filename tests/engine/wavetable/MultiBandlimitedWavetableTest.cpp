@@ -216,28 +216,41 @@ TEST_F (MultiWavetableTest, StoredPathsFromPresetsLoadOnlyInsideTheFolder)
     vardextest::writeWave (outside.getChildFile ("1.wav"), vardextest::sineCycle (2048, 5));
     // A link inside the folder that leads out of it is no way out either.
     ASSERT_TRUE (outside.createSymbolicLink (expansions.getChildFile ("Pack/Wavetables/Linked.wt"), true));
+    // Nor is a frame file that is such a link; a frame linked elsewhere inside is read.
+    const auto linkedFrame = makeTable ("LinkedFrame", {});
+    ASSERT_TRUE (outside.getChildFile ("1.wav").createSymbolicLink (linkedFrame.getChildFile ("1.wav"), true));
+    const auto mixed = makeTable ("Mixed", { 2 });
+    ASSERT_TRUE (outside.getChildFile ("1.wav").createSymbolicLink (mixed.getChildFile ("3.wav"), true));
+    const auto shared = expansions.getChildFile ("Pack/Shared/4.wav");
+    ASSERT_TRUE (vardextest::writeWave (shared, vardextest::sineCycle (2048, 4)));
+    ASSERT_TRUE (shared.createSymbolicLink (makeTable ("InsideLink", {}).getChildFile ("4.wav"), true));
 
-    table.loadFromStoredPath ("Pack\\Wavetables\\Foo.wt", true);
-    ASSERT_TRUE (waitForLoad (table));
-    EXPECT_EQ (table.getDisplayName(), "Foo");
-    EXPECT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Foo.wt");
-
-    struct Case { juce::String stored, expectedName; };
+    struct Case { juce::String stored, expectedName; std::vector<int> expectedHarmonics; juce::String expectedPath; };
+    const std::vector<int> foo { 1 };
+    const juce::String fooPath ("Pack\\Wavetables\\Foo.wt");
     const Case cases[] = {
-        { "..\\Secret.wt", "Secret-MISSING" },
-        { "Pack/../../Secret.wt", "Secret-MISSING" },
-        { outside.getFullPathName(), "Secret-MISSING" },
-        { "C:\\Vardex\\Secret.wt", "Secret-MISSING" },
-        { "Pack\\Wavetables\\Nothing.wt", "Nothing-MISSING" },
-        { "Pack\\Wavetables\\Linked.wt", "Linked-MISSING" },
+        { "..\\Secret.wt", "Secret-MISSING", foo, fooPath },
+        { "Pack/../../Secret.wt", "Secret-MISSING", foo, fooPath },
+        { outside.getFullPathName(), "Secret-MISSING", foo, fooPath },
+        { "C:\\Vardex\\Secret.wt", "Secret-MISSING", foo, fooPath },
+        { "Pack\\Wavetables\\Nothing.wt", "Nothing-MISSING", foo, fooPath },
+        { "Pack\\Wavetables\\Linked.wt", "Linked-MISSING", foo, fooPath },
+        { "Pack\\Wavetables\\LinkedFrame.wt", "LinkedFrame-MISSING", foo, fooPath },
+        { "Pack\\Wavetables\\Mixed.wt", "Mixed", { 2 }, "Pack\\Wavetables\\Mixed.wt" },
+        { "Pack\\Wavetables\\InsideLink.wt", "InsideLink", { 4 }, "Pack\\Wavetables\\InsideLink.wt" },
     };
     for (const auto& c : cases)
     {
+        table.loadFromStoredPath (fooPath, true);
+        ASSERT_TRUE (waitForLoad (table));
+        ASSERT_EQ (table.getDisplayName(), "Foo");
+        ASSERT_EQ (table.getRelativePath(), fooPath);
+
         table.loadFromStoredPath (c.stored, true);
         ASSERT_TRUE (waitForLoad (table));
         EXPECT_EQ (table.getDisplayName(), c.expectedName) << c.stored;
-        EXPECT_EQ (frameHarmonics(), (std::vector<int> { 1 })) << c.stored;
-        EXPECT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Foo.wt") << c.stored;
+        EXPECT_EQ (frameHarmonics(), c.expectedHarmonics) << c.stored;
+        EXPECT_EQ (table.getRelativePath(), c.expectedPath) << c.stored;
     }
 }
 

@@ -276,3 +276,51 @@ TEST (StepSequencerUI, SaveInAPackWithoutASequencerFolderMakesTheFolderFirst)
     EXPECT_TRUE (page.getPresetFiles().contains (saved));
     EXPECT_EQ (page.getLoadButton().getButtonText(), "My Groove");
 }
+
+// "Save" where the pack's "Sequencer" folder cannot be made says why, naming the folder, and
+// asks for no file: a chooser given that path would open at what stands there and offer to
+// overwrite it, and a pattern saved anywhere else would not be in the pattern menu.
+TEST (StepSequencerUI, SaveWhereTheSequencerFolderCannotBeMadeSaysWhyAndAsksForNoFile)
+{
+    ASSERT_NE (vardextest::installFactoryContent(), juce::File());
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+
+    struct Case { const char* pack; std::function<void (const juce::File&)> block; };
+    const Case cases[] = {
+        { "Blocked By A File", [] (const juce::File& at) { ASSERT_TRUE (at.replaceWithText ("left by an old save")); } },
+        { "Blocked By A Broken Link", [] (const juce::File& at)
+          { ASSERT_TRUE (at.getSiblingFile ("gone").createSymbolicLink (at, true)); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.pack);
+        const auto pack = state.getPresetFolder().getChildFile (c.pack);
+        ASSERT_TRUE (pack.createDirectory());
+        const auto folder = pack.getChildFile ("Sequencer");
+        c.block (folder);
+        state.setStringParameter ("exp", c.pack);
+
+        StepSequencerUI page;
+        page.attach (&state);
+        page.setSize (880, 600);
+        const auto nameBefore = state.noteGrid.name;
+        int asked = 0;
+        page.chooseSaveFile = [&] (const juce::File&, std::function<void (const juce::File&)>) { ++asked; };
+        juce::StringArray alerts;
+        page.showAlert = [&] (const juce::String& title, const juce::String& message) { alerts.add (title + ": " + message); };
+
+        click (page.getSaveButton());
+
+        EXPECT_EQ (asked, 0);
+        ASSERT_EQ (alerts.size(), 1);
+        EXPECT_TRUE (alerts[0].contains ("\"" + folder.getFullPathName() + "\"")) << alerts[0];
+        EXPECT_TRUE (alerts[0].contains ("could not be made")) << alerts[0];
+        EXPECT_TRUE (alerts[0].contains ("a file named \"Sequencer\" stands in its place")) << alerts[0];
+        EXPECT_FALSE (folder.isDirectory());
+        EXPECT_EQ (state.noteGrid.name, nameBefore);
+        if (folder.existsAsFile())
+            EXPECT_EQ (folder.loadFileAsString(), "left by an old save");
+        pack.deleteRecursively();
+    }
+}
