@@ -1,7 +1,11 @@
 #include "content/SampleLocation.h"
+#include "support/AllocationCounter.h"
 #include "support/DeepFolders.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
+#include <climits>
+#include <ctime>
+#include <vector>
 #include <unistd.h>
 
 using namespace SampleLocation;
@@ -186,52 +190,124 @@ TEST (SampleLocation, DeepPathsAreCheckedForLinksWithinTheDeadline)
 
 namespace
 {
-double secondsOf (const juce::File& base, const juce::String& path, int calls)
+/** The processor time this thread has used, in seconds, the system's work for it included.
+    Unlike the wall clock it leaves out the time the thread waits for a core, so other work
+    on the machine hardly moves it. */
+double threadSeconds()
 {
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    timespec now {};
+    ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+}
+
+double threadSecondsOf (const juce::File& base, const juce::String& path, int calls)
+{
+    const auto start = threadSeconds();
     for (int i = 0; i < calls; ++i)
         EXPECT_NE (SampleLocation::resolveInside (base, path), juce::File());
-    return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    return threadSeconds() - start;
 }
 
-double bestOfThree (const juce::File& base, const juce::String& path, int calls)
+/** folder, made (with its parents) when it is not there yet. */
+juce::File madeFolder (const juce::File& folder)
 {
-    return juce::jmin (secondsOf (base, path, calls), secondsOf (base, path, calls), secondsOf (base, path, calls));
+    folder.createDirectory();
+    return folder;
 }
+
+/** An "Expansions" base whose "Factory" holds a real chain of levels of "a", and paths below
+    it at two depths, the deeper one through 64 times the levels: through the chain's levels
+    and through levels that do not exist. */
+struct LevelsAtTwoDepths
+{
+    static constexpr int factor = 64;
+
+    struct Case { const char* what; juce::String shallow, deep; };
+
+    explicit LevelsAtTwoDepths (int shallowLevels)
+        : shallow (shallowLevels),
+          base (vardextest::makeTemporaryFolder ("levels").getChildFile ("Expansions")),
+          tree (madeFolder (base.getChildFile ("Factory")), "a", factor * shallowLevels)
+    {
+    }
+
+    std::vector<Case> cases() const
+    {
+        const auto levels = [] (const char* top, int count) { return top + juce::String::repeatedString ("a\\", count) + "Kick.wav"; };
+        return { { "existing levels", levels ("Factory\\", shallow), levels ("Factory\\", factor * shallow) },
+                 { "missing levels", levels ("Missing\\", shallow), levels ("Missing\\", factor * shallow) } };
+    }
+
+    const int shallow;
+    const juce::File base;
+    const vardextest::DeepFolderChain tree;
+};
 } // namespace
 
-// Resolving takes time in proportion to the number of levels, whether they exist or not. A
-// deadline alone does not show it (a walk with the square of the depth meets one at these
-// depths): four times the levels must take about four times as long (a square gives 16). The
-// existing levels stay under the longest path the system opens even at four times the depth,
-// so a walk that asks the system about each level's whole path is not cut short by that limit
-// and shows its real cost.
+// Resolving takes time in proportion to the number of levels, whether they exist or not: a
+// level at the bottom of a deep path costs what one of a shallow path does. A deadline alone
+// does not show it (a walk with the square of the depth meets one at these depths), nor does
+// the wall clock on a busy machine: what is compared is the thread's processor time a level,
+// the least of several turns taken in alternation, so other work on the machine changes both
+// sides alike. The deep existing levels stay under the longest path the system opens (1,920
+// levels of "a/": 3,840 characters), so a walk that asks the system about each level's whole
+// path is not cut short by that limit and shows its real cost. A level of the deep path takes
+// 0.8 to 1.2 times the time of one of the shallow path, on a busy machine too; with a status
+// or link lookup of each level's whole path it takes 7.5 to 14 times. The limit, 3, lies
+// halfway between on a logarithmic scale.
 TEST (SampleLocation, ResolvingTakesTimeInProportionToTheLevels)
 {
-    constexpr int existing = 480; // four times as many levels of "a/": 3,840 characters below the base
-    constexpr int missing = 5000;
-    const auto base = vardextest::makeTemporaryFolder ("linear").getChildFile ("Expansions");
-    ASSERT_TRUE (base.getChildFile ("Factory").createDirectory());
-    const vardextest::DeepFolderChain tree (base.getChildFile ("Factory"), "a", 4 * existing);
-    ASSERT_TRUE (tree.isMade());
+    const LevelsAtTwoDepths paths (30);
+    ASSERT_TRUE (paths.tree.isMade());
+    ASSERT_LT (paths.tree.getBottom().getChildFile ("Kick.wav").getFullPathName().getNumBytesAsUTF8(), (size_t) PATH_MAX);
 
-    const auto levels = [] (int count) { return juce::String::repeatedString ("a\\", count); };
-    struct Case { const char* what; juce::String path, fourTimes; };
-    const Case cases[] = {
-        { "existing levels", "Factory\\" + levels (existing) + "Kick.wav", "Factory\\" + levels (4 * existing) + "Kick.wav" },
-        { "missing levels", "Missing\\" + levels (missing) + "Kick.wav", "Missing\\" + levels (4 * missing) + "Kick.wav" },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : paths.cases())
     {
-        // Enough calls that the shorter path takes tens of milliseconds, far above the timer's grain.
+        // Enough calls that the deep path takes 25 ms or more, far above the clock's grain.
         int calls = 1;
-        while (calls < (1 << 16) && secondsOf (base, c.path, calls) < 0.05)
+        while (calls < 256 && threadSecondsOf (paths.base, c.deep, calls) < 0.025)
             calls *= 2;
 
-        const auto once = bestOfThree (base, c.path, calls);
-        const auto fourTimes = bestOfThree (base, c.fourTimes, calls);
-        EXPECT_LT (fourTimes, 8.0 * once) << c.what << ": " << calls << " calls took " << once
-                                          << " s, with four times the levels " << fourTimes << " s";
+        double shallow = 1.0e9, deep = 1.0e9;
+        for (int turn = 0; turn < 4; ++turn)
+        {
+            shallow = juce::jmin (shallow, threadSecondsOf (paths.base, c.shallow, LevelsAtTwoDepths::factor * calls));
+            deep = juce::jmin (deep, threadSecondsOf (paths.base, c.deep, calls));
+        }
+        EXPECT_LT (deep, 3.0 * shallow) << c.what << ": " << LevelsAtTwoDepths::factor * calls << " paths of " << paths.shallow
+                                        << " levels took " << shallow << " s of processor time, " << calls << " of "
+                                        << LevelsAtTwoDepths::factor * paths.shallow << " levels " << deep << " s";
+    }
+}
+
+// What resolving asks the heap for grows in proportion to the number of levels too. A walk
+// that builds each level's whole path again (a juce::File::getChildFile a level) asks for
+// memory with the square of the depth, which the processor time shows less clearly than a
+// call to the system, hidden as it is behind the system's work for each existing level. The
+// bytes are counted, not timed, so the figures are the same on every run, at depths beyond the
+// longest path the system opens too. A level of the deep path asks for as many bytes as one of
+// the shallow path does; with a getChildFile a level it asks for 33 to 37 times as many. The
+// limit, 8 times, lies halfway between 1 and 64 (what the square of the depth gives at most)
+// on a logarithmic scale.
+TEST (SampleLocation, ResolvingAsksForMemoryInProportionToTheLevels)
+{
+    const LevelsAtTwoDepths paths (250);
+    ASSERT_TRUE (paths.tree.isMade());
+
+    const auto bytesOf = [&paths] (const juce::String& path)
+    {
+        vardextest::AllocationCounter counter;
+        EXPECT_NE (SampleLocation::resolveInside (paths.base, path), juce::File());
+        return counter.totalBytes();
+    };
+    for (const auto& c : paths.cases())
+    {
+        const auto shallow = bytesOf (c.shallow);
+        const auto deep = bytesOf (c.deep);
+        ASSERT_GT (shallow, 0u) << "the counter counts nothing in this build";
+        EXPECT_LT (deep, 8 * LevelsAtTwoDepths::factor * shallow) << c.what << ": " << paths.shallow << " levels asked for "
+                                                                  << shallow << " bytes, " << LevelsAtTwoDepths::factor * paths.shallow
+                                                                  << " levels " << deep;
     }
 }
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <utility>
+#include <sys/resource.h>
 
 namespace DeepStoredNamesTests
 {
@@ -152,6 +153,17 @@ double secondsSince (double startMs)
     return (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
 }
 
+/** The processor time, the system's work included, that the children this process has waited
+    for have used, in seconds. Unlike the wall clock it leaves out the time a child waits for a
+    core, which on a busy machine can be most of a whole run of a host. */
+double finishedChildrenSeconds()
+{
+    rusage usage {};
+    ::getrusage (RUSAGE_CHILDREN, &usage);
+    return (double) (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1.0e-6;
+}
+
 /** The other product's data folder, there for the case (so its presets folder is looked
     into) and gone after it. */
 struct OtherProductFolder
@@ -263,7 +275,7 @@ TEST (DeepStoredNames, AStateWithEveryFieldDeepRendersThroughTheVst3AsMissingFil
     {
         const auto out = state.withFileExtension (".wav");
         juce::String output;
-        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto start = finishedChildrenSeconds();
         EXPECT_EQ (vardextest::runProcess ({ VARDEX_RENDER_PATH, "--plugin", VARDEX_VST3_PATH, "--state-in", state.getFullPathName(),
                                              "--notes", "48,60", "--seconds", "1", "--sample-rate", "48000",
                                              "--param", "efRareOn=On", "--param", "efRaverbAlgo=Convolution",
@@ -271,7 +283,7 @@ TEST (DeepStoredNames, AStateWithEveryFieldDeepRendersThroughTheVst3AsMissingFil
                                              "--out", out.getFullPathName() },
                                            output, 120000),
                    0) << output;
-        seconds = secondsSince (start);
+        seconds = finishedChildrenSeconds() - start;
         return vardextest::readWav (out);
     };
 
@@ -279,8 +291,9 @@ TEST (DeepStoredNames, AStateWithEveryFieldDeepRendersThroughTheVst3AsMissingFil
     const auto shallow = render (writeState (1, "shallow"), shallowSeconds);
     const auto deep = render (writeState (levels, "deep"), deepSeconds);
 
-    // The whole run, the host's start and the plug-in's load included.
-    EXPECT_LT (deepSeconds, 3.0 * deadlineSeconds) << "the deep state took " << deepSeconds << " s, a shallow one "
+    // The whole run, the host's start and the plug-in's load included, in the host's processor
+    // time (a host that hangs runs into the run's own timeout instead).
+    EXPECT_LT (deepSeconds, 3.0 * deadlineSeconds) << "the deep state took " << deepSeconds << " s of processor time, a shallow one "
                                                    << shallowSeconds << " s";
     ASSERT_GT (shallow.getNumSamples(), 0);
     ASSERT_GT (shallow.getRMSLevel (0, 0, shallow.getNumSamples()), 1.0e-3f) << "the render is silent";
