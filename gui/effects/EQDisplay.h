@@ -59,6 +59,9 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    /** Kept here: the owner hears the wheel as the display's mouse listener, and passing it
+        up as well would turn a band twice for one step of the wheel. */
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
 
     /** The colour of band k's handle ring and bandwidth knob. */
     static juce::Colour bandColour (juce::Colour accent, int band, bool hover = false);
