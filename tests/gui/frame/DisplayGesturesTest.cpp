@@ -378,6 +378,7 @@ TEST (DisplayGestures, EveryActionThatMovesABoundControlReachesTheHostAsBeginVal
         std::function<void (Rig&)> prepare;         // before the host listens
         std::function<void (Rig&)> act;
         juce::StringArray moved;
+        std::function<void (Rig&)> check = nullptr;   // more to expect afterwards
     };
     const Row rows[] = {
         { "wheel step over an EQ handle", true,
@@ -415,10 +416,26 @@ TEST (DisplayGestures, EveryActionThatMovesABoundControlReachesTheHostAsBeginVal
               click (r.ui->oscAWaveDisplay);
           },
           { "o1Mor" } },
+        // From a position between frames 2 and 3 (tile 2 lit), tile 4 is the only choice.
         { "a frame chosen in the wavetable editor's strip", true,
-          [] (Rig& r) { openWavetableEditor (*r.ui); },
-          [] (Rig& r) { click (*r.ui->wavetableEditor->getStrip().getFrameTile (2)); },
-          { "o1Mor" } },
+          [] (Rig& r)
+          {
+              r.state.getParameter ("o1Mor")->setValue (0.3f);
+              vardextest::dispatchPendingMessages();
+              openWavetableEditor (*r.ui);
+          },
+          [] (Rig& r) { click (*r.ui->wavetableEditor->getStrip().getFrameTile (3)); },
+          { "o1Mor" },
+          [] (Rig& r)
+          {
+              auto& strip = r.ui->wavetableEditor->getStrip();
+              juce::StringArray lit;
+              for (int i = 0; i < strip.getNumFrameTiles(); ++i)
+                  if (strip.getFrameTile (i)->getToggleState())
+                      lit.add (juce::String (i + 1));
+              EXPECT_EQ (lit.joinIntoString (" "), juce::String ("4")) << "tiles lit";
+              EXPECT_EQ (r.state.getParameter ("o1Mor")->getValue(), 0.75f);
+          } },
         { "the shown frame deleted in the wavetable editor's strip", true,
           [] (Rig& r)
           {
@@ -502,6 +519,8 @@ TEST (DisplayGestures, EveryActionThatMovesABoundControlReachesTheHostAsBeginVal
         }
         for (const auto& event : host.events)
             EXPECT_TRUE (row.moved.contains (event.fromFirstOccurrenceOf (" ", false, false))) << "the host heard " << event;
+        if (row.check != nullptr)
+            row.check (rig);
     }
 }
 
