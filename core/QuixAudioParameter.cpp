@@ -5,6 +5,7 @@
 #include "gui/frame/MenuRunner.h"
 #include "gui/frame/PopupDisplayComponent.h"
 #include <cmath>
+#include <optional>
 
 namespace calvet
 {
@@ -586,7 +587,12 @@ void QuixAudioParameter::mouseDown (const juce::MouseEvent& e)
     }
     else if (e.getNumberOfClicks() == 2 && slider != nullptr)
     {
-        slider->setValue (rangeToReal (defaultValue), juce::sendNotificationAsync);
+        // The default arrives at once, inside the drag the press began on the slider (or,
+        // when the slider began none, inside one of its own), as every turn's value does.
+        std::optional<juce::Slider::ScopedDragNotification> ownDrag;
+        if (slider->getThumbBeingDragged() < 0)
+            ownDrag.emplace (*slider);
+        slider->setValue (rangeToReal (defaultValue), juce::sendNotificationSync);
     }
 }
 

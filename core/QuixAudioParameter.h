@@ -115,6 +115,28 @@ public:
         explicit ScopedRenderLock (const QuixAudioParameter& p) noexcept : ScopedOptionalLock (p.getRenderLock()) {}
     };
 
+    /** Holds a host gesture of a parameter for as long as it lives (message thread), so
+        values set meanwhile by a user's action that moves no control of the parameter
+        reach the host between a begin and an end. Does nothing for null, or for a
+        parameter no processor holds. */
+    struct ScopedChangeGesture
+    {
+        explicit ScopedChangeGesture (QuixAudioParameter* p)
+            : parameter (p != nullptr && p->getParameterIndex() >= 0 ? p : nullptr)
+        {
+            if (parameter != nullptr)
+                parameter->beginChangeGesture();
+        }
+        ~ScopedChangeGesture()
+        {
+            if (parameter != nullptr)
+                parameter->endChangeGesture();
+        }
+
+        QuixAudioParameter* const parameter;
+        JUCE_DECLARE_NON_COPYABLE (ScopedChangeGesture)
+    };
+
     /** While locked (during a state load) setValue() does nothing. */
     void setLocked (bool shouldBeLocked) noexcept { locked.store (shouldBeLocked); }
     bool isLocked() const noexcept { return locked.load(); }

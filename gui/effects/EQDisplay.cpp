@@ -129,10 +129,13 @@ void EQDisplay::mouseDown (const juce::MouseEvent& e)
         return;
     const auto p = e.getEventRelativeTo (this).getPosition();
     draggedBand = bandAt (p.x, p.y);
-    if (draggedBand >= 0)
-        for (int i = listeners.size(); --i >= 0;)
-            if (i < listeners.size())
-                listeners.getUnchecked (i)->bandPressed (draggedBand);
+    if (draggedBand < 0)
+        return;
+
+    grabOffset = e.getEventRelativeTo (this).position - handles[draggedBand].getCentre();
+    for (int i = listeners.size(); --i >= 0;)
+        if (i < listeners.size())
+            listeners.getUnchecked (i)->bandPressed (draggedBand);
 }
 
 void EQDisplay::mouseDrag (const juce::MouseEvent& e)
@@ -140,9 +143,10 @@ void EQDisplay::mouseDrag (const juce::MouseEvent& e)
     if (! e.mouseWasDraggedSinceMouseDown() || draggedBand < 0 || getWidth() <= 0 || getHeight() <= 0)
         return;
 
-    const auto p = e.getEventRelativeTo (this).getPosition();
-    const float x = juce::jmax ((float) p.x / (float) getWidth(), 0.0f);
-    const float y = juce::jmax ((float) p.y / (float) getHeight(), 0.0f);
+    // The handle's centre keeps the offset to the pointer that the press gave it.
+    const auto centre = e.getEventRelativeTo (this).position - grabOffset;
+    const float x = juce::jmax (centre.x / (float) getWidth(), 0.0f);
+    const float y = juce::jmax (centre.y / (float) getHeight(), 0.0f);
     for (int i = listeners.size(); --i >= 0;)
         if (i < listeners.size())
             listeners.getUnchecked (i)->bandMoved (draggedBand, x, y);

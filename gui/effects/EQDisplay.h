@@ -8,8 +8,8 @@
 
     The curve is the magnitude response of the EQ's own filters for the bands it is
     given (EQResponse), so it shows what the EQ does. The owner places the handles and
-    sets the bands; dragging a handle reports the press, the mouse position at each step
-    and the release through the listener. */
+    sets the bands; dragging a handle reports the press, the handle's new place at each
+    step and the release through the listener. */
 class EQDisplay : public juce::Component
 {
 public:
@@ -19,7 +19,9 @@ public:
     struct Listener
     {
         virtual ~Listener() = default;
-        /** x and y: the mouse position as fractions of the display (not below 0). */
+        /** x and y: where the dragged handle's centre goes, as fractions of the display
+            (not below 0): the pointer less the offset from the handle's centre that the
+            press gave it. */
         virtual void bandMoved (int band, float x, float y) = 0;
         /** A left press on a band's handle, before its first move. */
         virtual void bandPressed (int /*band*/) {}
@@ -46,6 +48,9 @@ public:
     EQResponse::Bands bands;
     double sampleRate = 44100.0;
     int draggedBand = -1;
+    /** The pointer's place on the dragged handle at the press, from the handle's centre: a
+        grabbed handle keeps it, so a press off the centre moves nothing by itself. */
+    juce::Point<float> grabOffset;
 
     void resized() override;
     void paint (juce::Graphics&) override;
@@ -54,6 +59,9 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    /** Kept here: the owner hears the wheel as the display's mouse listener, and passing it
+        up as well would turn a band twice for one step of the wheel. */
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
 
     /** The colour of band k's handle ring and bandwidth knob. */
     static juce::Colour bandColour (juce::Colour accent, int band, bool hover = false);

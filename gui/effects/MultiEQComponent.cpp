@@ -318,8 +318,12 @@ void MultiEQComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::Mo
 {
     const auto p = e.getEventRelativeTo (&display).getPosition();
     const int band = display.bandAt (p.x, p.y);
-    if (band < 0 || getHeight() / 4 == 0)
+    // Not while a button is held, as a knob's own wheel: a held handle holds its knobs' gestures.
+    if (band < 0 || getHeight() / 4 == 0 || e.mods.isAnyMouseButtonDown())
         return;
+
+    // As a knob's own wheel: the step is a host gesture of its own, its value heard at once.
     auto* knob = bandwidthKnobs[band];
-    knob->setValue (knob->getValue() - wheel.deltaY / (float) (getHeight() / 4), juce::sendNotificationAsync);
+    const juce::Slider::ScopedDragNotification gesture (*knob);
+    knob->setValue (knob->getValue() - wheel.deltaY / (float) (getHeight() / 4), juce::sendNotificationSync);
 }

@@ -204,8 +204,19 @@ void Knob::timerCallback()
 
 void Knob::sliderDragEnded (juce::Slider*)
 {
-    if (springLoaded)
-        setValue (proportionOfLengthToValue (0.5), juce::sendNotificationAsync);
+    // The spring-back's own drag ends here too: it springs back once.
+    if (! springLoaded || springingBack)
+        return;
+    const double middle = proportionOfLengthToValue (0.5);
+    if (getValue() == middle)
+        return;
+
+    // The return is a drag of its own, so a bound parameter hears it inside a gesture: inside
+    // the drag's own when the parameter hears the end after this knob (it was bound first),
+    // else as begin, value, end after it. The value is sent at once, before that end.
+    const juce::ScopedValueSetter<bool> returning (springingBack, true);
+    const ScopedDragNotification drag (*this);
+    setValue (middle, juce::sendNotificationSync);
 }
 
 } // namespace calvet

@@ -15,7 +15,7 @@ namespace calvet
     timer; a value from the previous block is fine), drawn into a cached image so paint
     only blits it. The knob repaints from its timer only on ticks where the ring
     changed. It can also spring back to the middle of its range when a drag ends (the
-    pitch wheel).
+    pitch wheel), as a drag of its own that a bound parameter hears as a host gesture.
 
     The knob knows no parameter: the plug-in state's attach functions bind it. */
 class Knob : public juce::Slider,
@@ -44,7 +44,8 @@ public:
     /** Switches the ring off. */
     void setModulationDisplay (std::nullptr_t, bool normalised) { setModulationDisplay ((const float*) nullptr, normalised); }
 
-    /** Return to the middle of the range whenever a drag ends. */
+    /** Return to the middle of the range whenever a drag ends, at once and inside a drag
+        notification of its own. */
     void setSpringLoaded (bool shouldSpringBack);
 
     /** "Disable All Animations": true stops the ring timer (the ring keeps its last
@@ -86,6 +87,7 @@ private:
 
     bool modulationValueIsNormalised = true;
     bool springLoaded = false;
+    bool springingBack = false;
     juce::Image ringImage;
     bool ringDrawn = false;
     const float* modulationValue = nullptr;

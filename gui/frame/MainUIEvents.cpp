@@ -66,10 +66,20 @@ void MainUI::comboBoxChanged (juce::ComboBox* box)
     {
         if (processor != nullptr)
         {
+            // The load sets the sample's own parameters (whose instrument it is; an
+            // instrument's start and range): the host hears them as gestures of the choice.
+            using Gesture = calvet::QuixAudioParameter::ScopedChangeGesture;
+            const Gesture product (state->getParameter (ParameterIDs::smGlowmere));
             if (choice.kind == SampleMenu::Choice::Kind::loadInstrument)
+            {
+                const Gesture start (state->getParameter (ParameterIDs::smStar));
+                const Gesture range (state->getParameter (ParameterIDs::smRan));
                 processor->loadInstrumentPreset (juce::File (choice.path), true);
+            }
             else
+            {
                 processor->loadSample (choice.path, true);
+            }
         }
         sampleOnButton.setToggleState (true, juce::sendNotificationSync);
     }

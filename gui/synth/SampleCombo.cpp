@@ -37,11 +37,19 @@ void SampleCombo::filesDropped (const juce::StringArray& files, int, int)
 
     setText (calvet::displayName (sample.getFileNameWithoutExtension()), juce::dontSendNotification);
 
+    // The drop switches the sample on as a click of its button would, and the load marks the
+    // sample as this product's own: the host hears each as a gesture.
     if (auto* on = state->getParameter (ParameterIDs::noOn))
+    {
+        const calvet::QuixAudioParameter::ScopedChangeGesture gesture (on);
         on->setValueNotifyingHost (1.0f);
+    }
 
     if (auto* processor = dynamic_cast<VardexAudioProcessor*> (state->getOwner()))
+    {
+        const calvet::QuixAudioParameter::ScopedChangeGesture gesture (state->getParameter (ParameterIDs::smGlowmere));
         processor->loadSample (sample.getFullPathName(), true);
+    }
 
     if (mainScreen != nullptr)
         mainScreen->buildSampleMenu();

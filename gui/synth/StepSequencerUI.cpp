@@ -167,8 +167,15 @@ void StepSequencerUI::loadPresetAt (int index)
     steps->loadFromFile (file);
     // A pattern the user picks brings its speed, length and arpeggio mode, set as turning
     // the controls would set them.
-    speedKnob.setValue (steps->speed, juce::sendNotificationSync);
-    stepsKnob.setValue (steps->steps, juce::sendNotificationSync);
+    for (auto [knob, value] : { std::pair<juce::Slider*, double> { &speedKnob, (double) steps->speed }, { &stepsKnob, (double) steps->steps } })
+    {
+        // Each knob that moves does so as one turn of it: its parameter's host hears begin,
+        // value, end (the box's choice is a gesture of its own already).
+        if (knob->getValue() == value)
+            continue;
+        const juce::Slider::ScopedDragNotification gesture (*knob);
+        knob->setValue (value, juce::sendNotificationSync);
+    }
     arpModeBox.setSelectedId (steps->arpMode.load(), juce::sendNotificationSync);
     // The pattern is the file the user chose, whatever name the file holds inside: a saved
     // state, a restore and a page built later name it so too.

@@ -437,8 +437,13 @@ void WaveDisplaySelector::chooseName (const juce::String& chosen, const juce::St
 
 void WaveDisplaySelector::setSliderForPosition()
 {
+    // A step or a name the user chose: the knob moves as a turn of it would, so the host
+    // hears its parameter's begin, value and end.
     if (auto* slider = positionSlider.getComponent())
+    {
+        const juce::Slider::ScopedDragNotification gesture (*slider);
         slider->setValue (sliderValueForPosition (position), juce::sendNotificationSync);
+    }
 }
 
 void WaveDisplaySelector::loadLfoFile (const juce::String& path)

@@ -138,6 +138,7 @@ private:
     void step (int delta);
     void chooseName (const juce::String& chosen, const juce::String& nameBefore);
     void loadLfoFile (const juce::String& path);
+    /** Moves the position slider to the shown position, as one drag of it (user actions only). */
     void setSliderForPosition();
     void setCurrentName (const juce::String& name);
     /** Puts a single-cycle display's place ("<" and ">" step from it) on the wave its

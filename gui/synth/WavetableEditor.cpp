@@ -126,10 +126,22 @@ WavetableEditor::WavetableEditor (calvet::MultiFloatArrayParameter& frameArrays,
 
 WavetableEditor::~WavetableEditor()
 {
+    // Deleted mid-turn of the morph knob (a load, another wave): the host still hears the
+    // position's end, and the morph knob's own drag, ending as it goes, finds no editor.
+    releasePositionKnob();
+    for (auto* s : std::initializer_list<juce::Slider*> { &gridColumns, &gridRows, &driveKnob, &morphKnob })
+        s->removeListener (this);
     canvas.removeListener (this);
     palette.removeListener (&canvas);
     if (strip != nullptr)
         strip->removeListener (this);
+}
+
+void WavetableEditor::linkPositionKnob (juce::Slider* knob)
+{
+    if (knob != positionKnob)
+        releasePositionKnob();
+    positionKnob = knob;
 }
 
 void WavetableEditor::setPluginState (calvet::PluginState* state)
@@ -236,7 +248,7 @@ void WavetableEditor::sliderValueChanged (juce::Slider* slider)
     else if (slider == &morphKnob && positionKnob != nullptr)
     {
         const double value = morphKnob.getValue();
-        positionKnob->setValue (value, juce::sendNotificationAsync);
+        movePositionKnob (value);
 
         const int count = frameCount();
         const double position = (double) juce::jmax (count - 1, 0) * value;
@@ -262,16 +274,42 @@ void WavetableEditor::sliderDragStarted (juce::Slider* slider)
     // Drive always works on the shape as it was when the gesture began.
     if (slider == &driveKnob)
         canvas.takeSnapshot();
+    // A turn of the morph knob is a turn of the position knob, begun at the press.
+    else if (slider == &morphKnob && positionKnob != nullptr && positionDrag == nullptr)
+        positionDrag = std::make_unique<juce::Slider::ScopedDragNotification> (*positionKnob);
 }
 
 void WavetableEditor::sliderDragEnded (juce::Slider* slider)
 {
+    if (slider == &morphKnob)
+        releasePositionKnob();
     if (slider != &driveKnob)
         return;
     canvas.commitEdit();
     canvas.takeSnapshot();
     wavetable->setEdited (false);
     announceIfFramesMoved();
+}
+
+void WavetableEditor::movePositionKnob (double value)
+{
+    if (positionKnob == nullptr)
+        return;
+    if (positionDrag != nullptr)
+    {
+        positionKnob->setValue (value, juce::sendNotificationSync);
+        return;
+    }
+    // A frame chosen again (the tile that a choice turns off reports itself too) moves nothing.
+    if (positionKnob->getValue() == value)
+        return;
+    const juce::Slider::ScopedDragNotification gesture (*positionKnob);
+    positionKnob->setValue (value, juce::sendNotificationSync);
+}
+
+void WavetableEditor::releasePositionKnob()
+{
+    positionDrag.reset();
 }
 
 void WavetableEditor::scrollStripFor (int index)
@@ -289,8 +327,7 @@ void WavetableEditor::showFrame (int index)
 {
     const double value = (double) index / (double) juce::jmax (arrays->getNumFrames() - 1, 1);
     morphKnob.setValue (value, juce::dontSendNotification);
-    if (positionKnob != nullptr)
-        positionKnob->setValue (value, juce::sendNotificationAsync);
+    movePositionKnob (value);
     canvas.setWaveform (arrays->getFrame (index), index < frameCount() ? wavetable->getFrame (index) : nullptr, {}, false);
     canvas.referencePosition = (float) index;
     canvas.repaint();

@@ -5,6 +5,7 @@
 #include "gui/frame/Knob.h"
 #include "gui/frame/NumberDragSlider.h"
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace calvet
@@ -40,8 +41,9 @@ public:
     /** Gives the editor and its canvas the plug-in state (before the first commit). */
     void setPluginState (calvet::PluginState*);
     /** Links the oscillator's wavetable-position knob, which the "Morph Pos" knob moves;
-        while none is linked the "Morph Pos" knob does nothing. */
-    void linkPositionKnob (juce::Slider* knob) noexcept { positionKnob = knob; }
+        while none is linked the "Morph Pos" knob does nothing. The knob outlives the editor
+        (its owner deletes the editor first). */
+    void linkPositionKnob (juce::Slider* knob);
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -101,8 +103,15 @@ public:
 
 private:
     int frameCount() const;
-    /** Shows frame index on the canvas, moves both knobs there and resets the drive. */
+    /** Shows frame index on the canvas, moves both knobs there and resets the drive. Only
+        for the user's actions (a frame chosen or deleted in the strip): the position knob
+        moves as one turn of it. */
     void showFrame (int index);
+    /** Sets the position knob at once, inside the morph knob's drag when one is held, else
+        as a drag of its own, so its parameter's host hears begin, value, end. */
+    void movePositionKnob (double value);
+    /** Ends the drag of the position knob that a drag of the morph knob holds. */
+    void releasePositionKnob();
     void scrollStripFor (int index);
     /** The processor's callback lock, or null without a processor (tests, tools). */
     const juce::CriticalSection* callbackLock() const;
@@ -115,6 +124,9 @@ private:
 
     int lastFrameIndex = -1;
     juce::Slider* positionKnob = nullptr;
+    // From the press on the morph knob to its release (or the editor's end): a drag of the
+    // position knob, so the host hears the turn as one gesture of the position parameter.
+    std::unique_ptr<juce::Slider::ScopedDragNotification> positionDrag;
     calvet::Wavetable* wavetable;
     calvet::MultiFloatArrayParameter* arrays;
     WavetableSelector* strip = nullptr;

@@ -208,6 +208,11 @@ void WavetableSelector::buttonClicked (juce::Button* button)
         }
         if (button == tile)
         {
+            // A click on another tile turns this selected one off, and it announces that too:
+            // that is no choice of it (it would light again beside the chosen one, and its
+            // frame would be chosen first).
+            if (i == selectedIndex && ! tile->getToggleState())
+                return;
             selectedIndex = i;
             tile->setToggleState (true, juce::dontSendNotification);
             for (int k = listeners.size(); --k >= 0;)

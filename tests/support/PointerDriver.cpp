@@ -2,6 +2,7 @@
 #include "support/VirtualDisplay.h"
 #include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <cstdlib>
 #include <vector>
 // After JUCE's headers: Xlib's macros (None, Bool, Status...) would clash with them.
 #include <X11/Xlib.h>
@@ -163,6 +164,7 @@ struct PointerDriver::Probe : public juce::MouseListener
     void mouseDrag (const juce::MouseEvent& e) override { seen (e); }
     void mouseDown (const juce::MouseEvent& e) override { seen (e); ++presses; }
     void mouseUp (const juce::MouseEvent& e) override { seen (e); ++releases; }
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails&) override { seen (e); ++wheelSteps; }
 
     void seen (const juce::MouseEvent& e) { positions.push_back (window.getLocalPoint (e.eventComponent, e.position)); }
 
@@ -176,7 +178,7 @@ struct PointerDriver::Probe : public juce::MouseListener
 
     juce::Component& window;
     std::vector<juce::Point<float>> positions;
-    int presses = 0, releases = 0;
+    int presses = 0, releases = 0, wheelSteps = 0;
 };
 
 PointerDriver::PointerDriver (juce::Component& w)
@@ -333,6 +335,31 @@ bool PointerDriver::setButton (int button, bool down, const juce::String& step)
         return true;
     ADD_FAILURE() << "the window never saw button " << button << (down ? " go down" : " come up") << " at " << step;
     return false;
+}
+
+bool PointerDriver::turnWheel (int notches)
+{
+    if (const auto problem = getProblem(); problem.isNotEmpty())
+    {
+        ADD_FAILURE() << problem.toStdString();
+        return false;
+    }
+    // The server's buttons 4 and 5 are the wheel's notches away from and towards the user.
+    const unsigned int button = notches > 0 ? 4u : 5u;
+    const auto& x = XFunctions::get();
+    for (int step = 0; step < std::abs (notches); ++step)
+    {
+        const int stepsBefore = probe->wheelSteps;
+        x.testFakeButtonEvent (connection->display, button, True, CurrentTime);
+        x.testFakeButtonEvent (connection->display, button, False, CurrentTime);
+        connection->sync();
+        if (! dispatchUntil ([&] { return probe->wheelSteps > stepsBefore; }, stepTimeoutMs))
+        {
+            ADD_FAILURE() << "the window never saw the wheel turn (button " << button << ")";
+            return false;
+        }
+    }
+    return dispatchPostedMessages();
 }
 
 bool PointerDriver::tapKey (const char* keysymName)

@@ -39,6 +39,11 @@ public:
         and what its handlers posted. */
     bool moveTo (juce::Point<float> p, juce::ModifierKeys buttons = {});
 
+    /** Turns the wheel where the pointer is by notches (above 0 away from the user, which
+        scrolls up; below 0 towards the user), one notch a step. Returns once the window has
+        handled each step and what its handlers posted. */
+    bool turnWheel (int notches);
+
     /** Moves the pointer to a corner of the screen outside the window, with no button held
         (a test failure when the window covers the screen). */
     bool moveOffTheWindow();

@@ -75,6 +75,55 @@ TEST (MultiEQComponent, DraggingAHandleDrivesItsBandsParameters)
     }
 }
 
+// A handle pressed off its centre keeps the offset to the pointer that the press gave it: a
+// move straight up or down leaves the frequency as it was, a move across changes it by the
+// pixels moved and no more (the display is 934 x 550 px: 30 Hz to 21 kHz across, +12 to
+// -12 dB or a bandwidth of 1 to 0 down, which reads as its place in 0.001 to 0.99); past the
+// top and left edges the handle stops there.
+TEST (MultiEQComponent, AGrabbedHandleKeepsItsOffsetToThePointer)
+{
+    struct Case
+    {
+        int band;
+        const char* type;
+        juce::Point<float> grab, move;          // from the handle's centre; from the press
+        const char* frequency;
+        const char* level;                      // the gain of a peak, the bandwidth of a pass band
+    };
+    const Case cases[] = {
+        { 0, "Peak",     { 10.0f, 0.0f },    { 0.0f, 55.0f },      "50.00 hz", "-2.40 dB" },
+        { 0, "Peak",     { -8.0f, 9.0f },    { 20.0f, 0.0f },      "57.53 hz", "+0.00 dB" },
+        { 1, "Lowpass",  { 6.0f, -10.0f },   { 0.0f, -55.0f },     "300.00 hz", "20.1%" },
+        { 3, "Highpass", { -10.0f, 10.0f },  { -20.0f, 0.0f },     "8691.15 hz", "10.0%" },
+        { 2, "Peak",     { 10.0f, -10.0f },  { -2000.0f, -900.0f }, "30.00 hz", "+12.00 dB" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto prefix = "efRaeqB" + juce::String (c.band + 1);
+        SCOPED_TRACE (prefix + " " + c.type + ", grabbed at " + c.grab.toString() + ", moved by " + c.move.toString());
+        EqPanel eq;
+        auto& display = eq.panel.getDisplay();
+        ASSERT_EQ (display.getWidth(), 934);
+        ASSERT_EQ (display.getHeight(), 550);
+        eq.panel.getTypeBox (c.band).setText (c.type, juce::sendNotificationSync);
+        pumpMessages();
+        auto* level = eq.state.getParameter (prefix + (juce::String (c.type) == "Peak" ? "G" : "BW"));
+
+        const auto press = eq.handleCentre (c.band) + c.grab;
+        display.mouseDown (vardextest::mouseAt (display, press.x, press.y));
+        for (int step = 1; step <= 2; ++step)
+        {
+            const auto p = press + c.move * ((float) step / 2.0f);
+            display.mouseDrag (vardextest::mouseAt (display, p.x, p.y, juce::ModifierKeys::leftButtonModifier, true, nullptr, press));
+        }
+        display.mouseUp (vardextest::mouseAt (display, press.x + c.move.x, press.y + c.move.y, {}, true, nullptr, press));
+        pumpMessages();
+
+        EXPECT_EQ (eq.state.getParameter (prefix + "F")->getCurrentText(), juce::String (c.frequency));
+        EXPECT_EQ (level->getCurrentText(), juce::String (c.level));
+    }
+}
+
 TEST (MultiEQComponent, ChangingTheTypeMovesTheHandleToItsOwnMeasure)
 {
     EqPanel eq;

@@ -7,6 +7,7 @@
 #include "gui/frame/PopupDisplayComponent.h"
 #include "gui/frame/VardexLookAndFeel.h"
 #include "support/GuiTestHelpers.h"
+#include <vector>
 
 namespace KnobTests
 {
@@ -272,23 +273,48 @@ TEST (Knob, AnimationSwitchControlsTheTimer)
     EXPECT_NEAR (knob.getRotaryParameters().startAngleRadians, 1.2f * pi, 1e-5);
 }
 
+// Let go after a drag (30 px up of 250 for the whole range), a spring-loaded knob returns to
+// the middle of its range at once, as a drag of its own: what is bound to it hears the
+// return as it hears a turn, and every drag it hears begin also ends. One that is not
+// spring-loaded stays where it was let go.
 TEST (Knob, SpringLoadedKnobReturnsToTheMiddle)
 {
-    Knob knob;
-    knob.setRange (-1.0, 1.0, 0.0);
-    knob.setValue (0.7);
-    knob.sliderDragEnded (&knob);
-    EXPECT_DOUBLE_EQ (knob.getValue(), 0.7) << "not spring-loaded";
+    struct Case { bool springLoaded; std::vector<double> values; int drags; };
+    const Case cases[] = {
+        { false, { 0.12, 0.24 }, 1 },
+        { true, { 0.12, 0.24, 0.0 }, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.springLoaded ? "spring-loaded" : "not spring-loaded");
+        Knob knob;
+        knob.setRange (-1.0, 1.0, 0.0);
+        knob.setValue (0.0, juce::dontSendNotification);
+        if (c.springLoaded)
+            knob.setSpringLoaded (true);
+        std::vector<double> values;
+        int starts = 0, ends = 0;
+        knob.onValueChange = [&] { values.push_back (knob.getValue()); };
+        knob.onDragStart = [&] { ++starts; };
+        knob.onDragEnd = [&] { ++ends; };
 
-    int changes = 0;
-    knob.onValueChange = [&] { ++changes; };
-    knob.setSpringLoaded (true);
-    knob.setValue (0.7, juce::dontSendNotification);
-    knob.sliderDragEnded (&knob);
-    EXPECT_DOUBLE_EQ (knob.getValue(), 0.0);
-    EXPECT_EQ (changes, 0) << "the change is announced asynchronously";
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_EQ (changes, 1);
+        const juce::Point<float> from (30.0f, 40.0f);
+        knob.mouseDown (vardextest::mouseAt (knob, from.x, from.y));
+        knob.mouseDrag (vardextest::mouseAt (knob, from.x, from.y - 15.0f, juce::ModifierKeys::leftButtonModifier, true, nullptr, from));
+        knob.mouseDrag (vardextest::mouseAt (knob, from.x, from.y - 30.0f, juce::ModifierKeys::leftButtonModifier, true, nullptr, from));
+        knob.mouseUp (vardextest::mouseAt (knob, from.x, from.y - 30.0f, {}, true, nullptr, from));
+
+        // Heard at once: no message has been dispatched.
+        ASSERT_EQ (values.size(), c.values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR (values[i], c.values[i], 1.0e-9) << i;
+        EXPECT_NEAR (knob.getValue(), c.values.back(), 1.0e-9);
+        EXPECT_EQ (starts, c.drags);
+        EXPECT_EQ (ends, c.drags);
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_EQ (values.size(), c.values.size()) << "nothing more arrives later";
+    }
 }
 
 TEST (Knob, RightButtonPressNeverMovesIt)
