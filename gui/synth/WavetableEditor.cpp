@@ -126,11 +126,11 @@ WavetableEditor::WavetableEditor (calvet::MultiFloatArrayParameter& frameArrays,
 
 WavetableEditor::~WavetableEditor()
 {
-    // Deleted mid-turn of the morph knob (a load, another wave): the host still hears the
-    // position's end, and the morph knob's own drag, ending as it goes, finds no editor.
+    // Deleted mid-turn of the morph knob (a load, another wave, the window closing): the host
+    // still hears the position's end, and the morph knob's own drag, ending as the knob goes,
+    // no longer reaches this editor.
     releasePositionKnob();
-    for (auto* s : std::initializer_list<juce::Slider*> { &gridColumns, &gridRows, &driveKnob, &morphKnob })
-        s->removeListener (this);
+    morphKnob.removeListener (this);
     canvas.removeListener (this);
     palette.removeListener (&canvas);
     if (strip != nullptr)
@@ -300,7 +300,7 @@ void WavetableEditor::movePositionKnob (double value)
         positionKnob->setValue (value, juce::sendNotificationSync);
         return;
     }
-    // A frame chosen again (the tile that a choice turns off reports itself too) moves nothing.
+    // A frame chosen again moves nothing: no gesture without a value.
     if (positionKnob->getValue() == value)
         return;
     const juce::Slider::ScopedDragNotification gesture (*positionKnob);

@@ -2,7 +2,9 @@
 // each parameter it moves: begin, the values, end; an EQ handle begins at the press, as a
 // grabbed knob does. The end also arrives, exactly once, when the editor closes or the panel
 // goes before the release. And a knob that a display turns, deleted before the release, still
-// ends the gesture the display began on it.
+// ends the gesture the display began on it. So does every other action of the user that moves
+// a bound control from somewhere else (a wheel step, a display's or a strip's button, a menu
+// choice, a double-click, a dropped file): begin, value, end, nothing later.
 #include <gtest/gtest.h>
 #include "core/PluginState.h"
 #include "core/QuixAudioParameter.h"
@@ -22,6 +24,7 @@
 #include "support/GuiTestHelpers.h"
 #include "support/MainScreenWindow.h"
 #include "support/TestEnvironment.h"
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
