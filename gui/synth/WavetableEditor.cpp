@@ -6,6 +6,7 @@
 #include "core/ScopedOptionalLock.h"
 #include "engine/wavetable/Wavetable.h"
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -131,6 +132,12 @@ WavetableEditor::~WavetableEditor()
     // no longer reaches this editor.
     releasePositionKnob();
     morphKnob.removeListener (this);
+    // Deleted mid-turn of the drive knob: the turn is committed now, while every part of the
+    // editor is still there. The knob's own drag ends only as the knob goes, after the members
+    // declared below it, which the commit reads.
+    if (std::exchange (driveTurning, false))
+        commitDrive();
+    driveKnob.removeListener (this);
     canvas.removeListener (this);
     palette.removeListener (&canvas);
     if (strip != nullptr)
@@ -273,7 +280,10 @@ void WavetableEditor::sliderDragStarted (juce::Slider* slider)
 {
     // Drive always works on the shape as it was when the gesture began.
     if (slider == &driveKnob)
+    {
+        driveTurning = true;
         canvas.takeSnapshot();
+    }
     // A turn of the morph knob is a turn of the position knob, begun at the press.
     else if (slider == &morphKnob && positionKnob != nullptr && positionDrag == nullptr)
         positionDrag = std::make_unique<juce::Slider::ScopedDragNotification> (*positionKnob);
@@ -283,8 +293,12 @@ void WavetableEditor::sliderDragEnded (juce::Slider* slider)
 {
     if (slider == &morphKnob)
         releasePositionKnob();
-    if (slider != &driveKnob)
-        return;
+    if (slider == &driveKnob && std::exchange (driveTurning, false))
+        commitDrive();
+}
+
+void WavetableEditor::commitDrive()
+{
     canvas.commitEdit();
     canvas.takeSnapshot();
     wavetable->setEdited (false);

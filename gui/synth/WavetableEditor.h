@@ -112,6 +112,8 @@ private:
     void movePositionKnob (double value);
     /** Ends the drag of the position knob that a drag of the morph knob holds. */
     void releasePositionKnob();
+    /** Makes the drive knob's turn part of the table, as its release does. */
+    void commitDrive();
     void scrollStripFor (int index);
     /** The processor's callback lock, or null without a processor (tests, tools). */
     const juce::CriticalSection* callbackLock() const;
@@ -127,6 +129,8 @@ private:
     // From the press on the morph knob to its release (or the editor's end): a drag of the
     // position knob, so the host hears the turn as one gesture of the position parameter.
     std::unique_ptr<juce::Slider::ScopedDragNotification> positionDrag;
+    // The drive knob is being turned: its release commits the turn.
+    bool driveTurning = false;
     calvet::Wavetable* wavetable;
     calvet::MultiFloatArrayParameter* arrays;
     WavetableSelector* strip = nullptr;

@@ -320,7 +320,9 @@ TEST (StepSequencerUI, SaveWhereTheSequencerFolderCannotBeMadeSaysWhyAndAsksForN
         EXPECT_FALSE (folder.isDirectory());
         EXPECT_EQ (state.noteGrid.name, nameBefore);
         if (folder.existsAsFile())
+        {
             EXPECT_EQ (folder.loadFileAsString(), "left by an old save");
+        }
         pack.deleteRecursively();
     }
 }

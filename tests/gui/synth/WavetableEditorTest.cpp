@@ -423,6 +423,49 @@ TEST (WavetableEditor, FinishedDrawingsReachTheVoicesUnderTheLock)
     wave->removeListener (&watcher);
 }
 
+// The window closing mid-turn of the drive knob: the turn is part of the table, as a release
+// would make it, and the knob's own drag, ending as the knob goes, reads nothing of the editor
+// that is already gone (it used to compare the frames with a list freed before it).
+TEST (WavetableEditor, ADriveTurnCutShortByTheEditorGoingIsCommitted)
+{
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    auto* arrays = state.getMultiFloatArrayParameter ("o1Ew");
+    auto* wave = state.getWavetable ("o1Tab");
+    Table source (3);
+    wave->setFromWaves (source.arrays, false);
+    arrays->setFromWavetable (*wave);
+
+    FrameWatcher watcher;
+    wave->addListener (&watcher);
+    auto editor = std::make_unique<WavetableEditor> (*arrays, *wave, "OSC A", 1.0f);
+    editor->setBounds (0, 0, 2000, 1200);
+    editor->setPluginState (&state);
+    int shown = -1;
+    for (int i = 0; i < arrays->getNumFrames(); ++i)
+        if (arrays->getFrame (i) == editor->canvas.getDrawnShape())
+            shown = i;
+    ASSERT_GE (shown, 0);
+    const auto before = valuesOf (*arrays->getFrame (shown));
+
+    // Pressed and turned up through the knob's own handlers, never released.
+    auto& knob = editor->driveKnob;
+    const auto centre = knob.getLocalBounds().getCentre().toFloat();
+    knob.mouseDown (vardextest::mouseAt (knob, centre.x, centre.y));
+    knob.mouseDrag (vardextest::mouseAt (knob, centre.x, centre.y - 40.0f, juce::ModifierKeys::leftButtonModifier, true,
+                                         nullptr, centre));
+    ASSERT_GT (knob.getValue(), 0.0);
+    EXPECT_EQ (watcher.announcements, 0) << "a turn not yet finished moves no frame";
+
+    editor.reset();
+
+    EXPECT_EQ (watcher.announcements, 1);
+    EXPECT_EQ (state.getStringParameter ("o1Ed"), "1");
+    EXPECT_NE (valuesOf (*arrays->getFrame (shown)), before) << "the turn was undone";
+    EXPECT_EQ (cycleOf (*wave, shown), valuesOf (*arrays->getFrame (shown))) << "the voices play the turned frame";
+    wave->removeListener (&watcher);
+}
+
 TEST (WavetableEditor, CloseHidesAndPaintsDark)
 {
     Editor e (3);
