@@ -19,6 +19,7 @@
 #include "core/MultiFloatArrayParameter.h"
 #include "core/ParameterIDs.h"
 #include "engine/wavetable/Wavetable.h"
+#include "support/LongPad.h"
 #include "support/FakeMenuRunner.h"
 #include "support/EditorPages.h"
 #include "support/GuiTestHelpers.h"
@@ -79,22 +80,6 @@ struct HostEvents : juce::AudioProcessorParameter::Listener
     juce::StringArray events;
 };
 
-/** A long pad (attack 1.5 s, decay 1 s to 0.6, release 3.5 s): its points lie apart on the
-    main screen's amplitude display, so each can be grabbed on its own. */
-void loadLongPad (calvet::PluginState& state)
-{
-    VardexAudioProcessor source;
-    auto xml = source.getPluginState().createXml();
-    auto* shape = xml->getChildByName ("maEn");
-    shape->setAttribute ("times", "0,1.5,0,1,3.5");
-    shape->setAttribute ("amps", "0,1,1,0.6,0");
-    xml->setAttribute ("envAtt", 0.0353553f);
-    xml->setAttribute ("envDec", 0.158114f);
-    xml->setAttribute ("envSus", 1.0f);
-    xml->setAttribute ("envRel", 0.353553f);
-    state.loadFromXml (*xml);
-}
-
 void setType (calvet::PluginState& state, const juce::String& id, const juce::String& type)
 {
     auto* parameter = state.getParameter (id);
@@ -147,7 +132,7 @@ struct Rig
 {
     explicit Rig (bool withEditor)
     {
-        loadLongPad (state);
+        vardextest::loadLongPad (state);
         useFiveFrames (state);
         setType (state, "efRaeqB2Ty", "Lowpass");
         setType (state, "efRa2eqB3Ty", "Highpass");
@@ -569,7 +554,7 @@ TEST (DisplayGestures, AKnobDeletedWhileADisplayTurnsItEndsItsGestureOnce)
         SCOPED_TRACE (releaseAfter ? "then released" : "then the panel deleted");
         VardexAudioProcessor processor;
         auto& state = processor.getPluginState();
-        loadLongPad (state);
+        vardextest::loadLongPad (state);
 
         auto panel = std::make_unique<calvet::MultiStageEnvelopeComponent> (*state.getEnvelopeStages ("maEn"));
         panel->setCompactLayout();

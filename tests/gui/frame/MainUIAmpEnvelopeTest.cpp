@@ -10,6 +10,7 @@
 #include "engine/modulation/EnvelopeStages.h"
 #include "gui/frame/MainUI.h"
 #include "gui/synth/MouseEvents.h"
+#include "support/LongPad.h"
 #include "support/EditorPages.h"
 #include "support/TestEnvironment.h"
 
@@ -20,22 +21,6 @@ namespace
 void pumpMessages (int ms = 30)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-/** A long pad (attack 1.5 s, decay 1 s to 0.6, release 3.5 s) saved by an older version,
-    whose four parameters still hold their defaults. */
-void loadLongPad (VardexAudioProcessor& processor)
-{
-    VardexAudioProcessor source;
-    auto xml = source.getPluginState().createXml();
-    auto* shape = xml->getChildByName ("maEn");
-    shape->setAttribute ("times", "0,1.5,0,1,3.5");
-    shape->setAttribute ("amps", "0,1,1,0.6,0");
-    xml->setAttribute ("envAtt", 0.0353553f);
-    xml->setAttribute ("envDec", 0.158114f);
-    xml->setAttribute ("envSus", 1.0f);
-    xml->setAttribute ("envRel", 0.353553f);
-    processor.getPluginState().loadFromXml (*xml);
 }
 
 juce::String shapeText (VardexAudioProcessor& processor)
@@ -93,7 +78,7 @@ struct HostEvents : juce::AudioProcessorParameter::Listener
 TEST (MainUIAmpEnvelope, TheKnobsShowALongPadsShapeAndBuildingTheScreenMovesNoPoint)
 {
     VardexAudioProcessor processor;
-    loadLongPad (processor);
+    vardextest::loadLongPad (processor.getPluginState());
     const auto before = shapeText (processor);
 
     MainUI ui (&processor.getPluginState());
@@ -110,7 +95,7 @@ TEST (MainUIAmpEnvelope, TheKnobsShowALongPadsShapeAndBuildingTheScreenMovesNoPo
 TEST (MainUIAmpEnvelope, AKnobAndAutomationMoveThePointTheParameterAndTheKnob)
 {
     VardexAudioProcessor processor;
-    loadLongPad (processor);
+    vardextest::loadLongPad (processor.getPluginState());
     auto& state = processor.getPluginState();
     auto& shape = *state.getEnvelopeStages ("maEn");
     MainUI ui (&state);
@@ -163,7 +148,7 @@ TEST (MainUIAmpEnvelope, DraggingAPointTurnsItsKnobsAsAGestureTheHostHears)
     {
         SCOPED_TRACE (c.name);
         VardexAudioProcessor processor;
-        loadLongPad (processor);
+        vardextest::loadLongPad (processor.getPluginState());
         auto& state = processor.getPluginState();
         auto& shape = *state.getEnvelopeStages ("maEn");
         MainUI ui (&state);
@@ -279,7 +264,7 @@ TEST (MainUIAmpEnvelope, EveryGestureBegunEndsWhenItsControlGoesAwayMidDrag)
     {
         SCOPED_TRACE (c.name);
         VardexAudioProcessor processor;
-        loadLongPad (processor);
+        vardextest::loadLongPad (processor.getPluginState());
         auto& state = processor.getPluginState();
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
         auto* ui = vardextest::mainScreenOf (editor.get());

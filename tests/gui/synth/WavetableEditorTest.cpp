@@ -388,17 +388,34 @@ TEST (WavetableEditor, SelectingATileMovesBothKnobsAndTheCanvas)
     EXPECT_EQ (e.editor.canvas.getDrawnShape(), e.table.arrays.getFrame (3));
 }
 
+namespace
+{
+/** A processor whose oscillator A holds a table of three frames, as the editor's arrays and the
+    wavetable the voices play. */
+struct ProcessorTable
+{
+    ProcessorTable()
+    {
+        wave->setFromWaves (source.arrays, false);
+        arrays->setFromWavetable (*wave);
+    }
+
+    VardexAudioProcessor processor;
+    calvet::PluginState& state { processor.getPluginState() };
+    calvet::MultiFloatArrayParameter* arrays { state.getMultiFloatArrayParameter ("o1Ew") };
+    calvet::Wavetable* wave { state.getWavetable ("o1Tab") };
+    Table source { 3 };
+};
+} // namespace
+
 TEST (WavetableEditor, FinishedDrawingsReachTheVoicesUnderTheLock)
 {
-    VardexAudioProcessor processor;
-    auto& state = processor.getPluginState();
-    auto* arrays = state.getMultiFloatArrayParameter ("o1Ew");
-    auto* wave = state.getWavetable ("o1Tab");
-    Table source (3);
-    wave->setFromWaves (source.arrays, false);
-    arrays->setFromWavetable (*wave);
+    ProcessorTable p;
+    auto& state = p.state;
+    auto* arrays = p.arrays;
+    auto* wave = p.wave;
 
-    FrameWatcher watcher (&processor.getCallbackLock());
+    FrameWatcher watcher (&p.processor.getCallbackLock());
     wave->addListener (&watcher);
     WavetableEditor editor (*arrays, *wave, "OSC A", 1.0f);
     editor.setBounds (0, 0, 2000, 1200);
@@ -428,13 +445,10 @@ TEST (WavetableEditor, FinishedDrawingsReachTheVoicesUnderTheLock)
 // that is already gone (it used to compare the frames with a list freed before it).
 TEST (WavetableEditor, ADriveTurnCutShortByTheEditorGoingIsCommitted)
 {
-    VardexAudioProcessor processor;
-    auto& state = processor.getPluginState();
-    auto* arrays = state.getMultiFloatArrayParameter ("o1Ew");
-    auto* wave = state.getWavetable ("o1Tab");
-    Table source (3);
-    wave->setFromWaves (source.arrays, false);
-    arrays->setFromWavetable (*wave);
+    ProcessorTable p;
+    auto& state = p.state;
+    auto* arrays = p.arrays;
+    auto* wave = p.wave;
 
     FrameWatcher watcher;
     wave->addListener (&watcher);
