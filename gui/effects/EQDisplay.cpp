@@ -133,9 +133,7 @@ void EQDisplay::mouseDown (const juce::MouseEvent& e)
         return;
 
     grabOffset = e.getEventRelativeTo (this).position - handles[draggedBand].getCentre();
-    for (int i = listeners.size(); --i >= 0;)
-        if (i < listeners.size())
-            listeners.getUnchecked (i)->bandPressed (draggedBand);
+    callListeners ([&] (Listener& l) { l.bandPressed (draggedBand); });
 }
 
 void EQDisplay::mouseDrag (const juce::MouseEvent& e)
@@ -147,9 +145,7 @@ void EQDisplay::mouseDrag (const juce::MouseEvent& e)
     const auto centre = e.getEventRelativeTo (this).position - grabOffset;
     const float x = juce::jmax (centre.x / (float) getWidth(), 0.0f);
     const float y = juce::jmax (centre.y / (float) getHeight(), 0.0f);
-    for (int i = listeners.size(); --i >= 0;)
-        if (i < listeners.size())
-            listeners.getUnchecked (i)->bandMoved (draggedBand, x, y);
+    callListeners ([&] (Listener& l) { l.bandMoved (draggedBand, x, y); });
     repaint();
 }
 
@@ -157,7 +153,5 @@ void EQDisplay::mouseUp (const juce::MouseEvent&)
 {
     const int released = std::exchange (draggedBand, -1);
     if (released >= 0)
-        for (int i = listeners.size(); --i >= 0;)
-            if (i < listeners.size())
-                listeners.getUnchecked (i)->bandReleased (released);
+        callListeners ([&] (Listener& l) { l.bandReleased (released); });
 }

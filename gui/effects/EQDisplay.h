@@ -67,6 +67,15 @@ public:
     static juce::Colour bandColour (juce::Colour accent, int band, bool hover = false);
 
 private:
+    /** Calls every listener, the last added first; one may remove itself meanwhile. */
+    template <typename Call>
+    void callListeners (Call&& call)
+    {
+        for (int i = listeners.size(); --i >= 0;)
+            if (i < listeners.size())
+                call (*listeners.getUnchecked (i));
+    }
+
     juce::Array<Listener*> listeners;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQDisplay)
 };

@@ -135,7 +135,7 @@ WavetableEditor::~WavetableEditor()
     // Deleted mid-turn of the drive knob: the turn is committed now, while every part of the
     // editor is still there. The knob's own drag ends only as the knob goes, after the members
     // declared below it, which the commit reads.
-    if (std::exchange (driveTurning, false))
+    if (driveKnob.getThumbBeingDragged() >= 0)
         commitDrive();
     driveKnob.removeListener (this);
     canvas.removeListener (this);
@@ -280,10 +280,7 @@ void WavetableEditor::sliderDragStarted (juce::Slider* slider)
 {
     // Drive always works on the shape as it was when the gesture began.
     if (slider == &driveKnob)
-    {
-        driveTurning = true;
         canvas.takeSnapshot();
-    }
     // A turn of the morph knob is a turn of the position knob, begun at the press.
     else if (slider == &morphKnob && positionKnob != nullptr && positionDrag == nullptr)
         positionDrag = std::make_unique<juce::Slider::ScopedDragNotification> (*positionKnob);
@@ -293,7 +290,7 @@ void WavetableEditor::sliderDragEnded (juce::Slider* slider)
 {
     if (slider == &morphKnob)
         releasePositionKnob();
-    if (slider == &driveKnob && std::exchange (driveTurning, false))
+    if (slider == &driveKnob)
         commitDrive();
 }
 

@@ -129,8 +129,6 @@ private:
     // From the press on the morph knob to its release (or the editor's end): a drag of the
     // position knob, so the host hears the turn as one gesture of the position parameter.
     std::unique_ptr<juce::Slider::ScopedDragNotification> positionDrag;
-    // The drive knob is being turned: its release commits the turn.
-    bool driveTurning = false;
     calvet::Wavetable* wavetable;
     calvet::MultiFloatArrayParameter* arrays;
     WavetableSelector* strip = nullptr;
