@@ -172,6 +172,28 @@ bool staysInsideAfterLinks (const juce::File& base, const juce::StringArray& com
     return true;
 }
 #endif
+
+/** The components of path split at the separators given, empty ones left out, in one pass.
+    Separators are ASCII, and no byte of a multi-byte UTF-8 character is: the raw bytes can
+    be cut at them. */
+juce::StringArray splitAt (const juce::String& path, char separator, char otherSeparator = 0)
+{
+    juce::StringArray components;
+    const char* const text = path.toRawUTF8();
+    const char* start = text;
+    for (const char* p = text;; ++p)
+    {
+        const char c = *p;
+        if (c != 0 && c != separator && (otherSeparator == 0 || c != otherSeparator))
+            continue;
+        if (p != start)
+            components.add (juce::String::fromUTF8 (start, (int) (p - start)));
+        if (c == 0)
+            break;
+        start = p + 1;
+    }
+    return components;
+}
 } // namespace
 
 namespace SampleLocation
@@ -218,25 +240,22 @@ juce::File resolveInside (const juce::File& base, const juce::String& relativePa
     return file;
 }
 
+bool staysInside (const juce::File& base, const juce::File& file)
+{
+    if (base == juce::File() || ! isBelow (base, file))
+        return false;
+
+    const auto below = file.getFullPathName().substring (juce::File::addTrailingSeparator (base.getFullPathName()).length());
+    const auto components = splitAt (below, (char) juce::File::getSeparatorChar());
+    if (components.isEmpty() || components.contains ("..") || components.contains ("."))
+        return false;
+
+    return staysInsideAfterLinks (base, components);
+}
+
 juce::StringArray splitStoredPath (const juce::String& path)
 {
-    // Separators are ASCII, and no byte of a multi-byte UTF-8 character is: the raw bytes
-    // can be cut at them.
-    juce::StringArray components;
-    const char* const text = path.toRawUTF8();
-    const char* start = text;
-    for (const char* p = text;; ++p)
-    {
-        const char c = *p;
-        if (c != 0 && c != '/' && c != '\\')
-            continue;
-        if (p != start)
-            components.add (juce::String::fromUTF8 (start, (int) (p - start)));
-        if (c == 0)
-            break;
-        start = p + 1;
-    }
-    return components;
+    return splitAt (path, '/', '\\');
 }
 
 juce::File childFile (const juce::File& base, const juce::StringArray& components)

@@ -20,6 +20,13 @@ juce::String descrambleText (const juce::String& text, const juce::String& key);
     to the one above it, and nothing below the first missing level is. */
 juce::File resolveInside (const juce::File& base, const juce::String& relativePath);
 
+/** True when file, found on disk, lies below base and no level of its path below base is a
+    link that leads out of base (or nowhere), as resolveInside checks a stored path. The levels
+    are the names the file system has, split at its own separator only: on Linux a name may
+    hold a "\", which read as a stored path would split into levels that do not exist and
+    so pass unchecked. Takes time in proportion to the path's length, as resolveInside. */
+bool staysInside (const juce::File& base, const juce::File& file);
+
 /** The components of a stored path, split at either separator, empty ones left out, in one
     pass over the text. */
 juce::StringArray splitStoredPath (const juce::String& path);

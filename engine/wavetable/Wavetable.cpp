@@ -377,14 +377,10 @@ bool Wavetable::isInsideFolder (const juce::File& file) const
     if (base.isEmpty())
         return true;
 
-    if (SampleLocation::splitStoredPath (file.getFullPathName()).contains (".."))
-        return false;
-
-    // Through the checked resolver, as a stored path goes: a frame file or table folder that
-    // is a link (or lies below one) leading out of the folder is not inside it.
-    const juce::File baseFolder (base);
-    const auto relative = SampleLocation::relativeLocation (baseFolder, file);
-    return relative.isNotEmpty() && SampleLocation::resolveInside (baseFolder, relative) != juce::File();
+    // Checked level by level as the file system names them, as a stored path is: a frame
+    // file or table folder that is a link (or lies below one) leading out of the folder is
+    // not inside it.
+    return SampleLocation::staysInside (juce::File (base), file);
 }
 
 void Wavetable::setNames (const juce::StringArray& newNames)

@@ -279,8 +279,8 @@ void BottomTabbedScreen::refreshModEnvPresetList()
         auto files = folder.findChildFiles (juce::File::findFiles, false, "*.modEnv");
         std::sort (files.begin(), files.end(), byPathIgnoringCase);
         for (const auto& file : files)
-            if (SampleLocation::resolveInside (folder, file.getFileName()) != juce::File())
-                modEnvPresetFiles.add (folder.getChildFile (file.getFileName()));
+            if (SampleLocation::staysInside (folder, file))
+                modEnvPresetFiles.add (file);
     }
 }
 

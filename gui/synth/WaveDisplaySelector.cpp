@@ -222,7 +222,7 @@ juce::Array<juce::File> WaveDisplaySelector::soundPackFolders() const
     {
         const auto name = folder.getFileName();
         // A pack folder that is a link leading out of the content folder offers nothing.
-        if (name != "FAVORITES" && SampleLocation::resolveInside (root, name) != juce::File())
+        if (name != "FAVORITES" && SampleLocation::staysInside (root, folder))
             packs.add (folder);
     }
     return packs;
@@ -241,7 +241,7 @@ void WaveDisplaySelector::scanLfoWaveFiles()
         NaturalFileOrder order;
         files.sort (order);
         for (const auto& file : files)
-            if (SampleLocation::resolveInside (lfoFolder, file.getFileName()) != juce::File())
+            if (SampleLocation::staysInside (lfoFolder, file))
                 lfoFiles.add (file.getFullPathName());
     }
     placeOnCurrentWave();

@@ -159,6 +159,42 @@ TEST (SampleLocation, LinksLeadingOutOfTheBaseAreRefused)
         EXPECT_EQ (SampleLocation::resolveInside (base, c.path) != juce::File(), c.allowed) << c.path;
 }
 
+// A file found on disk is checked by the names it has. On Linux a name may hold a "\": read
+// as a stored path it would split into levels that do not exist, and a link so named would
+// pass for a missing file inside the base.
+TEST (SampleLocation, FilesFoundOnDiskAreCheckedByTheirOwnNames)
+{
+    const auto base = makeLinkedBase ("found");
+    ASSERT_NE (base, juce::File());
+    const auto outside = base.getSiblingFile ("Outside");
+    const auto samples = base.getChildFile ("Factory/Samples");
+    ASSERT_TRUE (samples.getChildFile ("kick.wav").replaceWithText ("x"));
+    ASSERT_TRUE (samples.getChildFile ("plain\\name.wav").replaceWithText ("x"));
+    ASSERT_TRUE (outside.getChildFile ("secret.wav").createSymbolicLink (samples.getChildFile ("a\\1.wav"), true));
+    ASSERT_TRUE (outside.createSymbolicLink (base.getChildFile ("Factory\\Out"), true));
+    ASSERT_TRUE (samples.getChildFile ("kick.wav").createSymbolicLink (samples.getChildFile ("b\\2.wav"), true));
+    ASSERT_TRUE (base.getChildFile ("Nowhere").createSymbolicLink (samples.getChildFile ("c\\3.wav"), true));
+
+    struct Case { juce::File file; bool inside; };
+    const Case cases[] = {
+        { samples.getChildFile ("kick.wav"), true },
+        { samples.getChildFile ("plain\\name.wav"), true },       // a plain file so named
+        { samples.getChildFile ("b\\2.wav"), true },              // a link so named that stays inside
+        { base.getChildFile ("Alias/Samples/kick.wav"), true },
+        { samples.getChildFile ("a\\1.wav"), false },             // a link so named that leads out
+        { base.getChildFile ("Factory\\Out"), false },            // a folder link so named
+        { base.getChildFile ("Factory\\Out/secret.wav"), false }, // and what lies below it
+        { samples.getChildFile ("c\\3.wav"), false },             // a link so named that leads nowhere
+        { samples.getChildFile ("link.wav"), false },
+        { base.getChildFile ("Escape/secret.wav"), false },
+        { outside.getChildFile ("secret.wav"), false },             // not below the base at all
+        { base, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (staysInside (base, c.file), c.inside) << c.file.getFullPathName();
+    EXPECT_FALSE (staysInside (juce::File(), samples.getChildFile ("kick.wav")));
+}
+
 // A path of ten thousand levels is resolved as quickly as its length allows, and the links
 // near its start are still found: the check walks down only through the levels that exist.
 TEST (SampleLocation, DeepPathsAreCheckedForLinksWithinTheDeadline)

@@ -182,8 +182,14 @@ TEST_F (MultiWavetableTest, MissingEmptyAndOutsideFoldersKeepTheFrames)
     notATable.createDirectory();
     vardextest::writeWave (notATable.getChildFile ("1.wav"), vardextest::sineCycle (2048, 7));
 
+    // A table folder that the menu lists is checked by its own name, "\" and all.
+    const auto backslashFolder = expansions.getChildFile ("Pack/Wavetables/Sneaky\\Elsewhere.wt");
+    ASSERT_TRUE (outside.createSymbolicLink (backslashFolder, true));
+
     struct Case { juce::File folder; bool async; juce::String expectedName; };
     const Case cases[] = {
+        { backslashFolder, false, "Sneaky\\Elsewhere-MISSING" },
+        { backslashFolder, true, "Sneaky\\Elsewhere-MISSING" },
         { expansions.getChildFile ("Pack/Wavetables/Gone.wt"), false, "Gone-MISSING" },
         { expansions.getChildFile ("Pack/Wavetables/Gone.wt"), true, "Gone-MISSING" },
         { empty, false, "Empty-MISSING" },
@@ -224,6 +230,9 @@ TEST_F (MultiWavetableTest, StoredPathsFromPresetsLoadOnlyInsideTheFolder)
     const auto shared = expansions.getChildFile ("Pack/Shared/4.wav");
     ASSERT_TRUE (vardextest::writeWave (shared, vardextest::sineCycle (2048, 4)));
     ASSERT_TRUE (shared.createSymbolicLink (makeTable ("InsideLink", {}).getChildFile ("4.wav"), true));
+    // A frame link whose name holds a "\" is checked like any other.
+    ASSERT_TRUE (outside.getChildFile ("1.wav").createSymbolicLink (makeTable ("BackslashOut", {}).getChildFile ("a\\1.wav"), true));
+    ASSERT_TRUE (shared.createSymbolicLink (makeTable ("BackslashIn", {}).getChildFile ("a\\1.wav"), true));
 
     struct Case { juce::String stored, expectedName; std::vector<int> expectedHarmonics; juce::String expectedPath; };
     const std::vector<int> foo { 1 };
@@ -238,6 +247,8 @@ TEST_F (MultiWavetableTest, StoredPathsFromPresetsLoadOnlyInsideTheFolder)
         { "Pack\\Wavetables\\LinkedFrame.wt", "LinkedFrame-MISSING", foo, fooPath },
         { "Pack\\Wavetables\\Mixed.wt", "Mixed", { 2 }, "Pack\\Wavetables\\Mixed.wt" },
         { "Pack\\Wavetables\\InsideLink.wt", "InsideLink", { 4 }, "Pack\\Wavetables\\InsideLink.wt" },
+        { "Pack\\Wavetables\\BackslashOut.wt", "BackslashOut-MISSING", foo, fooPath },
+        { "Pack\\Wavetables\\BackslashIn.wt", "BackslashIn", { 4 }, "Pack\\Wavetables\\BackslashIn.wt" },
     };
     for (const auto& c : cases)
     {

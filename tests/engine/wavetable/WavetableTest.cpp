@@ -238,12 +238,17 @@ TEST_F (WaveLoadTest, MissingMisnamedAndOutsideFilesKeepTheSamples)
     auto outside = folder.getParentDirectory().getChildFile ("Outside.wav");
     ASSERT_TRUE (vardextest::writeWave (outside, vardextest::sawCycle (2048)));
 
+    // A link whose name holds a "\" is a link all the same.
+    const auto backslashLink = folder.getChildFile ("Factory/LFOs/a\\1.wav");
+    ASSERT_TRUE (outside.createSymbolicLink (backslashLink, true));
+
     struct Case { juce::File file; juce::String expectedName; };
     const Case cases[] = {
         { folder.getChildFile ("Nowhere.wav"), "Nowhere-MISSING" },
         { upperCase, "Loud-MISSING" },
         { outside, "Outside-MISSING" },
         { juce::File (folder.getFullPathName() + "/Factory/../../Outside.wav"), "Outside-MISSING" },
+        { backslashLink, "a\\1-MISSING" },
     };
 
     for (const auto& c : cases)
@@ -256,6 +261,15 @@ TEST_F (WaveLoadTest, MissingMisnamedAndOutsideFilesKeepTheSamples)
         EXPECT_EQ (listener.changes, 1) << c.expectedName;
         EXPECT_EQ (wave.getRelativePath(), "Factory\\LFOs\\Good.wav") << c.expectedName;
     }
+
+    // One so named that stays inside is read.
+    const auto insideLink = folder.getChildFile ("Factory/LFOs/b\\2.wav");
+    ASSERT_TRUE (vardextest::writeWave (upperCase.getSiblingFile ("Saw.wav"), vardextest::sawCycle (2048)));
+    ASSERT_TRUE (upperCase.getSiblingFile ("Saw.wav").createSymbolicLink (insideLink, true));
+    wave.loadFromFile (insideLink);
+    EXPECT_EQ (wave.getDisplayName(), "b\\2");
+    EXPECT_FALSE (wave.isMissing());
+    EXPECT_NE (table0(), before);
 
     // A folder, or a name without letters, changes nothing at all.
     listener.changes = 0;

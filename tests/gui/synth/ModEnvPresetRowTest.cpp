@@ -223,6 +223,9 @@ TEST (ModEnvPresetRow, PacksAndNamesStayInsideTheContentFolder)
     ASSERT_TRUE (outside.createSymbolicLink (t.tree.expansions.getChildFile ("Linked"), true));
     ASSERT_TRUE (outside.getChildFile ("Mod Env/Evil.modEnv")
                      .createSymbolicLink (t.tree.expansions.getChildFile ("Zeta/Mod Env/Link.modEnv"), true));
+    // A link whose name holds a "\" is a link all the same.
+    ASSERT_TRUE (outside.getChildFile ("Mod Env/Evil.modEnv")
+                     .createSymbolicLink (t.tree.expansions.getChildFile ("Zeta/Mod Env/a\\Link.modEnv"), true));
     t.tabs.refreshModEnvPresetList();
     EXPECT_EQ (namesOf (t.tabs.getModEnvPresetFiles()),
                juce::StringArray ({ "Alpha/A.modEnv", "Alpha/b.modEnv", "beta/One.modEnv", "Zeta/Z.modEnv" }));

@@ -477,6 +477,9 @@ struct LfoPacks
         expansions.getChildFile ("Zeta/LFOs/notes.txt").replaceWithText ("not a shape");
         writeCycle (outside.getChildFile ("LFOs/Escaped.wav"), 0.5f);
         outside.createSymbolicLink (expansions.getChildFile ("Linked"), true);
+        // Links whose names hold a "\" lead out all the same: a shape and a pack.
+        outside.getChildFile ("LFOs/Escaped.wav").createSymbolicLink (expansions.getChildFile ("Factory/LFOs/a\\Escaped.wav"), true);
+        outside.createSymbolicLink (expansions.getChildFile ("Linked\\Pack"), true);
         state.setPresetLocation (expansions, "vardexPreset");
     }
 
