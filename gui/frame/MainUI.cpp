@@ -5,6 +5,7 @@
 #include "core/VardexAudioProcessor.h"
 #include "content/SampleLocation.h"
 #include "gui/frame/EditorImages.h"
+#include "gui/frame/PackSaveFolder.h"
 #include "gui/frame/VardexAudioProcessorEditor.h"
 #include <algorithm>
 
@@ -21,6 +22,9 @@ int propertyAsInt (const calvet::PluginState& state, const char* name)
 MainUI::MainUI (calvet::PluginState* s)
     : state (s)
 {
+    savePresetInto = [this] (const juce::File& folder) { state->savePresetAs (folder); };
+    showAlert = calvet::PackSaveFolder::showWarning;
+
     // 1-2: listen to state loads first, so nothing the construction triggers is missed.
     state->addListener (this);
 

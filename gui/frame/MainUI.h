@@ -96,6 +96,12 @@ public:
         (else the "Presets" folder itself); both names are checked like every saved name
         that becomes a path. */
     juce::File presetSaveFolder() const;
+    /** Asks for the file a preset is saved as, starting in folder, and saves it there: the
+        state's save dialog. Tests replace it. */
+    std::function<void (const juce::File& folder)> savePresetInto;
+    /** Tells the user why "Save" cannot go ahead (the folder it saves in cannot be made): a
+        message box; tests replace it. */
+    std::function<void (const juce::String& title, const juce::String& message)> showAlert;
     /** The next position when stepping through n wavetables by delta, or -1 at an end. */
     static int steppedWavetableIndex (int index, int delta, int count) noexcept;
 

@@ -5,6 +5,7 @@
 #include "content/SampleLocation.h"
 #include "content/library/WavetableMenu.h"
 #include "gui/frame/MenuRunner.h"
+#include "gui/frame/PackSaveFolder.h"
 
 int MainUI::steppedWavetableIndex (int index, int delta, int count) noexcept
 {
@@ -37,9 +38,19 @@ void MainUI::buttonClicked (juce::Button* b)
     }
     else if (b == &savePresetButton)
     {
+        // A pack without a "Presets" folder gets it on its first save. When it cannot be made
+        // the user is told why: saved anywhere else the preset would not be in the browser.
+        const auto folder = presetSaveFolder();
+        if (const auto why = calvet::PackSaveFolder::prepare (folder, "Presets"); why.isNotEmpty())
+        {
+            if (showAlert)
+                showAlert ("Could not save the preset", why);
+            return;
+        }
         // The chooser may end in another category than the one proposed: the saved file
         // names the state's preset and bank, which the browser and the box then show.
-        state->savePresetAs (presetSaveFolder());
+        if (savePresetInto)
+            savePresetInto (folder);
         showLoadedState (true);
     }
     else if (b == &previousPresetButton || b == &nextPresetButton)

@@ -2,6 +2,7 @@
 #include "core/PluginState.h"
 #include "content/SampleLocation.h"
 #include "gui/frame/MenuRunner.h"
+#include "gui/frame/PackSaveFolder.h"
 
 namespace
 {
@@ -11,6 +12,7 @@ juce::String amountId (int row) { return "r" + number (row + 1) + "Am"; }
 
 BottomTabbedScreen::BottomTabbedScreen()
 {
+    showAlert = calvet::PackSaveFolder::showWarning;
     layout = 1;
     barProportion = 0.135f;
 }
@@ -400,10 +402,15 @@ void BottomTabbedScreen::saveClicked (calvet::ModulationEnvelopeComponent* edito
     if (k < 0)
         return;
 
+    // A pack without the folder gets it on its first save. When it cannot be made the user is
+    // told why: saved anywhere else the envelope would not be in the envelope menu.
     const auto folder = modEnvSaveFolder();
-    // The folder lies inside a pack that exists; a pack without one gets it on its first save.
-    if (folder.getParentDirectory().isDirectory())
-        folder.createDirectory();
+    if (const auto why = calvet::PackSaveFolder::prepare (folder, "Modulation envelopes"); why.isNotEmpty())
+    {
+        if (showAlert)
+            showAlert ("Could not save the envelope", why);
+        return;
+    }
 
     auto onChosen = [safe = juce::Component::SafePointer<BottomTabbedScreen> (this), k] (const juce::File& file)
     {

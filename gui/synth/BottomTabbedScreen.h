@@ -63,7 +63,9 @@ public:
     /** Loads the chosen item's file into envelope k; 0 (dismissed) does nothing. */
     void applyModEnvPresetChoice (int k, int itemId);
     /** Where "Save" starts: the current pack's "Mod Env" folder (the "Factory" pack's when
-        the saved pack name is not a folder inside "Expansions"). */
+        the saved pack name is not a folder inside "Expansions"), made on the first save into
+        a pack without one. When it cannot be made, "Save" says why through showAlert and
+        asks for no file. */
     juce::File modEnvSaveFolder() const;
     /** Writes envelope k as file (extension made ".modEnv") and lists it. */
     bool saveModEnvPreset (int k, const juce::File& chosen);
@@ -72,6 +74,9 @@ public:
         when cancelled. Unset: the native save dialog. Tests replace it. */
     using SaveFileChooser = std::function<void (const juce::File& startFolder, std::function<void (const juce::File&)> onChosen)>;
     SaveFileChooser chooseSaveFile;
+    /** Tells the user why "Save" cannot go ahead (the "Mod Env" folder cannot be made): a
+        message box; tests replace it. */
+    std::function<void (const juce::String& title, const juce::String& message)> showAlert;
 
     void presetButtonClicked (calvet::ModulationEnvelopeComponent*) override;
     void saveClicked (calvet::ModulationEnvelopeComponent*) override;

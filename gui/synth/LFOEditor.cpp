@@ -1,5 +1,6 @@
 #include "gui/synth/LFOEditor.h"
 #include "gui/synth/LfoShapeExport.h"
+#include "gui/frame/PackSaveFolder.h"
 #include "core/FloatArrayParameter.h"
 #include "core/PluginState.h"
 #include "engine/wavetable/Wavetable.h"
@@ -11,11 +12,22 @@ namespace
         static LFOEditor::ExportChooser chooser;
         return chooser;
     }
+
+    LFOEditor::AlertHook& alertHook()
+    {
+        static LFOEditor::AlertHook hook;
+        return hook;
+    }
 }
 
 void LFOEditor::setExportChooser (ExportChooser chooser)
 {
     exportChooser() = std::move (chooser);
+}
+
+void LFOEditor::setAlertHook (AlertHook hook)
+{
+    alertHook() = std::move (hook);
 }
 
 LFOEditor::LFOEditor (calvet::FloatArrayParameter* shape, calvet::Wavetable* w, const juce::String& title)
@@ -94,6 +106,13 @@ void LFOEditor::buttonClicked (juce::Button* button)
         surface.normalise();
     else if (button == &exportButton && wave != nullptr && ! wave->isMultiFrame())
     {
+        // A pack without the folder gets it on its first export. When it cannot be made the
+        // user is told why: saved anywhere else the shape would not be in the shape menu.
+        if (const auto why = calvet::PackSaveFolder::prepare (exportFolder(), "LFO shapes"); why.isNotEmpty())
+        {
+            (alertHook() ? alertHook() : calvet::PackSaveFolder::showWarning) ("Could not export the shape", why);
+            return;
+        }
         if (exportChooser())
         {
             exportTo (exportChooser() (exportFolder()));

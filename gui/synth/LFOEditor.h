@@ -29,7 +29,9 @@ public:
     void setPluginState (calvet::PluginState*);
 
     /** Where "Export..." opens: the "LFOs" folder of the pack "exp" names (of "Factory" when
-        "exp" names no pack folder directly under the preset folder). */
+        "exp" names no pack folder directly under the preset folder), made on the first export
+        into a pack without one. When it cannot be made, "Export..." says why through the
+        alert hook and asks for no file. */
     juce::File exportFolder() const;
     /** Exports the drawing to a file the user chose; false when nothing was written. */
     bool exportTo (const juce::File& chosen);
@@ -38,6 +40,9 @@ public:
         (empty when cancelled). */
     using ExportChooser = std::function<juce::File (const juce::File& startFolder)>;
     static void setExportChooser (ExportChooser);
+    /** Replaces the message box that says why "Export..." cannot go ahead (tests). */
+    using AlertHook = std::function<void (const juce::String& title, const juce::String& message)>;
+    static void setAlertHook (AlertHook);
 
     WaveformDraw surface;
     WaveformDrawShapeSelector palette;

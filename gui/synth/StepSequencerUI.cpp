@@ -1,5 +1,6 @@
 #include "gui/synth/StepSequencerUI.h"
 #include "gui/frame/DisplayName.h"
+#include "gui/frame/PackSaveFolder.h"
 #include "content/SampleLocation.h"
 #include "core/PluginState.h"
 #include "core/VardexAudioProcessor.h"
@@ -26,10 +27,7 @@ namespace
 
 StepSequencerUI::StepSequencerUI()
 {
-    showAlert = [] (const juce::String& title, const juce::String& message)
-    {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
-    };
+    showAlert = calvet::PackSaveFolder::showWarning;
 
     onOffButton.setButtonText ("Off");
     onOffButton.setTooltip ("Enable or disable the sequencer. If the sequencer is enabled with no notes set in the sequencer you will end up with silence.");
@@ -237,30 +235,15 @@ bool StepSequencerUI::savePatternTo (const juce::File& file)
 
 void StepSequencerUI::saveClicked()
 {
+    // A pack without the folder gets it on its first save, so the chooser opens in it. When
+    // it cannot be made the user is told why instead: saved anywhere else the pattern would
+    // not be in the pattern menu.
     const auto folder = sequencerFolderOfCurrentPack();
-    // The folder lies inside a pack that exists; a pack without one gets it on its first
-    // save, so the chooser opens in it (not in the pack with "Sequencer" as the file name,
-    // where a save would write a file of that name and keep the folder from ever being made).
-    if (folder.getParentDirectory().isDirectory() && ! folder.isDirectory())
+    if (const auto why = calvet::PackSaveFolder::prepare (folder, "Patterns"); why.isNotEmpty())
     {
-        const auto made = folder.createDirectory();
-        if (! folder.isDirectory())
-        {
-            // Saved anywhere else the pattern would not be in the pattern menu, and the chooser
-            // given this path would offer to overwrite what stands there: the user is told what
-            // is in the way instead, and Save works once it is moved.
-            const bool somethingInTheWay = folder.existsAsFile() || folder.isSymbolicLink();
-            const auto why = somethingInTheWay
-                                 ? juce::String ("a file named \"") + folder.getFileName() + "\" stands in its place. "
-                                       "Move or rename that file, then press Save again."
-                                 : made.getErrorMessage() + ". Make sure the sound pack's folder can be written to, "
-                                       "then press Save again.";
-            const auto message = "Patterns are saved in the folder \"" + folder.getFullPathName()
-                                 + "\", and it could not be made: " + why;
-            if (showAlert)
-                showAlert ("Could not save the pattern", message);
-            return;
-        }
+        if (showAlert)
+            showAlert ("Could not save the pattern", why);
+        return;
     }
 
     auto onChosen = [safe = juce::Component::SafePointer<StepSequencerUI> (this)] (const juce::File& file)

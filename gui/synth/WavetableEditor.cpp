@@ -1,5 +1,6 @@
 #include "gui/synth/WavetableEditor.h"
 #include "gui/synth/WavetableExport.h"
+#include "gui/frame/PackSaveFolder.h"
 #include "core/MultiFloatArrayParameter.h"
 #include "core/PluginState.h"
 #include "core/QuixAudioProcessor.h"
@@ -218,6 +219,13 @@ void WavetableEditor::buttonClicked (juce::Button* button)
     }
     else if (button == &exportButton && wavetable->isMultiFrame())
     {
+        // A pack without the folder gets it on its first export. When it cannot be made the
+        // user is told why: saved anywhere else the table would not be in the wavetable menu.
+        if (const auto why = calvet::PackSaveFolder::prepare (exportFolder(), "Wavetables"); why.isNotEmpty())
+        {
+            reportFailure ("Could not export the wavetable", why);
+            return;
+        }
         if (exportChooser())
         {
             exportTo (exportChooser() (exportFolder()));

@@ -59,7 +59,9 @@ public:
 
     //==============================================================================
     // Export
-    /** Where the save dialog opens: the current sound pack's "Wavetables" folder. */
+    /** Where the save dialog opens: the current sound pack's "Wavetables" folder, made on the
+        first export into a pack without one. When it cannot be made, "Export..." says why
+        through the alert hook and asks for no file. */
     juce::File exportFolder() const;
     /** Exports to the file the user chose (an empty file: cancelled, nothing happens).
         When the folder written differs from the chosen name and already exists, the user

@@ -1,0 +1,39 @@
+#include "gui/frame/PackSaveFolder.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace calvet::PackSaveFolder
+{
+juce::String prepare (const juce::File& folder, const juce::String& whatIsSaved)
+{
+    // No folder proposed (a page not attached to a plug-in state): the chooser starts where
+    // it starts.
+    if (folder == juce::File() || folder.isDirectory())
+        return {};
+
+    const auto pack = folder.getParentDirectory();
+    const auto intro = whatIsSaved + " are saved in the folder \"" + folder.getFullPathName() + "\", and it could not be made: ";
+
+    // A missing pack is not made here: its folder may be one that a damaged setting names.
+    if (! pack.isDirectory())
+        return intro + "the sound pack's folder \"" + pack.getFullPathName() + "\" is missing. "
+                       "Choose a sound pack that exists, then press Save again.";
+
+    // A file, or a link that leads nowhere, in the folder's place stays as it is: it may be
+    // something of the user's.
+    if (folder.existsAsFile() || folder.isSymbolicLink())
+        return intro + "a file named \"" + folder.getFileName() + "\" stands in its place. "
+                       "Move or rename that file, then press Save again.";
+
+    const auto made = folder.createDirectory();
+    if (folder.isDirectory())
+        return {};
+
+    const auto reason = made.failed() ? made.getErrorMessage() : juce::String ("it is still missing after it was made");
+    return intro + reason + ". Make sure the sound pack's folder can be written to, then press Save again.";
+}
+
+void showWarning (const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+}
+} // namespace calvet::PackSaveFolder

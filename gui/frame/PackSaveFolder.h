@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace calvet
+{
+/** The folder of the current sound pack that a Save writes into: "Presets" or one of its
+    categories, "Mod Env", "LFOs", "Wavetables", "Sequencer".
+
+    A Save asks for a file only once that folder stands. A chooser given a path where a file
+    stands opens beside it with the file's name filled in and offers to overwrite it, and
+    whatever it writes lands in the pack's root, where no menu of the pack lists it. */
+namespace PackSaveFolder
+{
+/** Makes folder when it is missing and its pack exists. Empty when folder is a folder now;
+    otherwise the message that tells the user why it is not, naming the folder, and what to
+    do about it. whatIsSaved names what is saved there, plural and capitalised ("Patterns").
+    An empty folder (none proposed) needs nothing. */
+juce::String prepare (const juce::File& folder, const juce::String& whatIsSaved);
+
+/** The message box a Save shows when it cannot go ahead: a warning, shown without waiting. */
+void showWarning (const juce::String& title, const juce::String& message);
+} // namespace PackSaveFolder
+} // namespace calvet
