@@ -104,6 +104,7 @@ MainUI::MainUI (calvet::PluginState* s)
         editor->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
         editor->addListener (this);
     }
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     // 6
     ampEnvelopePanel->setCompactLayout();
@@ -318,6 +319,7 @@ MainUI::MainUI (calvet::PluginState* s)
 
 MainUI::~MainUI()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     cancelPendingUpdate();
     if (processor != nullptr)
         processor->mainScreenOpen = false;

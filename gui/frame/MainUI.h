@@ -65,7 +65,8 @@ class MainUI : public juce::Component,
                public WaveDisplaySelector::EditListener,
                public GateComponent::Listener,
                public SettingsHost,
-               private juce::AsyncUpdater
+               private juce::AsyncUpdater,
+               private juce::FocusChangeListener
 {
 public:
     static constexpr int designWidth = MainUILayout::designWidth;
@@ -254,6 +255,10 @@ private:
     void applyAccentColour();
     void showMacroNames();
     void colourMacroNames();
+    /** True for a macro-name editor and what lies inside it. */
+    bool isMacroNameEditor (const juce::Component*) const;
+    /** Keeps what had the keyboard focus before a macro name was edited. */
+    void globalFocusChanged (juce::Component* focused) override;
     void restoreFilterTab();
     void applySkin (const SkinImages::Images&);
     void refillPresetCombo();
@@ -270,6 +275,9 @@ private:
     static juce::Point<int> positionIn (const juce::MouseEvent&, juce::Component& target);
 
     std::map<juce::String, juce::Component*> childrenByName;
+    /** The component of this screen that had the keyboard focus before a macro name took it
+        (the on-screen keyboard, typically), given it back when Return ends the edit. */
+    juce::Component::SafePointer<juce::Component> focusBeforeNameEdit;
     juce::Array<calvet::Knob*> animatedKnobs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainUI)

@@ -183,7 +183,35 @@ void MainUI::textEditorReturnKeyPressed (juce::TextEditor& editor)
     state->setStringParameter ("m" + juce::String (k) + "Na", editor.getText());
     if (auto* macro = state->getParameter ("mac" + juce::String (k)))
         macro->setName (editor.getText());
+
+    // Return ends the edit: the keys typed next must never go into the name. The focus goes
+    // back to what had it before (the on-screen keyboard, so that the computer keyboard plays
+    // notes again), else to nothing.
+    auto* previous = focusBeforeNameEdit.getComponent();
+    if (previous != nullptr && previous->isShowing() && previous->getWantsKeyboardFocus())
+        previous->grabKeyboardFocus();
+    if (editor.hasKeyboardFocus (true))
+        editor.giveAwayKeyboardFocus();
     showNameFromStart (editor);
+}
+
+bool MainUI::isMacroNameEditor (const juce::Component* component) const
+{
+    if (component == nullptr)
+        return false;
+    for (auto* box : { &macro1NameEditor, &macro2NameEditor, &macro3NameEditor })
+        if (component == box || box->isParentOf (component))
+            return true;
+    return false;
+}
+
+void MainUI::globalFocusChanged (juce::Component* focused)
+{
+    // Told after the focus moved, from a message of its own. While a name is edited the
+    // component from before is kept; focus anywhere else, or nowhere, replaces it.
+    if (isMacroNameEditor (focused))
+        return;
+    focusBeforeNameEdit = focused != nullptr && isParentOf (focused) ? focused : nullptr;
 }
 
 void MainUI::applyPolyphonyRule()
