@@ -7,8 +7,11 @@ namespace
 /** A written file is only trusted once it reads back whole: a full disk shows up here. */
 bool readsBackWhole (const juce::File& file)
 {
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return false; // gone or unreadable since it was written: a reader would read a null stream
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
     return reader != nullptr && reader->numChannels == 1 && reader->bitsPerSample == 24
            && reader->lengthInSamples == WavetableExport::samplesPerFrame;
 }

@@ -7,6 +7,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cstring>
 #include <functional>
+#include "support/AudioFixtures.h"
 
 namespace ImpulseResponseReadTests
 {
@@ -49,7 +50,7 @@ bool writeResponse (juce::AudioFormat& format, const juce::File& file, const juc
 /** First channel of the file as JUCE's own reader for its format reads it in one go. */
 juce::AudioBuffer<float> readWithJuce (juce::AudioFormat& format, const juce::File& file)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (vardextest::openAudio (format, file));
     if (reader == nullptr)
         return {};
     juce::AudioBuffer<float> buffer (1, (int) reader->lengthInSamples);
@@ -59,7 +60,7 @@ juce::AudioBuffer<float> readWithJuce (juce::AudioFormat& format, const juce::Fi
 
 juce::int64 lengthJuceReads (juce::AudioFormat& format, const juce::File& file)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (vardextest::openAudio (format, file));
     return reader != nullptr ? reader->lengthInSamples : -1;
 }
 

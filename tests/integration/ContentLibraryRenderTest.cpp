@@ -9,6 +9,7 @@
 #include "core/VardexAudioProcessor.h"
 #include "support/GuiTestHelpers.h"
 #include "support/TestEnvironment.h"
+#include "support/AudioFixtures.h"
 
 namespace ContentLibraryRenderTests
 {
@@ -72,8 +73,7 @@ double renderRms (const juce::File& preset, const juce::File& out)
                                                  "--preset", preset.getFullPathName(), "--notes", "48,60,64", "--seconds", "1" },
                                                output);
     EXPECT_EQ (status, 0) << output;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (vardextest::openWav (out));
     if (reader == nullptr)
         return -1.0;
     juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);

@@ -5,6 +5,7 @@
 #include <iostream>
 #include "gui/effects/EQResponse.h"
 #include "support/TestEnvironment.h"
+#include "support/AudioFixtures.h"
 
 namespace EQDisplayRenderTests
 {
@@ -25,8 +26,7 @@ int render (juce::StringArray extra, juce::String& output)
 std::vector<double> spectrum (const juce::File& file)
 {
     constexpr int order = 18, size = 1 << order;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (vardextest::openWav (file));
     if (reader == nullptr)
         return {};
     const int length = (int) juce::jmin ((juce::int64) size, reader->lengthInSamples);

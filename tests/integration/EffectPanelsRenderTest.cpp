@@ -21,8 +21,7 @@ juce::AudioBuffer<float> renderState (const juce::File& state, const juce::File&
                                                    "--seconds", "2", "--notes", "48,55", "--state-in", state.getFullPathName(),
                                                    "--out", out.getFullPathName() }, output);
     EXPECT_EQ (exitCode, 0) << output;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (vardextest::openWav (out));
     juce::AudioBuffer<float> buffer (2, reader != nullptr ? (int) reader->lengthInSamples : 0);
     if (reader != nullptr)
         reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);

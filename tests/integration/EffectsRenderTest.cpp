@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "support/TestEnvironment.h"
+#include "support/AudioFixtures.h"
 
 namespace EffectsRenderTests
 {
@@ -24,8 +25,7 @@ juce::var lastJson (const juce::String& output)
 /** Energy of the left channel of a rendered file between two times in seconds. */
 double energyBetween (const juce::File& file, double from, double to)
 {
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (vardextest::openWav (file));
     if (reader == nullptr)
         return -1.0;
     const auto start = (juce::int64) (from * reader->sampleRate);

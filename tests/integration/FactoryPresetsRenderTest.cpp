@@ -26,8 +26,7 @@ struct Audio
 Audio readWav (const juce::File& file)
 {
     Audio audio;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (vardextest::openWav (file));
     if (reader == nullptr)
         return audio;
     audio.rate = reader->sampleRate;

@@ -10,6 +10,7 @@
 #include "tools/common/ParameterByValue.h"
 #include <juce_dsp/juce_dsp.h>
 #include <cmath>
+#include "support/AudioFixtures.h"
 
 namespace FilterDisplayRenderTests
 {
@@ -61,8 +62,7 @@ std::vector<float> renderSpectrum (VardexAudioProcessor& processor, const juce::
                                                output);
     EXPECT_EQ (status, 0) << output;
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (vardextest::openWav (out));
     if (reader == nullptr)
         return {};
     const int start = (int) (0.6 * rate);   // past the attack; the note is held to 3.75 s

@@ -6,13 +6,13 @@
 #include "gui/synth/GateComponent.h"
 #include "support/GuiTestHelpers.h"
 #include "support/TestEnvironment.h"
+#include "support/AudioFixtures.h"
 
 namespace
 {
 double energyOf (const juce::File& file, double from, double to)
 {
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (vardextest::openWav (file));
     if (reader == nullptr)
         return -1.0;
     const int count = (int) ((to - from) * reader->sampleRate);

@@ -6,6 +6,7 @@
 #include "engine/modulation/ModulationMatrixState.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
+#include "support/AudioFixtures.h"
 
 namespace NotesRenderTests
 {
@@ -31,8 +32,7 @@ int render (const juce::StringArray& extra, const juce::File& out, juce::String&
 
 std::vector<float> readLeft (const juce::File& file, double& rate)
 {
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (vardextest::openWav (file));
     if (reader == nullptr)
         return {};
     rate = reader->sampleRate;

@@ -8,6 +8,7 @@
 #include "support/TestEnvironment.h"
 
 #include <cmath>
+#include "support/AudioFixtures.h"
 
 namespace OscPlusRenderTests
 {
@@ -70,8 +71,7 @@ Rendered render (const juce::File& state)
                                                output);
     EXPECT_EQ (status, 0) << output;
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (vardextest::openWav (out));
     if (reader == nullptr)
         return {};
     // The held part of the note.

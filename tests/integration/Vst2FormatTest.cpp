@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "support/TestEnvironment.h"
+#include "support/AudioFixtures.h"
 
 namespace Vst2FormatTests
 {
@@ -27,8 +28,7 @@ juce::String lastLine (const juce::String& output)
 
 std::unique_ptr<juce::AudioBuffer<float>> readWav (const juce::File& file)
 {
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (vardextest::openWav (file));
     if (reader == nullptr)
         return nullptr;
     auto buffer = std::make_unique<juce::AudioBuffer<float>> ((int) reader->numChannels, (int) reader->lengthInSamples);

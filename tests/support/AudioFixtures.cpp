@@ -1,12 +1,29 @@
 #include "support/AudioFixtures.h"
+#include <gtest/gtest.h>
 #include "content/CalvetAudioFormat.h"
 
 namespace vardextest
 {
-juce::AudioBuffer<float> readWav (const juce::File& file)
+std::unique_ptr<juce::AudioFormatReader> openAudio (juce::AudioFormat& format, const juce::File& file)
+{
+    auto stream = file.existsAsFile() ? file.createInputStream() : nullptr;
+    if (stream == nullptr)
+    {
+        ADD_FAILURE() << "there is no file to read at " << file.getFullPathName().toStdString();
+        return {};
+    }
+    return std::unique_ptr<juce::AudioFormatReader> (format.createReaderFor (stream.release(), true));
+}
+
+std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
 {
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    return openAudio (wav, file);
+}
+
+juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    auto reader = openWav (file);
     if (reader == nullptr)
         return {};
     juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);

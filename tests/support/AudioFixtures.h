@@ -5,6 +5,7 @@
 #include "core/ProcessingHold.h"
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace vardextest
 {
@@ -19,7 +20,16 @@ inline float fixtureValue (int channel, int frame)
 bool writeSampleFile (const juce::File& file, int channels, int frames, double rate,
                       const juce::StringPairArray& metadata = {});
 
-/** The audio of a WAV file (empty when it cannot be read): what the render tool wrote. */
+/** A reader of file in format; null when the file is not of that format. No file there (a
+    render that wrote nothing, say) is a test failure naming it: JUCE's readers would read
+    the missing file's null stream and end the test program. */
+std::unique_ptr<juce::AudioFormatReader> openAudio (juce::AudioFormat& format, const juce::File& file);
+
+/** openAudio for a WAV file. */
+std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file);
+
+/** The audio of a WAV file (empty when it cannot be read, and a test failure when there is
+    no file): what the render tool wrote. */
 juce::AudioBuffer<float> readWav (const juce::File& file);
 
 /** Writes one track as a type-1 MIDI file with the given resolution, replacing the file:

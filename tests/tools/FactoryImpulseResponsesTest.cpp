@@ -6,6 +6,7 @@
 #include "support/TestEnvironment.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
+#include "support/AudioFixtures.h"
 
 using namespace calvet;
 
@@ -15,8 +16,7 @@ juce::File responses (const juce::File& content) { return content.getChildFile (
 
 std::vector<double> readMono (const juce::File& file, double& rate)
 {
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (vardextest::openWav (file));
     if (reader == nullptr)
         return {};
     rate = reader->sampleRate;
@@ -117,8 +117,7 @@ TEST (FactoryImpulseResponses, CathedralIsTheBuiltInResponseAndEveryOneLoads)
 
     for (const auto& file : files)
     {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (vardextest::openWav (file));
         ASSERT_NE (reader, nullptr) << file.getFileName();
         EXPECT_EQ (reader->numChannels, 1u) << file.getFileName();
         EXPECT_EQ (reader->sampleRate, 44100.0) << file.getFileName();

@@ -5,6 +5,7 @@
 #include "support/TestEnvironment.h"
 #include "engine/wavetable/WaveFileFixtures.h"
 #include <set>
+#include "support/AudioFixtures.h"
 
 using namespace calvet;
 
@@ -28,7 +29,6 @@ TEST (FactoryPack, HoldsEveryWavetableAndLfoAsSingleCycleFrames)
     juce::String output;
     ASSERT_EQ (writePack (content, output), 0) << output;
 
-    juce::WavAudioFormat wav;
     juce::Array<juce::File> files;
     for (auto* name : wavetableNames)
     {
@@ -42,7 +42,7 @@ TEST (FactoryPack, HoldsEveryWavetableAndLfoAsSingleCycleFrames)
 
     for (const auto& file : files)
     {
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (vardextest::openWav (file));
         ASSERT_NE (reader, nullptr) << file.getFullPathName();
         EXPECT_EQ (reader->lengthInSamples, 2048) << file.getFileName();
         EXPECT_EQ (reader->numChannels, 1u) << file.getFileName();

@@ -368,7 +368,10 @@ int runHost (const Options& o, juce::String& error)
             }
             // The writer completes the header as it closes, where a failure goes unreported:
             // the file counts as written when it reads back at its full length.
-            std::unique_ptr<juce::AudioFormatReader> check (wav.createReaderFor (file.createInputStream().release(), true));
+            auto readBack = file.createInputStream();
+            if (readBack == nullptr)
+                return false;
+            std::unique_ptr<juce::AudioFormatReader> check (wav.createReaderFor (readBack.release(), true));
             return check != nullptr && check->lengthInSamples == totalSamples && check->numChannels == 2;
         }, error);
         if (! written)

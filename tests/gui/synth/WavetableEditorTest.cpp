@@ -16,6 +16,7 @@
 #include <cmath>
 #include <thread>
 #include <vector>
+#include "support/AudioFixtures.h"
 
 namespace WavetableEditorTests
 {
@@ -509,11 +510,10 @@ TEST (WavetableEditorExport, FiveFramesReadBackByTheLoader)
     EXPECT_EQ (allNamesIn (written), juce::StringArray ({ "1.wav", "2.wav", "3.wav", "4.wav", "5.wav" }));
     EXPECT_EQ (allNamesIn (folder), juce::StringArray ({ "Test.wt" })) << "nothing left beside it";
 
-    juce::WavAudioFormat wav;
     for (int i = 0; i < 5; ++i)
     {
         std::unique_ptr<juce::AudioFormatReader> reader (
-            wav.createReaderFor (written.getChildFile (juce::String (i + 1) + ".wav").createInputStream().release(), true));
+            vardextest::openWav (written.getChildFile (juce::String (i + 1) + ".wav")));
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (reader->sampleRate, 44100.0);
         EXPECT_EQ (reader->numChannels, 1u);
