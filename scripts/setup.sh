@@ -9,7 +9,7 @@ packages=(build-essential cmake ninja-build pkg-config
     libxinerama-dev libxcursor-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth libgl1-mesa-dri fonts-dejavu-core fontconfig-config
     fst-dev dragonfly-reverb-vst
-    clang libclang-rt-14-dev)
+    clang libclang-rt-14-dev valgrind)
 
 missing=()
 for p in "${packages[@]}"; do
