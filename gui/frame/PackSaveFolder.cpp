@@ -3,7 +3,7 @@
 
 namespace calvet::PackSaveFolder
 {
-juce::String prepare (const juce::File& folder, const juce::String& whatIsSaved)
+juce::String prepare (const juce::File& folder, const juce::String& whatIsSaved, const juce::String& button)
 {
     // No folder proposed (a page not attached to a plug-in state): the chooser starts where
     // it starts.
@@ -11,25 +11,26 @@ juce::String prepare (const juce::File& folder, const juce::String& whatIsSaved)
         return {};
 
     const auto pack = folder.getParentDirectory();
+    const auto again = ", then press " + button.upToFirstOccurrenceOf ("...", false, false) + " again.";
     const auto intro = whatIsSaved + " are saved in the folder \"" + folder.getFullPathName() + "\", and it could not be made: ";
 
     // A missing pack is not made here: its folder may be one that a damaged setting names.
     if (! pack.isDirectory())
         return intro + "the sound pack's folder \"" + pack.getFullPathName() + "\" is missing. "
-                       "Choose a sound pack that exists, then press Save again.";
+                       "Choose a sound pack that exists" + again;
 
     // A file, or a link that leads nowhere, in the folder's place stays as it is: it may be
     // something of the user's.
     if (folder.existsAsFile() || folder.isSymbolicLink())
         return intro + "a file named \"" + folder.getFileName() + "\" stands in its place. "
-                       "Move or rename that file, then press Save again.";
+                       "Move or rename that file" + again;
 
     const auto made = folder.createDirectory();
     if (folder.isDirectory())
         return {};
 
     const auto reason = made.failed() ? made.getErrorMessage() : juce::String ("it is still missing after it was made");
-    return intro + reason + ". Make sure the sound pack's folder can be written to, then press Save again.";
+    return intro + reason + ". Make sure the sound pack's folder can be written to" + again;
 }
 
 void showWarning (const juce::String& title, const juce::String& message)

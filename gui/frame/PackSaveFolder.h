@@ -14,9 +14,10 @@ namespace PackSaveFolder
 {
 /** Makes folder when it is missing and its pack exists. Empty when folder is a folder now;
     otherwise the message that tells the user why it is not, naming the folder, and what to
-    do about it. whatIsSaved names what is saved there, plural and capitalised ("Patterns").
-    An empty folder (none proposed) needs nothing. */
-juce::String prepare (const juce::File& folder, const juce::String& whatIsSaved);
+    do about it. whatIsSaved names what is saved there, plural and capitalised ("Patterns");
+    button is the text of the button that saves ("Save", "Export..."). An empty folder (none
+    proposed) needs nothing. */
+juce::String prepare (const juce::File& folder, const juce::String& whatIsSaved, const juce::String& button = "Save");
 
 /** The message box a Save shows when it cannot go ahead: a warning, shown without waiting. */
 void showWarning (const juce::String& title, const juce::String& message);

@@ -41,18 +41,19 @@ struct SaveButton
 {
     const char* what;
     const char* folder;
+    const char* button;
     std::function<void (VardexAudioProcessor&, SaveRecord&)> press;
 };
 
 const SaveButton saves[] = {
-    { "preset", "Presets", [] (VardexAudioProcessor& processor, SaveRecord& record)
+    { "preset", "Presets", "Save", [] (VardexAudioProcessor& processor, SaveRecord& record)
       {
           MainUI screen (&processor.getPluginState());
           screen.savePresetInto = [&] (const juce::File& folder) { record.ask (folder); };
           screen.showAlert = [&] (const juce::String& t, const juce::String& m) { record.alert (t, m); };
           click (screen.savePresetButton);
       } },
-    { "modulation envelope", "Mod Env", [] (VardexAudioProcessor& processor, SaveRecord& record)
+    { "modulation envelope", "Mod Env", "Save", [] (VardexAudioProcessor& processor, SaveRecord& record)
       {
           MainUI screen (&processor.getPluginState());
           auto& tabs = screen.bottomTabs;
@@ -60,7 +61,7 @@ const SaveButton saves[] = {
           tabs.showAlert = [&] (const juce::String& t, const juce::String& m) { record.alert (t, m); };
           click (tabs.getModEnvPage (1)->envelopeEditor.getSaveButton());
       } },
-    { "LFO shape", "LFOs", [] (VardexAudioProcessor& processor, SaveRecord& record)
+    { "LFO shape", "LFOs", "Export", [] (VardexAudioProcessor& processor, SaveRecord& record)
       {
           auto& state = processor.getPluginState();
           LFOEditor editor (state.getFloatArrayParameter ("l1Edit"), state.getWavetable ("l1Wa"), "LFO 1");
@@ -71,7 +72,7 @@ const SaveButton saves[] = {
           LFOEditor::setExportChooser ({});
           LFOEditor::setAlertHook ({});
       } },
-    { "wavetable", "Wavetables", [] (VardexAudioProcessor& processor, SaveRecord& record)
+    { "wavetable", "Wavetables", "Export", [] (VardexAudioProcessor& processor, SaveRecord& record)
       {
           auto& state = processor.getPluginState();
           calvet::MultiFloatArrayParameter arrays ("o1Ew");
@@ -87,7 +88,7 @@ const SaveButton saves[] = {
           WavetableEditor::setExportChooser ({});
           WavetableEditor::setAlertHook ({});
       } },
-    { "pattern", "Sequencer", [] (VardexAudioProcessor& processor, SaveRecord& record)
+    { "pattern", "Sequencer", "Save", [] (VardexAudioProcessor& processor, SaveRecord& record)
       {
           StepSequencerUI page;
           page.attach (&processor.getPluginState());
@@ -144,6 +145,7 @@ TEST (PackSaves, EverySaveWhoseFolderCannotBeMadeSaysWhyAndAsksForNoFile)
             EXPECT_TRUE (alert.startsWith ("Could not ")) << alert;
             EXPECT_TRUE (alert.contains ("\"" + folder.getFullPathName() + "\", and it could not be made")) << alert;
             EXPECT_TRUE (alert.contains ("a file named \"" + juce::String (save.folder) + "\" stands in its place")) << alert;
+            EXPECT_TRUE (alert.endsWith ("then press " + juce::String (save.button) + " again.")) << alert;
             EXPECT_FALSE (folder.isDirectory());
             EXPECT_EQ (everythingIn (expansions), before);
             if (folder.existsAsFile())
