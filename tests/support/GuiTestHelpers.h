@@ -26,6 +26,15 @@ inline juce::MouseEvent rightMouseAt (juce::Component& c, float x, float y)
     return mouseAt (c, x, y, juce::ModifierKeys::rightButtonModifier);
 }
 
+/** A click as the pointer makes it: a press and a release at (5, 5) of c, through its own
+    handlers. */
+inline void pressAndRelease (juce::Component& c)
+{
+    const auto event = mouseAt (c, 5.0f, 5.0f);
+    c.mouseDown (event);
+    c.mouseUp (event);
+}
+
 /** c painted (with its children) into a cleared ARGB image of its size. */
 inline juce::Image paintToImage (juce::Component& c, juce::Colour background = juce::Colours::transparentBlack)
 {

@@ -7,24 +7,13 @@
 #include "gui/synth/StepSequencerUI.h"
 #include "gui/synth/WavetableEditor.h"
 #include "core/VardexAudioProcessor.h"
+#include "support/GuiTestHelpers.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
 #include <functional>
 
 namespace
 {
-/** A click as the pointer makes it: press and release over the button. */
-void click (juce::Button& button)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f },
-                                  juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                  &button, &button, now, { 5.0f, 5.0f }, now, 1, false);
-    auto& component = static_cast<juce::Component&> (button);
-    component.mouseDown (event);
-    component.mouseUp (event);
-}
-
 /** What a Save did: the folders it asked for a file in, and the messages it showed. */
 struct SaveRecord
 {
@@ -51,7 +40,7 @@ const SaveButton saves[] = {
           MainUI screen (&processor.getPluginState());
           screen.savePresetInto = [&] (const juce::File& folder) { record.ask (folder); };
           screen.showAlert = [&] (const juce::String& t, const juce::String& m) { record.alert (t, m); };
-          click (screen.savePresetButton);
+          vardextest::pressAndRelease (screen.savePresetButton);
       } },
     { "modulation envelope", "Mod Env", "Save", [] (VardexAudioProcessor& processor, SaveRecord& record)
       {
@@ -59,7 +48,7 @@ const SaveButton saves[] = {
           auto& tabs = screen.bottomTabs;
           tabs.chooseSaveFile = [&] (const juce::File& folder, std::function<void (const juce::File&)>) { record.ask (folder); };
           tabs.showAlert = [&] (const juce::String& t, const juce::String& m) { record.alert (t, m); };
-          click (tabs.getModEnvPage (1)->envelopeEditor.getSaveButton());
+          vardextest::pressAndRelease (tabs.getModEnvPage (1)->envelopeEditor.getSaveButton());
       } },
     { "LFO shape", "LFOs", "Export", [] (VardexAudioProcessor& processor, SaveRecord& record)
       {
@@ -68,7 +57,7 @@ const SaveButton saves[] = {
           editor.setPluginState (&state);
           LFOEditor::setExportChooser ([&] (const juce::File& folder) { record.ask (folder); return juce::File(); });
           LFOEditor::setAlertHook ([&] (const juce::String& t, const juce::String& m) { record.alert (t, m); });
-          click (editor.exportButton);
+          vardextest::pressAndRelease (editor.exportButton);
           LFOEditor::setExportChooser ({});
           LFOEditor::setAlertHook ({});
       } },
@@ -84,7 +73,7 @@ const SaveButton saves[] = {
           editor.setPluginState (&state);
           WavetableEditor::setExportChooser ([&] (const juce::File& folder) { record.ask (folder); return juce::File(); });
           WavetableEditor::setAlertHook ([&] (const juce::String& t, const juce::String& m) { record.alert (t, m); });
-          click (editor.exportButton);
+          vardextest::pressAndRelease (editor.exportButton);
           WavetableEditor::setExportChooser ({});
           WavetableEditor::setAlertHook ({});
       } },
@@ -95,7 +84,7 @@ const SaveButton saves[] = {
           page.setSize (880, 600);
           page.chooseSaveFile = [&] (const juce::File& folder, std::function<void (const juce::File&)>) { record.ask (folder); };
           page.showAlert = [&] (const juce::String& t, const juce::String& m) { record.alert (t, m); };
-          click (page.getSaveButton());
+          vardextest::pressAndRelease (page.getSaveButton());
       } },
 };
 

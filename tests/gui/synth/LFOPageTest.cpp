@@ -138,7 +138,8 @@ TEST (LFOEditor, GridDriveAndExport)
     EXPECT_EQ (state.getStringParameter ("l3WEdit"), "1");
 
     // Export: asks for the file in the current pack's "LFOs" folder (which folder that is, the
-    // table test below); a typed name gets ".wav".
+    // table test below), made when the pack has none; a typed name gets ".wav".
+    ASSERT_TRUE (state.getPresetFolder().getChildFile ("Factory").createDirectory());
     state.setStringParameter ("exp", "Factory");
     EXPECT_EQ (editor.exportFolder(), state.getPresetFolder().getChildFile ("Factory").getChildFile ("LFOs"));
     const auto folder = vardextest::makeTemporaryFolder ("lfo-export");

@@ -1,5 +1,6 @@
 // The step-sequencer editor: grid editing rules, a grid that has no cells yet, pattern files.
 #include <gtest/gtest.h>
+#include "support/GuiTestHelpers.h"
 #include "core/VardexAudioProcessor.h"
 #include "gui/synth/StepSequencerUI.h"
 #include "support/TestEnvironment.h"
@@ -175,13 +176,7 @@ namespace
 /** A click as the pointer makes it: press and release over the button. */
 void click (juce::Button& button)
 {
-    const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f },
-                                  juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                  &button, &button, now, { 5.0f, 5.0f }, now, 1, false);
-    auto& component = static_cast<juce::Component&> (button);
-    component.mouseDown (event);
-    component.mouseUp (event);
+    vardextest::pressAndRelease (button);
 }
 } // namespace
 
