@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "gui/frame/HoldingWindowFit.h"
 
 namespace calvet
 {
@@ -14,7 +15,8 @@ class QuixAudioProcessor;
     resize is stored in the project (the processor's editor size) and in "GUISize.txt"
     of the content folder, which a new instance opens at: a corner drag when the mouse
     is released, a resize by the window that holds the editor once its size has
-    settled (or when the editor closes first). */
+    settled (or when the editor closes first). The Standalone's window is kept at sizes
+    the editor fills whatever resized it, the window manager included (HoldingWindowFit). */
 class QuixAudioProcessorEditor : public juce::AudioProcessorEditor,
                                  public juce::ComponentBoundsConstrainer,
                                  public juce::Timer
@@ -81,6 +83,7 @@ private:
     bool cornerDragging = false;
     juce::Rectangle<int> storedSize; ///< the size opened at or last stored, at 0, 0
     std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
+    HoldingWindowFit holdingWindowFit { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuixAudioProcessorEditor)
 };
