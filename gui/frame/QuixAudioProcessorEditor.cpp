@@ -28,6 +28,9 @@ QuixAudioProcessorEditor::QuixAudioProcessorEditor (QuixAudioProcessor& p)
 
 QuixAudioProcessorEditor::~QuixAudioProcessorEditor()
 {
+    // A window closed right after the user resized it: the size had no time to settle.
+    if (isTimerRunning())
+        timerCallback();
     // A menu left open would call back into controls that are about to go.
     juce::PopupMenu::dismissAllActiveMenus();
     resizeCorner.reset();
@@ -94,13 +97,18 @@ void QuixAudioProcessorEditor::restoreEditorSize()
     setFixedAspectRatio ((double) designWidth / (double) designHeight);
     defaultIsHalfSize = true;
 
+    // Whatever holds the editor asks these same rules before it resizes it: the
+    // Standalone's window for its own and the window manager's sizes, a VST3 host
+    // through checkSizeConstraint. The editor draws its own corner.
+    setConstrainer (this);
+    setResizable (true, false);
+
     std::unique_ptr<juce::XmlElement> saved;
     const auto file = getSizeFile();
     if (file.existsAsFile())
         saved = parseXmlFile (file, inputlimits::maxSettingsFileBytes);
 
     juce::Point<int> size;
-    double newScale = 0.5;
     if (quixProcessor.editorWidth >= 1)
         size = limitProjectSize (quixProcessor.editorWidth, quixProcessor.editorHeight);
     else if (saved != nullptr)
@@ -109,10 +117,8 @@ void QuixAudioProcessorEditor::restoreEditorSize()
     else
         size = { designWidth / 2, designHeight / 2 };
 
-    if (quixProcessor.editorWidth >= 1 || saved != nullptr)
-        newScale = (double) ((float) size.x / (float) designWidth);
-
-    applyScale (newScale);
+    // Opening at a size is not a resize to store.
+    storedSize = { size.x, size.y };
     setSize (size.x, size.y);
 }
 
@@ -126,21 +132,61 @@ void QuixAudioProcessorEditor::applyScale (double newScale)
 
 void QuixAudioProcessorEditor::resized()
 {
+    // The content follows the editor's width whoever set it: the corner, the window
+    // that holds the editor, a host. Any path that sized the editor without rescaling
+    // would leave the content cut off or beside empty space.
+    if (getWidth() > 0)
+        applyScale ((double) ((float) getWidth() / (float) designWidth));
     if (content != nullptr)
         content->setBounds (0, 0, designWidth, designHeight);
     if (resizeCorner != nullptr)
         resizeCorner->setBounds (getWidth() - 20, getHeight() - 20, 20, 20);
+
+    // A window that holds the editor resizes it on every step of a live drag by the
+    // window manager or the window's border, with no end of the drag to hear: the size
+    // is stored once it has settled. An editor that nothing holds is sized by a tool
+    // (a snapshot), which is no user's choice. The corner stores when it is released.
+    const bool held = getParentComponent() != nullptr || isOnDesktop();
+    if (! held || cornerDragging)
+        return;
+    if (getLocalBounds() != storedSize)
+        startTimer (settleMilliseconds);
+    else
+        stopTimer();
 }
 
 void QuixAudioProcessorEditor::applyBoundsToComponent (juce::Component&, juce::Rectangle<int> r)
 {
     setBounds (r);
     bounds = r;
-    applyScale ((double) ((float) r.getWidth() / (float) designWidth));
+}
+
+void QuixAudioProcessorEditor::resizeStart()
+{
+    cornerDragging = true;
+    stopTimer();
 }
 
 void QuixAudioProcessorEditor::resizeEnd()
 {
+    cornerDragging = false;
+    storeSize();
+}
+
+void QuixAudioProcessorEditor::timerCallback()
+{
+    stopTimer();
+    // A host may shrink its view to nothing before it closes it: no size to open at.
+    const bool editorSize = getWidth() >= minimumWidth && getWidth() <= maximumWidth
+                         && getHeight() >= minimumHeight && getHeight() <= maximumHeight;
+    if (editorSize && ! cornerDragging && getLocalBounds() != storedSize)
+        storeSize();
+}
+
+void QuixAudioProcessorEditor::storeSize()
+{
+    stopTimer();
+    storedSize = getLocalBounds();
     quixProcessor.editorWidth = getWidth();
     quixProcessor.editorHeight = getHeight();
     writeSizeFile();

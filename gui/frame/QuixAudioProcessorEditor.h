@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "gui/frame/HoldingWindowFit.h"
 
 namespace calvet
 {
@@ -8,12 +9,17 @@ namespace calvet
 class QuixAudioProcessor;
 
 /** An editor whose one content component is laid out at a fixed design size
-    (2000 x 1200) and scaled as a whole to the window. It is its own bounds
-    constrainer: the resize corner keeps 5:3 within 666 x 400 .. 2000 x 1200, and
-    every finished resize is stored in the project (the processor's editor size) and
-    in "GUISize.txt" of the content folder, which a new instance opens at. */
+    (2000 x 1200) and scaled as a whole to the editor's width. It is its own bounds
+    constrainer, for its resize corner and for whatever holds it (the Standalone's
+    window, a host): sizes keep 5:3 within 666 x 400 .. 2000 x 1200. Every finished
+    resize is stored in the project (the processor's editor size) and in "GUISize.txt"
+    of the content folder, which a new instance opens at: a corner drag when the mouse
+    is released, a resize by the window that holds the editor once its size has
+    settled (or when the editor closes first). The Standalone's window is kept at sizes
+    the editor fills whatever resized it, the window manager included (HoldingWindowFit). */
 class QuixAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                 public juce::ComponentBoundsConstrainer
+                                 public juce::ComponentBoundsConstrainer,
+                                 public juce::Timer
 {
 public:
     explicit QuixAudioProcessorEditor (QuixAudioProcessor&);
@@ -25,8 +31,14 @@ public:
 
     void resized() override;
     void applyBoundsToComponent (juce::Component&, juce::Rectangle<int> bounds) override;
+    void resizeStart() override;
     void resizeEnd() override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
+    /** Stores a size that the window holding the editor gave it, once no resize has
+        followed for settleMilliseconds; sizes outside the limits are not stored. */
+    void timerCallback() override;
+
+    static constexpr int settleMilliseconds = 500;
 
     double getScale() const noexcept { return scale; }
     int getDesignWidth() const noexcept { return designWidth; }
@@ -59,6 +71,7 @@ protected:
 
 private:
     void applyScale (double newScale);
+    void storeSize();
     void writeSizeFile() const;
 
     juce::Rectangle<int> bounds;
@@ -67,7 +80,10 @@ private:
     int designWidth = fixedDesignWidth, designHeight = fixedDesignHeight;
     double scale = 0.5;
     bool defaultIsHalfSize = false;
+    bool cornerDragging = false;
+    juce::Rectangle<int> storedSize; ///< the size opened at or last stored, at 0, 0
     std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
+    HoldingWindowFit holdingWindowFit { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuixAudioProcessorEditor)
 };

@@ -586,6 +586,27 @@ public:
     void closeButtonPressed() override {}
 };
 
+/** After the host's window was resized: the plug-in took a size of its editor's shape (5:3
+    within 666 x 400 .. 2000 x 1200, through checkSizeConstraint) and its view fills the host's
+    editor. A plug-in that refuses the host's sizes leaves its view at its old size beside
+    the host's empty space. */
+void checkViewFillsTheResizedEditor (juce::Component& hostEditor, Report& report)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    const int w = hostEditor.getWidth(), h = hostEditor.getHeight();
+    const auto size = juce::String (w) + " x " + juce::String (h);
+    if (w < 666 || w > 2000 || h < 400 || h > 1200 || std::abs (h - w * 0.6) > 1.0)
+        report.fail ("after a resize the host's editor is " + size + ", not a size of the plug-in's editor");
+    for (auto* child : hostEditor.getChildren())
+        if (auto* embedded = dynamic_cast<juce::XEmbedComponent*> (child))
+            if (embedded->getBounds() != hostEditor.getLocalBounds())
+                report.fail ("after a resize the plug-in's view is " + embedded->getBounds().toString()
+                             + " in a host's editor of " + size);
+   #else
+    juce::ignoreUnused (hostEditor, report);
+   #endif
+}
+
 bool hasDisplay()
 {
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
@@ -660,9 +681,10 @@ void runEditor (juce::AudioPluginInstance& plugin, const Options& o, Report& rep
         pumpMessages (random.nextInt (170));
         if (window != nullptr && random.nextBool())
         {
-            // The user drags the window's corner; the editor keeps its size for the state.
+            // The user drags the window's corner: the plug-in's editor follows within its shape.
             window->setContentComponentSize (200 + random.nextInt (2000), 120 + random.nextInt (1200));
             ++resizes;
+            checkViewFillsTheResizedEditor (*editor, report);
             pumpMessages (random.nextInt (50));
         }
 

@@ -216,6 +216,134 @@ TEST (QuixAudioProcessorEditor, DoubleClickOnTheCornerResetsToHalfSizeAndStoresI
     EXPECT_EQ (corner->getBounds(), juce::Rectangle<int> (980, 580, 20, 20));
 }
 
+TEST (QuixAudioProcessorEditor, WhateverHoldsTheEditorGetsAFittedEditorThatItsContentFills)
+{
+    // The Standalone's window passes each size it is given (by the window manager, its border,
+    // a maximise) through setBoundsConstrained; a VST3 host sets the size checkSizeConstraint
+    // gave it. Either way the editor keeps 5:3 within its limits, and the content, scaled to
+    // the editor's width, covers the editor: nothing cut off, nothing empty beside it.
+    enum class Path { constrained, set };
+    struct Case
+    {
+        const char* label;
+        Path path;
+        int width, height;
+        int expectedWidth, expectedHeight; // 0: any fitted size
+    };
+    const Case cases[] = {
+        { "a 5:3 size is kept", Path::constrained, 1333, 800, 1333, 800 },
+        { "the window manager shrinks it", Path::constrained, 1266, 758, 0, 0 },
+        { "it grows", Path::constrained, 1600, 1000, 0, 0 },
+        { "wider than 5:3", Path::constrained, 1900, 700, 0, 0 },
+        { "taller than 5:3", Path::constrained, 900, 1100, 0, 0 },
+        { "below the smallest", Path::constrained, 300, 200, 0, 400 },
+        { "above the largest (a maximised window)", Path::constrained, 2552, 1376, 2000, 1200 },
+        { "a host sets a checked size", Path::set, 1333, 800, 1333, 800 },
+        { "a host sets the largest", Path::set, 2000, 1200, 2000, 1200 },
+        { "a host sets the smallest", Path::set, 666, 400, 666, 400 },
+    };
+    for (const auto& c : cases)
+    {
+        EditorFixture f;
+        auto editor = f.open();
+        juce::Component holder;
+        holder.setSize (2600, 1600);
+        holder.addAndMakeVisible (editor.get());
+        const juce::Rectangle<int> offered (0, 0, c.width, c.height);
+        if (c.path == Path::constrained)
+            editor->setBoundsConstrained (offered);
+        else
+            editor->setBounds (offered);
+
+        const int w = editor->getWidth(), h = editor->getHeight();
+        if (c.expectedWidth > 0)
+        {
+            EXPECT_EQ (w, c.expectedWidth) << c.label;
+        }
+        if (c.expectedHeight > 0)
+        {
+            EXPECT_EQ (h, c.expectedHeight) << c.label;
+        }
+        EXPECT_TRUE (w >= 666 && w <= 2000 && h >= 400 && h <= 1200) << c.label << ": " << w << " x " << h;
+        EXPECT_NEAR (h, w * 0.6, 1.0) << c.label << ": " << w << " x " << h;
+        EXPECT_EQ (f.uiRatio(), (double) ((float) w / 2000.0f)) << c.label;
+        EXPECT_FLOAT_EQ (contentScale (*editor), (float) f.uiRatio()) << c.label;
+        const auto covered = editor->getLocalArea (editor->getContent(), editor->getContent()->getLocalBounds());
+        EXPECT_EQ (covered.getPosition(), juce::Point<int>()) << c.label;
+        EXPECT_LE (std::abs (covered.getWidth() - w), 1) << c.label << ": content " << covered.toString();
+        EXPECT_LE (std::abs (covered.getHeight() - h), 1) << c.label << ": content " << covered.toString();
+        EXPECT_EQ (editor->getResizeCorner()->getBounds(), juce::Rectangle<int> (w - 20, h - 20, 20, 20)) << c.label;
+        holder.removeChildComponent (editor.get());
+    }
+}
+
+TEST (QuixAudioProcessorEditor, AResizeByWhatHoldsTheEditorIsStoredOnceTheSizeSettles)
+{
+    EditorFixture f;
+    auto editor = f.open();
+    const auto stored = [&] (int w, int h)
+    {
+        return f.processor.editorWidth == w && f.processor.editorHeight == h
+               && f.sizeFile().loadFileAsString().contains ("<GUISize width=\"" + juce::String (w) + "\" height=\""
+                                                            + juce::String (h) + "\"/>");
+    };
+
+    // An editor that nothing holds is sized by a tool (a snapshot), never by a user.
+    editor->setBounds (0, 0, 1500, 900);
+    EXPECT_FALSE (editor->isTimerRunning());
+    editor->setBounds (0, 0, 1000, 600);
+
+    juce::Component window;
+    window.setSize (2600, 1600);
+    window.addAndMakeVisible (editor.get());
+    EXPECT_FALSE (editor->isTimerRunning()) << "being put in a window is no resize";
+
+    // A live drag of the window: every step resizes the editor, none is stored while it goes on.
+    for (const juce::Rectangle<int> step : { juce::Rectangle<int> (0, 0, 1100, 660), { 0, 0, 1200, 730 }, { 0, 0, 1300, 780 } })
+    {
+        editor->setBoundsConstrained (step);
+        EXPECT_TRUE (editor->isTimerRunning());
+        EXPECT_EQ (f.processor.editorWidth, 0);
+        EXPECT_FALSE (f.sizeFile().exists());
+    }
+    editor->timerCallback(); // the size has settled
+    EXPECT_FALSE (editor->isTimerRunning());
+    EXPECT_TRUE (stored (1300, 780));
+
+    // Settling again at the stored size writes nothing.
+    ASSERT_TRUE (f.sizeFile().deleteFile());
+    editor->timerCallback();
+    EXPECT_FALSE (f.sizeFile().exists());
+
+    // A resize back to the stored size before it settles leaves nothing to store either.
+    editor->setBoundsConstrained ({ 0, 0, 1400, 840 });
+    editor->setBoundsConstrained ({ 0, 0, 1300, 780 });
+    EXPECT_FALSE (editor->isTimerRunning());
+    editor->timerCallback();
+    EXPECT_FALSE (f.sizeFile().exists());
+
+    // The corner's own drag is stored when the mouse is released, not when it pauses.
+    editor->resizeStart();
+    editor->setBoundsForComponent (editor.get(), { 0, 0, 1500, 900 }, false, false, true, true);
+    EXPECT_FALSE (editor->isTimerRunning());
+    editor->timerCallback();
+    EXPECT_FALSE (f.sizeFile().exists());
+    editor->resizeEnd();
+    EXPECT_TRUE (stored (1500, 900));
+
+    // A host that shrinks its view to nothing before it closes it leaves the stored size.
+    editor->setBounds (0, 0, 0, 0);
+    editor->timerCallback();
+    EXPECT_TRUE (stored (1500, 900));
+
+    // A window closed right after a resize: the size is stored as the editor goes.
+    editor->setBoundsConstrained ({ 0, 0, 1200, 720 });
+    EXPECT_TRUE (editor->isTimerRunning());
+    window.removeChildComponent (editor.get());
+    editor.reset();
+    EXPECT_TRUE (stored (1200, 720));
+}
+
 TEST (QuixAudioProcessorEditor, FitStoredSizeKeepsValidSizesExactly)
 {
     // Every width the corner can give, with the height it rounds to, stays as it is.
