@@ -38,10 +38,12 @@ void dispatchEventsXlibHolds()
 QueuedWindowEvents::QueuedWindowEvents()
 {
     juce::Desktop::getInstance().addFocusChangeListener (this);
+    startTimer (checkMilliseconds);
 }
 
 QueuedWindowEvents::~QueuedWindowEvents()
 {
+    stopTimer();
     juce::Desktop::getInstance().removeFocusChangeListener (this);
 }
 
@@ -49,5 +51,11 @@ void QueuedWindowEvents::globalFocusChanged (juce::Component*)
 {
     // Called on the message thread from a message of its own, never inside the destruction
     // of the window.
+    dispatchEventsXlibHolds();
+}
+
+void QueuedWindowEvents::timerCallback()
+{
+    // From the message loop, as JUCE's own dispatch of the connection runs.
     dispatchEventsXlibHolds();
 }

@@ -3,25 +3,37 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Hands the window events that the display connection has already read, but nobody has
-    dispatched yet, to JUCE's own event dispatcher after a window of this process closes.
+    dispatched yet, to JUCE's own event dispatcher.
 
-    On X11, JUCE 7.0.5 destroys a window with a synchronous round trip, which moves the events
-    the closing caused (the exposure of whatever the window covered) off the connection into
-    Xlib's queue. JUCE reads that queue only when the connection becomes readable again: a
-    dialog closed from the keyboard, with no pointer motion afterwards, left its picture on
-    the windows below until the next event arrived. JUCE tells the desktop's focus listeners,
-    asynchronously, after every window of the process has gone (and whenever the keyboard
-    focus moves), so the listener runs once the window is fully destroyed; it then lets JUCE
-    dispatch whatever Xlib holds. Cheap when the queue is empty (no round trip), and it does
-    nothing where there is no X display (other platforms, headless tools). One per editor. */
-class QueuedWindowEvents : private juce::FocusChangeListener
+    On X11, JUCE 7.0.5 dispatches events when the display connection becomes readable, and
+    then only those Xlib holds at that moment. Any round trip on the same connection reads
+    the events waiting on it into Xlib's queue, where they stay until the next event makes
+    the connection readable again:
+    - JUCE destroys a window with a synchronous round trip, which moves the events the closing
+      caused (the exposure of whatever the window covered) off the connection: a dialog closed
+      from the keyboard, with no pointer motion afterwards, left its picture on the windows
+      below. JUCE tells the desktop's focus listeners, asynchronously, after every window of
+      the process has gone (and whenever the keyboard focus moves), so the listener runs once
+      the window is fully destroyed.
+    - The OpenGL render thread talks to the server on the same connection for every frame it
+      shows: the pointer's motion, a button's release or the pointer leaving the window could
+      wait there until the user moved the pointer again.
+    So the queue is also looked at every few milliseconds while the editor is open. Cheap when
+    it is empty (no round trip, no read), and nothing happens where there is no X display
+    (other platforms, headless tools). One per editor. */
+class QueuedWindowEvents : private juce::FocusChangeListener,
+                           private juce::Timer
 {
 public:
     QueuedWindowEvents();
     ~QueuedWindowEvents() override;
 
+    /** How often the queue is looked at: well within a frame. */
+    static constexpr int checkMilliseconds = 10;
+
 private:
     void globalFocusChanged (juce::Component*) override;
+    void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QueuedWindowEvents)
 };

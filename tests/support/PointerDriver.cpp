@@ -297,6 +297,20 @@ bool PointerDriver::moveTo (juce::Point<float> p, juce::ModifierKeys buttons)
     return dispatchPostedMessages();
 }
 
+bool PointerDriver::sendMotion (juce::Point<float> p)
+{
+    if (const auto problem = getProblem(); problem.isNotEmpty())
+    {
+        ADD_FAILURE() << problem.toStdString();
+        return false;
+    }
+    const auto target = toServerPixels (p);
+    const auto& x = XFunctions::get();
+    x.testFakeMotionEvent (connection->display, x.defaultScreen (connection->display), target.x, target.y, CurrentTime);
+    connection->sync();
+    return true;
+}
+
 bool PointerDriver::moveServerPointer (juce::Point<int> target, const juce::String& step)
 {
     const auto before = connection->queryPointer();

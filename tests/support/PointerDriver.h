@@ -39,6 +39,10 @@ public:
         and what its handlers posted. */
     bool moveTo (juce::Point<float> p, juce::ModifierKeys buttons = {});
 
+    /** Moves the pointer to p (in the window's coordinates) and returns once the server has
+        carried the move out, without waiting for the window to hear of it. */
+    bool sendMotion (juce::Point<float> p);
+
     /** Turns the wheel where the pointer is by notches (above 0 away from the user, which
         scrolls up; below 0 towards the user), one notch a step. Returns once the window has
         handled each step and what its handlers posted. */
