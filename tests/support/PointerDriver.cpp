@@ -1,11 +1,10 @@
 #include "support/PointerDriver.h"
 #include "support/VirtualDisplay.h"
 #include <gtest/gtest.h>
-#include <dlfcn.h>
 #include <cstdlib>
 #include <vector>
 // After JUCE's headers: Xlib's macros (None, Bool, Status...) would clash with them.
-#include <X11/Xlib.h>
+#include "support/XlibFunctions.h"
 
 namespace vardextest
 {
@@ -14,71 +13,6 @@ namespace
 // Long enough for a server and a message thread that share eight cores with two dozen other
 // test programs; a step that takes longer is a fault, not a slow machine.
 constexpr int stepTimeoutMs = 30000;
-
-/** Xlib and XTEST as loaded at run time: the test program links neither (JUCE loads Xlib
-    itself, and only these cases need XTEST). */
-struct XFunctions
-{
-    decltype (&XOpenDisplay) openDisplay = nullptr;
-    decltype (&XCloseDisplay) closeDisplay = nullptr;
-    decltype (&XSync) sync = nullptr;
-    decltype (&XDefaultScreen) defaultScreen = nullptr;
-    decltype (&XDefaultRootWindow) defaultRootWindow = nullptr;
-    decltype (&XDisplayWidth) displayWidth = nullptr;
-    decltype (&XDisplayHeight) displayHeight = nullptr;
-    decltype (&XQueryPointer) queryPointer = nullptr;
-    decltype (&XTranslateCoordinates) translateCoordinates = nullptr;
-    decltype (&XGetWindowAttributes) getWindowAttributes = nullptr;
-    decltype (&XGetImage) getImage = nullptr;
-    decltype (&XStringToKeysym) stringToKeysym = nullptr;
-    decltype (&XKeysymToKeycode) keysymToKeycode = nullptr;
-    Bool (*testQueryExtension) (Display*, int*, int*, int*, int*) = nullptr;
-    int (*testFakeMotionEvent) (Display*, int screen, int x, int y, unsigned long delayMs) = nullptr;
-    int (*testFakeButtonEvent) (Display*, unsigned int button, Bool isPress, unsigned long delayMs) = nullptr;
-    int (*testFakeKeyEvent) (Display*, unsigned int keycode, Bool isPress, unsigned long delayMs) = nullptr;
-
-    juce::String problem;
-
-    XFunctions()
-    {
-        auto* xlib = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        auto* xtest = dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (xlib == nullptr || xtest == nullptr)
-        {
-            problem = "libX11.so.6 and libXtst.so.6 are needed to drive the virtual display's pointer";
-            return;
-        }
-        const auto load = [this] (void* library, auto& function, const char* name)
-        {
-            function = reinterpret_cast<std::remove_reference_t<decltype (function)>> (dlsym (library, name));
-            if (function == nullptr)
-                problem = juce::String ("missing ") + name;
-        };
-        load (xlib, openDisplay, "XOpenDisplay");
-        load (xlib, closeDisplay, "XCloseDisplay");
-        load (xlib, sync, "XSync");
-        load (xlib, defaultScreen, "XDefaultScreen");
-        load (xlib, defaultRootWindow, "XDefaultRootWindow");
-        load (xlib, displayWidth, "XDisplayWidth");
-        load (xlib, displayHeight, "XDisplayHeight");
-        load (xlib, queryPointer, "XQueryPointer");
-        load (xlib, translateCoordinates, "XTranslateCoordinates");
-        load (xlib, getWindowAttributes, "XGetWindowAttributes");
-        load (xlib, getImage, "XGetImage");
-        load (xlib, stringToKeysym, "XStringToKeysym");
-        load (xlib, keysymToKeycode, "XKeysymToKeycode");
-        load (xtest, testQueryExtension, "XTestQueryExtension");
-        load (xtest, testFakeMotionEvent, "XTestFakeMotionEvent");
-        load (xtest, testFakeButtonEvent, "XTestFakeButtonEvent");
-        load (xtest, testFakeKeyEvent, "XTestFakeKeyEvent");
-    }
-
-    static const XFunctions& get()
-    {
-        static const XFunctions functions;
-        return functions;
-    }
-};
 
 /** JUCE's mouse buttons and the server's numbers for them. */
 constexpr struct
@@ -97,36 +31,23 @@ juce::String describe (juce::Point<int> p)
 /** A connection of this test's own to the server JUCE's windows live on. XTEST's events are
     the server's: the window receives them on JUCE's connection, in order with the server's
     other events for it. */
-struct PointerDriver::Connection
+struct PointerDriver::Connection : XConnection
 {
     Connection()
     {
-        const auto& x = XFunctions::get();
-        problem = x.problem;
+        const auto& x = XlibFunctions::get();
+        if (problem.isEmpty())
+            problem = x.xtestProblem;
         if (problem.isNotEmpty())
             return;
-        display = x.openDisplay (nullptr);
-        if (display == nullptr)
-        {
-            problem = "cannot connect to the X server in $DISPLAY";
-            return;
-        }
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
         if (! x.testQueryExtension (display, &eventBase, &errorBase, &major, &minor))
             problem = "the X server has no XTEST extension";
     }
 
-    ~Connection()
-    {
-        if (display != nullptr)
-            XFunctions::get().closeDisplay (display);
-    }
-
     /** Returns once the server has carried out every request sent so far, and so has queued
         the events they caused for the windows' own connections. */
-    void sync() const { XFunctions::get().sync (display, False); }
-
-    Window root() const { return XFunctions::get().defaultRootWindow (display); }
+    void sync() const { XlibFunctions::get().sync (display, False); }
 
     struct PointerState
     {
@@ -139,7 +60,7 @@ struct PointerDriver::Connection
         Window rootReturn = 0, child = 0;
         int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
         unsigned int mask = 0;
-        XFunctions::get().queryPointer (display, root(), &rootReturn, &child, &rootX, &rootY, &windowX, &windowY, &mask);
+        XlibFunctions::get().queryPointer (display, root(), &rootReturn, &child, &rootX, &rootY, &windowX, &windowY, &mask);
         return { { rootX, rootY }, mask };
     }
 
@@ -147,9 +68,6 @@ struct PointerDriver::Connection
     {
         return (state.buttonMask & ((unsigned int) Button1Mask << (unsigned int) (button - 1))) != 0;
     }
-
-    Display* display = nullptr;
-    juce::String problem;
 };
 
 /** Records where the window's components saw the pointer, and its presses and releases. */
@@ -206,7 +124,7 @@ juce::Point<int> PointerDriver::toServerPixels (juce::Point<float> inWindow) con
 {
     auto* peer = window.getPeer();
     const auto scale = peer->getPlatformScaleFactor();
-    const auto& x = XFunctions::get();
+    const auto& x = XlibFunctions::get();
     int originX = 0, originY = 0;
     Window child = 0;
     x.translateCoordinates (connection->display, (Window) (juce::pointer_sized_uint) peer->getNativeHandle(),
@@ -232,7 +150,7 @@ bool PointerDriver::start()
         ADD_FAILURE() << problem.toStdString();
         return false;
     }
-    const auto& x = XFunctions::get();
+    const auto& x = XlibFunctions::get();
     const auto handle = (Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
     const bool viewable = dispatchUntil ([&]
     {
@@ -260,7 +178,7 @@ bool PointerDriver::start()
 
 std::optional<juce::Point<int>> PointerDriver::findPointOffTheWindow() const
 {
-    const auto& x = XFunctions::get();
+    const auto& x = XlibFunctions::get();
     const auto screen = x.defaultScreen (connection->display);
     const int width = x.displayWidth (connection->display, screen), height = x.displayHeight (connection->display, screen);
     const auto windowArea = getServerArea();
@@ -305,7 +223,7 @@ bool PointerDriver::sendMotion (juce::Point<float> p)
         return false;
     }
     const auto target = toServerPixels (p);
-    const auto& x = XFunctions::get();
+    const auto& x = XlibFunctions::get();
     x.testFakeMotionEvent (connection->display, x.defaultScreen (connection->display), target.x, target.y, CurrentTime);
     connection->sync();
     return true;
@@ -323,7 +241,7 @@ bool PointerDriver::moveServerPointer (juce::Point<int> target, const juce::Stri
     const bool windowHears = area.contains (before.position) || area.contains (target) || before.buttonMask != 0;
 
     probe->positions.clear();
-    const auto& x = XFunctions::get();
+    const auto& x = XlibFunctions::get();
     x.testFakeMotionEvent (connection->display, x.defaultScreen (connection->display), target.x, target.y, CurrentTime);
     connection->sync();
     if (! windowHears)
@@ -342,7 +260,7 @@ bool PointerDriver::setButton (int button, bool down, const juce::String& step)
         return true;
 
     const int pressesBefore = probe->presses, releasesBefore = probe->releases;
-    XFunctions::get().testFakeButtonEvent (connection->display, (unsigned int) button, down ? True : False, CurrentTime);
+    XlibFunctions::get().testFakeButtonEvent (connection->display, (unsigned int) button, down ? True : False, CurrentTime);
     connection->sync();
     if (dispatchUntil ([&] { return down ? probe->presses > pressesBefore : probe->releases > releasesBefore; },
                        stepTimeoutMs))
@@ -360,7 +278,7 @@ bool PointerDriver::turnWheel (int notches)
     }
     // The server's buttons 4 and 5 are the wheel's notches away from and towards the user.
     const unsigned int button = notches > 0 ? 4u : 5u;
-    const auto& x = XFunctions::get();
+    const auto& x = XlibFunctions::get();
     for (int step = 0; step < std::abs (notches); ++step)
     {
         const int stepsBefore = probe->wheelSteps;
@@ -383,7 +301,7 @@ bool PointerDriver::tapKey (const char* keysymName)
         ADD_FAILURE() << problem.toStdString();
         return false;
     }
-    const auto& x = XFunctions::get();
+    const auto& x = XlibFunctions::get();
     const auto keycode = x.keysymToKeycode (connection->display, x.stringToKeysym (keysymName));
     if (keycode == 0)
     {
@@ -401,7 +319,7 @@ std::optional<juce::Colour> PointerDriver::getScreenColour (juce::Point<float> p
     if (getProblem().isNotEmpty())
         return {};
     const auto at = toServerPixels (p);
-    auto* image = XFunctions::get().getImage (connection->display, connection->root(), at.x, at.y, 1, 1, AllPlanes, ZPixmap);
+    auto* image = XlibFunctions::get().getImage (connection->display, connection->root(), at.x, at.y, 1, 1, AllPlanes, ZPixmap);
     if (image == nullptr)
         return {};
     // A 24-bit TrueColor screen (as the virtual display is): red, green and blue in that order

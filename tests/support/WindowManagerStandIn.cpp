@@ -1,136 +1,35 @@
 #include "support/WindowManagerStandIn.h"
-#include <dlfcn.h>
 // After JUCE's headers: Xlib's macros (None, Bool, Status...) would clash with them.
-#include <X11/Xlib.h>
+#include "support/XlibFunctions.h"
 #include <X11/Xatom.h>
 
 namespace vardextest
 {
-namespace
-{
-/** Xlib as loaded at run time: the test program does not link it (JUCE loads it itself). */
-struct XFunctions
-{
-    decltype (&XOpenDisplay) openDisplay = nullptr;
-    decltype (&XCloseDisplay) closeDisplay = nullptr;
-    decltype (&XSync) sync = nullptr;
-    decltype (&XDefaultRootWindow) defaultRootWindow = nullptr;
-    decltype (&XDefaultScreen) defaultScreen = nullptr;
-    decltype (&XDisplayWidth) displayWidth = nullptr;
-    decltype (&XDisplayHeight) displayHeight = nullptr;
-    decltype (&XMoveResizeWindow) moveResizeWindow = nullptr;
-    decltype (&XGetWindowAttributes) getWindowAttributes = nullptr;
-    decltype (&XTranslateCoordinates) translateCoordinates = nullptr;
-    decltype (&XInternAtom) internAtom = nullptr;
-    decltype (&XGetAtomName) getAtomName = nullptr;
-    decltype (&XFree) free = nullptr;
-    decltype (&XChangeProperty) changeProperty = nullptr;
-    decltype (&XDeleteProperty) deleteProperty = nullptr;
-    decltype (&XSelectInput) selectInput = nullptr;
-    decltype (&XPending) pending = nullptr;
-    decltype (&XNextEvent) nextEvent = nullptr;
-    decltype (&XConfigureWindow) configureWindow = nullptr;
-    decltype (&XMapWindow) mapWindow = nullptr;
-    decltype (&XWarpPointer) warpPointer = nullptr;
-    decltype (&XSendEvent) sendEvent = nullptr;
-    int (*testFakeButtonEvent) (Display*, unsigned int button, Bool isPress, unsigned long delayMs) = nullptr;
-
-    juce::String problem, xtestProblem;
-
-    XFunctions()
-    {
-        auto* xlib = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (xlib == nullptr)
-        {
-            problem = "libX11.so.6 is needed to stand in for a window manager";
-            return;
-        }
-        const auto load = [this, xlib] (auto& function, const char* name)
-        {
-            function = reinterpret_cast<std::remove_reference_t<decltype (function)>> (dlsym (xlib, name));
-            if (function == nullptr)
-                problem = juce::String ("missing ") + name;
-        };
-        load (openDisplay, "XOpenDisplay");
-        load (closeDisplay, "XCloseDisplay");
-        load (sync, "XSync");
-        load (defaultRootWindow, "XDefaultRootWindow");
-        load (defaultScreen, "XDefaultScreen");
-        load (displayWidth, "XDisplayWidth");
-        load (displayHeight, "XDisplayHeight");
-        load (moveResizeWindow, "XMoveResizeWindow");
-        load (getWindowAttributes, "XGetWindowAttributes");
-        load (translateCoordinates, "XTranslateCoordinates");
-        load (internAtom, "XInternAtom");
-        load (getAtomName, "XGetAtomName");
-        load (free, "XFree");
-        load (changeProperty, "XChangeProperty");
-        load (deleteProperty, "XDeleteProperty");
-        load (selectInput, "XSelectInput");
-        load (pending, "XPending");
-        load (nextEvent, "XNextEvent");
-        load (configureWindow, "XConfigureWindow");
-        load (mapWindow, "XMapWindow");
-        load (warpPointer, "XWarpPointer");
-        load (sendEvent, "XSendEvent");
-
-        auto* xtest = dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (xtest != nullptr)
-            testFakeButtonEvent = reinterpret_cast<decltype (testFakeButtonEvent)> (dlsym (xtest, "XTestFakeButtonEvent"));
-        if (testFakeButtonEvent == nullptr)
-            xtestProblem = "libXtst.so.6 is needed to hold the pointer's button";
-    }
-
-    static const XFunctions& get()
-    {
-        static const XFunctions functions;
-        return functions;
-    }
-};
-} // namespace
-
-struct WindowManagerStandIn::Connection
+struct WindowManagerStandIn::Connection : XConnection
 {
     Connection()
     {
-        const auto& x = XFunctions::get();
-        problem = x.problem;
         if (problem.isNotEmpty())
             return;
-        display = x.openDisplay (nullptr);
-        if (display == nullptr)
-        {
-            problem = "cannot connect to the X server in $DISPLAY";
-            return;
-        }
         // A window manager hears the requests a client sends the root window.
+        const auto& x = XlibFunctions::get();
         x.selectInput (display, root(), SubstructureNotifyMask);
         x.sync (display, False);
     }
 
-    ~Connection()
-    {
-        if (display != nullptr)
-            XFunctions::get().closeDisplay (display);
-    }
-
-    Window root() const { return XFunctions::get().defaultRootWindow (display); }
-    Atom atom (const char* name) const { return XFunctions::get().internAtom (display, name, False); }
+    Atom atom (const char* name) const { return XlibFunctions::get().internAtom (display, name, False); }
 
     juce::String nameOf (long atomValue) const
     {
         if (atomValue == 0)
             return {};
-        const auto& x = XFunctions::get();
+        const auto& x = XlibFunctions::get();
         auto* name = x.getAtomName (display, (Atom) atomValue);
         const juce::String result (name != nullptr ? name : "?");
         if (name != nullptr)
             x.free (name);
         return result;
     }
-
-    Display* display = nullptr;
-    juce::String problem;
 };
 
 WindowManagerStandIn::WindowManagerStandIn (juce::Component& w)
@@ -161,7 +60,7 @@ unsigned long WindowManagerStandIn::getWindowId() const
 
 void WindowManagerStandIn::setServerBounds (juce::Rectangle<int> bounds)
 {
-    const auto& x = XFunctions::get();
+    const auto& x = XlibFunctions::get();
     x.moveResizeWindow (connection->display, (Window) getWindowId(), bounds.getX(), bounds.getY(),
                         (unsigned int) bounds.getWidth(), (unsigned int) bounds.getHeight());
     x.sync (connection->display, False);
@@ -169,7 +68,7 @@ void WindowManagerStandIn::setServerBounds (juce::Rectangle<int> bounds)
 
 std::optional<juce::Rectangle<int>> WindowManagerStandIn::getServerBounds() const
 {
-    const auto& x = XFunctions::get();
+    const auto& x = XlibFunctions::get();
     const auto id = (Window) getWindowId();
     XWindowAttributes attributes {};
     if (id == 0 || x.getWindowAttributes (connection->display, id, &attributes) == 0
@@ -183,14 +82,14 @@ std::optional<juce::Rectangle<int>> WindowManagerStandIn::getServerBounds() cons
 
 juce::Rectangle<int> WindowManagerStandIn::getScreenArea() const
 {
-    const auto& x = XFunctions::get();
+    const auto& x = XlibFunctions::get();
     const int screen = x.defaultScreen (connection->display);
     return { x.displayWidth (connection->display, screen), x.displayHeight (connection->display, screen) };
 }
 
 void WindowManagerStandIn::setStates (const juce::StringArray& states)
 {
-    const auto& x = XFunctions::get();
+    const auto& x = XlibFunctions::get();
     const auto property = connection->atom ("_NET_WM_STATE");
     if (states.isEmpty())
     {
@@ -219,7 +118,7 @@ bool WindowManagerStandIn::takeOverRequests()
 {
     // Only one client may take over the root window's requests; the server answers another
     // with an error, which leaves this connection a listener as before.
-    const auto& x = XFunctions::get();
+    const auto& x = XlibFunctions::get();
     x.selectInput (connection->display, connection->root(), SubstructureRedirectMask | SubstructureNotifyMask);
     x.sync (connection->display, False);
     XWindowAttributes attributes {};
@@ -229,7 +128,7 @@ bool WindowManagerStandIn::takeOverRequests()
 
 void WindowManagerStandIn::serveRequests()
 {
-    const auto& x = XFunctions::get();
+    const auto& x = XlibFunctions::get();
     x.sync (connection->display, False);
     const auto stateAtom = connection->atom ("_NET_WM_STATE");
     const auto id = (Window) getWindowId();
@@ -288,13 +187,13 @@ void WindowManagerStandIn::tellBoundsKept()
     event.xconfigure.y = kept->getY();
     event.xconfigure.width = kept->getWidth();
     event.xconfigure.height = kept->getHeight();
-    const auto& x = XFunctions::get();
+    const auto& x = XlibFunctions::get();
     x.sendEvent (connection->display, event.xconfigure.window, False, StructureNotifyMask, &event);
 }
 
 bool WindowManagerStandIn::holdButton (bool down)
 {
-    const auto& x = XFunctions::get();
+    const auto& x = XlibFunctions::get();
     if (x.xtestProblem.isNotEmpty())
         return false;
     if (down)
