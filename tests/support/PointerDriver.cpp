@@ -108,11 +108,7 @@ PointerDriver::~PointerDriver() = default;
 
 juce::String PointerDriver::getProblem() const
 {
-    if (connection->problem.isNotEmpty())
-        return connection->problem;
-    if (window.getPeer() == nullptr)
-        return "the window is not on the desktop";
-    return {};
+    return connection->getProblemWith (window);
 }
 
 juce::Point<int> PointerDriver::getServerPosition() const
@@ -224,9 +220,15 @@ bool PointerDriver::sendMotion (juce::Point<float> p)
     }
     const auto target = toServerPixels (p);
     const auto& x = XlibFunctions::get();
+    probe->positions.clear();
     x.testFakeMotionEvent (connection->display, x.defaultScreen (connection->display), target.x, target.y, CurrentTime);
     connection->sync();
     return true;
+}
+
+bool PointerDriver::hasSeen (juce::Point<float> p) const
+{
+    return probe->hasSeen (p);
 }
 
 bool PointerDriver::moveServerPointer (juce::Point<int> target, const juce::String& step)

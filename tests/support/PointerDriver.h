@@ -40,8 +40,12 @@ public:
     bool moveTo (juce::Point<float> p, juce::ModifierKeys buttons = {});
 
     /** Moves the pointer to p (in the window's coordinates) and returns once the server has
-        carried the move out, without waiting for the window to hear of it. */
+        carried the move out, without waiting for the window to hear of it (hasSeen tells). */
     bool sendMotion (juce::Point<float> p);
+
+    /** Whether the window's components have seen the pointer at p (in the window's
+        coordinates) since the last move began. */
+    bool hasSeen (juce::Point<float> p) const;
 
     /** Turns the wheel where the pointer is by notches (above 0 away from the user, which
         scrolls up; below 0 towards the user), one notch a step. Returns once the window has

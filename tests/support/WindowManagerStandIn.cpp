@@ -45,11 +45,7 @@ WindowManagerStandIn::~WindowManagerStandIn()
 
 juce::String WindowManagerStandIn::getProblem() const
 {
-    if (connection->problem.isNotEmpty())
-        return connection->problem;
-    if (window.getPeer() == nullptr)
-        return "the window is not on the desktop";
-    return {};
+    return connection->getProblemWith (window);
 }
 
 unsigned long WindowManagerStandIn::getWindowId() const

@@ -88,4 +88,13 @@ Window XConnection::root() const
 {
     return XlibFunctions::get().defaultRootWindow (display);
 }
+
+juce::String XConnection::getProblemWith (const juce::Component& window) const
+{
+    if (problem.isNotEmpty())
+        return problem;
+    if (window.getPeer() == nullptr)
+        return "the window is not on the desktop";
+    return {};
+}
 } // namespace vardextest

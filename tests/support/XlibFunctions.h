@@ -2,7 +2,7 @@
 
 // Xlib's macros (None, Bool, Status...) clash with JUCE's names: include this after JUCE's
 // headers, and only from sources compiled on their own, outside the unity batches.
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
 
 namespace vardextest
@@ -63,6 +63,8 @@ struct XConnection
     XConnection& operator= (const XConnection&) = delete;
 
     Window root() const;
+    /** Empty when the connection is open and the window is on the desktop; otherwise why not. */
+    juce::String getProblemWith (const juce::Component& window) const;
 
     Display* display = nullptr;
     /** Empty when the connection is open; otherwise why it is not. */

@@ -8,32 +8,6 @@
 
 namespace HeldEventsOnDisplayTests
 {
-namespace
-{
-/** Where the editor's components saw the pointer. */
-struct Seen : public juce::MouseListener
-{
-    explicit Seen (juce::Component& w) : window (w) { window.addMouseListener (this, true); }
-    ~Seen() override { window.removeMouseListener (this); }
-
-    void mouseMove (const juce::MouseEvent& e) override { at (e); }
-    void mouseEnter (const juce::MouseEvent& e) override { at (e); }
-    void mouseExit (const juce::MouseEvent& e) override { at (e); }
-
-    void at (const juce::MouseEvent& e) { positions.add (window.getLocalPoint (e.eventComponent, e.position)); }
-    bool has (juce::Point<float> p) const
-    {
-        for (auto q : positions)
-            if (q.getDistanceFrom (p) < 0.5f)
-                return true;
-        return false;
-    }
-
-    juce::Component& window;
-    juce::Array<juce::Point<float>> positions;
-};
-} // namespace
-
 TEST (HeldEventsOnDisplay, PointerMovesReadOffTheConnectionByAnotherCallReachTheEditor)
 {
     if (! vardextest::isOnVirtualDisplay())
@@ -42,7 +16,6 @@ TEST (HeldEventsOnDisplay, PointerMovesReadOffTheConnectionByAnotherCallReachThe
     vardextest::MainScreenWindow window;
     ASSERT_NE (window.screen, nullptr);
     ASSERT_TRUE (window.started);
-    Seen seen (*window.editor);
 
     auto& screen = *window.screen;
     const juce::Point<float> points[] = {
@@ -58,8 +31,7 @@ TEST (HeldEventsOnDisplay, PointerMovesReadOffTheConnectionByAnotherCallReachThe
         // The move's events are read off the connection, into Xlib's queue, with no message
         // dispatched in between: nothing will make the connection readable for them again.
         ASSERT_GT (vardextest::roundTripOnJucesConnection(), 0);
-        EXPECT_TRUE (vardextest::dispatchUntil ([&] { return seen.has (p); })) << "the move waits in Xlib's queue";
-        seen.positions.clear();
+        EXPECT_TRUE (vardextest::dispatchUntil ([&] { return window.pointer->hasSeen (p); })) << "the move waits in Xlib's queue";
     }
 }
 } // namespace HeldEventsOnDisplayTests
