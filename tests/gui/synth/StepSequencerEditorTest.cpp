@@ -171,15 +171,6 @@ TEST (StepSequencerUI, PatternMenuStepsThroughEveryPackButFAVORITES)
     EXPECT_EQ (page.getCurrentPresetIndex(), a2);
 }
 
-namespace
-{
-/** A click as the pointer makes it: press and release over the button. */
-void click (juce::Button& button)
-{
-    vardextest::pressAndRelease (button);
-}
-} // namespace
-
 // A pattern the user picks or saves names the grid's pattern after its file (so a saved state,
 // a restore and a page opened later name it as the page does); a restored pattern is what the
 // menu ticks and where "<" and ">" step from, not the pattern picked before the restore.
@@ -228,10 +219,10 @@ TEST (StepSequencerUI, ARestoredPatternIsTickedAndSteppedFrom)
             ticked.add (it.getItem().text);
     EXPECT_EQ (ticked, juce::StringArray ("P3"));
 
-    click (page.getNextButton());
+    vardextest::pressAndRelease (page.getNextButton());
     EXPECT_EQ (page.getLoadButton().getButtonText(), "P4");
     EXPECT_EQ (state.noteGrid.name, "P4");
-    click (page.getPreviousButton());
+    vardextest::pressAndRelease (page.getPreviousButton());
     EXPECT_EQ (page.getLoadButton().getButtonText(), "P3");
 
     // Saved under a new name, the pattern is that file from then on.
@@ -262,7 +253,7 @@ TEST (StepSequencerUI, SaveInAPackWithoutASequencerFolderMakesTheFolderFirst)
         askedIn = start;
         onChosen (start.getChildFile ("My Groove")); // the name stays as typed
     };
-    click (page.getSaveButton());
+    vardextest::pressAndRelease (page.getSaveButton());
 
     EXPECT_EQ (askedIn.getFullPathName(), folder.getFullPathName());
     EXPECT_TRUE (folder.isDirectory());
@@ -305,7 +296,7 @@ TEST (StepSequencerUI, SaveWhereTheSequencerFolderCannotBeMadeSaysWhyAndAsksForN
         juce::StringArray alerts;
         page.showAlert = [&] (const juce::String& title, const juce::String& message) { alerts.add (title + ": " + message); };
 
-        click (page.getSaveButton());
+        vardextest::pressAndRelease (page.getSaveButton());
 
         EXPECT_EQ (asked, 0);
         ASSERT_EQ (alerts.size(), 1);
