@@ -302,15 +302,25 @@ juce::String relativeLocation (const juce::File& base, const juce::File& file)
     return file.getRelativePathFrom (base).replaceCharacter ('/', '\\');
 }
 
-void listSubFolders (const juce::File& folder, juce::Array<juce::File>& result)
+juce::Array<juce::File> findChildrenInside (const juce::File& base, const juce::File& folder, int whatToFind,
+                                            const juce::String& pattern)
+{
+    juce::Array<juce::File> found;
+    if (base == juce::File() || (folder != base && ! staysInside (base, folder)) || ! folder.isDirectory())
+        return found;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, pattern, whatToFind))
+        if (staysInside (base, entry.getFile()))
+            found.add (entry.getFile());
+    return found;
+}
+
+void listSubFolders (const juce::File& base, const juce::File& folder, juce::Array<juce::File>& result)
 {
     if (! folder.isDirectory())
         return;
 
-    result.clear();
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*",
-                                                            juce::File::findDirectories))
-        result.add (entry.getFile());
+    result = findChildrenInside (base, folder, juce::File::findDirectories);
 }
 
 void sortInNaturalOrder (juce::Array<juce::File>& files)
@@ -338,11 +348,9 @@ int indexOfFileNamed (const juce::Array<juce::File>& files, const juce::String& 
     return -1;
 }
 
-juce::Array<juce::File> listWavetableFolders (const juce::File& folder)
+juce::Array<juce::File> listWavetableFolders (const juce::File& base, const juce::File& folder)
 {
-    juce::Array<juce::File> tables;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.wt", juce::File::findDirectories))
-        tables.add (entry.getFile());
+    auto tables = findChildrenInside (base, folder, juce::File::findDirectories, "*.wt");
     sortInNaturalOrder (tables);
     return tables;
 }
@@ -352,7 +360,7 @@ std::unique_ptr<juce::Array<juce::File>> findExpansionWavetables (const juce::Fi
     auto list = std::make_unique<juce::Array<juce::File>>();
 
     juce::Array<juce::File> packs;
-    listSubFolders (expansionsFolder, packs);
+    listSubFolders (expansionsFolder, expansionsFolder, packs);
     sortInNaturalOrder (packs);
 
     for (const auto& pack : packs)
@@ -362,14 +370,14 @@ std::unique_ptr<juce::Array<juce::File>> findExpansionWavetables (const juce::Fi
             continue;
 
         juce::Array<juce::File> entries;
-        listSubFolders (wavetables, entries);
+        listSubFolders (expansionsFolder, wavetables, entries);
         sortInNaturalOrder (entries);
         for (const auto& entry : entries)
         {
             if (entry.getFileExtension() == ".wt")
                 list->add (entry);
             else
-                list->addArray (listWavetableFolders (entry));
+                list->addArray (listWavetableFolders (expansionsFolder, entry));
         }
     }
 

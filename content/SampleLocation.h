@@ -51,9 +51,19 @@ juce::File resolvePackFolder (const juce::File& expansionsRoot, const juce::Stri
     empty when the file is not inside base. */
 juce::String relativeLocation (const juce::File& base, const juce::File& file);
 
-/** Fills result with the sub-folders of folder (hidden ones included, in file-system
-    order) when folder exists; otherwise leaves result untouched. */
-void listSubFolders (const juce::File& folder, juce::Array<juce::File>& result);
+/** The entries directly in folder whose names match pattern (files, folders or both, as
+    whatToFind says; hidden ones included, in file-system order) that lie inside base as
+    staysInside finds them: an entry that is a link leading out of base, or nowhere, is left
+    out, and a folder that itself leads out of base (or is not below it) gives none. folder
+    may be base itself. Every list of content files goes through this, so that what a menu
+    offers is only what a load of it would accept. */
+juce::Array<juce::File> findChildrenInside (const juce::File& base, const juce::File& folder, int whatToFind,
+                                            const juce::String& pattern = "*");
+
+/** Fills result with the sub-folders of folder that lie inside base (findChildrenInside;
+    hidden ones included, in file-system order) when folder exists; otherwise leaves result
+    untouched. */
+void listSubFolders (const juce::File& base, const juce::File& folder, juce::Array<juce::File>& result);
 
 /** Sorts files in natural order of their names without extension, case ignored (as the
     impulse-response menu lists its files); names equal so are ordered by their whole names,
@@ -64,12 +74,13 @@ void sortInNaturalOrder (juce::Array<juce::File>& files);
     the pattern, preset or shape it holds so), or -1. */
 int indexOfFileNamed (const juce::Array<juce::File>& files, const juce::String& name);
 
-/** The wavetable folders ("*.wt") directly inside folder, in natural order. */
-juce::Array<juce::File> listWavetableFolders (const juce::File& folder);
+/** The wavetable folders ("*.wt") directly inside folder that lie inside base, in natural order. */
+juce::Array<juce::File> listWavetableFolders (const juce::File& base, const juce::File& folder);
 
 /** Every wavetable folder ("*.wt") of every sound pack under the expansions folder:
     <pack>/Wavetables/<name>.wt and <pack>/Wavetables/<category>/<name>.wt, the packs, the
     entries of a pack's "Wavetables" folder (tables and categories together) and the tables
-    of a category each in natural order: the order of the wavetable menu. */
+    of a category each in natural order: the order of the wavetable menu. Only folders that
+    lie inside the expansions folder (no link leading out on their way) are listed. */
 std::unique_ptr<juce::Array<juce::File>> findExpansionWavetables (const juce::File& expansionsFolder);
 } // namespace SampleLocation

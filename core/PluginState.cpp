@@ -408,7 +408,9 @@ bool PluginState::loadPresetFile (const juce::File& file)
 
 bool PluginState::loadInitPreset()
 {
-    if (! loadPresetFile (presetFolder.getChildFile ("Init." + presetExtension)))
+    // Not read through a link leading out of the sound-pack root, as no listed preset is.
+    const auto init = presetFolder.getChildFile ("Init." + presetExtension);
+    if (! SampleLocation::staysInside (presetFolder, init) || ! loadPresetFile (init))
         return false;
 
     presetName = "Init";
@@ -476,18 +478,16 @@ void PluginState::setPresetLocation (const juce::File& folder, const juce::Strin
 void PluginState::setWaveFolder (const juce::File& folder, const juce::String& pattern)
 {
     waveFolder = folder;
-    if (folder.isDirectory())
-        for (auto& file : folder.findChildFiles (juce::File::findFiles, false, pattern))
-            waveNames.add (file.getFileNameWithoutExtension());
+    for (auto& file : SampleLocation::findChildrenInside (folder, folder, juce::File::findFiles, pattern))
+        waveNames.add (file.getFileNameWithoutExtension());
     repointWaves (false);
 }
 
 void PluginState::setWavetableFolder (const juce::File& folder, const juce::String& pattern)
 {
     wavetableFolder = folder;
-    if (folder.isDirectory())
-        for (auto& subFolder : folder.findChildFiles (juce::File::findDirectories, false, pattern))
-            wavetableNames.add (subFolder.getFileNameWithoutExtension());
+    for (auto& subFolder : SampleLocation::findChildrenInside (folder, folder, juce::File::findDirectories, pattern))
+        wavetableNames.add (subFolder.getFileNameWithoutExtension());
     repointWaves (true);
 }
 
@@ -508,7 +508,12 @@ std::unique_ptr<juce::XmlElement> PluginState::loadSettings()
     if (dataFolder.getFullPathName().isEmpty() || ! dataFolder.isDirectory())
         return nullptr;
 
-    auto xml = calvet::parseXmlFile (dataFolder.getChildFile ("Settings.txt"), inputlimits::maxSettingsFileBytes);
+    // A settings file that is a link leading out of the content folder is not read.
+    const auto file = dataFolder.getChildFile ("Settings.txt");
+    if (! SampleLocation::staysInside (dataFolder, file))
+        return nullptr;
+
+    auto xml = calvet::parseXmlFile (file, inputlimits::maxSettingsFileBytes);
     if (xml == nullptr)
         return nullptr;
 

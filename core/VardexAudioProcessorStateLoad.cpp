@@ -156,9 +156,12 @@ void VardexAudioProcessor::stateLoaded()
         // Older states kept no usable location, and a stored file may be gone or may not
         // load: the name is then looked up in the current pack, and when that gives no
         // response either the built-in one plays, never the previous patch's.
+        // The name's lookup is checked from the sound-pack root, as the stored location is: the
+        // pack's "Impulse Responses" folder may itself be a link leading out of it.
         auto loadsFrom = [&] (const juce::File& file)
         {
-            return file != juce::File() && file.existsAsFile() && loadImpulseResponse (rack, file, false);
+            return file != juce::File() && file.existsAsFile() && SampleLocation::staysInside (packRoot, file)
+                   && loadImpulseResponse (rack, file, false);
         };
         if (! loadsFrom (storedImpulseResponse (packRoot, location, name))
             && ! (name.isNotEmpty() && loadsFrom (SampleLocation::resolveInside (impulseFolder, name + ".wav"))))
@@ -454,7 +457,7 @@ void VardexAudioProcessor::restoreSample()
     if (file != juce::File())
     {
         const auto compressed = file.getSiblingFile (file.getFileNameWithoutExtension() + ".calvetx");
-        if (compressed.existsAsFile())
+        if (compressed.existsAsFile() && SampleLocation::staysInside (expansions, compressed))
         {
             loadSample (compressed.getFullPathName(), false);
             return;

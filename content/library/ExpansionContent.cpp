@@ -2,6 +2,7 @@
 #include "core/PluginState.h"
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
 #include "gui/frame/SkinImages.h"
+#include "content/SampleLocation.h"
 
 namespace
 {
@@ -15,6 +16,17 @@ const char* const factoryTooltip = "Factory Expansion cannot be zipped. Add your
 
 ExpansionContent::ExpansionContent() = default;
 ExpansionContent::~ExpansionContent() = default;
+
+namespace
+{
+/** A pack's tile picture, unless it is a link leading out of the sound-pack root (the
+    parent of the pack folder the picture lies in). */
+juce::Image readTile (const juce::File& picture)
+{
+    const auto root = picture.getParentDirectory().getParentDirectory();
+    return SampleLocation::staysInside (root, picture) ? SkinImages::readCached (picture) : juce::Image();
+}
+} // namespace
 
 juce::String ExpansionContent::packNameOf (const juce::File& file)
 {
@@ -36,7 +48,9 @@ void ExpansionContent::findExpansionImages()
     if (! expansions.isDirectory())
         return;
 
-    auto folders = expansions.findChildFiles (juce::File::findDirectories, false, "*");
+    // A pack folder, or a tile picture, that is a link leading out of the sound-pack root
+    // is not shown: the tile is neither listed nor read from there.
+    auto folders = SampleLocation::findChildrenInside (expansions, expansions, juce::File::findDirectories);
     struct Order
     {
         static int compareElements (const juce::File& a, const juce::File& b)
@@ -69,7 +83,7 @@ void ExpansionContent::setTileFromImage (int index, juce::Colour accent)
     const auto name = packNameOf (tileImages[index]);
     labels[index]->setText (name, juce::dontSendNotification);
     auto* tile = tiles[index];
-    tile->setTileImage (SkinImages::readCached (tileImages[index]), accent);
+    tile->setTileImage (readTile (tileImages[index]), accent);
     tile->setTooltip (name == "Factory" ? factoryTooltip : zipTooltip);
     tile->setName (name);
 }
@@ -206,7 +220,7 @@ void ExpansionContent::paintOverChildren (juce::Graphics& g)
         // The colours page changed the accent while the editor is open: retint the tiles.
         seenAccent = accent;
         for (int i = 0; i < juce::jmin (tiles.size(), tileImages.size()); ++i)
-            tiles[i]->setTileImage (SkinImages::readCached (tileImages[i]), accent);
+            tiles[i]->setTileImage (readTile (tileImages[i]), accent);
     }
 
     g.setColour (accent);

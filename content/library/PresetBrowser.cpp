@@ -171,10 +171,27 @@ bool PresetBrowser::rootsDiffer() const
     return ! presetRoot.getFullPathName().equalsIgnoreCase (favouritesRoot.getFullPathName());
 }
 
+juce::File PresetBrowser::contentRoot() const
+{
+    // Both roots lie two levels below the sound-pack root: <root>/<pack>/"Presets" and
+    // <root>/"Favorites"/"Presets".
+    return presetRoot.getParentDirectory().getParentDirectory();
+}
+
+juce::Array<juce::File> PresetBrowser::presetFilesIn (const juce::File& folder) const
+{
+    return SampleLocation::findChildrenInside (contentRoot(), folder, juce::File::findFiles, "*" + fileExtension);
+}
+
 juce::File PresetBrowser::folderFile (const juce::String& name) const
 {
     // Folder names come from the state's bank name too: only a folder inside the root counts.
-    return SampleLocation::resolveInside (presetRoot, name);
+    const auto folder = SampleLocation::resolveInside (presetRoot, name);
+    // A preset saved in the "Presets" folder itself has that folder's name as its bank: it is
+    // listed under the row of that name, unless a category has the same name.
+    if (name.isNotEmpty() && name == presetRoot.getFileName() && ! folder.isDirectory())
+        return presetRoot;
+    return folder;
 }
 
 void PresetBrowser::scanFavourites()
@@ -186,7 +203,7 @@ void PresetBrowser::scanFavourites()
     const auto folder = SampleLocation::resolveInside (favouritesRoot, currentFolder);
     if (folder == juce::File() || ! folder.isDirectory())
         return;
-    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*" + fileExtension))
+    for (const auto& f : presetFilesIn (folder))
         favouriteNames.add (f.getFileNameWithoutExtension());
     sortIgnoringCase (favouriteNames);
 }
@@ -195,10 +212,15 @@ void PresetBrowser::scanFolders (const juce::File& root, bool update)
 {
     folderNames.clear();
     presetNames.clear();
-    if (root.isDirectory())
-        for (const auto& f : root.findChildFiles (juce::File::findDirectories, false, "*"))
-            folderNames.add (f.getFileName());
+    // A category that is a link leading out of the sound-pack root is not listed.
+    for (const auto& f : SampleLocation::findChildrenInside (contentRoot(), root, juce::File::findDirectories))
+        folderNames.add (f.getFileName());
     sortIgnoringCase (folderNames);
+
+    // Presets saved in the "Presets" folder itself (where a Save with no category chosen
+    // puts them) are listed under a first row named after that folder.
+    if (! folderNames.contains (root.getFileName()) && ! presetFilesIn (root).isEmpty())
+        folderNames.insert (0, root.getFileName());
 
     favouritesHint = root.getParentDirectory().getFileName() == "Favorites" && folderNames.isEmpty();
 
@@ -213,8 +235,8 @@ void PresetBrowser::scanPresets (const juce::File& folder, bool update)
 {
     presetNames.clear();
     ++presetListReads;
-    if (folder != juce::File() && folder != presetRoot && folder.isDirectory())
-        for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*" + fileExtension))
+    if (folder != juce::File())
+        for (const auto& f : presetFilesIn (folder))
             presetNames.add (f.getFileNameWithoutExtension());
     sortIgnoringCase (presetNames);
 
@@ -265,7 +287,11 @@ void PresetBrowser::selectFolder (const juce::String& name, bool notify)
 void PresetBrowser::selectPreset (const juce::String& name, bool notify)
 {
     const auto folder = folderFile (currentFolder);
-    const auto preset = folder == juce::File() ? juce::File() : SampleLocation::resolveInside (folder, name + fileExtension);
+    auto preset = folder == juce::File() ? juce::File() : SampleLocation::resolveInside (folder, name + fileExtension);
+    // Only a preset the list could show is loaded: none through a link leading out of the
+    // sound-pack root.
+    if (preset != juce::File() && ! SampleLocation::staysInside (contentRoot(), preset))
+        preset = juce::File();
     currentPreset = name;
     presetColumn->selectByName (name);
 
@@ -327,10 +353,7 @@ void PresetBrowser::stepPreset (BrowserSection* column, const juce::String& name
 bool PresetBrowser::holdsPresets (const juce::String& folderName) const
 {
     const auto folder = folderName.isEmpty() ? juce::File() : folderFile (folderName);
-    if (folder == juce::File() || folder == presetRoot || ! folder.isDirectory())
-        return false;
-    const juce::RangedDirectoryIterator first (folder, false, "*" + fileExtension, juce::File::findFiles);
-    return first != juce::RangedDirectoryIterator();
+    return folder != juce::File() && ! presetFilesIn (folder).isEmpty();
 }
 
 bool PresetBrowser::toggleFavourite (const juce::String& name)
@@ -346,6 +369,10 @@ bool PresetBrowser::toggleFavourite (const juce::String& name)
     const auto source = SampleLocation::resolveInside (sourceFolder, name + fileExtension);
     const auto favourite = SampleLocation::resolveInside (favouritesFolder, name + fileExtension);
     if (source == juce::File() || favourite == juce::File() || favourite.getParentDirectory() != favouritesFolder)
+        return false;
+    // Neither the preset read nor the copy written goes through a link leading out of the
+    // sound-pack root (a "Favorites" folder that is such a link would take the copy elsewhere).
+    if (! SampleLocation::staysInside (contentRoot(), source) || ! SampleLocation::staysInside (contentRoot(), favourite))
         return false;
 
     if (favouriteNames.contains (name))

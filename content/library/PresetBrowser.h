@@ -41,7 +41,8 @@ private:
 };
 
 /** The "Browser" page: the category folders of one sound pack's "Presets" folder on the
-    left, the presets of the selected folder on the right. It tells its listeners which
+    left (headed by a row named after that folder itself when presets lie directly in it),
+    the presets of the selected folder on the right. It tells its listeners which
     folder or preset was chosen; it loads nothing itself. A right click on a preset marks
     or unmarks it as a favourite: a copy under <favourites root>/<folder>. */
 class PresetBrowser : public juce::Component,
@@ -112,6 +113,10 @@ private:
     /** True when the named category folder holds a preset file (as scanPresets lists them). */
     bool holdsPresets (const juce::String& folderName) const;
     juce::File folderFile (const juce::String& name) const;
+    /** The sound-pack root both preset roots lie in: nothing is listed, read or written
+        through a link that leads out of it. */
+    juce::File contentRoot() const;
+    juce::Array<juce::File> presetFilesIn (const juce::File& folder) const;
 
     juce::StringArray favouriteNames;
     juce::Image favouriteImage;

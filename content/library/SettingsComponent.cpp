@@ -106,11 +106,11 @@ juce::PopupMenu GeneralTab::buildSkinMenu (const juce::File& expansionsRoot, con
     paths.clear();
     juce::PopupMenu menu;
     juce::Array<juce::File> packs;
-    SampleLocation::listSubFolders (expansionsRoot, packs);
+    SampleLocation::listSubFolders (expansionsRoot, expansionsRoot, packs);
     for (const auto& pack : packs)
     {
         juce::Array<juce::File> skins;
-        SampleLocation::listSubFolders (pack.getChildFile ("Skins"), skins);
+        SampleLocation::listSubFolders (expansionsRoot, pack.getChildFile ("Skins"), skins);
         if (skins.isEmpty())
             continue;
 

@@ -40,7 +40,12 @@ juce::File resolveSkinFolder (const juce::File& contentFolder, const juce::Strin
 juce::File skinSettingsFile (const juce::File& contentFolder, const juce::String& skinPath)
 {
     const auto folder = resolveSkinFolder (contentFolder, skinPath);
-    return folder == juce::File() ? juce::File() : folder.getChildFile ("Skin Settings.txt");
+    if (folder == juce::File())
+        return {};
+    // A settings file that is a link leading out of the sound-pack root is neither read nor
+    // written through.
+    const auto file = folder.getChildFile ("Skin Settings.txt");
+    return SampleLocation::staysInside (contentFolder.getChildFile ("Expansions"), file) ? file : juce::File();
 }
 
 juce::Colour readColour (const juce::XmlElement& element, const juce::String& attribute)

@@ -29,7 +29,8 @@ void writeGeneralSettings (juce::XmlElement& settings, const GeneralSettings& va
 juce::File resolveSkinFolder (const juce::File& contentFolder, const juce::String& skinPath);
 
 /** <skin folder>/"Skin Settings.txt", or an empty File when the skin path is not inside
-    the expansions folder (nothing is then read or written). */
+    the expansions folder or the file is a link leading out of it (nothing is then read or
+    written). */
 juce::File skinSettingsFile (const juce::File& contentFolder, const juce::String& skinPath);
 
 /** A colour attribute: every character that is not a hexadecimal digit is skipped, the

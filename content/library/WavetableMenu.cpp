@@ -20,12 +20,12 @@ juce::PopupMenu build (const juce::File& expansionsFolder, const juce::String& c
     };
 
     juce::Array<juce::File> packs;
-    SampleLocation::listSubFolders (expansionsFolder, packs);
+    SampleLocation::listSubFolders (expansionsFolder, expansionsFolder, packs);
     SampleLocation::sortInNaturalOrder (packs);
     for (const auto& pack : packs)
     {
         juce::Array<juce::File> entries;
-        SampleLocation::listSubFolders (pack.getChildFile ("Wavetables"), entries);
+        SampleLocation::listSubFolders (expansionsFolder, pack.getChildFile ("Wavetables"), entries);
         if (entries.isEmpty())
             continue;
         SampleLocation::sortInNaturalOrder (entries);
@@ -39,7 +39,7 @@ juce::PopupMenu build (const juce::File& expansionsFolder, const juce::String& c
                 continue;
             }
             juce::PopupMenu category;
-            for (const auto& table : SampleLocation::listWavetableFolders (entry))
+            for (const auto& table : SampleLocation::listWavetableFolders (expansionsFolder, entry))
                 addItem (category, table);
             if (category.getNumItems() > 0)
                 calvet::MenuRunner::addSubMenuMarkingTicks (packMenu, entry.getFileNameWithoutExtension(), category);

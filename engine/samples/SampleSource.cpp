@@ -5,6 +5,7 @@
 #include "core/ProcessingHold.h"
 #include "content/AudioTheStreamHolds.h"
 #include "content/CalvetAudioFormat.h"
+#include "content/SampleLocation.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
 
@@ -67,7 +68,8 @@ public:
         juce::OwnedArray<SampleSource> newZones;
         juce::Array<int> numbers;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File (folder), false, "*.calvetx;*.calvet",
+        const juce::File instrumentFolder (folder);
+        for (const auto& entry : juce::RangedDirectoryIterator (instrumentFolder, false, "*.calvetx;*.calvet",
                                                                 juce::File::findFiles))
         {
             if (shouldExit())
@@ -75,6 +77,11 @@ public:
                 source.progress = 1.0f;
                 return jobHasFinished;
             }
+
+            // Zones are the instrument folder's own files: one that is a link leading out of
+            // it is not read.
+            if (! SampleLocation::staysInside (instrumentFolder, entry.getFile()))
+                continue;
 
             auto zone = std::make_unique<SampleSource>();
             zone->multiSample = true;

@@ -10,8 +10,10 @@ juce::Array<Pack> scan (const juce::File& expansionsFolder)
     if (! expansionsFolder.isDirectory())
         return result;
 
-    // Every sub-folder is a pack, hidden ones included.
-    auto packs = expansionsFolder.findChildFiles (juce::File::findDirectories, false);
+    // Every sub-folder is a pack, hidden ones included; a pack, its "Impulse Responses" folder
+    // or a response that is a link leading out of the sound-pack root is not offered, as a
+    // restored state would not load it either.
+    auto packs = SampleLocation::findChildrenInside (expansionsFolder, expansionsFolder, juce::File::findDirectories);
     SampleLocation::sortInNaturalOrder (packs);
 
     for (const auto& pack : packs)
@@ -19,7 +21,8 @@ juce::Array<Pack> scan (const juce::File& expansionsFolder)
         if (pack.getFileName() == "FAVORITES")
             continue;
 
-        auto files = pack.getChildFile ("Impulse Responses").findChildFiles (juce::File::findFiles, false, "*");
+        auto files = SampleLocation::findChildrenInside (expansionsFolder, pack.getChildFile ("Impulse Responses"),
+                                                         juce::File::findFiles);
         files.removeIf ([] (const juce::File& f) { return ! f.getFileExtension().equalsIgnoreCase (".wav"); });
         if (files.isEmpty())
             continue;
@@ -46,9 +49,11 @@ bool acceptsFile (const juce::String& path)
     return dot >= 0 && name.substring (dot) == ".wav";
 }
 
-bool copyIntoFolder (const juce::File& dropped, const juce::File& folder)
+bool copyIntoFolder (const juce::File& expansionsFolder, const juce::File& dropped, const juce::File& folder)
 {
-    if (folder == juce::File())
+    // A folder that leads out of the sound-pack root through a link takes no copy: the copy
+    // would land elsewhere on the disk, where no menu lists it.
+    if (folder == juce::File() || ! SampleLocation::staysInside (expansionsFolder, folder))
         return false;
     if (! folder.isDirectory() && ! folder.createDirectory())
         return false;

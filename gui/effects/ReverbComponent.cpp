@@ -273,7 +273,8 @@ void ReverbComponent::fileDropped (const juce::String& fullPath)
     const auto folder = importFolder();
     // The copy in the pack is what a saved state can find again; the dropped file
     // itself is only loaded when no copy could be made.
-    const bool copied = ImpulseResponseLibrary::copyIntoFolder (dropped, folder);
+    const bool copied = ImpulseResponseLibrary::copyIntoFolder (pluginState != nullptr ? pluginState->getPresetFolder() : juce::File(),
+                                                               dropped, folder);
     if (loadImpulseResponse)
         loadImpulseResponse (rackId, copied ? folder.getChildFile (dropped.getFileName()) : dropped);
     irButton.setButtonText (calvet::displayName (dropped.getFileNameWithoutExtension()));

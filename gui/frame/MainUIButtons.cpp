@@ -41,7 +41,7 @@ void MainUI::buttonClicked (juce::Button* b)
         // A pack without a "Presets" folder gets it on its first save. When it cannot be made
         // the user is told why: saved anywhere else the preset would not be in the browser.
         const auto folder = presetSaveFolder();
-        if (const auto why = calvet::PackSaveFolder::prepare (folder, "Presets"); why.isNotEmpty())
+        if (const auto why = calvet::PackSaveFolder::prepare (state->getPresetFolder(), folder, "Presets"); why.isNotEmpty())
         {
             if (showAlert)
                 showAlert ("Could not save the preset", why);

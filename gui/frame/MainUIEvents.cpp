@@ -98,9 +98,8 @@ void MainUI::folderSelected (const juce::File& folder)
 {
     refillPresetCombo();
     presetCombo.setText (calvet::displayName (state->getPresetName()), juce::dontSendNotification);
-    // A pack without categories offers only its "Presets" folder itself, which is no bank.
-    if (folder != presetBrowser->getPresetRoot())
-        state->setBankName (folder.getFileNameWithoutExtension());
+    // The "Presets" folder itself is a bank too, named as a preset saved there names it.
+    state->setBankName (folder.getFileNameWithoutExtension());
 }
 
 void MainUI::presetSelected (const juce::File& preset)
@@ -406,7 +405,9 @@ void MainUI::showLoadedState (bool rescan)
 
     const auto root = state->getCurrentPackFolder().getChildFile ("Presets");
     const bool otherPack = presetBrowser->getPresetRoot() != root;
-    if (otherPack)
+    // A rescan reads the categories again too: a save may have put the first preset into the
+    // "Presets" folder itself, which then gets its row.
+    if (otherPack || rescan)
         presetBrowser->setPresetRoot (root);
     if (rescan || otherPack || presetBrowser->getCurrentFolder() != state->getBankName())
         presetBrowser->selectFolder (state->getBankName(), false);

@@ -2,6 +2,7 @@
 #include "core/QuixAudioProcessor.h"
 #include "core/InputLimits.h"
 #include "core/XmlText.h"
+#include "content/SampleLocation.h"
 #include <cmath>
 
 namespace calvet
@@ -62,7 +63,9 @@ juce::File QuixAudioProcessorEditor::getSizeFile() const
     const auto& folder = quixProcessor.getPluginState().getDataFolder();
     if (folder.getFullPathName().isEmpty())
         return {};
-    return folder.getChildFile ("GUISize.txt");
+    // Not read or written through a link leading out of the content folder.
+    const auto file = folder.getChildFile ("GUISize.txt");
+    return SampleLocation::staysInside (folder, file) ? file : juce::File();
 }
 
 juce::Point<int> QuixAudioProcessorEditor::fitStoredSize (int width, int height)

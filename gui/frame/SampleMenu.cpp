@@ -1,4 +1,5 @@
 #include "gui/frame/SampleMenu.h"
+#include "content/SampleLocation.h"
 
 namespace SampleMenu
 {
@@ -12,13 +13,12 @@ struct ByNameIgnoringCase
     }
 };
 
-juce::Array<juce::File> sortedEntries (const juce::File& folder, int whatToFind, const juce::String& pattern)
+/** The entries of folder that stay inside base (a link leading out of it is never offered:
+    a restored state would not find it there), sorted by name. */
+juce::Array<juce::File> sortedEntries (const juce::File& base, const juce::File& folder, int whatToFind,
+                                       const juce::String& pattern)
 {
-    juce::Array<juce::File> entries;
-    if (folder.isDirectory())
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, pattern, whatToFind))
-            entries.add (entry.getFile());
-
+    auto entries = SampleLocation::findChildrenInside (base, folder, whatToFind, pattern);
     ByNameIgnoringCase order;
     entries.sort (order);
     return entries;
@@ -26,6 +26,7 @@ juce::Array<juce::File> sortedEntries (const juce::File& folder, int whatToFind,
 
 struct Builder
 {
+    juce::File base; // the folder whose files the menu offers at the moment
     juce::StringArray paths;
     juce::String currentName;
     int nextId = 1;
@@ -39,14 +40,14 @@ struct Builder
 
     void addFiles (juce::PopupMenu& menu, const juce::File& folder, const juce::String& pattern)
     {
-        for (const auto& file : sortedEntries (folder, juce::File::findFiles, pattern))
+        for (const auto& file : sortedEntries (base, folder, juce::File::findFiles, pattern))
             addFile (menu, file);
     }
 
     juce::PopupMenu samples (const juce::File& folder)
     {
         juce::PopupMenu menu;
-        for (const auto& entry : sortedEntries (folder, juce::File::findFilesAndDirectories, "*"))
+        for (const auto& entry : sortedEntries (base, folder, juce::File::findFilesAndDirectories, "*"))
         {
             if (entry.isDirectory())
             {
@@ -65,7 +66,7 @@ struct Builder
     juce::PopupMenu instrumentFolders (const juce::File& folder, const juce::String& pattern)
     {
         juce::PopupMenu menu;
-        for (const auto& sub : sortedEntries (folder, juce::File::findDirectories, "*"))
+        for (const auto& sub : sortedEntries (base, folder, juce::File::findDirectories, "*"))
         {
             juce::PopupMenu items;
             addFiles (items, sub, pattern);
@@ -86,15 +87,16 @@ Menu build (const juce::File& expansions, const juce::File& otherInstruments, co
 
     if (expansions != juce::File())
     {
-        for (const auto& pack : sortedEntries (expansions, juce::File::findDirectories, "*"))
+        builder.base = expansions;
+        for (const auto& pack : sortedEntries (expansions, expansions, juce::File::findDirectories, "*"))
         {
             juce::PopupMenu packMenu;
             const auto samples = pack.getChildFile ("Samples");
-            if (samples.isDirectory() && ! sortedEntries (samples, juce::File::findFilesAndDirectories, "*").isEmpty())
+            if (! sortedEntries (expansions, samples, juce::File::findFilesAndDirectories, "*").isEmpty())
                 packMenu.addSubMenu ("Samples", builder.samples (samples));
 
             const auto multi = pack.getChildFile ("Multisamples").getChildFile ("presets");
-            if (! sortedEntries (multi, juce::File::findDirectories, "*").isEmpty())
+            if (! sortedEntries (expansions, multi, juce::File::findDirectories, "*").isEmpty())
                 packMenu.addSubMenu ("Multi Samples", builder.instrumentFolders (multi, "*.multipreset"));
 
             if (packMenu.getNumItems() > 0)
@@ -102,6 +104,8 @@ Menu build (const juce::File& expansions, const juce::File& otherInstruments, co
         }
     }
 
+    // The other product's instruments are checked against their own folder.
+    builder.base = otherInstruments;
     const auto others = otherInstruments == juce::File() ? juce::PopupMenu()
                                                          : builder.instrumentFolders (otherInstruments, "*.glowmerePreset");
     result.menu.addSubMenu ("GLOWMERE INSTRUMENTS", others);

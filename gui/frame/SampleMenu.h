@@ -16,7 +16,8 @@ struct Menu
 
 /** expansions: the sound-pack root; otherInstruments: the other product's
     "Presets/ALL" folder (may not exist); currentName: the string value "samNa", whose
-    items are ticked. */
+    items are ticked. A file or folder that leads out of the folder it is listed from
+    (expansions, or otherInstruments) through a link is not offered. */
 Menu build (const juce::File& expansions, const juce::File& otherInstruments, const juce::String& currentName);
 
 /** What choosing an item does. */

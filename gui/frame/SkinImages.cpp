@@ -15,7 +15,7 @@ const char* const factorySkins = "Factory/Skins";
 juce::File firstFactorySkin (const juce::File& expansions)
 {
     juce::Array<juce::File> skins;
-    SampleLocation::listSubFolders (expansions.getChildFile (factorySkins), skins);
+    SampleLocation::listSubFolders (expansions, expansions.getChildFile (factorySkins), skins);
     std::sort (skins.begin(), skins.end(), [] (const juce::File& a, const juce::File& b)
     {
         const int order = a.getFileName().compareIgnoreCase (b.getFileName());
@@ -66,6 +66,8 @@ Folders resolve (const juce::File& expansions, const juce::String& skinPath, boo
     Folders f;
     if (expansions == juce::File())
         return f;
+
+    f.contentRoot = expansions;
 
     const juce::String resolution = highDensity ? "HD" : "SD";
     const auto skin = skinFolder (expansions, skinPath);
@@ -156,28 +158,35 @@ bool isVertical (Strip strip)
 
 Images load (const Folders& f)
 {
+    // Every picture is a file of the skin's own: one that is a link leading out of the
+    // sound-pack root is not read.
+    const auto readOwn = [&f] (const juce::File& file)
+    {
+        return SampleLocation::staysInside (f.contentRoot, file) ? SkinImages::readCached (file) : juce::Image();
+    };
+
     Images images;
-    images.background = readCached (f.background);
+    images.background = readOwn (f.background);
 
     for (const auto& row : buttonTable())
-        images.buttons[row.target] = { readCached (in (f.buttons, row.on)),
-                                       readCached (in (f.buttons, row.off)),
-                                       readCached (in (f.buttons, row.hover)) };
+        images.buttons[row.target] = { readOwn (in (f.buttons, row.on)),
+                                       readOwn (in (f.buttons, row.off)),
+                                       readOwn (in (f.buttons, row.hover)) };
 
     // A skin may draw one strip for both sides of a size; then it replaces the pair.
     const auto big = in (f.knobs, "Big Knob.png");
     const auto small = in (f.knobs, "Small Knob.png");
-    images.strips[Strip::bigLeft] = readCached (big.existsAsFile() ? big : in (f.knobs, "Big Knob Left.png"));
-    images.strips[Strip::bigRight] = readCached (big.existsAsFile() ? big : in (f.knobs, "Big Knob Right.png"));
-    images.strips[Strip::smallLeft] = readCached (small.existsAsFile() ? small : in (f.knobs, "Small Knob Left.png"));
-    images.strips[Strip::smallRight] = readCached (small.existsAsFile() ? small : in (f.knobs, "Small Knob Right.png"));
-    images.strips[Strip::macro] = readCached (in (f.knobs, "Macro Knob.png"));
-    images.strips[Strip::wheel] = readCached (in (f.otherElements, "Mod Pitch Wheel.png"));
-    images.strips[Strip::meter] = readCached (in (f.otherElements, "LED STRIP.png"));
+    images.strips[Strip::bigLeft] = readOwn (big.existsAsFile() ? big : in (f.knobs, "Big Knob Left.png"));
+    images.strips[Strip::bigRight] = readOwn (big.existsAsFile() ? big : in (f.knobs, "Big Knob Right.png"));
+    images.strips[Strip::smallLeft] = readOwn (small.existsAsFile() ? small : in (f.knobs, "Small Knob Left.png"));
+    images.strips[Strip::smallRight] = readOwn (small.existsAsFile() ? small : in (f.knobs, "Small Knob Right.png"));
+    images.strips[Strip::macro] = readOwn (in (f.knobs, "Macro Knob.png"));
+    images.strips[Strip::wheel] = readOwn (in (f.otherElements, "Mod Pitch Wheel.png"));
+    images.strips[Strip::meter] = readOwn (in (f.otherElements, "LED STRIP.png"));
 
-    images.favourite = readCached (in (f.otherElements, "Favorites Icon.png"));
-    images.keyboardBackground = readCached (in (f.keyboard, "Background.png"));
-    images.blackKey = readCached (in (f.keyboard, "Black/Black_1.png"));
+    images.favourite = readOwn (in (f.otherElements, "Favorites Icon.png"));
+    images.keyboardBackground = readOwn (in (f.keyboard, "Background.png"));
+    images.blackKey = readOwn (in (f.keyboard, "Black/Black_1.png"));
     return images;
 }
 } // namespace SkinImages

@@ -17,6 +17,7 @@ namespace SkinImages
 {
 struct Folders
 {
+    juce::File contentRoot;      // the sound-pack root: no image is read through a link leading out of it
     juce::File skinRoot, fallbackRoot;
     juce::File backgroundFile;   // the background tried first (it may not exist)
     juce::File background;       // the background actually read: the skin's, else the fallback's
@@ -50,7 +51,8 @@ struct ButtonImages
 };
 
 /** Every image of a skin, read from resolved folders. A file that is missing or
-    unreadable gives an empty image, which the receiving control draws as nothing. */
+    unreadable, or that leads out of the sound-pack root through a link, gives an empty
+    image, which the receiving control draws as nothing. */
 struct Images
 {
     juce::Image background;

@@ -262,27 +262,20 @@ void BottomTabbedScreen::refreshModEnvPresetList()
     if (pluginState == nullptr)
         return;
 
+    // A pack, its "Mod Env" folder and each file are taken only when they stay inside the
+    // content folder (a link out of it is skipped).
     const auto root = pluginState->getPresetFolder();
-    auto packs = root.findChildFiles (juce::File::findDirectories, false);
+    auto packs = SampleLocation::findChildrenInside (root, root, juce::File::findDirectories);
     std::sort (packs.begin(), packs.end(), byPathIgnoringCase);
 
     for (const auto& pack : packs)
     {
         if (pack.getFileName() == "FAVORITES")
             continue;
-        // A pack, its "Mod Env" folder and each file are taken only when they stay inside
-        // the content folder (a link out of it is skipped).
-        if (SampleLocation::resolvePackFolder (root, pack.getFileName()) != pack)
-            continue;
-        const auto folder = SampleLocation::resolveInside (pack, "Mod Env");
-        if (folder == juce::File() || ! folder.isDirectory())
-            continue;
 
-        auto files = folder.findChildFiles (juce::File::findFiles, false, "*.modEnv");
+        auto files = SampleLocation::findChildrenInside (root, pack.getChildFile ("Mod Env"), juce::File::findFiles, "*.modEnv");
         std::sort (files.begin(), files.end(), byPathIgnoringCase);
-        for (const auto& file : files)
-            if (SampleLocation::staysInside (folder, file))
-                modEnvPresetFiles.add (file);
+        modEnvPresetFiles.addArray (files);
     }
 }
 
@@ -405,7 +398,9 @@ void BottomTabbedScreen::saveClicked (calvet::ModulationEnvelopeComponent* edito
     // A pack without the folder gets it on its first save. When it cannot be made the user is
     // told why: saved anywhere else the envelope would not be in the envelope menu.
     const auto folder = modEnvSaveFolder();
-    if (const auto why = calvet::PackSaveFolder::prepare (folder, "Modulation envelopes"); why.isNotEmpty())
+    if (const auto why = calvet::PackSaveFolder::prepare (pluginState != nullptr ? pluginState->getPresetFolder() : juce::File(),
+                                                          folder, "Modulation envelopes");
+        why.isNotEmpty())
     {
         if (showAlert)
             showAlert ("Could not save the envelope", why);

@@ -108,7 +108,8 @@ void LFOEditor::buttonClicked (juce::Button* button)
     {
         // A pack without the folder gets it on its first export. When it cannot be made the
         // user is told why: saved anywhere else the shape would not be in the shape menu.
-        if (const auto why = calvet::PackSaveFolder::prepare (exportFolder(), "LFO shapes", exportButton.getButtonText()); why.isNotEmpty())
+        if (const auto why = calvet::PackSaveFolder::prepare (pluginState != nullptr ? pluginState->getPresetFolder() : juce::File(),
+                                                              exportFolder(), "LFO shapes", exportButton.getButtonText()); why.isNotEmpty())
         {
             (alertHook() ? alertHook() : calvet::PackSaveFolder::showWarning) ("Could not export the shape", why);
             return;

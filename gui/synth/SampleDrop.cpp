@@ -1,5 +1,6 @@
 #include "gui/synth/SampleDrop.h"
 #include "core/FileInput.h"
+#include "content/SampleLocation.h"
 
 namespace SampleDrop
 {
@@ -20,7 +21,10 @@ juce::File samplesFolderFor (const juce::File& expansions, const juce::File& pac
         return {};
 
     const auto pack = packFolder.getFileName() == "Favorites" ? expansions.getChildFile ("Factory") : packFolder;
-    return pack.getChildFile ("Samples");
+    // A "Samples" folder (or pack) that leads out of the sound-pack root takes no copy: the
+    // sample would land where no menu lists it and no saved state finds it.
+    const auto folder = pack.getChildFile ("Samples");
+    return SampleLocation::staysInside (expansions, folder) ? folder : juce::File();
 }
 
 juce::File copyInto (const juce::File& dropped, const juce::File& folder)
@@ -35,7 +39,8 @@ juce::File copyInto (const juce::File& dropped, const juce::File& folder)
 
     if (target.exists())
     {
-        if (calvet::isRegularFile (target) && target.hasIdenticalContentTo (dropped))
+        // A link in the name's place is no sample of the pack's: its target is not read.
+        if (! target.isSymbolicLink() && calvet::isRegularFile (target) && target.hasIdenticalContentTo (dropped))
             return target;
         target = target.getNonexistentSibling (true);
     }

@@ -13,7 +13,8 @@ bool isInterestedIn (const juce::StringArray& files);
 
 /** The pack a drop goes to: the pack folder given (already resolved inside the
     sound-pack root), except that favourites are not a pack of their own, so a drop while
-    "Favorites" is selected goes to "Factory". */
+    "Favorites" is selected goes to "Factory". None when that folder leads out of the
+    sound-pack root through a link. */
 juce::File samplesFolderFor (const juce::File& expansions, const juce::File& packFolder);
 
 /** Copies dropped into folder (created when missing) and returns the file to load:

@@ -7,18 +7,20 @@
 
 namespace
 {
+    // Packs, their "Sequencer" folders and the patterns in them are listed only when they stay
+    // inside the sound-pack root: a link leading out of it offers nothing.
     juce::Array<juce::File> soundPacks (const juce::File& expansions)
     {
-        auto packs = expansions.findChildFiles (juce::File::findDirectories, false);
+        auto packs = SampleLocation::findChildrenInside (expansions, expansions, juce::File::findDirectories);
         std::sort (packs.begin(), packs.end(), [] (const juce::File& a, const juce::File& b)
                    { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
         packs.removeIf ([] (const juce::File& f) { return f.getFileName() == "FAVORITES"; });
         return packs;
     }
 
-    juce::Array<juce::File> patternsOf (const juce::File& pack)
+    juce::Array<juce::File> patternsOf (const juce::File& expansions, const juce::File& pack)
     {
-        auto files = pack.getChildFile ("Sequencer").findChildFiles (juce::File::findFiles, false);
+        auto files = SampleLocation::findChildrenInside (expansions, pack.getChildFile ("Sequencer"), juce::File::findFiles);
         std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
                    { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
         return files;
@@ -127,8 +129,9 @@ void StepSequencerUI::refreshPresetList()
     if (pluginState == nullptr)
         return;
 
-    for (auto& pack : soundPacks (pluginState->getPresetFolder()))
-        presetFiles.addArray (patternsOf (pack));
+    const auto expansions = pluginState->getPresetFolder();
+    for (auto& pack : soundPacks (expansions))
+        presetFiles.addArray (patternsOf (expansions, pack));
 }
 
 juce::PopupMenu StepSequencerUI::buildPresetMenu()
@@ -139,9 +142,10 @@ juce::PopupMenu StepSequencerUI::buildPresetMenu()
         return menu;
 
     int id = 1;
-    for (auto& pack : soundPacks (pluginState->getPresetFolder()))
+    const auto expansions = pluginState->getPresetFolder();
+    for (auto& pack : soundPacks (expansions))
     {
-        const auto files = patternsOf (pack);
+        const auto files = patternsOf (expansions, pack);
         if (files.isEmpty())
             continue;
 
@@ -239,7 +243,7 @@ void StepSequencerUI::saveClicked()
     // it cannot be made the user is told why instead: saved anywhere else the pattern would
     // not be in the pattern menu.
     const auto folder = sequencerFolderOfCurrentPack();
-    if (const auto why = calvet::PackSaveFolder::prepare (folder, "Patterns"); why.isNotEmpty())
+    if (const auto why = calvet::PackSaveFolder::prepare (pluginState != nullptr ? pluginState->getPresetFolder() : juce::File(), folder, "Patterns"); why.isNotEmpty())
     {
         if (showAlert)
             showAlert ("Could not save the pattern", why);

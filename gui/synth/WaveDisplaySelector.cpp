@@ -214,17 +214,14 @@ juce::Array<juce::File> WaveDisplaySelector::soundPackFolders() const
         return packs;
 
     const auto root = pluginState->getPresetFolder();
+    // A pack folder that is a link leading out of the content folder offers nothing.
     juce::Array<juce::File> folders;
-    SampleLocation::listSubFolders (root, folders);
+    SampleLocation::listSubFolders (root, root, folders);
     NaturalFileOrder order;
     folders.sort (order);
     for (const auto& folder : folders)
-    {
-        const auto name = folder.getFileName();
-        // A pack folder that is a link leading out of the content folder offers nothing.
-        if (name != "FAVORITES" && SampleLocation::staysInside (root, folder))
+        if (folder.getFileName() != "FAVORITES")
             packs.add (folder);
-    }
     return packs;
 }
 
@@ -233,16 +230,12 @@ void WaveDisplaySelector::scanLfoWaveFiles()
     lfoFiles.clear();
     for (const auto& pack : soundPackFolders())
     {
-        const auto lfoFolder = SampleLocation::resolveInside (pack, "LFOs");
-        if (lfoFolder == juce::File() || ! lfoFolder.isDirectory())
-            continue;
-
-        auto files = lfoFolder.findChildFiles (juce::File::findFiles, false, "*.wav");
+        auto files = SampleLocation::findChildrenInside (pluginState->getPresetFolder(), pack.getChildFile ("LFOs"),
+                                                         juce::File::findFiles, "*.wav");
         NaturalFileOrder order;
         files.sort (order);
         for (const auto& file : files)
-            if (SampleLocation::staysInside (lfoFolder, file))
-                lfoFiles.add (file.getFullPathName());
+            lfoFiles.add (file.getFullPathName());
     }
     placeOnCurrentWave();
 }

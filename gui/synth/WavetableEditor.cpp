@@ -221,7 +221,8 @@ void WavetableEditor::buttonClicked (juce::Button* button)
     {
         // A pack without the folder gets it on its first export. When it cannot be made the
         // user is told why: saved anywhere else the table would not be in the wavetable menu.
-        if (const auto why = calvet::PackSaveFolder::prepare (exportFolder(), "Wavetables", exportButton.getButtonText()); why.isNotEmpty())
+        if (const auto why = calvet::PackSaveFolder::prepare (pluginState != nullptr ? pluginState->getPresetFolder() : juce::File(),
+                                                              exportFolder(), "Wavetables", exportButton.getButtonText()); why.isNotEmpty())
         {
             reportFailure ("Could not export the wavetable", why);
             return;

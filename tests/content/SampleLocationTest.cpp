@@ -85,9 +85,9 @@ TEST (SampleLocation, FindsWavetablesOfEveryPack)
                                            "Factory/Wavetables/Vocal/Oh.wt,Pads/Wavetables/Air.wt");
 
     juce::Array<juce::File> folders { juce::File ("/kept") };
-    listSubFolders (expansions.getChildFile ("missing"), folders);
+    listSubFolders (expansions, expansions.getChildFile ("missing"), folders);
     EXPECT_EQ (folders.size(), 1);
-    listSubFolders (expansions, folders);
+    listSubFolders (expansions, expansions, folders);
     EXPECT_EQ (folders.size(), 3);
 }
 

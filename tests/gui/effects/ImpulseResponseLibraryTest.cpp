@@ -63,22 +63,23 @@ TEST (ImpulseResponseLibrary, CopiesADropIntoTheFolderReplacingAnOlderCopy)
 {
     const auto root = vardextest::makeTemporaryFolder ("ir-copy");
     const auto dropped = writeFile (root.getChildFile ("Downloads/room.wav"), "new");
-    const auto folder = root.getChildFile ("Expansions/Factory/Impulse Responses");
+    const auto expansions = root.getChildFile ("Expansions");
+    const auto folder = expansions.getChildFile ("Factory/Impulse Responses");
 
     // The folder and its parents are made on the first drop.
-    ASSERT_TRUE (ImpulseResponseLibrary::copyIntoFolder (dropped, folder));
+    ASSERT_TRUE (ImpulseResponseLibrary::copyIntoFolder (expansions, dropped, folder));
     EXPECT_EQ (folder.getChildFile ("room.wav").loadFileAsString(), "new");
 
     writeFile (folder.getChildFile ("room.wav"), "old");
-    ASSERT_TRUE (ImpulseResponseLibrary::copyIntoFolder (dropped, folder));
+    ASSERT_TRUE (ImpulseResponseLibrary::copyIntoFolder (expansions, dropped, folder));
     EXPECT_EQ (folder.getChildFile ("room.wav").loadFileAsString(), "new");
 
     // Dropping the copy itself leaves it as it is.
-    EXPECT_TRUE (ImpulseResponseLibrary::copyIntoFolder (folder.getChildFile ("room.wav"), folder));
+    EXPECT_TRUE (ImpulseResponseLibrary::copyIntoFolder (expansions, folder.getChildFile ("room.wav"), folder));
     EXPECT_EQ (folder.getChildFile ("room.wav").loadFileAsString(), "new");
 
-    EXPECT_FALSE (ImpulseResponseLibrary::copyIntoFolder (root.getChildFile ("gone.wav"), folder));
-    EXPECT_FALSE (ImpulseResponseLibrary::copyIntoFolder (dropped, juce::File()));
+    EXPECT_FALSE (ImpulseResponseLibrary::copyIntoFolder (expansions, root.getChildFile ("gone.wav"), folder));
+    EXPECT_FALSE (ImpulseResponseLibrary::copyIntoFolder (expansions, dropped, juce::File()));
 }
 
 } // namespace ImpulseResponseLibraryTests

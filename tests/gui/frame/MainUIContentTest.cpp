@@ -367,6 +367,76 @@ TEST (MainUIContent, PresetSaveFolderWithAndWithoutACategory)
     }
 }
 
+// A preset saved where the Save's chooser opens with no category chosen (the "Presets" folder
+// itself) is listed in the browser, under a first row named after that folder, and in the
+// preset box; it loads back from there, also in a window opened afresh on the saved state.
+// The categories stay as they are.
+TEST (MainUIContent, APresetSavedWithNoCategoryChosenIsListedAndLoadsBack)
+{
+    ContentTree tree;
+    ASSERT_TRUE (tree.expansions.getChildFile ("Bare/Presets").createDirectory());
+
+    struct Case { const char* pack; const char* bank; const char* categories; };
+    const Case cases[] = {
+        { "Factory", "", "Presets, BASS, PAD" },
+        { "Factory", "Expansions", "Presets, BASS, PAD" }, // the "Init" preset's own folder
+        { "Factory", "Missing", "Presets, BASS, PAD" },
+        { "Bare", "", "Presets" },                         // a pack without categories
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.pack) + " with the bank \"" + c.bank + "\"");
+        const auto presets = tree.expansions.getChildFile (c.pack).getChildFile ("Presets");
+        const auto saved = presets.getChildFile ("Mine.vardexPreset");
+        juce::MemoryBlock blob;
+        {
+            Screen screen (tree, c.pack, c.bank);
+            auto& ui = *screen.ui;
+            ASSERT_FALSE (ui.presetBrowser->hasSelectedFolder());
+            // The user takes the chooser's folder and types a name.
+            ui.savePresetInto = [&] (const juce::File& folder) { screen.state().savePresetFile (folder.getChildFile ("Mine.vardexPreset")); };
+            vardextest::pressAndRelease (ui.savePresetButton);
+            pumpMessages();
+
+            ASSERT_TRUE (saved.existsAsFile());
+            EXPECT_EQ (ui.presetBrowser->getFolderNames().joinIntoString (", "), c.categories);
+            EXPECT_EQ (ui.presetBrowser->getSelectedFolder(), "Presets");
+            EXPECT_EQ (ui.presetBrowser->getPresetNames(), juce::StringArray ({ "Mine" }));
+            ASSERT_EQ (ui.presetCombo.getNumItems(), 1);
+            EXPECT_EQ (ui.presetCombo.getItemText (0), "Mine");
+            EXPECT_EQ (ui.presetCombo.getText(), "Mine");
+
+            // Away to another preset and back through the browser's rows.
+            if (juce::String (c.pack) == "Factory")
+            {
+                ui.presetBrowser->selectFolder ("BASS", true);
+                ui.presetBrowser->selectPreset ("Deep", true);
+                ASSERT_EQ (screen.state().getPresetName(), "Deep");
+            }
+            screen.state().getParameter (ParameterIDs::vol)->setValueNotifyingHost (0.2f);
+            ui.presetBrowser->selectFolder ("Presets", true);
+            ui.presetBrowser->selectPreset ("Mine", true);
+            pumpMessages();
+            EXPECT_EQ (screen.state().getPresetName(), "Mine");
+            EXPECT_EQ (screen.state().getBankName(), "Presets");
+            EXPECT_NE (screen.state().getParameter (ParameterIDs::vol)->getValue(), 0.2f);
+            screen.processor.getStateInformation (blob);
+        }
+
+        // A window opened afresh on the saved state shows the preset where it lies.
+        VardexAudioProcessor reopened;
+        auto& state = reopened.getPluginState();
+        state.setDataFolder (tree.root);
+        state.setPresetLocation (tree.expansions, "vardexPreset");
+        reopened.setStateInformation (blob.getData(), (int) blob.getSize());
+        MainUI ui (&state);
+        EXPECT_EQ (ui.presetBrowser->getSelectedFolder(), "Presets");
+        EXPECT_EQ (ui.presetBrowser->getPresetColumn().getSelectedRow(), 0);
+        EXPECT_EQ (ui.presetCombo.getText(), "Mine");
+        ASSERT_TRUE (saved.deleteFile());
+    }
+}
+
 TEST (MainUIContent, SampleMenuChoicesSwitchTheSampleSource)
 {
     ContentTree tree;

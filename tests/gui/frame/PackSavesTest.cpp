@@ -171,6 +171,58 @@ TEST (PackSaves, EverySaveIntoAPackWithoutItsFolderMakesItAndAsksForTheFileThere
     }
 }
 
+// A Save whose folder is a link leading out of the content folder would write where no menu
+// lists what it saved: it says so and asks for no file. A link to another folder inside the
+// content folder is a folder like any other.
+TEST (PackSaves, EverySaveWhoseFolderLeadsOutOfTheContentFolderSaysWhyAndAsksForNoFile)
+{
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    const auto expansions = vardextest::makeTemporaryFolder ("pack-saves-links");
+    const auto outside = vardextest::makeTemporaryFolder ("pack-saves-links-outside");
+    state.setPresetLocation (expansions, "vardexPreset");
+    const auto elsewhereInside = expansions.getChildFile ("Shared/Everything");
+    ASSERT_TRUE (elsewhereInside.createDirectory());
+
+    struct Link { const char* how; juce::File target; bool refused; };
+    const Link links[] = {
+        { "a link leading out", outside, true },
+        { "a link to another folder inside", elsewhereInside, false },
+    };
+
+    for (const auto& save : saves)
+        for (const auto& link : links)
+        {
+            SCOPED_TRACE (juce::String (save.what) + ", " + link.how);
+            const auto pack = expansions.getChildFile ("Linked");
+            ASSERT_TRUE (pack.createDirectory());
+            const auto folder = pack.getChildFile (save.folder);
+            ASSERT_TRUE (link.target.createSymbolicLink (folder, true));
+            state.setStringParameter ("exp", "Linked");
+
+            SaveRecord record;
+            save.press (processor, record);
+
+            if (link.refused)
+            {
+                EXPECT_TRUE (record.askedIn.isEmpty()) << record.askedIn[0].getFullPathName();
+                ASSERT_EQ (record.alerts.size(), 1);
+                const auto& alert = record.alerts[0];
+                EXPECT_TRUE (alert.contains ("\"" + folder.getFullPathName() + "\", but it leads out of the content folder \""
+                                             + expansions.getFullPathName() + "\"")) << alert;
+                EXPECT_TRUE (alert.endsWith ("then press " + juce::String (save.button) + " again.")) << alert;
+            }
+            else
+            {
+                EXPECT_TRUE (record.alerts.isEmpty()) << record.alerts[0];
+                ASSERT_EQ (record.askedIn.size(), 1);
+                EXPECT_EQ (record.askedIn[0].getFullPathName(), folder.getFullPathName());
+            }
+            EXPECT_TRUE (everythingIn (outside).isEmpty()) << everythingIn (outside).joinIntoString (", ");
+            ASSERT_TRUE (pack.deleteRecursively());
+        }
+}
+
 // The reasons given, for each way a folder can fail to stand, and what is left as it was.
 TEST (PackSaveFolder, SaysWhyTheFolderCannotBeMade)
 {
@@ -179,19 +231,31 @@ TEST (PackSaveFolder, SaysWhyTheFolderCannotBeMade)
     ASSERT_TRUE (pack.getChildFile ("There").createDirectory());
     ASSERT_TRUE (pack.getChildFile ("File").replaceWithText ("mine"));
     ASSERT_TRUE (root.getChildFile ("Nowhere").createSymbolicLink (pack.getChildFile ("Dangling"), true));
+    // Links to folders: one leading out of the content folder, one to another folder inside it.
+    const auto outside = vardextest::makeTemporaryFolder ("save-folder-outside");
+    ASSERT_TRUE (outside.getChildFile ("Elsewhere/Deeper").createDirectory());
+    ASSERT_TRUE (outside.getChildFile ("Elsewhere").createSymbolicLink (pack.getChildFile ("Out"), true));
+    ASSERT_TRUE (outside.getChildFile ("Elsewhere").createSymbolicLink (pack.getChildFile ("Out\\Named"), true));
+    ASSERT_TRUE (pack.getChildFile ("There").createSymbolicLink (pack.getChildFile ("In"), true));
 
     struct Case { juce::File folder; const char* expected; bool folderAfter; };
     const Case cases[] = {
         { pack.getChildFile ("There"), nullptr, true },
         { pack.getChildFile ("Missing"), nullptr, true },
+        { pack.getChildFile ("In"), nullptr, true },
+        { pack.getChildFile ("In/Below"), nullptr, true },
         { pack.getChildFile ("File"), "a file named \"File\" stands in its place. Move or rename that file", false },
         { pack.getChildFile ("Dangling"), "a file named \"Dangling\" stands in its place", false },
         { root.getChildFile ("No Pack/Presets"), "the sound pack's folder", false },
+        { pack.getChildFile ("Out"), "leads out of the content folder", true },
+        { pack.getChildFile ("Out\\Named"), "leads out of the content folder", true },
+        { pack.getChildFile ("Out/Deeper"), "leads out of the content folder", true },
+        { pack.getChildFile ("Out/Missing"), "leads out of the content folder", false },
         { juce::File(), nullptr, false },
     };
     for (const auto& c : cases)
     {
-        const auto why = calvet::PackSaveFolder::prepare (c.folder, "Things");
+        const auto why = calvet::PackSaveFolder::prepare (root, c.folder, "Things");
         if (c.expected == nullptr)
         {
             EXPECT_TRUE (why.isEmpty()) << why;
@@ -205,4 +269,5 @@ TEST (PackSaveFolder, SaysWhyTheFolderCannotBeMade)
     EXPECT_EQ (pack.getChildFile ("File").loadFileAsString(), "mine");
     EXPECT_TRUE (pack.getChildFile ("Dangling").isSymbolicLink());
     EXPECT_FALSE (root.getChildFile ("No Pack").exists()); // a missing pack is not made
+    EXPECT_FALSE (outside.getChildFile ("Elsewhere/Missing").exists()); // nothing is made through a link out
 }
