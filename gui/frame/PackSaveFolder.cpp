@@ -21,7 +21,7 @@ juce::String prepare (const juce::File& contentFolder, const juce::File& folder,
     // nothing saved would be listed.
     const bool inside = SampleLocation::staysInside (contentFolder, folder);
     const auto leadsOut = whatIsSaved + " are saved in the folder \"" + folder.getFullPathName() + "\", but it leads out "
-                          "of the content folder \"" + contentFolder.getFullPathName() + "\" through a link, and nothing "
+                          "of the sound packs' folder \"" + contentFolder.getFullPathName() + "\" through a link, and nothing "
                           "saved there would be listed. Replace the link with a folder of its own" + again;
     if (folder.isDirectory())
         return inside ? juce::String() : leadsOut;

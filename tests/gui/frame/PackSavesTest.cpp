@@ -208,7 +208,7 @@ TEST (PackSaves, EverySaveWhoseFolderLeadsOutOfTheContentFolderSaysWhyAndAsksFor
                 EXPECT_TRUE (record.askedIn.isEmpty()) << record.askedIn[0].getFullPathName();
                 ASSERT_EQ (record.alerts.size(), 1);
                 const auto& alert = record.alerts[0];
-                EXPECT_TRUE (alert.contains ("\"" + folder.getFullPathName() + "\", but it leads out of the content folder \""
+                EXPECT_TRUE (alert.contains ("\"" + folder.getFullPathName() + "\", but it leads out of the sound packs' folder \""
                                              + expansions.getFullPathName() + "\"")) << alert;
                 EXPECT_TRUE (alert.endsWith ("then press " + juce::String (save.button) + " again.")) << alert;
             }
@@ -247,10 +247,10 @@ TEST (PackSaveFolder, SaysWhyTheFolderCannotBeMade)
         { pack.getChildFile ("File"), "a file named \"File\" stands in its place. Move or rename that file", false },
         { pack.getChildFile ("Dangling"), "a file named \"Dangling\" stands in its place", false },
         { root.getChildFile ("No Pack/Presets"), "the sound pack's folder", false },
-        { pack.getChildFile ("Out"), "leads out of the content folder", true },
-        { pack.getChildFile ("Out\\Named"), "leads out of the content folder", true },
-        { pack.getChildFile ("Out/Deeper"), "leads out of the content folder", true },
-        { pack.getChildFile ("Out/Missing"), "leads out of the content folder", false },
+        { pack.getChildFile ("Out"), "leads out of the sound packs' folder", true },
+        { pack.getChildFile ("Out\\Named"), "leads out of the sound packs' folder", true },
+        { pack.getChildFile ("Out/Deeper"), "leads out of the sound packs' folder", true },
+        { pack.getChildFile ("Out/Missing"), "leads out of the sound packs' folder", false },
         { juce::File(), nullptr, false },
     };
     for (const auto& c : cases)
