@@ -232,11 +232,12 @@ void MultiBandlimitedWavetable::loadByName (const juce::String& name, bool async
         {
             Request request;
             request.path = path.getFullPathName();
+            request.pathIfMissing = storedFormOf (path);
             queue (std::move (request));
         }
         else
         {
-            markMissing (path.getFileNameWithoutExtension());
+            refuseLoad (path.getFileNameWithoutExtension(), storedFormOf (path));
         }
         return;
     }
@@ -244,6 +245,14 @@ void MultiBandlimitedWavetable::loadByName (const juce::String& name, bool async
     const bool suspended = suspendOwner();
     loadFromFile (path, false);
     resumeOwner (suspended);
+}
+
+void MultiBandlimitedWavetable::refuseLoad (const juce::String& name, const std::optional<juce::String>& pathIfMissing)
+{
+    // A load of an earlier request still on its way would otherwise put its table, and its
+    // name, in place of the one this request named.
+    cancelBackgroundLoad();
+    Wavetable::refuseLoad (name, pathIfMissing);
 }
 
 void MultiBandlimitedWavetable::markMissing (const juce::String& name)
@@ -258,14 +267,15 @@ void MultiBandlimitedWavetable::markMissing (const juce::String& name)
     sendChangeMessage();
 }
 
-void MultiBandlimitedWavetable::loadFromFile (const juce::File& folderToLoad, bool async)
+void MultiBandlimitedWavetable::loadFile (const juce::File& folderToLoad, bool async,
+                                          const std::optional<juce::String>& pathIfMissing)
 {
     if (edited.load())
         return;
 
     if (! isWavetableFolder (folderToLoad) || ! isInsideFolder (folderToLoad))
     {
-        markMissing (folderToLoad.getFileNameWithoutExtension());
+        refuseLoad (folderToLoad.getFileNameWithoutExtension(), pathIfMissing);
         return;
     }
 
@@ -278,6 +288,7 @@ void MultiBandlimitedWavetable::loadFromFile (const juce::File& folderToLoad, bo
     {
         Request request;
         request.path = folderToLoad.getFullPathName();
+        request.pathIfMissing = pathIfMissing;
         queue (std::move (request));
         return;
     }
@@ -294,7 +305,7 @@ void MultiBandlimitedWavetable::loadFromFile (const juce::File& folderToLoad, bo
     if (result != BuildResult::built || newFrames.isEmpty())
     {
         resumeOwner (suspended);
-        markMissing (folderToLoad.getFileNameWithoutExtension());
+        refuseLoad (folderToLoad.getFileNameWithoutExtension(), pathIfMissing);
         return;
     }
 
@@ -462,7 +473,7 @@ void MultiBandlimitedWavetable::runNextRequest (SamplesLoader& job)
     if (request.fromArrays)
         rebuildFromArraysInBackground (request.arrays, job);
     else
-        loadFolderInBackground (juce::File (request.path), job);
+        loadFolderInBackground (request, job);
 
     const juce::ScopedLock sl (requestLock);
     activeJob = nullptr;
@@ -484,8 +495,9 @@ void MultiBandlimitedWavetable::finishLoad()
     suspendedByJob = false;
 }
 
-void MultiBandlimitedWavetable::loadFolderInBackground (const juce::File& folderToLoad, SamplesLoader& job)
+void MultiBandlimitedWavetable::loadFolderInBackground (const Request& request, SamplesLoader& job)
 {
+    const juce::File folderToLoad (request.path);
     if (folderToLoad.getChildFile ("BandLimited").exists())
         return;
 
@@ -493,7 +505,10 @@ void MultiBandlimitedWavetable::loadFolderInBackground (const juce::File& folder
     {
         MessageThreadHold hold (job);
         if (hold.held())
+        {
+            keepStoredPath (request.pathIfMissing);
             markMissing (folderToLoad.getFileNameWithoutExtension());
+        }
         return;
     }
 
@@ -519,6 +534,7 @@ void MultiBandlimitedWavetable::loadFolderInBackground (const juce::File& folder
         {
             if (newFrames.isEmpty())
             {
+                keepStoredPath (request.pathIfMissing);
                 markMissing (folderToLoad.getFileNameWithoutExtension());
             }
             else

@@ -20,10 +20,12 @@ int FileNameWithoutExtensionComparator (const juce::File& a, const juce::File& b
     callback while it works, swaps the new frames in under the frame lock and tells the
     listeners while the message thread is held; the old frames are deleted afterwards.
     A request made while a load runs stops that load and is carried out next; only the
-    newest request is kept. The stored path and the display name change only when new
-    frames are in place. A load that finds no frames, or no memory for them, keeps the old
-    ones and marks the name "-MISSING". A folder gives at most inputlimits::maxWavetableFrames
-    frames, the first in natural order. */
+    newest request is kept. The display name changes only when new frames are in place. A
+    load that finds no folder or no frames, or no memory for them, keeps the old frames,
+    marks the name "-MISSING" and stores the path of the folder it was asked for (a folder
+    outside the table's folder leaves the stored path as it was), so a save names the table
+    the patch asked for. A folder gives at most inputlimits::maxWavetableFrames frames, the
+    first in natural order. */
 class MultiBandlimitedWavetable : public Wavetable
 {
 public:
@@ -34,14 +36,11 @@ public:
 
     void copyFrom (const Wavetable& other) override;
     void loadByName (const juce::String& name, bool async = false) override;
-    /** Loads a ".wt" folder (extension in any case) inside the table's folder. The folder the
-        table shows is not loaded again, unless its frames were edited or rebuilt since, or
-        another load is still on its way. */
-    void loadFromFile (const juce::File& folder, bool async = false) override;
     /** While a folder loads in the background, the folder it loads: a state saved right after
         a restore (a host that saves a project as soon as it opened it) names the table the
         state named, not the one still playing until the load ends. A load that is cancelled
-        or finds no frames leaves the table, and its name, as they were. */
+        leaves the table and its stored path as they were; one that finds no frames keeps the
+        frames and stores the path it was asked for. */
     juce::String getRelativePath() const override;
     Wavetable* getFrame (int index) override;
     int getNumFrames() const override;
@@ -57,6 +56,13 @@ public:
     void setFromWaves (MultiFloatArrayParameter& arrays, bool async) override;
 
 protected:
+    /** Loads a ".wt" folder (extension in any case) inside the table's folder. The folder the
+        table shows is not loaded again, unless its frames were edited or rebuilt since, or
+        another load is still on its way. */
+    void loadFile (const juce::File& folder, bool async, const std::optional<juce::String>& pathIfMissing) override;
+    /** Also drops the loads still on their way: the newest request is the table's, even one
+        that finds nothing. */
+    void refuseLoad (const juce::String& name, const std::optional<juce::String>& pathIfMissing) override;
     void markMissing (const juce::String& name) override;
 
 public:
@@ -103,6 +109,7 @@ private:
     {
         bool fromArrays = false;
         juce::String path;
+        std::optional<juce::String> pathIfMissing; // the stored path when the folder gives no frames
         std::vector<std::vector<float>> arrays;
     };
 
@@ -110,7 +117,7 @@ private:
 
     void queue (Request request);
     void runNextRequest (SamplesLoader& job);
-    void loadFolderInBackground (const juce::File& folder, SamplesLoader& job);
+    void loadFolderInBackground (const Request& request, SamplesLoader& job);
     void rebuildFromArraysInBackground (const std::vector<std::vector<float>>& arrays, SamplesLoader& job);
     /** Back to idle: progress 1, not busy, processing resumed. */
     void finishLoad();

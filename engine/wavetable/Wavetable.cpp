@@ -106,6 +106,11 @@ void Wavetable::loadByName (const juce::String& name, bool)
     loadFromFile (juce::File (getFolder()).getChildFile (name + ".wav"));
 }
 
+void Wavetable::loadFromFile (const juce::File& file, bool async)
+{
+    loadFile (file, async, storedFormOf (file));
+}
+
 void Wavetable::fillFallbackSquare (float* samples) noexcept
 {
     for (int i = 0; i < fallbackLength; ++i)
@@ -150,7 +155,7 @@ bool Wavetable::readCycleFile (const juce::File& file, juce::HeapBlock<float>& s
     return true;
 }
 
-void Wavetable::loadFromFile (const juce::File& file, bool)
+void Wavetable::loadFile (const juce::File& file, bool, const std::optional<juce::String>& pathIfMissing)
 {
     if (edited.load())
         return;
@@ -178,8 +183,18 @@ void Wavetable::loadFromFile (const juce::File& file, bool)
         return;
     }
 
+    // A folder, or a name without letters, is not shown as a missing wave; a stored path
+    // that named it is still the one to save.
     if (file.getFileNameWithoutExtension().isNotEmpty() && ! file.isDirectory())
-        markMissing (file.getFileNameWithoutExtension());
+        refuseLoad (file.getFileNameWithoutExtension(), pathIfMissing);
+    else
+        keepStoredPath (pathIfMissing);
+}
+
+void Wavetable::refuseLoad (const juce::String& name, const std::optional<juce::String>& pathIfMissing)
+{
+    keepStoredPath (pathIfMissing);
+    markMissing (name);
 }
 
 void Wavetable::markMissing (const juce::String& name)
@@ -189,21 +204,42 @@ void Wavetable::markMissing (const juce::String& name)
     sendChangeMessage();
 }
 
+std::optional<juce::String> Wavetable::storedFormOf (const juce::File& file) const
+{
+    const auto base = getFolder();
+    if (base.isEmpty() || ! SampleLocation::isBelow (juce::File (base), file))
+        return std::nullopt;
+    return relativePathOf (file.getFullPathName());
+}
+
+void Wavetable::keepStoredPath (const std::optional<juce::String>& path)
+{
+    if (! path.has_value())
+        return;
+    const juce::ScopedLock sl (textLock);
+    relativePath = *path;
+}
+
 void Wavetable::loadFromStoredPath (const juce::String& storedPath, bool async)
 {
+    // The path is the patch's, whether or not its file is there now: a wave that cannot be
+    // loaded is saved under it all the same, so the patch comes back whole with its file.
+    const auto asked = storedPath.replaceCharacter ('/', '\\');
+
     // An edited wave plays its arrays, not the file, but it is still saved under the name
     // the state gave it, not under the name the wave had before.
     if (edited.load())
     {
-        const juce::ScopedLock sl (textLock);
-        relativePath = storedPath.replaceCharacter ('/', '\\');
+        keepStoredPath (asked);
         return;
     }
 
     if (storedPath.trim().isEmpty())
     {
         if (getFolder().isNotEmpty())
-            loadFromFile (juce::File (getFolder()), async);
+            loadFile (juce::File (getFolder()), async, asked);
+        else
+            keepStoredPath (asked);
         return;
     }
 
@@ -211,11 +247,12 @@ void Wavetable::loadFromStoredPath (const juce::String& storedPath, bool async)
     if (file == juce::File())
     {
         const auto name = storedPath.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
-        markMissing (name.upToLastOccurrenceOf (".", false, false).isNotEmpty() ? name.upToLastOccurrenceOf (".", false, false) : name);
+        refuseLoad (name.upToLastOccurrenceOf (".", false, false).isNotEmpty() ? name.upToLastOccurrenceOf (".", false, false) : name,
+                    asked);
         return;
     }
 
-    loadFromFile (file, async);
+    loadFile (file, async, asked);
 }
 
 void Wavetable::setData (const float* samples, int count)

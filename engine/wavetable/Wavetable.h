@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "core/ScopedOptionalLock.h"
 #include <atomic>
+#include <optional>
 
 namespace calvet
 {
@@ -47,16 +48,23 @@ public:
     virtual void loadByName (const juce::String& name, bool async = false);
     /** Loads a single-cycle ".wav" file (a multi-frame table: a ".wt" folder of such files).
         Ignored while the wave is edited. A file outside the wave's folder, once the folder
-        is set, is treated as missing. */
-    virtual void loadFromFile (const juce::File& file, bool async = false);
+        is set, is treated as missing.
+
+        A file that cannot be loaded (missing or of the wrong kind; for a table, also a folder
+        that gives no frames) marks the wave "-MISSING" and leaves its samples, but the stored
+        path names the file asked for, so a save keeps the patch's wave for when the file is
+        back. A file that does not lie below the folder has no stored form: the stored path
+        stays as it was. */
+    void loadFromFile (const juce::File& file, bool async = false);
     /** Copies count samples; the plain wave reallocates when count differs from its length. */
     virtual void setData (const float* samples, int count);
 
     /** Loads the path stored in a saved state or preset (separators "\" or "/", relative to
         the folder). A path that could leave the folder (absolute, a drive, "..") loads nothing
         and marks the wave "-MISSING"; an empty path loads the folder itself, as a path with
-        no name does. While the wave is edited nothing loads, and the path (in the stored
-        form, "\" separators) is only kept as the one to save. */
+        no name does. While the wave is edited nothing loads. Whatever the load gives but a
+        wave read from the file, the path (in the stored form, "\" separators) is kept as the
+        one to save: the patch names its wave again once the file is there. */
     void loadFromStoredPath (const juce::String& storedPath, bool async);
 
     virtual Wavetable* getFrame (int index);
@@ -139,6 +147,21 @@ public:
     static constexpr int fallbackLength = 2048;
 
 protected:
+    /** Loads file (see loadFromFile); when it cannot be loaded, the stored path becomes
+        pathIfMissing, or stays as it was when there is none. */
+    virtual void loadFile (const juce::File& file, bool async, const std::optional<juce::String>& pathIfMissing);
+
+    /** The stored form of file (see setRelativePath), or nothing when the file does not lie
+        below the folder (or is the folder itself, or no folder is set). */
+    std::optional<juce::String> storedFormOf (const juce::File& file) const;
+
+    /** Makes path, when there is one, the stored path a save names. */
+    void keepStoredPath (const std::optional<juce::String>& path);
+
+    /** A load that cannot be carried out: the stored path becomes pathIfMissing (when there is
+        one), and the wave is marked missing under name with its samples kept. */
+    virtual void refuseLoad (const juce::String& name, const std::optional<juce::String>& pathIfMissing);
+
     /** Names the wave name + "-MISSING" and tells the listeners; the samples stay. */
     virtual void markMissing (const juce::String& name);
 

@@ -3,6 +3,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <optional>
 
+// HoldingWindowFit.cpp reads the window manager's states and the server's bounds through JUCE's
+// own X11 classes (XWindowSystem, X11Symbols, XWindowSystemUtilities), which are no public
+// interface of JUCE and change between its versions. They were checked for 7.0.5 only: another
+// version must be checked against its sources before the check below accepts it.
+#if JUCE_MAJOR_VERSION != 7 || JUCE_MINOR_VERSION != 0 || JUCE_BUILDNUMBER != 5
+ #error "HoldingWindowFit uses X11 internals of JUCE 7.0.5 (XWindowSystem, X11Symbols): check gui/frame/HoldingWindowFit.cpp against this JUCE version before building with it"
+#endif
+
 /** Keeps the desktop window that holds an editor of fixed shape (the Standalone's window around
     the 5:3 editor) at sizes the editor fills, whatever resized it.
 
@@ -25,7 +33,12 @@
     within the editor's limits fills, and a window manager keeps such a window at the screen's
     size whatever size the window asks for. JUCE's window has no such state of its own (its
     title bar has no maximise button), so when the window finds itself in one it asks the
-    window manager to take the state back, which also gives the window its former size.
+    window manager to take the state back. It does not go back to the size it had before:
+    as after any resize, it then asks for the size its constrainer makes of the stretched
+    bounds, which on a screen larger than the editor's largest size is that largest size,
+    and otherwise the 5:3 size derived from the screen's width or height (so not always one
+    that fits inside the screen). That request follows the one to take the state back, so it
+    is the size the window keeps.
 
     Watches the top-level window of the editor when that is a juce::ResizableWindow (the
     Standalone's); a host's window is left alone. The states are read only where there is an

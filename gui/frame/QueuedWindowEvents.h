@@ -2,6 +2,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+// QueuedWindowEvents.cpp hands events to JUCE's X11 event loop through its internal classes
+// (juce_linux_EventLoopInternal.h, XWindowSystem, X11Symbols), which are no public interface of
+// JUCE and change between its versions; what it works around is 7.0.5's dispatching. Another
+// version must be checked against its sources before the check below accepts it.
+#if JUCE_MAJOR_VERSION != 7 || JUCE_MINOR_VERSION != 0 || JUCE_BUILDNUMBER != 5
+ #error "QueuedWindowEvents uses X11 event-loop internals of JUCE 7.0.5: check gui/frame/QueuedWindowEvents.cpp against this JUCE version before building with it"
+#endif
+
 /** Hands the window events that the display connection has already read, but nobody has
     dispatched yet, to JUCE's own event dispatcher.
 

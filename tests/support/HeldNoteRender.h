@@ -3,9 +3,9 @@
 // For the integration tests: a processor's state saved to a file, and a held middle C
 // rendered from such a file through the built VST3 by the render tool.
 #include "core/VardexAudioProcessor.h"
+#include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
-#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace vardextest
 {
@@ -36,8 +36,9 @@ inline juce::AudioBuffer<float> renderHeldNote (const juce::File& state, double 
                              out.getFullPathName() }, output),
                0) << output;
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
+    // A render that wrote no file fails the case by name, rather than handing JUCE's reader
+    // a null stream.
+    const auto reader = openWav (out);
     if (reader == nullptr)
         return {};
     const auto start = (juce::int64) (from * reader->sampleRate);

@@ -186,32 +186,125 @@ TEST_F (MultiWavetableTest, MissingEmptyAndOutsideFoldersKeepTheFrames)
     const auto backslashFolder = expansions.getChildFile ("Pack/Wavetables/Sneaky\\Elsewhere.wt");
     ASSERT_TRUE (outside.createSymbolicLink (backslashFolder, true));
 
-    struct Case { juce::File folder; bool async; juce::String expectedName; };
+    // A folder below the table's folder is the one a save names, whatever it holds, so the
+    // patch gets its table back once it is there; one outside has no stored form, and the
+    // table keeps the name it had.
+    const juce::String fooPath ("Pack\\Wavetables\\Foo.wt");
+    struct Case { juce::File folder; bool async; juce::String expectedName, expectedPath; };
     const Case cases[] = {
-        { backslashFolder, false, "Sneaky\\Elsewhere-MISSING" },
-        { backslashFolder, true, "Sneaky\\Elsewhere-MISSING" },
-        { expansions.getChildFile ("Pack/Wavetables/Gone.wt"), false, "Gone-MISSING" },
-        { expansions.getChildFile ("Pack/Wavetables/Gone.wt"), true, "Gone-MISSING" },
-        { empty, false, "Empty-MISSING" },
-        { empty, true, "Empty-MISSING" },
-        { outside, false, "Elsewhere-MISSING" },
-        { outside, true, "Elsewhere-MISSING" },
-        { notATable, false, "Plain-MISSING" },
+        { backslashFolder, false, "Sneaky\\Elsewhere-MISSING", "Pack\\Wavetables\\Sneaky\\Elsewhere.wt" },
+        { backslashFolder, true, "Sneaky\\Elsewhere-MISSING", "Pack\\Wavetables\\Sneaky\\Elsewhere.wt" },
+        { expansions.getChildFile ("Pack/Wavetables/Gone.wt"), false, "Gone-MISSING", "Pack\\Wavetables\\Gone.wt" },
+        { expansions.getChildFile ("Pack/Wavetables/Gone.wt"), true, "Gone-MISSING", "Pack\\Wavetables\\Gone.wt" },
+        { expansions.getChildFile ("Gone/Wavetables/Foo.wt"), false, "Foo-MISSING", "Gone\\Wavetables\\Foo.wt" },
+        { empty, false, "Empty-MISSING", "Pack\\Wavetables\\Empty.wt" },
+        { empty, true, "Empty-MISSING", "Pack\\Wavetables\\Empty.wt" },
+        { outside, false, "Elsewhere-MISSING", fooPath },
+        { outside, true, "Elsewhere-MISSING", fooPath },
+        { notATable, false, "Plain-MISSING", "Pack\\Wavetables\\Plain" },
+        { notATable, true, "Plain-MISSING", "Pack\\Wavetables\\Plain" },
     };
 
     for (const auto& c : cases)
     {
         table.setDisplayName ("Foo");
+        table.setRelativePath (foo.getFullPathName());
         listener.changes = 0;
         table.loadFromFile (c.folder, c.async);
         ASSERT_TRUE (waitForLoad (table));
         EXPECT_EQ (table.getDisplayName(), c.expectedName) << c.async;
         EXPECT_TRUE (table.isMissing()) << c.expectedName;
         EXPECT_EQ (frameHarmonics(), (std::vector<int> { 1, 2 })) << c.expectedName << " async " << c.async;
-        EXPECT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Foo.wt") << c.expectedName;
+        EXPECT_EQ (table.getRelativePath(), c.expectedPath) << c.expectedName << " async " << c.async;
         EXPECT_EQ (table.getNames().strings.getLast(), "Empty") << c.expectedName;
         EXPECT_EQ (table.getProgress(), 1.0f);
         EXPECT_EQ (listener.changes, 1) << c.expectedName << " async " << c.async;
+    }
+
+    // By name, in the background or not, as the menus load.
+    table.setFolder (expansions.getChildFile ("Pack/Wavetables").getFullPathName());
+    for (bool async : { false, true })
+    {
+        table.setRelativePath (foo.getFullPathName());
+        table.loadByName ("Gone", async);
+        ASSERT_TRUE (waitForLoad (table));
+        EXPECT_EQ (table.getDisplayName(), "Gone-MISSING") << async;
+        EXPECT_EQ (table.getRelativePath(), "Gone.wt") << async;
+        EXPECT_EQ (frameHarmonics(), (std::vector<int> { 1, 2 })) << async;
+    }
+}
+
+// A request for a table that is not there is the newest request all the same: a load of an
+// earlier one still on its way must not put its table, and its name, in place of it.
+TEST_F (MultiWavetableTest, AMissingTableAskedForLastIsTheOneSaved)
+{
+    const auto foo = makeTable ("Foo", { 1, 2 });
+    auto big = expansions.getChildFile ("Pack/Wavetables/Big.wt");
+    for (int i = 1; i <= 40; ++i)
+        vardextest::writeWave (big.getChildFile (juce::String (i) + ".wav"), vardextest::sineCycle (2048, 5, 0.2f + 0.02f * (float) i));
+    table.loadFromFile (foo, false);
+
+    // Each row: a table asked for in the background (a restore, say), then, before the
+    // message loop has run, one that is not there (the next restore, or a menu's choice).
+    const std::function<void()> askForMissing[] = {
+        [this] { table.loadFromStoredPath ("Pack\\Wavetables\\Gone.wt", true); },
+        [this] { table.loadFromStoredPath ("Pack/Wavetables/Gone.wt", false); },
+        [this] { table.loadFromStoredPath ("..\\Gone.wt", true); },
+        [this] { table.loadFromFile (expansions.getChildFile ("Pack/Wavetables/Gone.wt"), true); },
+    };
+    const juce::String expectedPaths[] = { "Pack\\Wavetables\\Gone.wt", "Pack\\Wavetables\\Gone.wt", "..\\Gone.wt",
+                                           "Pack\\Wavetables\\Gone.wt" };
+    for (size_t i = 0; i < std::size (askForMissing); ++i)
+    {
+        SCOPED_TRACE (expectedPaths[i]);
+        table.loadFromFile (big, true);
+        ASSERT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Big.wt");
+        askForMissing[i]();
+        EXPECT_EQ (table.getRelativePath(), expectedPaths[i]) << "a save at once";
+        ASSERT_TRUE (waitForLoad (table));
+        EXPECT_EQ (table.getDisplayName(), "Gone-MISSING");
+        EXPECT_EQ (table.getRelativePath(), expectedPaths[i]);
+        EXPECT_EQ (frameHarmonics(), (std::vector<int> { 1, 2 }));
+    }
+}
+
+// A table shown missing is loaded when its folder is chosen once it is back, although the
+// frames it plays meanwhile are those of the folder it showed before.
+TEST_F (MultiWavetableTest, AMissingTableLoadsWhenItsFolderIsChosenAgain)
+{
+    const auto foo = makeTable ("Foo", { 1, 2 });
+    const auto bar = makeTable ("Bar", { 3 });
+    const auto away = expansions.getChildFile ("Foo.wt away");
+
+    for (bool async : { false, true })
+    {
+        SCOPED_TRACE (async ? "in the background" : "at once");
+        table.loadFromFile (bar, false);
+        ASSERT_TRUE (foo.moveFileTo (away));
+        table.loadFromStoredPath ("Pack\\Wavetables\\Foo.wt", async);
+        ASSERT_TRUE (waitForLoad (table));
+        ASSERT_EQ (table.getDisplayName(), "Foo-MISSING");
+        ASSERT_TRUE (away.moveFileTo (foo));
+
+        listener.changes = 0;
+        table.loadFromFile (foo, async);
+        ASSERT_TRUE (waitForLoad (table));
+        EXPECT_EQ (table.getDisplayName(), "Foo");
+        EXPECT_FALSE (table.isMissing());
+        EXPECT_EQ (frameHarmonics(), (std::vector<int> { 1, 2 }));
+        EXPECT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Foo.wt");
+        EXPECT_EQ (listener.changes, 1);
+
+        // Likewise the folder whose frames it played while the other was missing.
+        ASSERT_TRUE (foo.moveFileTo (away));
+        table.loadFromFile (bar, false);
+        table.loadFromStoredPath ("Pack\\Wavetables\\Foo.wt", async);
+        ASSERT_TRUE (waitForLoad (table));
+        ASSERT_TRUE (away.moveFileTo (foo));
+        table.loadFromFile (bar, async);
+        ASSERT_TRUE (waitForLoad (table));
+        EXPECT_EQ (table.getDisplayName(), "Bar");
+        EXPECT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Bar.wt");
     }
 }
 
@@ -234,34 +327,40 @@ TEST_F (MultiWavetableTest, StoredPathsFromPresetsLoadOnlyInsideTheFolder)
     ASSERT_TRUE (outside.getChildFile ("1.wav").createSymbolicLink (makeTable ("BackslashOut", {}).getChildFile ("a\\1.wav"), true));
     ASSERT_TRUE (shared.createSymbolicLink (makeTable ("BackslashIn", {}).getChildFile ("a\\1.wav"), true));
 
-    struct Case { juce::String stored, expectedName; std::vector<int> expectedHarmonics; juce::String expectedPath; };
+    // Whether or not it loads, every path is saved back as it came (in the stored form, "\"
+    // separators): one that is refused is still the patch's.
+    struct Case { juce::String stored, expectedName; std::vector<int> expectedHarmonics; };
     const std::vector<int> foo { 1 };
     const juce::String fooPath ("Pack\\Wavetables\\Foo.wt");
     const Case cases[] = {
-        { "..\\Secret.wt", "Secret-MISSING", foo, fooPath },
-        { "Pack/../../Secret.wt", "Secret-MISSING", foo, fooPath },
-        { outside.getFullPathName(), "Secret-MISSING", foo, fooPath },
-        { "C:\\Vardex\\Secret.wt", "Secret-MISSING", foo, fooPath },
-        { "Pack\\Wavetables\\Nothing.wt", "Nothing-MISSING", foo, fooPath },
-        { "Pack\\Wavetables\\Linked.wt", "Linked-MISSING", foo, fooPath },
-        { "Pack\\Wavetables\\LinkedFrame.wt", "LinkedFrame-MISSING", foo, fooPath },
-        { "Pack\\Wavetables\\Mixed.wt", "Mixed", { 2 }, "Pack\\Wavetables\\Mixed.wt" },
-        { "Pack\\Wavetables\\InsideLink.wt", "InsideLink", { 4 }, "Pack\\Wavetables\\InsideLink.wt" },
-        { "Pack\\Wavetables\\BackslashOut.wt", "BackslashOut-MISSING", foo, fooPath },
-        { "Pack\\Wavetables\\BackslashIn.wt", "BackslashIn", { 4 }, "Pack\\Wavetables\\BackslashIn.wt" },
+        { "..\\Secret.wt", "Secret-MISSING", foo },
+        { "Pack/../../Secret.wt", "Secret-MISSING", foo },
+        { outside.getFullPathName(), "Secret-MISSING", foo },
+        { "C:\\Vardex\\Secret.wt", "Secret-MISSING", foo },
+        { "Pack\\Wavetables\\Nothing.wt", "Nothing-MISSING", foo },
+        { "Pack\\Wavetables\\Linked.wt", "Linked-MISSING", foo },
+        { "Pack\\Wavetables\\LinkedFrame.wt", "LinkedFrame-MISSING", foo },
+        { "Pack\\Wavetables\\Mixed.wt", "Mixed", { 2 } },
+        { "Pack\\Wavetables\\InsideLink.wt", "InsideLink", { 4 } },
+        { "Pack\\Wavetables\\BackslashOut.wt", "BackslashOut-MISSING", foo },
+        { "Pack\\Wavetables\\BackslashIn.wt", "BackslashIn", { 4 } },
+        { "Pack/Wavetables/Mixed.wt", "Mixed", { 2 } },
     };
     for (const auto& c : cases)
     {
-        table.loadFromStoredPath (fooPath, true);
-        ASSERT_TRUE (waitForLoad (table));
-        ASSERT_EQ (table.getDisplayName(), "Foo");
-        ASSERT_EQ (table.getRelativePath(), fooPath);
+        for (bool async : { true, false })
+        {
+            table.loadFromStoredPath (fooPath, async);
+            ASSERT_TRUE (waitForLoad (table));
+            ASSERT_EQ (table.getDisplayName(), "Foo");
+            ASSERT_EQ (table.getRelativePath(), fooPath);
 
-        table.loadFromStoredPath (c.stored, true);
-        ASSERT_TRUE (waitForLoad (table));
-        EXPECT_EQ (table.getDisplayName(), c.expectedName) << c.stored;
-        EXPECT_EQ (frameHarmonics(), c.expectedHarmonics) << c.stored;
-        EXPECT_EQ (table.getRelativePath(), c.expectedPath) << c.stored;
+            table.loadFromStoredPath (c.stored, async);
+            ASSERT_TRUE (waitForLoad (table));
+            EXPECT_EQ (table.getDisplayName(), c.expectedName) << c.stored << " async " << async;
+            EXPECT_EQ (frameHarmonics(), c.expectedHarmonics) << c.stored << " async " << async;
+            EXPECT_EQ (table.getRelativePath(), c.stored.replaceCharacter ('/', '\\')) << c.stored << " async " << async;
+        }
     }
 }
 

@@ -242,24 +242,29 @@ TEST_F (WaveLoadTest, MissingMisnamedAndOutsideFilesKeepTheSamples)
     const auto backslashLink = folder.getChildFile ("Factory/LFOs/a\\1.wav");
     ASSERT_TRUE (outside.createSymbolicLink (backslashLink, true));
 
-    struct Case { juce::File file; juce::String expectedName; };
+    // A file below the folder is still the one a save names, so the patch gets it back once
+    // it is there; one outside has no stored form, and the wave keeps the name it had.
+    const juce::String kept ("Factory\\LFOs\\Good.wav");
+    struct Case { juce::File file; juce::String expectedName, expectedPath; };
     const Case cases[] = {
-        { folder.getChildFile ("Nowhere.wav"), "Nowhere-MISSING" },
-        { upperCase, "Loud-MISSING" },
-        { outside, "Outside-MISSING" },
-        { juce::File (folder.getFullPathName() + "/Factory/../../Outside.wav"), "Outside-MISSING" },
-        { backslashLink, "a\\1-MISSING" },
+        { folder.getChildFile ("Factory/LFOs/Nowhere.wav"), "Nowhere-MISSING", "Factory\\LFOs\\Nowhere.wav" },
+        { upperCase, "Loud-MISSING", "Loud.WAV" },
+        { outside, "Outside-MISSING", kept },
+        { juce::File (folder.getFullPathName() + "/Factory/../../Outside.wav"), "Outside-MISSING", kept },
+        { backslashLink, "a\\1-MISSING", "Factory\\LFOs\\a\\1.wav" },
     };
 
     for (const auto& c : cases)
     {
+        wave.loadFromFile (good);
+        ASSERT_EQ (wave.getRelativePath(), kept);
         listener.changes = 0;
         wave.loadFromFile (c.file);
         EXPECT_EQ (wave.getDisplayName(), c.expectedName);
         EXPECT_TRUE (wave.isMissing()) << c.expectedName;
         EXPECT_EQ (table0(), before) << c.expectedName;
         EXPECT_EQ (listener.changes, 1) << c.expectedName;
-        EXPECT_EQ (wave.getRelativePath(), "Factory\\LFOs\\Good.wav") << c.expectedName;
+        EXPECT_EQ (wave.getRelativePath(), c.expectedPath) << c.expectedName;
     }
 
     // One so named that stays inside is read.
@@ -271,10 +276,68 @@ TEST_F (WaveLoadTest, MissingMisnamedAndOutsideFilesKeepTheSamples)
     EXPECT_FALSE (wave.isMissing());
     EXPECT_NE (table0(), before);
 
-    // A folder, or a name without letters, changes nothing at all.
+    // A folder is no wave and is not shown as a missing one: the samples, the name and the
+    // listeners are left alone. A save names a folder below as it names a missing file; the
+    // wave's folder itself has no stored form.
+    const auto pathBefore = wave.getRelativePath();
+    const auto samplesBefore = table0();
     listener.changes = 0;
     wave.loadFromFile (folder);
+    EXPECT_EQ (wave.getRelativePath(), pathBefore);
+    wave.loadFromFile (folder.getChildFile ("Factory"));
+    EXPECT_EQ (wave.getRelativePath(), "Factory");
     EXPECT_EQ (listener.changes, 0);
+    EXPECT_EQ (wave.getDisplayName(), "b\\2");
+    EXPECT_EQ (table0(), samplesBefore);
+}
+
+// What a restore asks for is what the next save names, whether or not it loads: a shape that
+// is missing now (its pack not installed yet, renamed, on a drive not mounted) comes back with
+// the patch once its file is there. Only a shape read from its file plays something new.
+TEST_F (WaveLoadTest, StoredPathsAreSavedBackWhetherOrNotTheyLoad)
+{
+    const auto before = table0();
+    ASSERT_TRUE (vardextest::writeWave (folder.getChildFile ("Factory/LFOs/Saw.wav"), vardextest::sawCycle (2048)));
+    ASSERT_TRUE (vardextest::writeWave (folder.getChildFile ("Factory/LFOs/Loud.WAV"), vardextest::sawCycle (2048)));
+
+    struct Case { const char* stored; const char* expectedName; const char* expectedPath; };
+    const Case cases[] = {
+        { "Factory\\LFOs\\Gone.wav", "Gone-MISSING", "Factory\\LFOs\\Gone.wav" },
+        { "Factory/LFOs/Gone.wav", "Gone-MISSING", "Factory\\LFOs\\Gone.wav" },
+        { "Elsewhere\\LFOs\\Good.wav", "Good-MISSING", "Elsewhere\\LFOs\\Good.wav" },
+        { "Factory\\LFOs\\Loud.WAV", "Loud-MISSING", "Factory\\LFOs\\Loud.WAV" },
+        { "..\\Secret.wav", "Secret-MISSING", "..\\Secret.wav" },
+        { "Factory/../../Secret.wav", "Secret-MISSING", "Factory\\..\\..\\Secret.wav" },
+        { "/etc/Secret.wav", "Secret-MISSING", "\\etc\\Secret.wav" },
+        { "C:\\Shapes\\Secret.wav", "Secret-MISSING", "C:\\Shapes\\Secret.wav" },
+        // A folder is no shape and is not shown as a missing one, but its path is the patch's.
+        { "Factory\\LFOs", "Good", "Factory\\LFOs" },
+        { "", "Good", "" },
+    };
+    for (const auto& c : cases)
+    {
+        wave.loadFromFile (good);
+        ASSERT_EQ (wave.getRelativePath(), "Factory\\LFOs\\Good.wav");
+        wave.loadFromStoredPath (c.stored, false);
+        EXPECT_EQ (wave.getDisplayName(), c.expectedName) << c.stored;
+        EXPECT_EQ (table0(), before) << c.stored;
+        EXPECT_EQ (wave.getRelativePath(), c.expectedPath) << c.stored;
+    }
+
+    // A shape that loads is saved under the file it was read from.
+    wave.loadFromStoredPath ("Factory/LFOs/Saw.wav", false);
+    EXPECT_EQ (wave.getDisplayName(), "Saw");
+    EXPECT_NE (table0(), before);
+    EXPECT_EQ (wave.getRelativePath(), "Factory\\LFOs\\Saw.wav");
+
+    // With no content folder at all, nothing resolves, and every path is kept as it came.
+    BandlimitedWavetable homeless ("l2Wa", 4096);
+    homeless.setFolder (folder.getChildFile ("Not Installed").getFullPathName());
+    homeless.loadFromStoredPath ("Factory\\LFOs\\Good.wav", false);
+    EXPECT_EQ (homeless.getDisplayName(), "Good-MISSING");
+    EXPECT_EQ (homeless.getRelativePath(), "Factory\\LFOs\\Good.wav");
+    homeless.loadFromStoredPath ("", false);
+    EXPECT_EQ (homeless.getRelativePath(), "");
 }
 
 TEST_F (WaveLoadTest, EditedWavesIgnoreLoads)
