@@ -280,8 +280,10 @@ void MultiBandlimitedWavetable::loadFile (const juce::File& folderToLoad, bool a
     }
 
     // A table is not reloaded from the folder it already shows, but edited frames or a
-    // load still on its way are not what that folder holds.
-    if (framesFromShownFolder.load() && ! isLoading() && folderToLoad.getFileNameWithoutExtension() == getDisplayName())
+    // load still on its way are not what that folder holds, and a table of the same name in
+    // another pack (or category) is another table.
+    if (framesFromShownFolder.load() && ! isLoading() && folderToLoad.getFileNameWithoutExtension() == getDisplayName()
+        && storedFormOf (folderToLoad) == Wavetable::getRelativePath())
         return;
 
     if (async)

@@ -308,6 +308,35 @@ TEST_F (MultiWavetableTest, AMissingTableLoadsWhenItsFolderIsChosenAgain)
     }
 }
 
+// A table of the same name in another pack is another table: a patch that names it gets its
+// frames and saves its path, not the shown table's.
+TEST_F (MultiWavetableTest, ATableOfTheSameNameInAnotherPackIsLoaded)
+{
+    makeTable ("Foo", { 1, 2 });
+    const auto other = expansions.getChildFile ("Other/Wavetables/Foo.wt");
+    ASSERT_TRUE (vardextest::writeWave (other.getChildFile ("1.wav"), vardextest::sineCycle (2048, 5)));
+
+    for (bool async : { false, true })
+    {
+        SCOPED_TRACE (async ? "in the background" : "at once");
+        table.loadFromStoredPath ("Pack\\Wavetables\\Foo.wt", async);
+        ASSERT_TRUE (waitForLoad (table));
+        ASSERT_EQ (frameHarmonics(), (std::vector<int> { 1, 2 }));
+
+        table.loadFromStoredPath ("Other\\Wavetables\\Foo.wt", async);
+        ASSERT_TRUE (waitForLoad (table));
+        EXPECT_EQ (table.getDisplayName(), "Foo");
+        EXPECT_EQ (frameHarmonics(), (std::vector<int> { 5 }));
+        EXPECT_EQ (table.getRelativePath(), "Other\\Wavetables\\Foo.wt");
+
+        // The one it shows is still not loaded again.
+        listener.changes = 0;
+        table.loadFromStoredPath ("Other\\Wavetables\\Foo.wt", async);
+        ASSERT_TRUE (waitForLoad (table));
+        EXPECT_EQ (listener.changes, 0);
+    }
+}
+
 TEST_F (MultiWavetableTest, StoredPathsFromPresetsLoadOnlyInsideTheFolder)
 {
     makeTable ("Foo", { 1 });
