@@ -10,6 +10,7 @@
 #include "engine/wavetable/WaveFileFixtures.h"
 #include "support/AudioFixtures.h"
 #include "support/DrawnWaves.h"
+#include "support/TableLoads.h"
 #include "support/TestEnvironment.h"
 #include <cmath>
 #include <cstring>
@@ -90,24 +91,6 @@ struct OwnPack
     juce::Array<juce::File> tables, shapes;
 };
 
-/** Pumps the message loop until no table of the instance loads in the background. */
-bool waitForTables (VardexAudioProcessor& processor, int timeoutMs = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    for (;;)
-    {
-        bool loading = false;
-        for (auto* id : tableIds)
-            if (auto* table = dynamic_cast<calvet::MultiBandlimitedWavetable*> (processor.getPluginState().getWavetable (id)))
-                loading = loading || table->isLoading();
-        if (! loading)
-            return true;
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-}
-
 /** Restores the blob into a fresh processor (a running host's: tables load in the background),
     lets its loads end and gives back the state it then saves. check looks at the processor
     before it goes. */
@@ -116,7 +99,7 @@ juce::MemoryBlock restoreAndSave (const juce::MemoryBlock& blob,
 {
     VardexAudioProcessor processor;
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
-    EXPECT_TRUE (waitForTables (processor));
+    EXPECT_TRUE (vardextest::waitForTableLoads (processor));
     if (check)
         check (processor);
     juce::MemoryBlock saved;

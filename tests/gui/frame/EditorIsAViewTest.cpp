@@ -21,6 +21,7 @@
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
 #include "support/DrawnWaves.h"
 #include "support/EditorPages.h"
+#include "support/TableLoads.h"
 #include "support/TestEnvironment.h"
 #include <thread>
 
@@ -28,23 +29,14 @@ namespace EditorIsAViewTests
 {
 namespace
 {
-bool wavesLoading (VardexAudioProcessor& processor)
-{
-    for (auto* id : { "o1Tab", "o2Tab" })
-        if (auto* table = dynamic_cast<calvet::MultiBandlimitedWavetable*> (processor.getPluginState().getWavetable (id)))
-            if (table->isLoading())
-                return true;
-    return false;
-}
-
 /** Lets what a load started in the background (table loads, the screen's refreshes) finish. */
 void settle (VardexAudioProcessor& processor)
 {
     const auto end = juce::Time::getMillisecondCounter() + 60000u;
     do
         vardextest::pumpMessages (20);
-    while (wavesLoading (processor) && juce::Time::getMillisecondCounter() < end);
-    ASSERT_FALSE (wavesLoading (processor)) << "the patch's tables never finished loading";
+    while (vardextest::tablesLoading (processor) && juce::Time::getMillisecondCounter() < end);
+    ASSERT_FALSE (vardextest::tablesLoading (processor)) << "the patch's tables never finished loading";
     vardextest::pumpMessages (100);
 }
 

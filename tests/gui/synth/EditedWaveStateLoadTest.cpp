@@ -13,6 +13,7 @@
 #include "core/VardexAudioProcessor.h"
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
 #include "support/GuiTestHelpers.h"
+#include "support/TableLoads.h"
 #include "support/TestEnvironment.h"
 #include <vector>
 
@@ -21,24 +22,6 @@ namespace EditedWaveStateLoadTests
 
 namespace
 {
-/** Pumps the message loop until no wave of the instance loads in the background. */
-bool waitForWaves (VardexAudioProcessor& processor, int timeoutMs = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    for (;;)
-    {
-        bool loading = false;
-        for (auto* id : { "o1Tab", "o2Tab" })
-            if (auto* table = dynamic_cast<calvet::MultiBandlimitedWavetable*> (processor.getPluginState().getWavetable (id)))
-                loading = loading || table->isLoading();
-        if (! loading)
-            return true;
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-}
-
 /** What a wave plays: every frame's lowest band-limited table (a single-cycle wave: its samples). */
 std::vector<std::vector<float>> heard (VardexAudioProcessor& processor, const juce::String& waveId)
 {
@@ -80,7 +63,7 @@ std::vector<std::vector<float>> heardAfterFreshLoad (const juce::XmlElement& sta
 {
     VardexAudioProcessor fresh;
     fresh.getPluginState().loadFromXml (state);
-    EXPECT_TRUE (waitForWaves (fresh));
+    EXPECT_TRUE (vardextest::waitForTableLoads (fresh));
     return heard (fresh, waveId);
 }
 } // namespace
@@ -137,7 +120,7 @@ TEST (EditedWaveStateLoad, ADrawingDoesNotFollowIntoTheNextPresetAndTheSavedStat
 
         editor.reset(); // the main screen drops its editor when a load starts
         ASSERT_TRUE (state.loadPresetFile (presetFile));
-        ASSERT_TRUE (waitForWaves (processor));
+        ASSERT_TRUE (vardextest::waitForTableLoads (processor));
         EXPECT_EQ (state.getStringParameter (WaveformDraw::editFlagFor (c.wave)), "0");
         EXPECT_EQ (heard (processor, c.wave), expected) << "the preset's own wave plays";
 
@@ -169,7 +152,7 @@ TEST (EditedWaveStateLoad, AnAddedFrameMarksTheTableEditedAndIsSaved)
     const auto saved = state.createXml();
     VardexAudioProcessor reloaded;
     reloaded.getPluginState().loadFromXml (*saved);
-    ASSERT_TRUE (waitForWaves (reloaded));
+    ASSERT_TRUE (vardextest::waitForTableLoads (reloaded));
     EXPECT_EQ (reloaded.getPluginState().getWavetable ("o1Tab")->getNumFrames(), frames + 1);
 }
 
@@ -216,9 +199,9 @@ std::unique_ptr<juce::XmlElement> savedState (VardexAudioProcessor& processor)
 /** Lets the loads the restore started in the background finish and tell the screen. */
 void settle (VardexAudioProcessor& processor)
 {
-    ASSERT_TRUE (waitForWaves (processor));
+    ASSERT_TRUE (vardextest::waitForTableLoads (processor));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    ASSERT_TRUE (waitForWaves (processor));
+    ASSERT_TRUE (vardextest::waitForTableLoads (processor));
 }
 } // namespace
 
@@ -341,7 +324,7 @@ TEST (EditedWaveStateLoad, ATableNeverDrawnOnOpensInItsEditorAsItsFilesHoldIt)
     vardextest::drawEveryWave (processor); // every wave drawn, oscillator A on "Formant Vowels"
     ASSERT_EQ (state.getStringParameter ("o1Ed"), "1");
     wave->loadFromFile (table, true);
-    ASSERT_TRUE (waitForWaves (processor));
+    ASSERT_TRUE (vardextest::waitForTableLoads (processor));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (framesOf(), frames) << "the chosen table replaces the drawing";
     EXPECT_EQ (state.getStringParameter ("o1Ed"), "1");
@@ -364,7 +347,7 @@ TEST (EditedWaveStateLoad, ATableNeverDrawnOnOpensInItsEditorAsItsFilesHoldIt)
         saved->getChildByName ("o1Ew")->setAttribute ("o1Ew" + juce::String (f), juce::String::repeatedString ("0.25,", 2047) + "0.25");
     const auto restoredArrays = saved->getChildByName ("o1Ew")->toString();
     state.loadFromXml (*saved);
-    ASSERT_TRUE (waitForWaves (processor));
+    ASSERT_TRUE (vardextest::waitForTableLoads (processor));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (wave->getDisplayName(), "Basic Analog");
     EXPECT_TRUE (state.createXml()->getChildByName ("o1Ew")->toString() == restoredArrays) << "the arrays were rewritten";
