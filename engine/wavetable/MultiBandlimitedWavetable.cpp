@@ -381,10 +381,17 @@ MultiBandlimitedWavetable::BuildResult MultiBandlimitedWavetable::buildFrames (
     }
 
     std::atomic<int> done { 0 };
+    if (total > 0)
+        progress.store (0.0f);
     return forEachInParallel (total, [&] (int i)
     {
         fill (*newFrames.getUnchecked (i), i);
-        progress.store ((float) (done.fetch_add (1) + 1) / (float) total);
+        // Helpers may finish their frames and get here in another order: the progress shown
+        // only ever moves forward.
+        const float reached = (float) (done.fetch_add (1) + 1) / (float) total;
+        for (auto shown = progress.load(); shown < reached && ! progress.compare_exchange_weak (shown, reached);)
+        {
+        }
     }, shouldStop);
 }
 

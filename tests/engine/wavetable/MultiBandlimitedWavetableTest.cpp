@@ -508,14 +508,21 @@ TEST_F (MultiWavetableTest, TheAudioCallbackIsSuspendedWhileFramesAreBuilt)
         vardextest::writeWave (big.getChildFile (juce::String (i) + ".wav"), vardextest::sineCycle (2048, 3));
     const auto small = makeTable ("Small", { 2 });
 
-    bool sawSuspended = false;
-    table.loadFromFile (big, true);
-    while (table.isLoading())
+    // The new frames are handed over after they were built, with the hold taken before the
+    // build still on: whoever hears of them sees the callback kept out, however fast or slow
+    // the machine is.
+    struct SuspensionProbe : Wavetable::Listener
     {
-        sawSuspended |= owner.isSuspended();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    }
-    EXPECT_TRUE (sawSuspended);
+        explicit SuspensionProbe (vardextest::StubProcessor& p) : processor (p) {}
+        void wavetableChanged (Wavetable*) override { suspendedWhenTold.push_back (processor.isSuspended()); }
+        vardextest::StubProcessor& processor;
+        std::vector<bool> suspendedWhenTold;
+    } probe (owner);
+    table.addListener (&probe);
+    table.loadFromFile (big, true);
+    ASSERT_TRUE (waitForLoad (table));
+    table.removeListener (&probe);
+    EXPECT_EQ (probe.suspendedWhenTold, std::vector<bool> { true });
     EXPECT_FALSE (owner.isSuspended());
 
     for (bool cancel : { true, false })
