@@ -406,17 +406,27 @@ TEST (MainUIContent, APresetSavedWithNoCategoryChosenIsListedAndLoadsBack)
             EXPECT_EQ (ui.presetCombo.getItemText (0), "Mine");
             EXPECT_EQ (ui.presetCombo.getText(), "Mine");
 
-            // Away to another preset and back through the browser's rows.
+            // Away to another preset and back, clicking the browser's rows as the pointer does.
+            ui.setSize (1000, 600);
+            ui.centreTabs.setCurrentTab (2);
+            auto& browser = *ui.presetBrowser;
+            auto clickRow = [&] (BrowserSection& column, const juce::String& name)
+            {
+                const auto& names = &column == &browser.getFolderColumn() ? browser.getFolderNames() : browser.getPresetNames();
+                auto* row = column.getRowComponent (names.indexOf (name));
+                ASSERT_NE (row, nullptr) << name;
+                vardextest::pressAndRelease (*row);
+                pumpMessages();
+            };
             if (juce::String (c.pack) == "Factory")
             {
-                ui.presetBrowser->selectFolder ("BASS", true);
-                ui.presetBrowser->selectPreset ("Deep", true);
+                clickRow (browser.getFolderColumn(), "BASS");
+                clickRow (browser.getPresetColumn(), "Deep");
                 ASSERT_EQ (screen.state().getPresetName(), "Deep");
             }
             screen.state().getParameter (ParameterIDs::vol)->setValueNotifyingHost (0.2f);
-            ui.presetBrowser->selectFolder ("Presets", true);
-            ui.presetBrowser->selectPreset ("Mine", true);
-            pumpMessages();
+            clickRow (browser.getFolderColumn(), "Presets");
+            clickRow (browser.getPresetColumn(), "Mine");
             EXPECT_EQ (screen.state().getPresetName(), "Mine");
             EXPECT_EQ (screen.state().getBankName(), "Presets");
             EXPECT_NE (screen.state().getParameter (ParameterIDs::vol)->getValue(), 0.2f);
