@@ -3,13 +3,13 @@
 #include "gui/frame/VardexAudioProcessorEditor.h"
 
 //==============================================================================
-ExpansionList::FileThread::FileThread() : juce::ThreadPoolJob ("Expansion thread") {}
+ExpansionList::FileThread::FileThread() : calvet::PoolJob ("Expansion thread") {}
 
 ExpansionList::FileThread::~FileThread()
 {
-    // Asks a running job to stop (it checks between entries) and waits for it, so the
-    // request it reads stays valid to the end.
-    pool.removeAllJobs (true, 10000);
+    // Asks a running job to stop (it checks between entries) and waits for it, however long
+    // a busy machine takes, so the request it reads stays valid to the end.
+    pool.removeAllJobs (true);
     cancelPendingUpdate();
 }
 
@@ -35,7 +35,7 @@ bool ExpansionList::FileThread::waitUntilIdle (int timeoutMs)
     return pool.waitForJobToFinish (this, timeoutMs);
 }
 
-juce::ThreadPoolJob::JobStatus ExpansionList::FileThread::runJob()
+void ExpansionList::FileThread::run()
 {
     std::atomic<double> spare { 0.0 };
     auto& value = progress != nullptr ? *progress : spare;
@@ -43,7 +43,7 @@ juce::ThreadPoolJob::JobStatus ExpansionList::FileThread::runJob()
     if (shouldExit())
     {
         value.store (1.0);
-        return jobHasFinished;
+        return;
     }
 
     const PackArchive::StopCheck stop = [this] { return shouldExit(); };
@@ -69,8 +69,6 @@ juce::ThreadPoolJob::JobStatus ExpansionList::FileThread::runJob()
 
     if (owner.load() != nullptr && ! shouldExit())
         triggerAsyncUpdate();
-
-    return jobHasFinished;
 }
 
 void ExpansionList::FileThread::handleAsyncUpdate()

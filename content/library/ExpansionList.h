@@ -3,6 +3,7 @@
 #include "content/library/ExpansionContent.h"
 #include "content/library/PackArchive.h"
 #include "content/library/ZipSuccessComponent.h"
+#include "core/JobPool.h"
 #include <atomic>
 
 /** The scrolling view of sound-pack tiles: tells its listeners which pack was clicked
@@ -25,7 +26,7 @@ public:
     /** The background job: packs or installs an archive on its own one-thread pool. It
         reports back only on the message thread (an asynchronous update), through an
         owner link that the list clears before the job is torn down. */
-    class FileThread : public juce::ThreadPoolJob,
+    class FileThread : public calvet::PoolJob,
                        private juce::AsyncUpdater
     {
     public:
@@ -44,10 +45,10 @@ public:
         bool isBusy();
         /** Starts a job, or refuses (false) while one is queued or running. */
         bool launch (const juce::File& archive, Mode mode, const juce::String& packName);
-        /** Waits for a running job to end (tests, and the list's destructor). */
+        /** Waits for a running job to end, at most timeoutMs (tests). */
         bool waitUntilIdle (int timeoutMs);
 
-        JobStatus runJob() override;
+        void run() override;
 
     private:
         void handleAsyncUpdate() override;
@@ -66,7 +67,7 @@ public:
         juce::File outcomeArchive;
         bool hasOutcome = false;
 
-        juce::ThreadPool pool { 1 };
+        calvet::JobPool pool { "Sound pack worker", 1 };
     };
 
     ExpansionList();

@@ -10,19 +10,19 @@
 #include <cmath>
 
 //==============================================================================
-class SampleLoadJob : public juce::ThreadPoolJob
+class SampleLoadJob : public calvet::PoolJob
 {
 public:
     SampleLoadJob (SampleSource& target, juce::String fileToLoad, juce::uint32 requestNumber)
-        : juce::ThreadPoolJob ("SampleLoad"), source (target), file (std::move (fileToLoad)), generation (requestNumber) {}
+        : calvet::PoolJob ("SampleLoad"), source (target), file (std::move (fileToLoad)), generation (requestNumber) {}
 
-    JobStatus runJob() override
+    void run() override
     {
         auto stop = [this] { return shouldExit(); };
         source.loading = true;
         auto decoded = SampleSource::decode (file, stop);
         if (shouldExit())
-            return jobHasFinished; // whoever stopped this job carries on from here
+            return; // whoever stopped this job carries on from here
 
         source.applyWhileCallbackIsOut ([this, &decoded]
         {
@@ -42,8 +42,6 @@ public:
             // A file that cannot be read leaves the previous content playing.
             source.finishRequest (generation);
         }, stop);
-
-        return jobHasFinished;
     }
 
 private:
@@ -53,14 +51,14 @@ private:
 };
 
 //==============================================================================
-class MultiSampleLoadJob : public juce::ThreadPoolJob
+class MultiSampleLoadJob : public calvet::PoolJob
 {
 public:
     MultiSampleLoadJob (SampleSource& target, juce::uint32 requestNumber)
-        : juce::ThreadPoolJob ("MultiSampleLoader"), source (target), generation (requestNumber),
+        : calvet::PoolJob ("MultiSampleLoader"), source (target), generation (requestNumber),
           folder (target.path), lowestNote (target.lowestNote), notesPerZone (target.notesPerZone) {}
 
-    JobStatus runJob() override
+    void run() override
     {
         source.loading = true;
         auto stop = [this] { return shouldExit(); };
@@ -75,7 +73,7 @@ public:
             if (shouldExit())
             {
                 source.progress = 1.0f;
-                return jobHasFinished;
+                return;
             }
 
             // Zones are the instrument folder's own files: one that is a link leading out of
@@ -122,8 +120,7 @@ public:
             source.progress = 1.0f;
             source.finishRequest (generation);
         }, stop);
-
-        return jobHasFinished; // the old zones go with newZones, outside the lock
+        // the old zones go with newZones, outside the lock
     }
 
 private:
@@ -136,28 +133,16 @@ private:
 //==============================================================================
 SampleSource::SampleSource() = default;
 
-namespace
-{
-/** Stops a pool's jobs and destroys it. The jobs check for the exit request, so they end; they
-    are waited for however long a busy machine takes, because the pool's own destructor kills a
-    thread still running a job after a short wait, which takes the whole host down. */
-void stopAndDestroy (std::unique_ptr<juce::ThreadPool>& pool)
-{
-    if (pool != nullptr)
-        pool->removeAllJobs (true, -1);
-    pool.reset();
-}
-} // namespace
-
 SampleSource::~SampleSource()
 {
-    stopAndDestroy (pool);
+    // Asks the jobs to stop and waits for them, however long a busy machine takes.
+    pool.reset();
 }
 
-juce::ThreadPool& SampleSource::getPool()
+calvet::JobPool& SampleSource::getPool()
 {
     if (pool == nullptr)
-        pool = std::make_unique<juce::ThreadPool> (juce::jmax (1, juce::SystemStats::getNumCpus()));
+        pool = std::make_unique<calvet::JobPool> ("Sample loader", juce::jmax (1, juce::SystemStats::getNumCpus()));
     return *pool;
 }
 
@@ -226,7 +211,7 @@ void SampleSource::loadSample (const juce::String& newPath, bool async)
     requestSuspension();
 
     auto& jobs = getPool();
-    jobs.removeAllJobs (true, 0);
+    jobs.removeAllJobs (false);
     jobs.addJob (new SampleLoadJob (*this, newPath, generation), true);
 }
 
@@ -273,7 +258,7 @@ void SampleSource::loadMultiSample (const juce::String& folder, SampleZoneLayout
     }
 
     auto& jobs = getPool();
-    jobs.removeAllJobs (true, 0);
+    jobs.removeAllJobs (false);
     jobs.addJob (new MultiSampleLoadJob (*this, generation), true);
 }
 
@@ -290,7 +275,7 @@ SampleSource* SampleSource::getZone (int note) const noexcept
 
 void SampleSource::clear()
 {
-    std::unique_ptr<juce::ThreadPool> oldPool;
+    std::unique_ptr<calvet::JobPool> oldPool;
     std::unique_ptr<juce::AudioBuffer<float>> oldSample;
     juce::OwnedArray<SampleSource> oldZones;
 
@@ -306,7 +291,7 @@ void SampleSource::clear()
     }
 
     // Destroying the pool waits for a running job; that happens outside the locks.
-    stopAndDestroy (oldPool);
+    oldPool.reset();
 
     if (processor != nullptr && suspendedForLoad.exchange (false))
         calvet::releaseProcessing (processor);
@@ -314,14 +299,7 @@ void SampleSource::clear()
 
 bool SampleSource::waitForLoads (int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (pool != nullptr && pool->getNumJobs() > 0)
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::Thread::sleep (2);
-    }
-    return true;
+    return pool == nullptr || pool->waitUntilIdle (timeoutMs);
 }
 
 double SampleSource::getRateFactor() const noexcept

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "core/JobPool.h"
 #include <atomic>
 #include <memory>
 
@@ -90,7 +91,7 @@ private:
     static Decoded decode (const juce::String& path, const std::function<bool()>& shouldStop);
 
     void loadInline (const juce::String& path);
-    juce::ThreadPool& getPool();
+    calvet::JobPool& getPool();
     void requestSuspension();
     /** Runs a change of the record while the audio callback cannot run; false when
         the job was told to stop before it could. */
@@ -99,7 +100,7 @@ private:
 
     juce::AudioProcessor* processor = nullptr;
     juce::CriticalSection lock;
-    std::unique_ptr<juce::ThreadPool> pool;
+    std::unique_ptr<calvet::JobPool> pool;
     std::atomic<juce::uint32> requestGeneration { 0 };
     std::atomic<bool> suspendedForLoad { false };
 

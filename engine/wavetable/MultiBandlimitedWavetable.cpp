@@ -116,21 +116,6 @@ namespace
                               : MultiBandlimitedWavetable::BuildResult::built;
     }
 
-    /** Holds the message thread while listeners are told, unless the job is asked to stop
-        first. Without a message manager (command-line tools) there is nothing to hold. */
-    struct MessageThreadHold
-    {
-        explicit MessageThreadHold (juce::ThreadPoolJob& job)
-        {
-            if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-                lock = std::make_unique<juce::MessageManagerLock> (&job);
-        }
-
-        bool held() const { return lock == nullptr || lock->lockWasGained(); }
-
-        std::unique_ptr<juce::MessageManagerLock> lock;
-    };
-
     /** The wave a table plays until a file gives it frames: a band-limited sawtooth, so an
         instrument whose wavetable is missing (no content folder yet, a moved or empty
         folder) still sounds. Built once per process and shared by every new table. */
@@ -152,14 +137,13 @@ namespace
 
 //==============================================================================
 MultiBandlimitedWavetable::SamplesLoader::SamplesLoader (MultiBandlimitedWavetable& owner)
-    : juce::ThreadPoolJob ("SampleLoader"), table (owner)
+    : PoolJob ("SampleLoader"), table (owner)
 {
 }
 
-juce::ThreadPoolJob::JobStatus MultiBandlimitedWavetable::SamplesLoader::runJob()
+void MultiBandlimitedWavetable::SamplesLoader::run()
 {
     table.runNextRequest (*this);
-    return jobHasFinished;
 }
 
 //==============================================================================
@@ -182,9 +166,8 @@ MultiBandlimitedWavetable::~MultiBandlimitedWavetable()
         pending.reset();
     }
     // The load job checks for the exit request between frames, so it ends; it is waited for
-    // however long a busy machine takes, because the pool kills a thread still running a job
-    // after its own short wait, which takes the whole host down.
-    pool.removeAllJobs (true, -1);
+    // however long a busy machine takes.
+    pool.removeAllJobs (true);
 }
 
 std::unique_ptr<BandlimitedWavetable> MultiBandlimitedWavetable::makeFrame() const
@@ -512,7 +495,7 @@ void MultiBandlimitedWavetable::loadFolderInBackground (const Request& request, 
 
     if (! isWavetableFolder (folderToLoad))
     {
-        MessageThreadHold hold (job);
+        JobMessageThreadLock hold (job);
         if (hold.held())
         {
             keepStoredPath (request.pathIfMissing);
@@ -538,7 +521,7 @@ void MultiBandlimitedWavetable::loadFolderInBackground (const Request& request, 
     {
         // The message thread is held only while listeners are told, never while the owner's
         // callback lock is taken to resume processing.
-        MessageThreadHold hold (job);
+        JobMessageThreadLock hold (job);
         if (hold.held())
         {
             if (newFrames.isEmpty())
@@ -616,7 +599,7 @@ void MultiBandlimitedWavetable::rebuildFromArraysInBackground (const std::vector
     }
 
     {
-        MessageThreadHold hold (job);
+        JobMessageThreadLock hold (job);
         if (hold.held())
         {
             busy.store (true);

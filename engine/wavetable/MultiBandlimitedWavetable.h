@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/wavetable/BandlimitedWavetable.h"
+#include "core/JobPool.h"
 #include <memory>
 #include <optional>
 #include <vector>
@@ -94,11 +95,11 @@ public:
 
     /** The background job: runs the newest request, then hands over to a fresh job when
         another request arrived meanwhile. */
-    class SamplesLoader : public juce::ThreadPoolJob
+    class SamplesLoader : public PoolJob
     {
     public:
         explicit SamplesLoader (MultiBandlimitedWavetable& owner);
-        JobStatus runJob() override;
+        void run() override;
 
     private:
         MultiBandlimitedWavetable& table;
@@ -150,7 +151,7 @@ private:
     bool shuttingDown = false;
     bool suspendedByJob = false; // touched only by the running job
 
-    juce::ThreadPool pool { 1 };
+    JobPool pool { "Wavetable loader", 1 };
 
     JUCE_DECLARE_NON_COPYABLE (MultiBandlimitedWavetable)
 };

@@ -258,6 +258,33 @@ struct Report
     }
 };
 
+/** Prints the figures and failures as one JSON line; the exit status the run ends with. */
+int printReport (Report& report, const juce::String& scenario)
+{
+    report.figures->setProperty ("scenario", scenario);
+    juce::Array<juce::var> failures;
+    for (auto& f : report.failures)
+        failures.add (f);
+    report.figures->setProperty ("failures", failures);
+    std::cout << juce::JSON::toString (juce::var (report.figures.get()), true) << std::endl;
+    return report.failures.isEmpty() ? 0 : 1;
+}
+
+/** Asks one of the host's threads to stop and waits for it to end. One still running a
+    minute later fails the run: the report so far is printed and the process ends there,
+    with the thread left as it is. A thread is never killed, which would abort the
+    process with no report at all. */
+void stopHostThread (juce::Thread& thread, Report& report, const juce::String& scenario)
+{
+    thread.signalThreadShouldExit();
+    if (thread.waitForThreadToExit (60 * 1000))
+        return;
+
+    report.fail ("the host's thread \"" + thread.getThreadName() + "\" did not end within a minute of being asked to stop");
+    printReport (report, scenario);
+    std::_Exit (1);
+}
+
 /** processBlock on the host's audio thread, watched after each run's warm-up. */
 vardexhost::audiothread::WatchedProcess watched { (size_t) 1 << 20 };
 
@@ -471,7 +498,7 @@ void runParameters (juce::AudioPluginInstance& plugin, const Options& o, Report&
         }
         pumpMessages (1);
     }
-    audio.stopThread (10000);
+    stopHostThread (audio, report, o.scenario);
     plugin.releaseResources();
 
     report.checkOutput (audio.output, "parameter automation");
@@ -560,7 +587,7 @@ void runStateLoad (juce::AudioPluginInstance& plugin, const Options& o, Report& 
         }
         pumpMessages (1);
     }
-    audio.stopThread (10000);
+    stopHostThread (audio, report, o.scenario);
     plugin.releaseResources();
 
     report.checkOutput (audio.output, "state loads while processing");
@@ -706,7 +733,7 @@ void runEditor (juce::AudioPluginInstance& plugin, const Options& o, Report& rep
                 heapGrowth = (juce::int64) inUse - (juce::int64) heapAtBaseline;
         }
     }
-    audio.stopThread (10000);
+    stopHostThread (audio, report, o.scenario);
     plugin.releaseResources();
 
     report.checkOutput (audio.output, "editor opened and closed while processing");
@@ -830,11 +857,11 @@ public:
 
     bool isPlaying() const noexcept { return ! finished.load(); }
 
-    void stop()
+    /** Asks the thread to stop; the caller waits for it (stopHostThread). */
+    void requestStop()
     {
         signalThreadShouldExit();
         go.signal();
-        stopThread (10000);
     }
 
     void run() override
@@ -1001,7 +1028,8 @@ void runRealtime (juce::AudioPluginInstance& plugin, const Options& o, Report& r
         if (allocationsBefore == 0 && vardexhost::audiothread::allocations() > 0)
             firstAllocationPatch = name;
     }
-    player.stop();
+    player.requestStop();
+    stopHostThread (player, report, o.scenario);
     parameterChanges = player.parameterChanges;
     plugin.releaseResources();
 
@@ -1161,13 +1189,7 @@ int runScenario (const Options& o)
     if (o.scenario != "realtime")
         checkSavedStateLoads (formats, o, *plugin, report);
 
-    report.figures->setProperty ("scenario", o.scenario);
-    juce::Array<juce::var> failures;
-    for (auto& f : report.failures)
-        failures.add (f);
-    report.figures->setProperty ("failures", failures);
-    std::cout << juce::JSON::toString (juce::var (report.figures.get()), true) << std::endl;
-    return report.failures.isEmpty() ? 0 : 1;
+    return printReport (report, o.scenario);
 }
 
 } // namespace vardexstress

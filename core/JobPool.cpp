@@ -1,0 +1,237 @@
+#include "core/JobPool.h"
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+namespace calvet
+{
+
+void PoolJob::signalJobShouldExit()
+{
+    exitRequested.store (true);
+    const std::lock_guard<std::mutex> guard (waitLock);
+    if (waitingFor != nullptr)
+        waitingFor->abort();
+}
+
+//==============================================================================
+JobMessageThreadLock::JobMessageThreadLock (PoolJob& job)
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    {
+        locked = true;
+        return;
+    }
+
+    {
+        const std::lock_guard<std::mutex> guard (job.waitLock);
+        job.waitingFor = &lock;
+    }
+
+    // tryEnter also returns false when a stop request aborted it, or spuriously: the loop
+    // ends only on the lock or on the job's stop request.
+    while (! job.shouldExit())
+    {
+        if (lock.tryEnter())
+        {
+            entered = true;
+            break;
+        }
+    }
+
+    {
+        const std::lock_guard<std::mutex> guard (job.waitLock);
+        job.waitingFor = nullptr;
+    }
+
+    locked = entered && ! job.shouldExit();
+}
+
+JobMessageThreadLock::~JobMessageThreadLock()
+{
+    if (entered)
+        lock.exit();
+}
+
+//==============================================================================
+JobPool::JobPool (juce::String name, int threadLimit)
+    : threadName (std::move (name)), maxThreads (juce::jmax (1, threadLimit))
+{
+}
+
+JobPool::~JobPool()
+{
+    std::vector<PoolJob*> ownedLeftovers;
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        stopping = true;
+        for (auto& entry : queued)
+        {
+            entry.job->signalJobShouldExit();
+            if (entry.owned)
+                ownedLeftovers.push_back (entry.job);
+        }
+        queued.clear();
+        for (auto& entry : running)
+            entry.job->signalJobShouldExit();
+    }
+    jobArrived.notify_all();
+
+    // However long a busy machine takes to schedule them: a running job ends at its next
+    // check of the stop request, an idle thread as soon as it wakes.
+    for (auto& thread : threads)
+        thread.join();
+
+    for (auto* job : ownedLeftovers)
+        delete job;
+}
+
+void JobPool::addJob (PoolJob* job, bool deleteWhenFinished)
+{
+    if (job == nullptr)
+        return;
+
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        const auto isJob = [job] (const Entry& entry) { return entry.job == job; };
+        if (std::any_of (queued.begin(), queued.end(), isJob) || std::any_of (running.begin(), running.end(), isJob))
+            return;
+
+        if (! stopping)
+        {
+            job->exitRequested.store (false);
+            queued.push_back ({ job, deleteWhenFinished, ++lastEntryNumber });
+            startThreadIfNeeded();
+            jobArrived.notify_one();
+            return;
+        }
+    }
+
+    // The pool is shutting down: the job never runs.
+    if (deleteWhenFinished)
+        delete job;
+}
+
+void JobPool::startThreadIfNeeded()
+{
+    if (idleThreads >= (int) queued.size() || (int) threads.size() >= maxThreads)
+        return;
+
+    // A thread that cannot be started leaves the job to the threads there are, or to the
+    // next one a later job starts.
+    try
+    {
+        threads.emplace_back ([this] { workerLoop(); });
+    }
+    catch (const std::system_error&)
+    {
+    }
+}
+
+void JobPool::workerLoop()
+{
+    juce::Thread::setCurrentThreadName (threadName);
+
+    std::unique_lock<std::mutex> held (mutex);
+    for (;;)
+    {
+        ++idleThreads;
+        jobArrived.wait (held, [this] { return stopping || ! queued.empty(); });
+        --idleThreads;
+
+        if (stopping)
+            return;
+
+        const auto entry = queued.front();
+        queued.pop_front();
+        running.push_back (entry);
+        held.unlock();
+
+        entry.job->run();
+        if (entry.owned)
+            delete entry.job;
+
+        held.lock();
+        running.erase (std::find_if (running.begin(), running.end(),
+                                     [&entry] (const Entry& e) { return e.number == entry.number; }));
+        jobEnded.notify_all();
+    }
+}
+
+bool JobPool::contains (const PoolJob* job) const
+{
+    const std::lock_guard<std::mutex> guard (mutex);
+    return isInPool (job);
+}
+
+bool JobPool::isInPool (const PoolJob* job) const
+{
+    const auto isJob = [job] (const Entry& entry) { return entry.job == job; };
+    return std::any_of (queued.begin(), queued.end(), isJob) || std::any_of (running.begin(), running.end(), isJob);
+}
+
+int JobPool::getNumJobs() const
+{
+    const std::lock_guard<std::mutex> guard (mutex);
+    return (int) (queued.size() + running.size());
+}
+
+void JobPool::removeAllJobs (bool waitForRunningJobs)
+{
+    std::vector<PoolJob*> dropped;
+    {
+        std::unique_lock<std::mutex> held (mutex);
+        for (auto& entry : queued)
+        {
+            entry.job->signalJobShouldExit();
+            if (entry.owned)
+                dropped.push_back (entry.job);
+        }
+        queued.clear();
+        jobEnded.notify_all();
+
+        std::vector<juce::uint64> stopped;
+        for (auto& entry : running)
+        {
+            entry.job->signalJobShouldExit();
+            stopped.push_back (entry.number);
+        }
+
+        if (waitForRunningJobs)
+            jobEnded.wait (held, [this, &stopped]
+            {
+                return std::none_of (running.begin(), running.end(), [&stopped] (const Entry& entry)
+                {
+                    return std::find (stopped.begin(), stopped.end(), entry.number) != stopped.end();
+                });
+            });
+    }
+
+    for (auto* job : dropped)
+        delete job;
+}
+
+bool JobPool::waitForJobToFinish (const PoolJob* job, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> held (mutex);
+    return waitFor (held, timeoutMs, [this, job] { return ! isInPool (job); });
+}
+
+bool JobPool::waitUntilIdle (int timeoutMs) const
+{
+    std::unique_lock<std::mutex> held (mutex);
+    return waitFor (held, timeoutMs, [this] { return queued.empty() && running.empty(); });
+}
+
+template <typename Predicate>
+bool JobPool::waitFor (std::unique_lock<std::mutex>& held, int timeoutMs, Predicate done) const
+{
+    if (timeoutMs < 0)
+    {
+        jobEnded.wait (held, done);
+        return true;
+    }
+    return jobEnded.wait_for (held, std::chrono::milliseconds (timeoutMs), done);
+}
+
+} // namespace calvet

@@ -1,0 +1,179 @@
+// The project's worker pool: a job is stopped only by asking it, and whoever stops it waits
+// for its end however long that takes. JUCE's ThreadPool gives a thread half a second and
+// then kills it, which aborts the process (a host with every project in it) whenever a busy
+// machine leaves the thread unscheduled that long.
+#include <gtest/gtest.h>
+#include "core/JobPool.h"
+#include <atomic>
+#include <future>
+#include <thread>
+
+namespace JobPoolTests
+{
+namespace
+{
+/** Runs until told to stop, then keeps going until released: a job that is slow to notice
+    its stop request, as one is on a busy machine. */
+struct SlowToStopJob : calvet::PoolJob
+{
+    SlowToStopJob() : calvet::PoolJob ("slow to stop") {}
+
+    void run() override
+    {
+        started.signal();
+        while (! shouldExit())
+            juce::Thread::sleep (1);
+        stopSeen.signal();
+        released.wait (-1);
+        ended.store (true);
+    }
+
+    juce::WaitableEvent started, stopSeen, released;
+    std::atomic<bool> ended { false };
+};
+
+/** Counts its runs; blocks in each until let through. */
+struct GatedJob : calvet::PoolJob
+{
+    explicit GatedJob (std::atomic<int>& runCounter, std::atomic<int>* deletions = nullptr)
+        : calvet::PoolJob ("gated"), runs (runCounter), deleted (deletions) {}
+    ~GatedJob() override
+    {
+        if (deleted != nullptr)
+            ++*deleted;
+    }
+
+    void run() override
+    {
+        ++runs;
+        entered.signal();
+        while (! shouldExit() && ! gate.wait (1))
+        {
+        }
+    }
+
+    std::atomic<int>& runs;
+    std::atomic<int>* deleted;
+    juce::WaitableEvent entered, gate;
+};
+} // namespace
+
+// The stop waits past JUCE's half second: a pool that killed the thread would abort the test
+// program here, and one that returned early would report the job unfinished.
+TEST (JobPool, StoppingWaitsForAJobThatIsSlowToEndAndKillsNothing)
+{
+    for (const bool byDestructor : { true, false })
+    {
+        SCOPED_TRACE (byDestructor ? "destroying the pool" : "removing its jobs");
+        auto pool = std::make_unique<calvet::JobPool> ("test pool", 2);
+        SlowToStopJob job;
+        pool->addJob (&job, false);
+        ASSERT_TRUE (job.started.wait (60000));
+
+        std::atomic<bool> endedBeforeStopReturned { false };
+        std::thread stopper ([&]
+        {
+            if (byDestructor)
+                pool.reset();
+            else
+                pool->removeAllJobs (true);
+            endedBeforeStopReturned.store (job.ended.load());
+        });
+
+        ASSERT_TRUE (job.stopSeen.wait (60000));
+        juce::Thread::sleep (700);
+        job.released.signal();
+        stopper.join();
+        EXPECT_TRUE (endedBeforeStopReturned.load());
+    }
+}
+
+// Without waiting: queued jobs are dropped (owned ones deleted), running ones asked to stop and
+// left to end on their own; a job added again starts with its stop request cleared.
+TEST (JobPool, RemovingJobsDropsTheQueuedOnesAndAsksTheRunningOnesToStop)
+{
+    std::atomic<int> runs { 0 }, deletions { 0 };
+    calvet::JobPool pool ("test pool", 1);
+    auto* running = new GatedJob (runs, &deletions);
+    pool.addJob (running, true);
+    ASSERT_TRUE (running->entered.wait (60000));
+    pool.addJob (new GatedJob (runs, &deletions), true);
+    pool.addJob (new GatedJob (runs, &deletions), true);
+    EXPECT_EQ (pool.getNumJobs(), 3);
+
+    pool.removeAllJobs (false);
+    EXPECT_TRUE (pool.waitUntilIdle (-1));
+    EXPECT_EQ (runs.load(), 1);
+    EXPECT_EQ (deletions.load(), 3);
+
+    GatedJob reused (runs);
+    pool.addJob (&reused, false);
+    ASSERT_TRUE (reused.entered.wait (60000));
+    pool.removeAllJobs (true);
+    EXPECT_TRUE (reused.shouldExit());
+    EXPECT_FALSE (pool.contains (&reused));
+
+    pool.addJob (&reused, false);
+    ASSERT_TRUE (reused.entered.wait (60000));
+    EXPECT_FALSE (reused.shouldExit()) << "a job added again must not start out stopped";
+    EXPECT_FALSE (pool.waitForJobToFinish (&reused, 0)) << "giving up a wait must not end the job";
+    EXPECT_TRUE (pool.contains (&reused));
+    reused.gate.signal();
+    EXPECT_TRUE (pool.waitForJobToFinish (&reused, -1));
+    EXPECT_EQ (runs.load(), 3);
+}
+
+// Jobs beyond the threads wait their turn; up to the limit they run side by side.
+TEST (JobPool, RunsAtMostItsThreadLimitAtOnce)
+{
+    std::atomic<int> runs { 0 };
+    calvet::JobPool pool ("test pool", 2);
+    GatedJob a (runs), b (runs), c (runs);
+    for (auto* job : { &a, &b, &c })
+        pool.addJob (job, false);
+    ASSERT_TRUE (a.entered.wait (60000));
+    ASSERT_TRUE (b.entered.wait (60000));
+    EXPECT_FALSE (c.entered.wait (50));
+    EXPECT_EQ (runs.load(), 2);
+    a.gate.signal();
+    ASSERT_TRUE (c.entered.wait (60000));
+    b.gate.signal();
+    c.gate.signal();
+    EXPECT_TRUE (pool.waitUntilIdle (-1));
+    EXPECT_EQ (runs.load(), 3);
+}
+
+// A job that waits for the message thread gives up that wait when it is asked to stop: the
+// message thread itself may be the one waiting for the job to end (a table destroyed, a state
+// restored on it), and neither would ever go on.
+TEST (JobPool, AJobWaitingForTheMessageThreadGivesUpWhenTheMessageThreadStopsIt)
+{
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    struct MessageThreadJob : calvet::PoolJob
+    {
+        MessageThreadJob() : calvet::PoolJob ("message thread") {}
+        void run() override
+        {
+            started.signal();
+            const calvet::JobMessageThreadLock hold (*this);
+            held.store (hold.held());
+        }
+        juce::WaitableEvent started;
+        std::atomic<bool> held { true };
+    } job;
+
+    calvet::JobPool pool ("test pool", 1);
+    pool.addJob (&job, false);
+    ASSERT_TRUE (job.started.wait (60000));
+    pool.removeAllJobs (true); // on the message thread, which never dispatches meanwhile
+    EXPECT_FALSE (job.held.load());
+
+    // Not stopped, the job gets the message thread as soon as it dispatches.
+    pool.addJob (&job, false);
+    ASSERT_TRUE (job.started.wait (60000));
+    while (pool.contains (&job))
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    EXPECT_TRUE (job.held.load());
+}
+} // namespace JobPoolTests

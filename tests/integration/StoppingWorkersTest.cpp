@@ -1,0 +1,89 @@
+// Objects torn down while their background loads still run, as a host does when a project
+// closes, an instance is removed or a sample is replaced right after a restore. Each waits
+// for its loads to stop however long a busy machine takes to schedule them; nothing is
+// killed. LateWakeups runs these same cases again with every woken thread held back for
+// 700 ms, where a pool that kills a thread after half a second aborts the program.
+#include <gtest/gtest.h>
+#include "core/VardexAudioProcessor.h"
+#include "engine/samples/SampleSource.h"
+#include "support/AudioFixtures.h"
+#include "support/TableLoads.h"
+#include "support/TestEnvironment.h"
+
+namespace StoppingWorkersTests
+{
+namespace
+{
+/** The state blob a host saves with the first factory preset of each category loaded. */
+juce::Array<juce::MemoryBlock> factoryStates()
+{
+    juce::Array<juce::MemoryBlock> states;
+    const auto presets = vardextest::installFactoryContent().getChildFile ("Expansions/Factory/Presets");
+    for (const auto& category : presets.findChildFiles (juce::File::findDirectories, false))
+    {
+        auto files = category.findChildFiles (juce::File::findFiles, false, "*.vardexPreset");
+        files.sort();
+        if (files.isEmpty())
+            continue;
+        if (auto xml = juce::parseXML (files.getFirst().loadFileAsString()))
+        {
+            juce::MemoryBlock blob;
+            juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+            states.add (blob);
+        }
+    }
+    return states;
+}
+} // namespace
+
+// A fresh instance restores a project's state (its tables load in the background) and is
+// destroyed before the loads end, on the message thread that the loads wait for.
+TEST (StoppingWorkers, AProcessorDestroyedWhileItsTablesLoad)
+{
+    const auto states = factoryStates();
+    ASSERT_GE (states.size(), 4);
+
+    int destroyedWhileLoading = 0;
+    for (const auto& blob : states)
+    {
+        VardexAudioProcessor processor;
+        processor.prepareToPlay (48000.0, 512);
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        if (vardextest::tablesLoading (processor))
+            ++destroyedWhileLoading;
+    }
+    // Otherwise the case would pass without stopping a single load.
+    EXPECT_GT (destroyedWhileLoading, 0);
+}
+
+// A sample and an instrument replaced, then the source destroyed, each while a load runs.
+TEST (StoppingWorkers, ASampleSourceDestroyedWhileItLoads)
+{
+    const auto folder = vardextest::makeTemporaryFolder ("stopping");
+    const auto big = folder.getChildFile ("big.calvetx");
+    ASSERT_TRUE (vardextest::writeSampleFile (big, 2, 44100 * 20, 44100.0));
+    const auto instrument = folder.getChildFile ("instrument");
+    ASSERT_TRUE (instrument.createDirectory());
+    for (int zone = 1; zone <= 3; ++zone)
+        ASSERT_TRUE (vardextest::writeSampleFile (instrument.getChildFile (juce::String (zone) + ".calvetx"), 2, 44100 * 8, 44100.0));
+
+    vardextest::StubProcessor processor;
+    int destroyedWhileLoading = 0;
+    for (const bool asInstrument : { false, true })
+    {
+        auto source = std::make_unique<SampleSource>();
+        source->setProcessor (&processor);
+        for (int i = 0; i < 3; ++i)
+        {
+            if (asInstrument)
+                source->loadMultiSample (instrument.getFullPathName(), {});
+            else
+                source->loadSample (big.getFullPathName(), true);
+        }
+        if (! source->waitForLoads (0))
+            ++destroyedWhileLoading;
+        source.reset();
+    }
+    EXPECT_GT (destroyedWhileLoading, 0);
+}
+} // namespace StoppingWorkersTests
