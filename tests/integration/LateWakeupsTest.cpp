@@ -43,7 +43,12 @@ TEST_P (LateWakeups, NothingIsKilledAndEveryRunEndsWell)
     const auto& c = GetParam();
     const auto program = c.command();
     ASSERT_FALSE (program.isEmpty());
-    juce::StringArray command { "/usr/bin/env", juce::String ("LD_PRELOAD=") + VARDEX_LATE_WAKEUPS_PATH };
+    // A sanitized build's runtime insists on being loaded first; the preloaded library only
+    // wraps two functions and leaves it in charge of everything else.
+    const auto sanitizerOptions = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
+    juce::StringArray command { "/usr/bin/env", juce::String ("LD_PRELOAD=") + VARDEX_LATE_WAKEUPS_PATH,
+                                "ASAN_OPTIONS=" + sanitizerOptions + (sanitizerOptions.isEmpty() ? "" : ":")
+                                    + "verify_asan_link_order=0" };
     command.addArray (program);
     bool onVirtualServer = false;
     if (c.needsDisplay)
