@@ -29,10 +29,12 @@ juce::File resolveInside (const juce::File& base, const juce::String& relativePa
 juce::File resolveInside (const juce::File& base, const juce::File& folder, const juce::String& relativePath);
 
 /** The file at a fixed place of base (the content folder for its own files: its settings,
-    its debug texts; the sound packs' folder for a pack's, as "Factory/Presets/.../Init.vardexPreset"):
-    relativePath resolved inside base as resolveInside does, or an empty File when a level of
-    it leads out of base through a link, or is a link that leads nowhere. Every file at a fixed
-    place of the content folder is found through this, whether it is read or written. */
+    window size and debug texts; the sound packs' folder for a pack's, as
+    "Factory/Presets/Halvern Sound/Init.vardexPreset"): relativePath resolved inside base as
+    resolveInside does, or an empty File when a level of it leads out of base through a link,
+    or is a link that leads nowhere. Every file at a fixed name of the content folder is found
+    through this, whether it is read or written; a file at a fixed name in a folder that a list
+    found (a pack's tile, a skin's pictures) passes staysInside from the same base. */
 juce::File fixedFile (const juce::File& base, const juce::String& relativePath);
 
 /** Replaces the whole text of the fixed file relativePath of base (fixedFile) with text (no
