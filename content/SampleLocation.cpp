@@ -213,6 +213,11 @@ juce::String descrambleText (const juce::String& text, const juce::String& key)
 
 juce::File resolveInside (const juce::File& base, const juce::String& relativePath)
 {
+    return resolveInside (base, base, relativePath);
+}
+
+juce::File resolveInside (const juce::File& base, const juce::File& folder, const juce::String& relativePath)
+{
     if (base == juce::File())
         return {};
 
@@ -221,7 +226,19 @@ juce::File resolveInside (const juce::File& base, const juce::String& relativePa
         || (trimmed.length() >= 2 && trimmed[1] == ':'))
         return {};
 
+    // The folder's own levels below base, by the names the file system has, come first: they
+    // are checked like the stored path's.
     juce::StringArray components;
+    if (folder != base)
+    {
+        if (! isBelow (base, folder))
+            return {};
+        const auto below = folder.getFullPathName().substring (juce::File::addTrailingSeparator (base.getFullPathName()).length());
+        components = splitAt (below, (char) juce::File::getSeparatorChar());
+        if (components.isEmpty() || components.contains ("..") || components.contains ("."))
+            return {};
+    }
+
     for (const auto& part : splitStoredPath (trimmed))
     {
         if (part == "..")
@@ -238,6 +255,23 @@ juce::File resolveInside (const juce::File& base, const juce::String& relativePa
         return {};
 
     return file;
+}
+
+juce::File fixedFile (const juce::File& base, const juce::String& relativePath)
+{
+    const auto file = resolveInside (base, relativePath);
+    return file == base ? juce::File() : file;
+}
+
+bool replaceFixedFile (const juce::File& base, const juce::String& relativePath, const juce::String& text)
+{
+    const auto file = fixedFile (base, relativePath);
+    if (file == juce::File() || ! file.getParentDirectory().createDirectory())
+        return false;
+
+    // juce::File::create would open the place, and so make the target of a link put there;
+    // replaceWithText writes beside it and renames, which replaces a link.
+    return file.replaceWithText (text, false, false, "\r\n");
 }
 
 bool staysInside (const juce::File& base, const juce::File& file)

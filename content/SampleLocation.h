@@ -20,6 +20,31 @@ juce::String descrambleText (const juce::String& text, const juce::String& key);
     to the one above it, and nothing below the first missing level is. */
 juce::File resolveInside (const juce::File& base, const juce::String& relativePath);
 
+/** A path read from a file or the state, resolved inside folder but checked from base, as the
+    two-argument form checks it: folder is base or a folder below it, and no level below base,
+    folder's own included, may lead out of base (or nowhere). Only base's own path is trusted,
+    so base is the sound packs' folder (or the content folder, for its own files), never a pack
+    or a folder below one: a pack that is itself a link leading out would otherwise be trusted
+    with everything in it. folder neither base nor below it gives an empty File. */
+juce::File resolveInside (const juce::File& base, const juce::File& folder, const juce::String& relativePath);
+
+/** The file at a fixed place of base (the content folder for its own files: its settings,
+    window size and debug texts; the sound packs' folder for a pack's, as
+    "Factory/Presets/Halvern Sound/Init.vardexPreset"): relativePath resolved inside base as
+    resolveInside does, or an empty File when a level of it leads out of base through a link,
+    or is a link that leads nowhere. Every file at a fixed name of the content folder is found
+    through this, whether it is read or written; a file at a fixed name in a folder that a list
+    found (a pack's tile, a skin's pictures) passes staysInside from the same base. */
+juce::File fixedFile (const juce::File& base, const juce::String& relativePath);
+
+/** Replaces the whole text of the fixed file relativePath of base (fixedFile) with text (no
+    byte-order mark, line ends CR LF), making base and the folders on its way when missing.
+    When the place leads out of base through a link, dangling or not, nothing is written, the
+    link stays as it is and the result is false. The text goes to a temporary file beside the
+    place that is then renamed over it, so a link put in its place after the check is
+    replaced, never followed. */
+bool replaceFixedFile (const juce::File& base, const juce::String& relativePath, const juce::String& text);
+
 /** True when file, found on disk, lies below base and no level of its path below base is a
     link that leads out of base (or nowhere), as resolveInside checks a stored path. The levels
     are the names the file system has, split at its own separator only: on Linux a name may

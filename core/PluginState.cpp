@@ -394,9 +394,9 @@ bool PluginState::loadPresetFile (const juce::File& file)
 
     if (failure.isNotEmpty())
     {
-        const auto debugFile = dataFolder.getChildFile ("Preset Debug.txt");
-        debugFile.create();
-        debugFile.replaceWithText (failure, false, false, "\r\n");
+        // Never written through a link in its place that leads out of the content folder,
+        // dangling or not.
+        SampleLocation::replaceFixedFile (dataFolder, "Preset Debug.txt", failure);
         return false;
     }
 
@@ -409,8 +409,8 @@ bool PluginState::loadPresetFile (const juce::File& file)
 bool PluginState::loadInitPreset()
 {
     // Not read through a link leading out of the sound-pack root, as no listed preset is.
-    const auto init = presetFolder.getChildFile ("Init." + presetExtension);
-    if (! SampleLocation::staysInside (presetFolder, init) || ! loadPresetFile (init))
+    const auto init = SampleLocation::fixedFile (presetFolder, "Init." + presetExtension);
+    if (init == juce::File() || ! loadPresetFile (init))
         return false;
 
     presetName = "Init";
@@ -509,8 +509,8 @@ std::unique_ptr<juce::XmlElement> PluginState::loadSettings()
         return nullptr;
 
     // A settings file that is a link leading out of the content folder is not read.
-    const auto file = dataFolder.getChildFile ("Settings.txt");
-    if (! SampleLocation::staysInside (dataFolder, file))
+    const auto file = SampleLocation::fixedFile (dataFolder, "Settings.txt");
+    if (file == juce::File())
         return nullptr;
 
     auto xml = calvet::parseXmlFile (file, inputlimits::maxSettingsFileBytes);
@@ -525,7 +525,9 @@ std::unique_ptr<juce::XmlElement> PluginState::loadSettings()
 
 void PluginState::saveSettings (const juce::XmlElement& settings)
 {
-    writeXmlFile (settings, dataFolder.getChildFile ("Settings.txt"));
+    // Nor written through one: the link stays as the user made it.
+    if (const auto file = SampleLocation::fixedFile (dataFolder, "Settings.txt"); file != juce::File())
+        writeXmlFile (settings, file);
 }
 
 } // namespace calvet

@@ -38,7 +38,7 @@ juce::File otherProductPresets (calvet::PluginState& state)
 void writeDebugText (const juce::File& contentFolder, const juce::String& name, const juce::String& text)
 {
     if (contentFolder.isDirectory())
-        contentFolder.getChildFile (name).replaceWithText (text);
+        SampleLocation::replaceFixedFile (contentFolder, name, text);
 }
 
 /** The response a stored location names: an existing ".wav" directly in some pack's
@@ -164,7 +164,7 @@ void VardexAudioProcessor::stateLoaded()
                    && loadImpulseResponse (rack, file, false);
         };
         if (! loadsFrom (storedImpulseResponse (packRoot, location, name))
-            && ! (name.isNotEmpty() && loadsFrom (SampleLocation::resolveInside (impulseFolder, name + ".wav"))))
+            && ! (name.isNotEmpty() && loadsFrom (SampleLocation::resolveInside (packRoot, impulseFolder, name + ".wav"))))
             loadImpulseResponse (rack, {}, false);
     }
 
@@ -343,8 +343,11 @@ void VardexAudioProcessor::loadInstrumentPreset (const juce::File& preset, bool 
         return;
 
     const auto contentFolder = pluginState.getDataFolder();
-    auto root = contentFolder.getChildFile ("Expansions").getChildFile ("Factory")
-                    .getChildFile ("Multisamples").getChildFile ("instruments");
+    // The instrument folder is checked from the sound packs' folder, whose own links are the
+    // only ones trusted: the factory pack, its "Multisamples" or its "instruments" folder may
+    // each be a link leading out. The other product's folder is checked from itself.
+    auto base = contentFolder.getChildFile ("Expansions");
+    auto root = base.getChildFile ("Factory").getChildFile ("Multisamples").getChildFile ("instruments");
     bool otherProduct = false;
 
     if (preset.getFileExtension() == ".glowmerePreset")
@@ -364,6 +367,7 @@ void VardexAudioProcessor::loadInstrumentPreset (const juce::File& preset, bool 
             else
                 root = otherFolder.getChildFile ("instruments");
             otherProduct = true;
+            base = root;
         }
         else
         {
@@ -389,9 +393,9 @@ void VardexAudioProcessor::loadInstrumentPreset (const juce::File& preset, bool 
     // A damaged name or a wrong key descrambles into malformed UTF-8, which names no folder
     // and must not be split into a path (splitting such a string reads outside it).
     const bool nameIsText = juce::CharPointer_UTF8::isValidString (name.toRawUTF8(), (int) name.getNumBytesAsUTF8());
-    const auto folder = nameIsText ? SampleLocation::resolveInside (root, name) : juce::File();
+    const auto folder = nameIsText ? SampleLocation::resolveInside (base, root, name) : juce::File();
     if (folder != juce::File())
-        sampleSource.loadMultiSample (folder.getFullPathName(), { start, range, 0 });
+        sampleSource.loadMultiSample (folder.getFullPathName(), { start, range, 0 }, base);
 
     if (store)
     {
@@ -431,11 +435,12 @@ void VardexAudioProcessor::restoreSample()
     const bool isInstrument = file.getFileExtension() == ".multipreset";
     const bool missing = file == juce::File() || ! file.existsAsFile();
 
-    // The part of the location from a folder name on, looked up in the factory pack.
+    // The part of the location from a folder name on, looked up in the factory pack, checked
+    // from the sound packs' folder: the factory pack itself may be a link leading out.
     auto factoryCopy = [&] (const juce::String& folderName)
     {
         const int at = location.indexOfIgnoreCase (folderName);
-        return SampleLocation::resolveInside (expansions.getChildFile ("Factory"),
+        return SampleLocation::resolveInside (expansions, expansions.getChildFile ("Factory"),
                                               at < 0 ? juce::String() : location.substring (at));
     };
 

@@ -83,7 +83,9 @@ bool FindLibraryComponent::locate (const juce::File& folder)
         if (settings != nullptr)
             settings->setup (state, host);
     }
-    state->loadPresetFile (expansions.getChildFile ("Factory/Presets/Halvern Sound/Init.vardexPreset"));
+    // Checked from the sound packs' folder like every list: a factory pack that is a link
+    // leading out is read from no more than it is listed.
+    state->loadPresetFile (SampleLocation::fixedFile (expansions, "Factory/Presets/Halvern Sound/Init.vardexPreset"));
 
     if (auto* parent = getParentComponent())
         parent->removeChildComponent (this);

@@ -77,8 +77,8 @@ public:
             }
 
             // Zones are the instrument folder's own files: one that is a link leading out of
-            // it is not read.
-            if (! SampleLocation::staysInside (instrumentFolder, entry.getFile()))
+            // the sound packs' folder (or the folder on its way there) is not read.
+            if (! SampleLocation::staysInside (base, entry.getFile()))
                 continue;
 
             auto zone = std::make_unique<SampleSource>();
@@ -128,6 +128,7 @@ private:
     const juce::uint32 generation;
     const juce::String folder;
     const int lowestNote, notesPerZone;
+    const juce::File base { source.zoneBase }; // the folder whose own links are trusted
 };
 
 //==============================================================================
@@ -238,9 +239,13 @@ void SampleSource::loadInline (const juce::String& file)
     }, [] { return false; });
 }
 
-void SampleSource::loadMultiSample (const juce::String& folder, SampleZoneLayout layout)
+void SampleSource::loadMultiSample (const juce::String& folder, SampleZoneLayout layout, const juce::File& base)
 {
     if (folder.isEmpty() || ! juce::File (folder).exists())
+        return;
+
+    // A folder that leads out of base on its way is not even listed.
+    if (base != juce::File() && base != juce::File (folder) && ! SampleLocation::staysInside (base, juce::File (folder)))
         return;
 
     const auto generation = ++requestGeneration;
@@ -255,6 +260,7 @@ void SampleSource::loadMultiSample (const juce::String& folder, SampleZoneLayout
         // An instrument without a range would divide by zero at every note.
         notesPerZone = juce::jmax (1, layout.notesPerZone);
         path = folder;
+        zoneBase = base == juce::File() ? juce::File (folder) : base;
     }
 
     auto& jobs = getPool();

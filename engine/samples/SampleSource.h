@@ -34,8 +34,12 @@ public:
     /** Loads one audio file (".wav", ".calvet", ".aiff", ".calvetx"); async runs it on
         the pool, otherwise on the calling thread. A path where nothing exists does nothing. */
     void loadSample (const juce::String& path, bool async);
-    /** Loads every numbered ".calvetx"/".calvet" file of a folder as an instrument, in the background. */
-    void loadMultiSample (const juce::String& folder, SampleZoneLayout layout);
+    /** Loads every numbered ".calvetx"/".calvet" file of a folder as an instrument, in the
+        background. A zone file is read only when no level of its path below base is a link
+        that leads out of base or nowhere (SampleLocation::staysInside); base is the folder
+        whose own links are trusted: the sound packs' folder for the content folder's
+        instruments, the folder itself when none is given. */
+    void loadMultiSample (const juce::String& folder, SampleZoneLayout layout, const juce::File& base = {});
 
     /** The zone that plays a note, or null when there are none. */
     SampleSource* getZone (int note) const noexcept;
@@ -99,6 +103,7 @@ private:
     void finishRequest (juce::uint32 generation);
 
     juce::AudioProcessor* processor = nullptr;
+    juce::File zoneBase; // the base of the newest instrument request's zone check
     juce::CriticalSection lock;
     std::unique_ptr<calvet::JobPool> pool;
     std::atomic<juce::uint32> requestGeneration { 0 };

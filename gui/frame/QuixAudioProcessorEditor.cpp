@@ -64,8 +64,7 @@ juce::File QuixAudioProcessorEditor::getSizeFile() const
     if (folder.getFullPathName().isEmpty())
         return {};
     // Not read or written through a link leading out of the content folder.
-    const auto file = folder.getChildFile ("GUISize.txt");
-    return SampleLocation::staysInside (folder, file) ? file : juce::File();
+    return SampleLocation::fixedFile (folder, "GUISize.txt");
 }
 
 juce::Point<int> QuixAudioProcessorEditor::fitStoredSize (int width, int height)

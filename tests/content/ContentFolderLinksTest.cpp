@@ -4,10 +4,12 @@
 // folder, and a pack whose name holds a "\", are content like any other.
 #include "content/SampleLocation.h"
 #include "content/library/ExpansionContent.h"
+#include "content/library/FindLibraryComponent.h"
 #include "content/library/PresetBrowser.h"
 #include "content/library/SettingsComponent.h"
 #include "content/library/SettingsFiles.h"
 #include "content/library/WavetableMenu.h"
+#include "core/ParameterIDs.h"
 #include "core/VardexAudioProcessor.h"
 #include "gui/effects/ImpulseResponseLibrary.h"
 #include "gui/frame/MenuRunner.h"
@@ -17,6 +19,7 @@
 #include "gui/synth/SampleDrop.h"
 #include "gui/synth/StepSequencerUI.h"
 #include "gui/synth/WaveDisplaySelector.h"
+#include "support/AudioFixtures.h"
 #include "support/FolderWatch.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
@@ -273,6 +276,207 @@ TEST (ContentFolderLinks, FixedFilesThatLeadOutAreNotRead)
     EXPECT_TRUE (SkinImages::load (folders).background.isValid());
     EXPECT_EQ (SettingsFiles::skinSettingsFile (dataFolder, "Main/Skins/Dark"),
                c.expansions.getChildFile ("Main/Skins/Dark/Skin Settings.txt"));
+}
+
+namespace
+{
+const char* const instrumentKey = "ZQXJKW";
+
+/** A content folder the processor uses as its own, with the instrument key in its settings,
+    an instrument preset the sample menu lists (it names the factory instrument "Strings"),
+    and files that do not parse as what they are named. */
+struct PlaceContent : Content
+{
+    PlaceContent()
+    {
+        EXPECT_TRUE (dataFolder.getChildFile ("Settings.txt")
+                         .replaceWithText ("<Settings InstrumentKey=\"" + juce::String (instrumentKey) + "\"/>"));
+        state.setDataFolder (dataFolder);
+        instrumentPreset (lead);
+        makeEntry (brokenInstrument, false);
+        EXPECT_TRUE (brokenPreset.getParentDirectory().createDirectory() && brokenPreset.replaceWithText ("<NotAState/>"));
+        instrumentPreset (otherProductPreset);
+    }
+
+    static void instrumentPreset (const juce::File& file)
+    {
+        juce::XmlElement xml ("Instrument");
+        xml.setAttribute ("intr", SampleLocation::descrambleText ("Strings", instrumentKey));
+        xml.setAttribute ("stno", 0.5);
+        xml.setAttribute ("sran", 1.0);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory() && xml.writeTo (file));
+    }
+
+    static void instrument (const juce::File& folder)
+    {
+        ASSERT_TRUE (folder.createDirectory());
+        for (int zone = 1; zone <= 2; ++zone)
+            ASSERT_TRUE (vardextest::writeSampleFile (folder.getChildFile (juce::String (zone) + ".calvetx"), 1, 64, 44100.0));
+    }
+
+    SampleSource& source() { return processor.getSampleSource(); }
+    bool zonesLoaded() { return source().waitForLoads (10000) && source().zones.size() == 2; }
+
+    /** The content folder's own file written anew (so not through the link the first run
+        puts in its place), holding text (anything, when text is empty). */
+    bool written (const char* name, const juce::String& text = {})
+    {
+        const auto file = dataFolder.getChildFile (name);
+        return ! file.isSymbolicLink() && file.getSize() > 0 && file.loadFileAsString().contains (text);
+    }
+
+    juce::File lead = expansions.getChildFile ("Main/Multisamples/presets/Strings/Lead.multipreset");
+    juce::File brokenInstrument = expansions.getChildFile ("Main/Multisamples/presets/Strings/Broken.multipreset");
+    juce::File brokenPreset = expansions.getChildFile ("Main/Presets/Cat/Broken.vardexPreset");
+    juce::File otherProductPreset = root.getChildFile ("Glowmere3/Presets/ALL/Bells.glowmerePreset");
+};
+
+/** A place in the content folder that the first run makes a link leading out, to what fill
+    makes outside (or to nothing when there is no fill), and the second run the real thing. */
+struct PlaceCase
+{
+    const char* what;
+    const char* place; // below the content folder
+    std::function<void (const juce::File&)> fill;
+    /** The load or write; true when it read (or wrote) what the place holds. */
+    std::function<bool (PlaceContent&)> act;
+};
+
+void factoryInstrument (const juce::File& factory)
+{
+    PlaceContent::instrument (factory.getChildFile ("Multisamples/instruments/Strings"));
+}
+
+const PlaceCase places[] = {
+    // Instrument folders and their zones: the sample menu's preset names a folder of the
+    // factory pack's instruments, which lies behind a link at any of these levels.
+    { "instrument folder, the factory pack a link", "Expansions/Factory", factoryInstrument,
+      [] (PlaceContent& c) { c.processor.loadInstrumentPreset (c.lead, true); return c.zonesLoaded(); } },
+    { "instrument folder, its Multisamples folder a link", "Expansions/Factory/Multisamples",
+      [] (const juce::File& at) { PlaceContent::instrument (at.getChildFile ("instruments/Strings")); },
+      [] (PlaceContent& c) { c.processor.loadInstrumentPreset (c.lead, true); return c.zonesLoaded(); } },
+    { "instrument folder, its instruments folder a link", "Expansions/Factory/Multisamples/instruments",
+      [] (const juce::File& at) { PlaceContent::instrument (at.getChildFile ("Strings")); },
+      [] (PlaceContent& c) { c.processor.loadInstrumentPreset (c.lead, true); return c.zonesLoaded(); } },
+    { "zones, checked from the sound packs' folder", "Expansions/Factory/Multisamples/instruments",
+      [] (const juce::File& at) { PlaceContent::instrument (at.getChildFile ("Strings")); },
+      [] (PlaceContent& c)
+      {
+          c.source().loadMultiSample (c.expansions.getChildFile ("Factory/Multisamples/instruments/Strings").getFullPathName(),
+                                      {}, c.expansions);
+          return c.zonesLoaded();
+      } },
+    // A restore whose sample or instrument is gone looks in the factory pack.
+    { "restore's factory copy of a sample", "Expansions/Factory",
+      [] (const juce::File& factory)
+      { ASSERT_TRUE (factory.getChildFile ("Samples").createDirectory() && vardextest::writeSampleFile (factory.getChildFile ("Samples/Kick.wav"), 1, 321, 44100.0)); },
+      [] (PlaceContent& c)
+      {
+          c.state.setStringParameter (ParameterIDs::sampLoc, "Gone\\Samples\\Kick.wav");
+          c.state.setStringParameter (ParameterIDs::samNa, "Kick");
+          c.processor.restoreSample();
+          return c.source().waitForLoads (10000) && c.source().sample != nullptr && c.source().length == 321;
+      } },
+    { "restore's factory copy of an instrument", "Expansions/Factory",
+      [] (const juce::File& factory)
+      {
+          factoryInstrument (factory);
+          PlaceContent::instrumentPreset (factory.getChildFile ("Multisamples/presets/Strings/Lead.multipreset"));
+      },
+      [] (PlaceContent& c)
+      {
+          c.state.setStringParameter (ParameterIDs::sampLoc, "Gone\\Multisamples\\presets\\Strings\\Lead.multipreset");
+          c.state.setStringParameter (ParameterIDs::samNa, "Lead");
+          c.processor.restoreSample();
+          return c.zonesLoaded();
+      } },
+    // The finder page loads the factory "Init" preset of the folder it accepts.
+    { "finder's Init preset", "Expansions/Factory",
+      [] (const juce::File& factory)
+      {
+          calvet::PluginState other (nullptr);
+          std::unique_ptr<juce::XmlElement> init (other.createXml());
+          const auto file = factory.getChildFile ("Presets/Halvern Sound/Init.vardexPreset");
+          ASSERT_TRUE (file.getParentDirectory().createDirectory() && init->writeTo (file));
+      },
+      [] (PlaceContent& c)
+      {
+          c.state.setBankName ("Before"); // the processor starts with the factory's bank
+          FindLibraryComponent page;
+          page.setPluginState (&c.state);
+          const bool accepted = page.locate (c.dataFolder);
+          FindLibraryComponent::dataLocationFile (c.state.getApplicationFolder()).deleteFile();
+          return accepted && c.state.getBankName() == "Halvern Sound";
+      } },
+    // The debug files: written when a preset cannot be read, never through a link in their
+    // place, whether it leads to a file outside or to nothing.
+    { "preset debug file, a link to nothing", "Preset Debug.txt", nullptr,
+      [] (PlaceContent& c) { return ! c.state.loadPresetFile (c.brokenPreset) && c.written ("Preset Debug.txt", "NotAState"); } },
+    { "preset debug file, a link to a file", "Preset Debug.txt",
+      [] (const juce::File& at) { ASSERT_TRUE (at.replaceWithText ("the user's")); },
+      [] (PlaceContent& c) { return ! c.state.loadPresetFile (c.brokenPreset) && c.written ("Preset Debug.txt", "NotAState"); } },
+    { "instrument preset debug file", "Glowmere 2 Preset Debug.txt", nullptr,
+      [] (PlaceContent& c)
+      {
+          c.processor.loadInstrumentPreset (c.brokenInstrument, true);
+          return c.written ("Glowmere 2 Preset Debug.txt");
+      } },
+    { "other product's settings debug file", "Glowmere 2 Settings Debug.txt", nullptr,
+      [] (PlaceContent& c)
+      {
+          // No settings of the other product, so the debug file is written.
+          const auto application = c.state.getApplicationFolder();
+          application.getChildFile ("Glowmere2").deleteRecursively();
+          application.getChildFile ("Glowmere2 Data Location.txt").deleteFile();
+          c.processor.loadInstrumentPreset (c.otherProductPreset, false);
+          c.source().waitForLoads (10000);
+          return c.written ("Glowmere 2 Settings Debug.txt");
+      } },
+    // The settings page's save.
+    { "settings file, written", "Settings.txt", nullptr,
+      [] (PlaceContent& c)
+      {
+          juce::XmlElement settings ("Settings");
+          settings.setAttribute ("SkinName", "Saved");
+          c.state.saveSettings (settings);
+          return c.written ("Settings.txt", "Saved");
+      } },
+};
+} // namespace
+
+// Files and folders at fixed places of the content folder (an instrument's folder and zones,
+// a restore's factory copies, the finder's "Init" preset, the debug and settings files) are
+// checked from the sound packs' folder, or the content folder for its own files: a link there
+// that leads out, or nowhere, is neither read nor written through and stays as it is.
+TEST (ContentFolderLinks, FixedPlacesThatLeadOutAreNeitherReadNorWritten)
+{
+    for (const auto& row : places)
+        for (const bool leadsOut : { true, false })
+        {
+            SCOPED_TRACE (juce::String (row.what) + (leadsOut ? ", leading out" : ", inside"));
+            PlaceContent c;
+            const auto place = c.dataFolder.getChildFile (row.place);
+            ASSERT_TRUE (place.deleteRecursively());
+            if (leadsOut)
+            {
+                const auto target = c.outside.getChildFile ("Target");
+                if (row.fill)
+                    row.fill (target);
+                link (target, place);
+            }
+            else if (row.fill)
+            {
+                row.fill (place);
+            }
+
+            vardextest::FolderWatch watch (c.outside);
+            ASSERT_TRUE (watch.isWatching());
+
+            EXPECT_EQ (row.act (c), ! leadsOut);
+            EXPECT_EQ (watch.touched().joinIntoString (", "), "");
+            EXPECT_EQ (place.isSymbolicLink(), leadsOut);
+            EXPECT_TRUE (c.source().waitForLoads (10000));
+        }
 }
 
 // A drop copies into the current pack, never through a pack folder that leads out.
