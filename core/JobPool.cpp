@@ -73,7 +73,8 @@ JobPool::~JobPool()
         }
         queued.clear();
         for (auto& entry : running)
-            entry.job->signalJobShouldExit();
+            if (! entry.ended)
+                entry.job->signalJobShouldExit();
     }
     jobArrived.notify_all();
 
@@ -148,12 +149,18 @@ void JobPool::workerLoop()
         held.unlock();
 
         entry.job->run();
+
+        // The entry stays until an owned job is deleted, so that whoever waits for the job
+        // to end also waits for its destructor; marked ended, no one signals it meanwhile.
+        const auto isThisEntry = [&entry] (const Entry& e) { return e.number == entry.number; };
+        held.lock();
+        std::find_if (running.begin(), running.end(), isThisEntry)->ended = true;
+        held.unlock();
         if (entry.owned)
             delete entry.job;
 
         held.lock();
-        running.erase (std::find_if (running.begin(), running.end(),
-                                     [&entry] (const Entry& e) { return e.number == entry.number; }));
+        running.erase (std::find_if (running.begin(), running.end(), isThisEntry));
         jobEnded.notify_all();
     }
 }
@@ -193,7 +200,8 @@ void JobPool::removeAllJobs (bool waitForRunningJobs)
         std::vector<juce::uint64> stopped;
         for (auto& entry : running)
         {
-            entry.job->signalJobShouldExit();
+            if (! entry.ended)
+                entry.job->signalJobShouldExit();
             stopped.push_back (entry.number);
         }
 

@@ -104,6 +104,7 @@ private:
         PoolJob* job = nullptr;
         bool owned = false;
         juce::uint64 number = 0; // tells two entries of one job apart
+        bool ended = false;      // run() returned: an owned job may be being deleted
     };
 
     void startThreadIfNeeded(); // with mutex held

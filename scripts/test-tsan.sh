@@ -4,7 +4,7 @@
 # message thread while notes play, state restores / program loads while another
 # thread processes, the editor opened and closed while the audio thread feeds its meter,
 # and the in-process cases named "*WhileRendering*" (built on their own as vardex-concurrency-tests: editor edits of the
-# models the voices read, made while an audio thread renders). Any data race, lock-order inversion or use of freed memory fails.
+# models the voices read, made while an audio thread renders) and the worker pool's own cases. Any data race, lock-order inversion or use of freed memory fails.
 #   scripts/test-tsan.sh [seconds per scenario, default 20]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,7 +41,7 @@ for scenario in "${scenarios[@]}"; do
     fi
     "${display[@]}" "$stress" --plugin "$plugin" --scenario "$scenario" --seconds "$seconds" --states fuzz/corpus || status=1
 done
-echo "== edits while rendering"
-"$build/tests/vardex-concurrency-tests" --gtest_filter='*WhileRendering*' || status=1
+echo "== edits while rendering, and the worker pool"
+"$build/tests/vardex-concurrency-tests" --gtest_filter='*WhileRendering*:JobPool.*' || status=1
 [ $status -eq 0 ] && echo "ThreadSanitizer: ${#scenarios[@]} scenarios and the in-process cases passed" || echo "ThreadSanitizer: a scenario failed"
 exit $status

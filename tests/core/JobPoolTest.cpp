@@ -123,6 +123,30 @@ TEST (JobPool, RemovingJobsDropsTheQueuedOnesAndAsksTheRunningOnesToStop)
     EXPECT_EQ (runs.load(), 3);
 }
 
+// Owned jobs ending (and being deleted) while their pool is asked to stop them: a stop must
+// never reach a job whose destructor runs or ran. A sanitized run (ThreadSanitizer, or the
+// AddressSanitizer suite) reports the freed job if one does.
+TEST (JobPool, JobsEndingWhileTheyAreStoppedAreNotTouchedOnceDeleted)
+{
+    struct QuickJob : calvet::PoolJob
+    {
+        explicit QuickJob (std::atomic<int>& counter) : calvet::PoolJob ("quick"), runs (counter) {}
+        void run() override { ++runs; }
+        std::atomic<int>& runs;
+    };
+
+    std::atomic<int> runs { 0 };
+    calvet::JobPool pool ("test pool", 4);
+    for (int round = 0; round < 2000; ++round)
+    {
+        for (int i = 0; i < 4; ++i)
+            pool.addJob (new QuickJob (runs), true);
+        pool.removeAllJobs ((round % 2) == 0);
+    }
+    EXPECT_TRUE (pool.waitUntilIdle (-1));
+    EXPECT_GT (runs.load(), 0);
+}
+
 // Jobs beyond the threads wait their turn; up to the limit they run side by side.
 TEST (JobPool, RunsAtMostItsThreadLimitAtOnce)
 {
