@@ -208,34 +208,21 @@ void MultiBandlimitedWavetable::loadByName (const juce::String& name, bool async
         return;
 
     const auto path = juce::File (getFolder()).getChildFile (name + ".wt");
-
-    if (async)
-    {
-        if (isWavetableFolder (path) && isInsideFolder (path))
-        {
-            Request request;
-            request.path = path.getFullPathName();
-            request.pathIfMissing = storedFormOf (path);
-            queue (std::move (request));
-        }
-        else
-        {
-            refuseLoad (path.getFileNameWithoutExtension(), storedFormOf (path));
-        }
-        return;
-    }
-
-    const bool suspended = suspendOwner();
-    loadFromFile (path, false);
+    const bool suspended = ! async && suspendOwner();
+    loadFromFile (path, async);
     resumeOwner (suspended);
 }
 
-void MultiBandlimitedWavetable::refuseLoad (const juce::String& name, const std::optional<juce::String>& pathIfMissing)
+void MultiBandlimitedWavetable::acceptRequest (const std::optional<juce::String>& askedPath)
 {
+    const juce::ScopedLock sl (requestLock);
+    // Cancelling the requests on their way goes back to the path from before the first of them.
+    if (! folderRequestOnItsWay)
+        pathBeforeRequests = Wavetable::getRelativePath();
     // A load of an earlier request still on its way would otherwise put its table, and its
     // name, in place of the one this request named.
-    cancelBackgroundLoad();
-    Wavetable::refuseLoad (name, pathIfMissing);
+    dropRequests();
+    Wavetable::acceptRequest (askedPath);
 }
 
 void MultiBandlimitedWavetable::markMissing (const juce::String& name)
@@ -250,36 +237,34 @@ void MultiBandlimitedWavetable::markMissing (const juce::String& name)
     sendChangeMessage();
 }
 
-void MultiBandlimitedWavetable::loadFile (const juce::File& folderToLoad, bool async,
-                                          const std::optional<juce::String>& pathIfMissing)
+bool MultiBandlimitedWavetable::holdsAlready (const juce::File& folderToLoad) const
 {
-    if (edited.load())
-        return;
-
-    if (! isWavetableFolder (folderToLoad) || ! isInsideFolder (folderToLoad))
-    {
-        refuseLoad (folderToLoad.getFileNameWithoutExtension(), pathIfMissing);
-        return;
-    }
-
     // A table is not reloaded from the folder it already shows, but edited frames or a
     // load still on its way are not what that folder holds, and a table of the same name in
     // another pack (or category) is another table.
-    if (framesFromShownFolder.load() && ! isLoading() && folderToLoad.getFileNameWithoutExtension() == getDisplayName()
-        && storedFormOf (folderToLoad) == Wavetable::getRelativePath())
+    return isWavetableFolder (folderToLoad) && isInsideFolder (folderToLoad) && framesFromShownFolder.load()
+           && ! isLoading() && folderToLoad.getFileNameWithoutExtension() == getDisplayName()
+           && storedFormOf (folderToLoad) == getRelativePath();
+}
+
+void MultiBandlimitedWavetable::loadFile (const juce::File& folderToLoad, bool async)
+{
+    // The request was taken on (acceptRequest): the stored path names what it asked for,
+    // and older requests on their way are dropped, whatever happens below.
+    if (! isWavetableFolder (folderToLoad) || ! isInsideFolder (folderToLoad))
+    {
+        markMissing (folderToLoad.getFileNameWithoutExtension());
         return;
+    }
 
     if (async)
     {
         Request request;
         request.path = folderToLoad.getFullPathName();
-        request.pathIfMissing = pathIfMissing;
         queue (std::move (request));
         return;
     }
 
-    // A synchronous load wins over anything still waiting in the background.
-    cancelBackgroundLoad();
     const bool suspended = suspendOwner();
 
     FrameList newFrames;
@@ -290,11 +275,10 @@ void MultiBandlimitedWavetable::loadFile (const juce::File& folderToLoad, bool a
     if (result != BuildResult::built || newFrames.isEmpty())
     {
         resumeOwner (suspended);
-        refuseLoad (folderToLoad.getFileNameWithoutExtension(), pathIfMissing);
+        markMissing (folderToLoad.getFileNameWithoutExtension());
         return;
     }
 
-    setRelativePath (folderToLoad.getFullPathName());
     setDisplayName (folderToLoad.getFileNameWithoutExtension());
     {
         const BetweenBlocks gap (*this);
@@ -369,9 +353,13 @@ MultiBandlimitedWavetable::BuildResult MultiBandlimitedWavetable::buildFrames (
     return forEachInParallel (total, [&] (int i)
     {
         fill (*newFrames.getUnchecked (i), i);
+        const int counted = done.fetch_add (1) + 1;
+        if (frameCountedHook)
+            frameCountedHook (counted);
+
         // Helpers may finish their frames and get here in another order: the progress shown
         // only ever moves forward.
-        const float reached = (float) (done.fetch_add (1) + 1) / (float) total;
+        const float reached = (float) counted / (float) total;
         for (auto shown = progress.load(); shown < reached && ! progress.compare_exchange_weak (shown, reached);)
         {
         }
@@ -400,6 +388,11 @@ void MultiBandlimitedWavetable::queue (Request request)
     if (shuttingDown)
         return;
 
+    // A rebuild from arrays keeps the table's own stored path, not that of a folder it supersedes.
+    if (request.fromArrays && folderRequestOnItsWay)
+        keepStoredPath (pathBeforeRequests);
+    folderRequestOnItsWay = ! request.fromArrays;
+
     pending = std::move (request);
 
     if (jobScheduled)
@@ -417,24 +410,26 @@ void MultiBandlimitedWavetable::queue (Request request)
 void MultiBandlimitedWavetable::cancelBackgroundLoad()
 {
     const juce::ScopedLock sl (requestLock);
+    if (folderRequestOnItsWay)
+        keepStoredPath (pathBeforeRequests);
+    dropRequests();
+}
+
+void MultiBandlimitedWavetable::dropRequests()
+{
     pending.reset();
-    runningFolderPath = {};
+    folderRequestOnItsWay = false;
     if (activeJob != nullptr && activeJobHasRequest)
         activeJob->signalJobShouldExit();
 }
 
-juce::String MultiBandlimitedWavetable::getRelativePath() const
+bool MultiBandlimitedWavetable::settleRequest (SamplesLoader& job)
 {
-    juce::String loading;
-    {
-        const juce::ScopedLock sl (requestLock);
-        // The newest request decides: frames rebuilt from arrays keep the table's own name.
-        if (pending.has_value())
-            loading = pending->fromArrays ? juce::String() : pending->path;
-        else
-            loading = runningFolderPath;
-    }
-    return loading.isNotEmpty() ? relativePathOf (loading) : Wavetable::getRelativePath();
+    const juce::ScopedLock sl (requestLock);
+    if (job.shouldExit())
+        return false;
+    folderRequestOnItsWay = false;
+    return true;
 }
 
 bool MultiBandlimitedWavetable::isLoading() const
@@ -459,7 +454,6 @@ void MultiBandlimitedWavetable::runNextRequest (SamplesLoader& job)
         pending.reset();
         activeJob = &job;
         activeJobHasRequest = true;
-        runningFolderPath = request.fromArrays ? juce::String() : request.path;
     }
 
     if (request.fromArrays)
@@ -470,7 +464,6 @@ void MultiBandlimitedWavetable::runNextRequest (SamplesLoader& job)
     const juce::ScopedLock sl (requestLock);
     activeJob = nullptr;
     activeJobHasRequest = false;
-    runningFolderPath = {};
 
     // A job told to stop cannot run again, so a newer request goes to a fresh job.
     if (pending.has_value() && ! shuttingDown)
@@ -489,18 +482,14 @@ void MultiBandlimitedWavetable::finishLoad()
 
 void MultiBandlimitedWavetable::loadFolderInBackground (const Request& request, SamplesLoader& job)
 {
+    // The stored path already names this folder (acceptRequest); whatever the folder holds
+    // besides its frame files, it loads as it does at once.
     const juce::File folderToLoad (request.path);
-    if (folderToLoad.getChildFile ("BandLimited").exists())
-        return;
-
     if (! isWavetableFolder (folderToLoad))
     {
         JobMessageThreadLock hold (job);
-        if (hold.held())
-        {
-            keepStoredPath (request.pathIfMissing);
+        if (hold.held() && settleRequest (job))
             markMissing (folderToLoad.getFileNameWithoutExtension());
-        }
         return;
     }
 
@@ -522,17 +511,15 @@ void MultiBandlimitedWavetable::loadFolderInBackground (const Request& request, 
         // The message thread is held only while listeners are told, never while the owner's
         // callback lock is taken to resume processing.
         JobMessageThreadLock hold (job);
-        if (hold.held())
+        if (hold.held() && settleRequest (job))
         {
             if (newFrames.isEmpty())
             {
-                keepStoredPath (request.pathIfMissing);
                 markMissing (folderToLoad.getFileNameWithoutExtension());
             }
             else
             {
                 busy.store (true);
-                setRelativePath (folderToLoad.getFullPathName());
                 setDisplayName (folderToLoad.getFileNameWithoutExtension());
                 const BetweenBlocks gap (*this);
                 swapIn (newFrames, newNames, true);
@@ -600,7 +587,7 @@ void MultiBandlimitedWavetable::rebuildFromArraysInBackground (const std::vector
 
     {
         JobMessageThreadLock hold (job);
-        if (hold.held())
+        if (hold.held() && settleRequest (job))
         {
             busy.store (true);
             const BetweenBlocks gap (*this);

@@ -2,6 +2,7 @@
 
 #include "engine/wavetable/BandlimitedWavetable.h"
 #include "core/JobPool.h"
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,12 +22,14 @@ int FileNameWithoutExtensionComparator (const juce::File& a, const juce::File& b
     callback while it works, swaps the new frames in under the frame lock and tells the
     listeners while the message thread is held; the old frames are deleted afterwards.
     A request made while a load runs stops that load and is carried out next; only the
-    newest request is kept. The display name changes only when new frames are in place. A
-    load that finds no folder or no frames, or no memory for them, keeps the old frames,
-    marks the name "-MISSING" and stores the path of the folder it was asked for (a folder
-    outside the table's folder leaves the stored path as it was), so a save names the table
-    the patch asked for. A folder gives at most inputlimits::maxWavetableFrames frames, the
-    first in natural order. */
+    newest request is kept. A request names its folder as the stored path as soon as it is
+    taken on, so a save names the table the patch asked for whether it loads or not (a
+    folder outside the table's folder leaves the stored path as it was); cancelling the
+    loads on their way goes back to the stored path from before them. The display name
+    changes only when new frames are in place. A load that finds no folder or no frames, or
+    no memory for them, keeps the old frames and marks the name "-MISSING". The background
+    load reads a folder exactly as the synchronous one does. A folder gives at most
+    inputlimits::maxWavetableFrames frames, the first in natural order. */
 class MultiBandlimitedWavetable : public Wavetable
 {
 public:
@@ -37,12 +40,6 @@ public:
 
     void copyFrom (const Wavetable& other) override;
     void loadByName (const juce::String& name, bool async = false) override;
-    /** While a folder loads in the background, the folder it loads: a state saved right after
-        a restore (a host that saves a project as soon as it opened it) names the table the
-        state named, not the one still playing until the load ends. A load that is cancelled
-        leaves the table and its stored path as they were; one that finds no frames keeps the
-        frames and stores the path it was asked for. */
-    juce::String getRelativePath() const override;
     Wavetable* getFrame (int index) override;
     int getNumFrames() const override;
     Wavetable* addFrame() override;
@@ -57,13 +54,16 @@ public:
     void setFromWaves (MultiFloatArrayParameter& arrays, bool async) override;
 
 protected:
-    /** Loads a ".wt" folder (extension in any case) inside the table's folder. The folder the
-        table shows is not loaded again, unless its frames were edited or rebuilt since, or
-        another load is still on its way. */
-    void loadFile (const juce::File& folder, bool async, const std::optional<juce::String>& pathIfMissing) override;
+    /** Loads a ".wt" folder (extension in any case) inside the table's folder. */
+    void loadFile (const juce::File& folder, bool async) override;
+    /** The folder the table shows is not loaded again, unless its frames were edited or
+        rebuilt since, or another load is still on its way. */
+    bool holdsAlready (const juce::File& folder) const override;
     /** Also drops the loads still on their way: the newest request is the table's, even one
-        that finds nothing. */
-    void refuseLoad (const juce::String& name, const std::optional<juce::String>& pathIfMissing) override;
+        that finds nothing. A state saved right after a restore (a host that saves a project
+        as soon as it opened it) so names the table the state named, not the one still
+        playing until the load ends. */
+    void acceptRequest (const std::optional<juce::String>& askedPath) override;
     void markMissing (const juce::String& name) override;
 
 public:
@@ -72,8 +72,15 @@ public:
         The display name becomes empty. An empty list changes nothing. */
     void setFromFrameArrays (std::vector<std::vector<float>> arrays, bool async);
 
-    /** Drops a pending background request and stops the running one (the table keeps its frames). */
+    /** Drops a pending background request and stops the running one: the table keeps its
+        frames, and its stored path goes back to what it was before the folder requests on
+        their way. */
     void cancelBackgroundLoad();
+
+    /** For tests: called on the thread that built a frame, once the frame counts as built and
+        before the progress shows it; framesBuilt is how many count so far (1, 2, ...), in the
+        order the frames were counted. Set while no load runs. */
+    void setFrameCountedHook (std::function<void (int framesBuilt)> hook) { frameCountedHook = std::move (hook); }
 
     /** True while a background request waits or runs. */
     bool isLoading() const;
@@ -110,7 +117,6 @@ private:
     {
         bool fromArrays = false;
         juce::String path;
-        std::optional<juce::String> pathIfMissing; // the stored path when the folder gives no frames
         std::vector<std::vector<float>> arrays;
     };
 
@@ -119,6 +125,12 @@ private:
     void queue (Request request);
     void runNextRequest (SamplesLoader& job);
     void loadFolderInBackground (const Request& request, SamplesLoader& job);
+    /** Drops the pending request and stops the running one (requestLock held). */
+    void dropRequests();
+    /** Called by a background job before it changes the table: false when the job was told
+        to stop (its request was cancelled or superseded), else the request is done with and
+        cancelling no longer goes back from its stored path. */
+    bool settleRequest (SamplesLoader& job);
     void rebuildFromArraysInBackground (const std::vector<std::vector<float>>& arrays, SamplesLoader& job);
     /** Back to idle: progress 1, not busy, processing resumed. */
     void finishLoad();
@@ -146,7 +158,12 @@ private:
     std::optional<Request> pending;
     SamplesLoader* activeJob = nullptr;
     bool activeJobHasRequest = false;
-    juce::String runningFolderPath; // the folder the running job loads, until it ends or is cancelled
+    // While a folder request is on its way in the background (pending or running, neither
+    // cancelled, superseded nor done with), the stored path from before the first of them:
+    // a cancel goes back to it, as does a rebuild from arrays that supersedes them.
+    bool folderRequestOnItsWay = false;
+    juce::String pathBeforeRequests;
+    std::function<void (int)> frameCountedHook;
     bool jobScheduled = false;
     bool shuttingDown = false;
     bool suspendedByJob = false; // touched only by the running job

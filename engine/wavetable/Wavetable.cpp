@@ -108,7 +108,21 @@ void Wavetable::loadByName (const juce::String& name, bool)
 
 void Wavetable::loadFromFile (const juce::File& file, bool async)
 {
-    loadFile (file, async, storedFormOf (file));
+    request (file, async, storedFormOf (file));
+}
+
+void Wavetable::request (const juce::File& file, bool async, const std::optional<juce::String>& askedPath)
+{
+    if (edited.load() || holdsAlready (file))
+        return;
+
+    acceptRequest (askedPath);
+    loadFile (file, async);
+}
+
+void Wavetable::acceptRequest (const std::optional<juce::String>& askedPath)
+{
+    keepStoredPath (askedPath);
 }
 
 void Wavetable::fillFallbackSquare (float* samples) noexcept
@@ -155,15 +169,10 @@ bool Wavetable::readCycleFile (const juce::File& file, juce::HeapBlock<float>& s
     return true;
 }
 
-void Wavetable::loadFile (const juce::File& file, bool, const std::optional<juce::String>& pathIfMissing)
+void Wavetable::loadFile (const juce::File& file, bool)
 {
-    if (edited.load())
-        return;
-
     if (file.existsAsFile() && file.getFileExtension() == ".wav" && isInsideFolder (file))
     {
-        setRelativePath (file.getFullPathName());
-
         juce::HeapBlock<float> samples;
         int count = 0;
 
@@ -186,15 +195,7 @@ void Wavetable::loadFile (const juce::File& file, bool, const std::optional<juce
     // A folder, or a name without letters, is not shown as a missing wave; a stored path
     // that named it is still the one to save.
     if (file.getFileNameWithoutExtension().isNotEmpty() && ! file.isDirectory())
-        refuseLoad (file.getFileNameWithoutExtension(), pathIfMissing);
-    else
-        keepStoredPath (pathIfMissing);
-}
-
-void Wavetable::refuseLoad (const juce::String& name, const std::optional<juce::String>& pathIfMissing)
-{
-    keepStoredPath (pathIfMissing);
-    markMissing (name);
+        markMissing (file.getFileNameWithoutExtension());
 }
 
 void Wavetable::markMissing (const juce::String& name)
@@ -230,29 +231,30 @@ void Wavetable::loadFromStoredPath (const juce::String& storedPath, bool async)
     // the state gave it, not under the name the wave had before.
     if (edited.load())
     {
-        keepStoredPath (asked);
+        acceptRequest (asked);
         return;
     }
 
     if (storedPath.trim().isEmpty())
     {
         if (getFolder().isNotEmpty())
-            loadFile (juce::File (getFolder()), async, asked);
+            request (juce::File (getFolder()), async, asked);
         else
-            keepStoredPath (asked);
+            acceptRequest (asked);
         return;
     }
 
     const auto file = resolveStoredPath (storedPath);
     if (file == juce::File())
     {
+        // Refused, but the newest request all the same.
+        acceptRequest (asked);
         const auto name = storedPath.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
-        refuseLoad (name.upToLastOccurrenceOf (".", false, false).isNotEmpty() ? name.upToLastOccurrenceOf (".", false, false) : name,
-                    asked);
+        markMissing (name.upToLastOccurrenceOf (".", false, false).isNotEmpty() ? name.upToLastOccurrenceOf (".", false, false) : name);
         return;
     }
 
-    loadFile (file, async, asked);
+    request (file, async, asked);
 }
 
 void Wavetable::setData (const float* samples, int count)

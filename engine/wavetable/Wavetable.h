@@ -50,11 +50,11 @@ public:
         Ignored while the wave is edited. A file outside the wave's folder, once the folder
         is set, is treated as missing.
 
-        A file that cannot be loaded (missing or of the wrong kind; for a table, also a folder
-        that gives no frames) marks the wave "-MISSING" and leaves its samples, but the stored
-        path names the file asked for, so a save keeps the patch's wave for when the file is
-        back. A file that does not lie below the folder has no stored form: the stored path
-        stays as it was. */
+        The stored path names the file asked for from the moment the request is taken on,
+        whether it loads or not: a file that cannot be loaded (missing or of the wrong kind;
+        for a table, also a folder that gives no frames) marks the wave "-MISSING" and leaves
+        its samples, and a save keeps the patch's wave for when the file is back. A file that
+        does not lie below the folder has no stored form: the stored path stays as it was. */
     void loadFromFile (const juce::File& file, bool async = false);
     /** Copies count samples; the plain wave reallocates when count differs from its length. */
     virtual void setData (const float* samples, int count);
@@ -100,9 +100,9 @@ public:
     /** Stores path without its first (folder length + 1) characters and returns it. The stored
         form uses "\" as separator, so saved states stay interchangeable between systems. */
     juce::String setRelativePath (const juce::String& path);
-    /** The stored path a save names: the wave's own (a table still loading in the background
-        names the folder it loads). */
-    virtual juce::String getRelativePath() const;
+    /** The stored path a save names: that of the newest load request the wave took on,
+        loaded or not (a table still loading in the background names the folder on its way). */
+    juce::String getRelativePath() const;
 
     /** path in the stored form setRelativePath gives it, without storing it. */
     juce::String relativePathOf (const juce::String& path) const;
@@ -147,9 +147,22 @@ public:
     static constexpr int fallbackLength = 2048;
 
 protected:
-    /** Loads file (see loadFromFile); when it cannot be loaded, the stored path becomes
-        pathIfMissing, or stays as it was when there is none. */
-    virtual void loadFile (const juce::File& file, bool async, const std::optional<juce::String>& pathIfMissing);
+    /** Every load by file or name comes here: unless the wave is edited or already holds
+        what file would give it, the request is taken on (acceptRequest: a save names
+        askedPath from now on) and then carried out (loadFile). */
+    void request (const juce::File& file, bool async, const std::optional<juce::String>& askedPath);
+
+    /** The one place where a load request sets the stored path: it becomes askedPath (when
+        there is one) as soon as the request is taken on, whatever the load then gives. A
+        table also drops its older requests here, and goes back only when a request on its
+        way is cancelled. */
+    virtual void acceptRequest (const std::optional<juce::String>& askedPath);
+
+    /** True when loading file would change nothing (a table that plays that folder already). */
+    virtual bool holdsAlready (const juce::File&) const { return false; }
+
+    /** Carries out an accepted request (see loadFromFile); the stored path is already set. */
+    virtual void loadFile (const juce::File& file, bool async);
 
     /** The stored form of file (see setRelativePath), or nothing when the file does not lie
         below the folder (or is the folder itself, or no folder is set). */
@@ -157,10 +170,6 @@ protected:
 
     /** Makes path, when there is one, the stored path a save names. */
     void keepStoredPath (const std::optional<juce::String>& path);
-
-    /** A load that cannot be carried out: the stored path becomes pathIfMissing (when there is
-        one), and the wave is marked missing under name with its samples kept. */
-    virtual void refuseLoad (const juce::String& name, const std::optional<juce::String>& pathIfMissing);
 
     /** Names the wave name + "-MISSING" and tells the listeners; the samples stay. */
     virtual void markMissing (const juce::String& name);

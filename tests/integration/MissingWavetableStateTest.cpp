@@ -107,38 +107,6 @@ juce::MemoryBlock restoreAndSave (const juce::MemoryBlock& blob,
     return saved;
 }
 
-/** The samples a wave plays: every frame's tables (a shape: its tables). */
-std::vector<float> playedSamples (calvet::Wavetable& wave)
-{
-    std::vector<float> samples;
-    auto append = [&samples] (calvet::Wavetable& w)
-    {
-        const auto* b = dynamic_cast<calvet::BandlimitedWavetable*> (&w);
-        const size_t count = b != nullptr ? b->getStorageBytes() / sizeof (float) : (size_t) w.getLength();
-        samples.insert (samples.end(), w.getData(), w.getData() + count);
-    };
-    if (! wave.isMultiFrame())
-        append (wave);
-    for (int i = 0; i < wave.getNumFrames(); ++i)
-        if (auto* frame = wave.getFrame (i))
-            append (*frame);
-    return samples;
-}
-
-/** What a wave of the processor's kind plays once it loaded file. */
-std::vector<float> samplesOfFile (const juce::File& file, bool table)
-{
-    if (table)
-    {
-        calvet::MultiBandlimitedWavetable wave ("o1Tab");
-        wave.loadFromFile (file, false);
-        return playedSamples (wave);
-    }
-    calvet::BandlimitedWavetable wave ("l1Wa", 4096);
-    wave.loadFromFile (file, false);
-    return playedSamples (wave);
-}
-
 bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
 {
     return a.getSize() == b.getSize() && std::memcmp (a.getData(), b.getData(), a.getSize()) == 0;
@@ -158,6 +126,9 @@ juce::String storedPaths (const juce::MemoryBlock& blob)
     return paths.joinIntoString (" ");
 }
 } // namespace
+
+using vardextest::playedSamples;
+using vardextest::samplesOfFile;
 
 TEST (MissingWavetableState, APatchSavedWhileItsWavesAreMissingPlaysThemOnceTheyAreBack)
 {

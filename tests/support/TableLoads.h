@@ -4,6 +4,7 @@
 // save or a look at what plays is only meaningful once those loads have ended.
 #include "core/VardexAudioProcessor.h"
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
+#include <vector>
 
 namespace vardextest
 {
@@ -30,5 +31,37 @@ inline bool waitForTableLoads (VardexAudioProcessor& processor, int timeoutMs = 
             return false;
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
+}
+
+/** The samples a wave plays: every frame's tables (a single-cycle wave: its tables). */
+inline std::vector<float> playedSamples (calvet::Wavetable& wave)
+{
+    std::vector<float> samples;
+    auto append = [&samples] (calvet::Wavetable& w)
+    {
+        const auto* b = dynamic_cast<calvet::BandlimitedWavetable*> (&w);
+        const size_t count = b != nullptr ? b->getStorageBytes() / sizeof (float) : (size_t) w.getLength();
+        samples.insert (samples.end(), w.getData(), w.getData() + count);
+    };
+    if (! wave.isMultiFrame())
+        append (wave);
+    for (int i = 0; i < wave.getNumFrames(); ++i)
+        if (auto* frame = wave.getFrame (i))
+            append (*frame);
+    return samples;
+}
+
+/** What a wave of the processor's kind plays once it loaded file (a table: a ".wt" folder). */
+inline std::vector<float> samplesOfFile (const juce::File& file, bool table)
+{
+    if (table)
+    {
+        calvet::MultiBandlimitedWavetable wave ("o1Tab");
+        wave.loadFromFile (file, false);
+        return playedSamples (wave);
+    }
+    calvet::BandlimitedWavetable wave ("l1Wa", 4096);
+    wave.loadFromFile (file, false);
+    return playedSamples (wave);
 }
 } // namespace vardextest

@@ -4,6 +4,7 @@
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
 #include "core/MultiFloatArrayParameter.h"
 #include "core/PluginState.h"
+#include "core/Utilities.h"
 #include "support/TestEnvironment.h"
 #include "WaveFileFixtures.h"
 #include "support/AudioFixtures.h"
@@ -499,6 +500,59 @@ TEST_F (MultiWavetableTest, ASaveWhileATableLoadsNamesTheTableOnItsWay)
     EXPECT_EQ (state.createXml()->getStringAttribute ("o1Tab"), "Pack\\Wavetables\\Big.wt");
 }
 
+// The frames of a background load are built side by side and may be counted in one order
+// and shown in another. Here the frame counted first is held until the one counted second
+// has been shown: when it catches up, the bar must not fall back.
+TEST_F (MultiWavetableTest, TheProgressShownNeverFallsBackWhenFramesFinishOutOfOrder)
+{
+    if (calvet::usableCores() < 2)
+        GTEST_SKIP() << "frames are built side by side only on two cores or more";
+
+    const auto two = makeTable ("Two", { 1, 2 });
+    std::atomic<bool> waitedInVain { false };
+    table.setFrameCountedHook ([this, &waitedInVain] (int counted)
+    {
+        if (counted != 1)
+            return;
+        // Only the other frame, counted second, brings the progress to 1 before the hand-over.
+        const auto end = juce::Time::getMillisecondCounter() + 20000;
+        while (table.getProgress() < 1.0f)
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+            {
+                waitedInVain.store (true);
+                return;
+            }
+            std::this_thread::yield();
+        }
+    });
+
+    struct ProgressProbe : Wavetable::Listener
+    {
+        void wavetableChanged (Wavetable* wave) override { shownWhenHandedOver.push_back (wave->getProgress()); }
+        std::vector<float> shownWhenHandedOver;
+    } probe;
+    table.addListener (&probe);
+
+    struct Case { const char* what; std::function<void()> load; };
+    const Case cases[] = {
+        { "a folder", [&] { table.loadFromFile (two, true); } },
+        { "frame arrays", [&] { table.setFromFrameArrays ({ vardextest::sineCycle (2048, 3), vardextest::sineCycle (2048, 5) }, true); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        probe.shownWhenHandedOver.clear();
+        c.load();
+        ASSERT_TRUE (waitForLoad (table));
+        EXPECT_FALSE (waitedInVain.load()) << "the second frame was never shown";
+        EXPECT_EQ (probe.shownWhenHandedOver, std::vector<float> { 1.0f }) << "the bar fell back when the first frame caught up";
+        EXPECT_EQ (table.getProgress(), 1.0f);
+    }
+    table.removeListener (&probe);
+    table.setFrameCountedHook ({});
+}
+
 TEST_F (MultiWavetableTest, TheAudioCallbackIsSuspendedWhileFramesAreBuilt)
 {
     vardextest::StubProcessor owner;
@@ -598,18 +652,97 @@ TEST_F (MultiWavetableTest, ABackgroundLoadSwapsItsFramesInOnlyBetweenBlocks)
     table.setOwner (nullptr);
 }
 
-TEST_F (MultiWavetableTest, ABandLimitedMarkerFolderIsNotLoadedInTheBackground)
+// A table folder may hold other entries beside its frame files, one named "BandLimited"
+// among them: a host's restore (in the background) loads it as a bounce's (at once) does, so
+// playback, the bounce and the next save all name and play the same table.
+TEST_F (MultiWavetableTest, AFolderWithABandLimitedEntryLoadsInTheBackgroundAsAtOnce)
 {
     const auto foo = makeTable ("Foo", { 1 });
-    table.loadFromFile (foo, false);
-    auto marked = makeTable ("Marked", { 4 });
-    marked.getChildFile ("BandLimited").createDirectory();
+    auto withFolder = makeTable ("Marked", { 4, 6 });
+    ASSERT_TRUE (withFolder.getChildFile ("BandLimited").createDirectory());
+    auto withFile = makeTable ("Noted", { 5 });
+    ASSERT_TRUE (withFile.getChildFile ("BandLimited").replaceWithText ("cache"));
 
-    table.loadFromFile (marked, true);
-    ASSERT_TRUE (waitForLoad (table));
-    EXPECT_EQ (table.getDisplayName(), "Foo");
-    EXPECT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Foo.wt");
-    EXPECT_EQ (frameHarmonics(), (std::vector<int> { 1 }));
+    struct Case { juce::File folder; std::vector<int> harmonics; };
+    const Case cases[] = { { withFolder, { 4, 6 } }, { withFile, { 5 } } };
+    for (const auto& c : cases)
+    {
+        const auto stored = "Pack\\Wavetables\\" + c.folder.getFileName();
+        for (bool async : { false, true })
+        {
+            for (bool fromState : { false, true })
+            {
+                SCOPED_TRACE (stored + (async ? " in the background" : " at once") + (fromState ? " from a state" : " chosen"));
+                table.loadFromFile (foo, false);
+                ASSERT_EQ (table.getDisplayName(), "Foo");
+
+                if (fromState)
+                    table.loadFromStoredPath (stored, async);
+                else
+                    table.loadFromFile (c.folder, async);
+                EXPECT_EQ (table.getRelativePath(), stored) << "a save at once";
+                ASSERT_TRUE (waitForLoad (table));
+                EXPECT_EQ (table.getDisplayName(), c.folder.getFileNameWithoutExtension());
+                EXPECT_FALSE (table.isMissing());
+                EXPECT_EQ (frameHarmonics(), c.harmonics);
+                EXPECT_EQ (table.getRelativePath(), stored);
+            }
+        }
+    }
+}
+
+// A cancel goes back to the stored path from before the loads it drops: that of the newest
+// request done with, whether it loaded or found nothing. A rebuild from arrays that
+// supersedes loads on their way keeps that path too.
+TEST_F (MultiWavetableTest, DroppedLoadsGoBackToThePathOfTheNewestRequestDoneWith)
+{
+    const auto foo = makeTable ("Foo", { 1 });
+    const auto small = makeTable ("Small", { 2 });
+    const auto other = makeTable ("Other", { 6 });
+    const auto big = makeTable ("Big", { 3, 4, 5 });
+    const auto noFrames = makeTable ("No Frames", {});
+    ASSERT_TRUE (noFrames.getChildFile ("notes.txt").replaceWithText ("no frames here"));
+    const auto arrays = std::vector<std::vector<float>> { vardextest::sineCycle (2048, 9) };
+
+    struct Before { const char* what; std::function<void()> ask; const char* path; };
+    const Before befores[] = {
+        { "a table loaded", [&] { table.loadFromFile (small, false); }, "Pack\\Wavetables\\Small.wt" },
+        { "a table loaded in the background", [&] { table.loadFromFile (other, true); waitForLoad (table); },
+          "Pack\\Wavetables\\Other.wt" },
+        { "a table asked for and missing", [&] { table.loadFromStoredPath ("Pack\\Wavetables\\Gone.wt", false); },
+          "Pack\\Wavetables\\Gone.wt" },
+        { "a table folder with no frames, in the background",
+          [&] { table.loadFromStoredPath ("Pack\\Wavetables\\No Frames.wt", true); waitForLoad (table); },
+          "Pack\\Wavetables\\No Frames.wt" },
+    };
+    struct Drop { const char* what; std::function<void()> drop; };
+    const Drop drops[] = {
+        { "cancelled", [&] { table.cancelBackgroundLoad(); } },
+        { "superseded by arrays in the background", [&] { table.setFromFrameArrays (arrays, true); } },
+        { "superseded by arrays at once", [&] { table.setFromFrameArrays (arrays, false); } },
+    };
+
+    for (const auto& before : befores)
+    {
+        for (const auto& drop : drops)
+        {
+            SCOPED_TRACE (juce::String (before.what) + ", then two loads " + drop.what);
+            table.loadFromFile (foo, false);
+            before.ask();
+            ASSERT_TRUE (waitForLoad (table));
+            ASSERT_EQ (table.getRelativePath(), before.path);
+
+            // Neither load can hand its frames over before the message loop runs.
+            table.loadFromFile (big, true);
+            table.loadFromStoredPath ("Pack/Wavetables/Other.wt", true);
+            ASSERT_EQ (table.getRelativePath(), "Pack\\Wavetables\\Other.wt");
+            drop.drop();
+            EXPECT_EQ (table.getRelativePath(), before.path);
+            ASSERT_TRUE (waitForLoad (table));
+            EXPECT_EQ (table.getRelativePath(), before.path);
+            EXPECT_NE (table.getDisplayName(), "Big");
+        }
+    }
 }
 
 TEST (MultiBandlimitedWavetable, DestroyingTheTableStopsARunningLoad)
