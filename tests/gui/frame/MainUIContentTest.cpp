@@ -495,6 +495,45 @@ TEST (MainUIContent, APresetSavedWithNoCategoryChosenIsListedAndLoadsBack)
     }
 }
 
+// A state names the bank of a preset lying in the "Presets" folder itself by the empty name;
+// one saved when it was named by that folder's own name opens that folder still, unless a
+// category has the name, which it then opens. Opening the window changes nothing of the
+// state, and the Save goes where the browser shows.
+TEST (MainUIContent, ABankNamedAfterThePresetsFolderOpensItUnlessACategoryHasThatName)
+{
+    ContentTree tree;
+    tree.writePreset ("Factory/Presets/Loose");
+    tree.writePreset ("Clash/Presets/Loose");
+    tree.writePreset ("Clash/Presets/Presets/Theirs");
+
+    struct Case { const char* pack; const char* bank; const char* folders; int row; const char* listed; const char* saveFolder; };
+    const Case cases[] = {
+        { "Factory", "", "Presets, BASS, PAD", 0, "Loose", "Factory/Presets" },
+        { "Factory", "Presets", "Presets, BASS, PAD", 0, "Loose", "Factory/Presets" },
+        { "Clash", "", "Presets, Presets", 0, "Loose", "Clash/Presets" },
+        { "Clash", "Presets", "Presets, Presets", 1, "Theirs", "Clash/Presets/Presets" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.pack) + " with the bank \"" + c.bank + "\"");
+        VardexAudioProcessor processor;
+        auto& state = processor.getPluginState();
+        state.setDataFolder (tree.root);
+        state.setPresetLocation (tree.expansions, "vardexPreset");
+        state.setStringParameter (ParameterIDs::exp, c.pack);
+        state.setBankName (c.bank);
+        const auto before = state.createXml()->toString();
+
+        MainUI ui (&state);
+        pumpMessages();
+        EXPECT_EQ (state.createXml()->toString(), before);
+        EXPECT_EQ (ui.presetBrowser->getFolderNames().joinIntoString (", "), c.folders);
+        EXPECT_EQ (ui.presetBrowser->getFolderColumn().getSelectedRow(), c.row);
+        EXPECT_EQ (ui.presetBrowser->getPresetNames().joinIntoString (", "), c.listed);
+        EXPECT_EQ (ui.presetSaveFolder(), tree.expansions.getChildFile (c.saveFolder));
+    }
+}
+
 TEST (MainUIContent, SampleMenuChoicesSwitchTheSampleSource)
 {
     ContentTree tree;
