@@ -343,13 +343,25 @@ bool PluginState::writeXmlFile (const juce::XmlElement& xml, const juce::File& f
     return xml.writeTo (file, format);
 }
 
+juce::String PluginState::bankNameOf (const juce::File& presetFile) const
+{
+    // A preset lying in a sound pack's "Presets" folder itself (where a Save with no category
+    // chosen puts it) is in no category: its bank is the empty name, which no category folder
+    // can have, not the folder's name, which one can ("Presets/Presets").
+    const auto folder = presetFile.getParentDirectory();
+    if (presetFolder != juce::File() && folder.getFileName() == "Presets"
+        && folder.getParentDirectory().getParentDirectory() == presetFolder)
+        return {};
+    return folder.getFileName();
+}
+
 bool PluginState::savePresetFile (const juce::File& file)
 {
     const auto previousPreset = presetName;
     const auto previousBank = bankName;
 
     presetName = file.getFileNameWithoutExtension();
-    bankName = file.getParentDirectory().getFileName();
+    bankName = bankNameOf (file);
 
     if (auto xml = createXml(); xml != nullptr && writeXmlFile (*xml, file))
         return true;
@@ -402,7 +414,7 @@ bool PluginState::loadPresetFile (const juce::File& file)
 
     loadFromXml (*xml);
     presetName = file.getFileNameWithoutExtension();
-    bankName = file.getParentDirectory().getFileName();
+    bankName = bankNameOf (file);
     return true;
 }
 

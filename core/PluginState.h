@@ -164,6 +164,8 @@ public:
     void loadFromXml (const juce::XmlElement&);
     void loadFromBinary (const void* data, int sizeInBytes);
 
+    /** Saves the state as a preset file; the state's preset and bank then name it (see
+        bankNameOf). The names stay as they were when the file cannot be written. */
     bool savePresetFile (const juce::File& file);
     juce::String savePresetAs (const juce::File& folder);
     bool loadPresetFile (const juce::File& file);
@@ -228,6 +230,9 @@ public:
 
 private:
     void repointWaves (bool multiFrame);
+    /** The bank a preset file names: its folder's name, or the empty name for a file lying in
+        a sound pack's "Presets" folder itself. */
+    juce::String bankNameOf (const juce::File& presetFile) const;
     static bool writeXmlFile (const juce::XmlElement& xml, const juce::File& file);
     static const juce::XmlElement* findChild (const juce::XmlElement& xml, const juce::String& tag);
     void notifyListeners (void (Listener::*callback)());

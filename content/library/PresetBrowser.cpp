@@ -37,7 +37,12 @@ int BrowserSection::getNumRows()
 
 void BrowserSection::selectByName (const juce::String& name)
 {
-    lastRow = names != nullptr ? names->indexOf (name) : -1;
+    selectByRow (names != nullptr ? names->indexOf (name) : -1);
+}
+
+void BrowserSection::selectByRow (int row)
+{
+    lastRow = juce::isPositiveAndBelow (row, getNumRows()) ? row : -1;
     if (lastRow < 0)
         deselectAllRows();
     else
@@ -88,7 +93,7 @@ void BrowserSection::listBoxItemClicked (int row, const juce::MouseEvent&)
     if (presetColumn)
         owner->selectPreset (nameAt (*names, row), true);
     else
-        owner->selectFolder (nameAt (*names, row), true);
+        owner->selectFolder (owner->getFolderBank (row), true);
 }
 
 void BrowserSection::rowRightClicked (int row)
@@ -142,7 +147,7 @@ PresetBrowser::PresetBrowser (const juce::File& root, const juce::File& favourit
     addAndMakeVisible (*folderColumn);
     addAndMakeVisible (*presetColumn);
     presetColumn->setPresetColumn (true);
-    folderColumn->selectByName (currentFolder);
+    folderColumn->selectByRow (getFolderRow (currentFolder));
     presetColumn->selectByName (currentPreset);
     folderColumn->getViewport()->getVerticalScrollBar().addListener (this);
     presetColumn->getViewport()->getVerticalScrollBar().addListener (this);
@@ -183,25 +188,53 @@ juce::Array<juce::File> PresetBrowser::presetFilesIn (const juce::File& folder) 
     return SampleLocation::findChildrenInside (contentRoot(), folder, juce::File::findFiles, "*" + fileExtension);
 }
 
+bool PresetBrowser::namesPresetRoot (const juce::String& bank) const
+{
+    // A preset lying in the "Presets" folder itself names no category: its bank is the empty
+    // name, which no folder can have. States saved before named that folder instead; such a
+    // name still means it where no category is called so.
+    if (bank.isEmpty())
+        return true;
+    return bank == presetRoot.getFileName() && ! SampleLocation::resolveInside (presetRoot, bank).isDirectory();
+}
+
 juce::File PresetBrowser::folderFile (const juce::String& name) const
 {
     // Folder names come from the state's bank name too: only a folder inside the root counts.
-    const auto folder = SampleLocation::resolveInside (presetRoot, name);
-    // A preset saved in the "Presets" folder itself has that folder's name as its bank: it is
-    // listed under the row of that name, unless a category has the same name.
-    if (name.isNotEmpty() && name == presetRoot.getFileName() && ! folder.isDirectory())
-        return presetRoot;
-    return folder;
+    return namesPresetRoot (name) ? presetRoot : SampleLocation::resolveInside (presetRoot, name);
+}
+
+juce::String PresetBrowser::getFolderBank (int row) const
+{
+    return rootRow && row == 0 ? juce::String() : nameAt (folderNames, row);
+}
+
+int PresetBrowser::getFolderRow (const juce::String& bank) const
+{
+    if (namesPresetRoot (bank))
+        return rootRow ? 0 : -1;
+    // Only a category row: the head row may show the same name.
+    for (int row = rootRow ? 1 : 0; row < folderNames.size(); ++row)
+        if (folderNames[row] == bank)
+            return row;
+    return -1;
+}
+
+juce::File PresetBrowser::favouritesFolderOf (const juce::String& bank) const
+{
+    // The favourites of the presets in the "Presets" folder itself are kept, as they always
+    // were, in a favourites folder named after it.
+    return SampleLocation::resolveInside (favouritesRoot, bank.isEmpty() ? presetRoot.getFileName() : bank);
 }
 
 void PresetBrowser::scanFavourites()
 {
     favouriteNames.clear();
-    if (! rootsDiffer() || currentFolder.isEmpty())
+    if (! rootsDiffer())
         return;
 
-    const auto folder = SampleLocation::resolveInside (favouritesRoot, currentFolder);
-    if (folder == juce::File() || ! folder.isDirectory())
+    const auto folder = favouritesFolderOf (currentFolder);
+    if (folder == juce::File() || folder == favouritesRoot || ! folder.isDirectory())
         return;
     for (const auto& f : presetFilesIn (folder))
         favouriteNames.add (f.getFileNameWithoutExtension());
@@ -218,8 +251,10 @@ void PresetBrowser::scanFolders (const juce::File& root, bool update)
     sortIgnoringCase (folderNames);
 
     // Presets saved in the "Presets" folder itself (where a Save with no category chosen
-    // puts them) are listed under a first row named after that folder.
-    if (! folderNames.contains (root.getFileName()) && ! presetFilesIn (root).isEmpty())
+    // puts them) are listed under a first row named after that folder, also when a category
+    // has that name too: the rows stand for banks, not for the names they show.
+    rootRow = ! presetFilesIn (root).isEmpty();
+    if (rootRow)
         folderNames.insert (0, root.getFileName());
 
     favouritesHint = root.getParentDirectory().getFileName() == "Favorites" && folderNames.isEmpty();
@@ -227,7 +262,7 @@ void PresetBrowser::scanFolders (const juce::File& root, bool update)
     if (update && folderColumn != nullptr)
     {
         folderColumn->updateContent();
-        folderColumn->selectByName (currentFolder);
+        folderColumn->selectByRow (getFolderRow (currentFolder));
     }
 }
 
@@ -274,7 +309,7 @@ void PresetBrowser::selectFolder (const juce::String& name, bool notify)
 {
     const auto folder = folderFile (name);
     currentFolder = name;
-    folderColumn->selectByName (name);
+    folderColumn->selectByRow (getFolderRow (name));
     scanPresets (folder, true);
     scanFavourites();
     repaint();
@@ -316,7 +351,8 @@ void PresetBrowser::stepPreset (BrowserSection* column, const juce::String& name
 {
     if (column == folderColumn.get())
     {
-        selectFolder (name, true);
+        // The row's bank, not its name: the head row may show a category's name.
+        selectFolder (getFolderBank (folderColumn->getSelectedRow()), true);
         return;
     }
 
@@ -331,38 +367,38 @@ void PresetBrowser::stepPreset (BrowserSection* column, const juce::String& name
     // category moves the state's bank, so with no preset to step to nothing is selected.
     const bool forward = row >= 0;
     const int current = forward ? folderColumn->getSelectedRow() : juce::jmax (0, folderColumn->getSelectedRow());
-    juce::String target;
-    for (int f = current + (forward ? 1 : -1); juce::isPositiveAndBelow (f, folderNames.size()) && target.isEmpty();
+    int target = -1;
+    for (int f = current + (forward ? 1 : -1); juce::isPositiveAndBelow (f, folderNames.size()) && target < 0;
          f += forward ? 1 : -1)
-        if (holdsPresets (folderNames[f]))
-            target = folderNames[f];
-    if (target.isEmpty() && holdsPresets (nameAt (folderNames, current)))
-        target = nameAt (folderNames, current);
+        if (holdsPresets (getFolderBank (f)))
+            target = f;
+    if (target < 0 && juce::isPositiveAndBelow (current, folderNames.size()) && holdsPresets (getFolderBank (current)))
+        target = current;
 
-    if (target.isEmpty())
+    if (target < 0)
     {
         // The key moved the column's row past its end: put it back on the current preset.
         column->selectByName (currentPreset);
         return;
     }
 
-    selectFolder (target, true);
+    selectFolder (getFolderBank (target), true);
     selectPreset (nameAt (presetNames, forward ? 0 : presetNames.size() - 1), true);
 }
 
-bool PresetBrowser::holdsPresets (const juce::String& folderName) const
+bool PresetBrowser::holdsPresets (const juce::String& bank) const
 {
-    const auto folder = folderName.isEmpty() ? juce::File() : folderFile (folderName);
+    const auto folder = folderFile (bank);
     return folder != juce::File() && ! presetFilesIn (folder).isEmpty();
 }
 
 bool PresetBrowser::toggleFavourite (const juce::String& name)
 {
-    if (currentFolder.isEmpty() || name.isEmpty())
+    if (name.isEmpty())
         return false;
 
     const auto sourceFolder = folderFile (currentFolder);
-    const auto favouritesFolder = SampleLocation::resolveInside (favouritesRoot, currentFolder);
+    const auto favouritesFolder = favouritesFolderOf (currentFolder);
     if (sourceFolder == juce::File() || favouritesFolder == juce::File() || favouritesFolder == favouritesRoot)
         return false;
 

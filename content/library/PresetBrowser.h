@@ -22,6 +22,8 @@ public:
 
     /** Selects name alone (none when absent), scrolls it into view, repaints it. */
     void selectByName (const juce::String& name);
+    /** The same for a row (none when out of range): where two rows show the same name. */
+    void selectByRow (int row);
 
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
@@ -42,7 +44,9 @@ private:
 
 /** The "Browser" page: the category folders of one sound pack's "Presets" folder on the
     left (headed by a row named after that folder itself when presets lie directly in it),
-    the presets of the selected folder on the right. It tells its listeners which
+    the presets of the selected folder on the right. A folder row stands for a bank name:
+    a category's is its name, that of the head row is the empty name, so a category that is
+    itself called "Presets" stays a row of its own. It tells its listeners which
     folder or preset was chosen; it loads nothing itself. A right click on a preset marks
     or unmarks it as a favourite: a copy under <favourites root>/<folder>. */
 class PresetBrowser : public juce::Component,
@@ -72,12 +76,22 @@ public:
     void setPresetRoot (const juce::File& presetRoot);
     void rescanPresets();
 
+    /** Selects the folder of a bank name: a category, or with the empty name the preset root
+        itself (as with its own name, from states saved before that row had the empty name,
+        when no category has it). */
     void selectFolder (const juce::String& name, bool notify);
     void selectPreset (const juce::String& name, bool notify);
     juce::String getSelectedFolder() const;
-    /** True when a category row of the folder column is selected (getSelectedFolder then
-        names it; otherwise it names the preset root itself). */
+    /** True when a row of the folder column is selected (getSelectedFolder then names it;
+        otherwise it names the preset root itself). */
     bool hasSelectedFolder() const;
+    /** The bank name of a folder row: the category's name, or the empty name for the row of
+        the preset root itself; the empty name too for a row out of range. */
+    juce::String getFolderBank (int row) const;
+    /** The folder row that stands for a bank name (see selectFolder); -1 when none does. */
+    int getFolderRow (const juce::String& bank) const;
+    /** True when the folder column is headed by the row of the preset root itself. */
+    bool hasRootRow() const noexcept { return rootRow; }
 
     void stepPreset (BrowserSection* column, const juce::String& name, int row);
     /** Marks or unmarks a preset of the current folder as a favourite. The list of
@@ -110,9 +124,13 @@ private:
     void scanFavourites();
     void scanFolders (const juce::File& root, bool update);
     void scanPresets (const juce::File& folder, bool update);
-    /** True when the named category folder holds a preset file (as scanPresets lists them). */
-    bool holdsPresets (const juce::String& folderName) const;
+    /** True when the folder of a bank name holds a preset file (as scanPresets lists them). */
+    bool holdsPresets (const juce::String& bank) const;
     juce::File folderFile (const juce::String& name) const;
+    /** True when a bank name stands for the preset root itself rather than a category. */
+    bool namesPresetRoot (const juce::String& bank) const;
+    /** The folder of the favourites tree that holds a bank's favourites. */
+    juce::File favouritesFolderOf (const juce::String& bank) const;
     /** The sound-pack root both preset roots lie in: nothing is listed, read or written
         through a link that leads out of it. */
     juce::File contentRoot() const;
@@ -122,6 +140,8 @@ private:
     juce::Image favouriteImage;
     juce::File presetRoot, favouritesRoot;
     bool favouritesHint = false;
+    /** Set while folderNames[0] is the row of the preset root itself. */
+    bool rootRow = false;
     juce::Array<Listener*> listeners;
     juce::StringArray folderNames, presetNames;
     juce::String currentPreset, currentFolder;

@@ -77,8 +77,8 @@ juce::File MainUI::presetSaveFolder() const
     // From the state, never from what a control shows: a control may lag behind a restore.
     const auto pack = state->getCurrentPackFolder();
     const auto presets = pack.getChildFile ("Presets");
-    // With no category of this pack as the bank (none chosen yet, or one the pack lacks)
-    // the preset goes into the pack's preset folder itself.
+    // With no category of this pack as the bank (none chosen yet, the empty name of the preset
+    // folder itself, or one the pack lacks) the preset goes into the pack's preset folder itself.
     const auto bank = state->getBankName();
     const auto category = bank.isEmpty() ? juce::File() : SampleLocation::resolveInside (presets, bank);
     return category.getParentDirectory() == presets && category.isDirectory() ? category : presets;

@@ -98,8 +98,9 @@ void MainUI::folderSelected (const juce::File& folder)
 {
     refillPresetCombo();
     presetCombo.setText (calvet::displayName (state->getPresetName()), juce::dontSendNotification);
-    // The "Presets" folder itself is a bank too, named as a preset saved there names it.
-    state->setBankName (folder.getFileNameWithoutExtension());
+    // The bank names the folder as a preset loaded from it names it: by its whole name (a
+    // category may have a dot in it), and the "Presets" folder itself by the empty name.
+    state->setBankName (folder == presetBrowser->getPresetRoot() ? juce::String() : folder.getFileName());
 }
 
 void MainUI::presetSelected (const juce::File& preset)

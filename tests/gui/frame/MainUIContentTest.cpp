@@ -367,69 +367,116 @@ TEST (MainUIContent, PresetSaveFolderWithAndWithoutACategory)
     }
 }
 
-// A preset saved where the Save's chooser opens with no category chosen (the "Presets" folder
-// itself) is listed in the browser, under a first row named after that folder, and in the
-// preset box; it loads back from there, also in a window opened afresh on the saved state.
-// The categories stay as they are.
+// A preset saved where the Save's chooser opens is listed in the browser and in the preset
+// box, and loads back from there, also after another preset and in a window opened afresh on
+// the saved state, whatever the categories are called. With no category chosen (no bank, the
+// "Init" preset's own folder, a bank the pack lacks) it lies in the "Presets" folder itself,
+// listed under a first row named after that folder; a category that is itself called
+// "Presets" is a row of its own beside it, and neither row shows the other's presets.
 TEST (MainUIContent, APresetSavedWithNoCategoryChosenIsListedAndLoadsBack)
 {
     ContentTree tree;
     ASSERT_TRUE (tree.expansions.getChildFile ("Bare/Presets").createDirectory());
+    for (const auto* name : { "BASS/Deep", "Keys.2/Rhodes", "Presets/Theirs" })
+        tree.writePreset ("Clash/Presets/" + juce::String (name));
 
-    struct Case { const char* pack; const char* bank; const char* categories; };
+    struct Case
+    {
+        const char* pack;
+        const char* bank;       // the state's bank when the window opens
+        int chosenRow;          // a folder row clicked before the Save (-1: none)
+        const char* savedIn;    // where the preset lands below <pack>/Presets, and the bank it names
+        const char* folders;    // the folder column after the Save
+        int savedRow;           // the folder row that lists it
+        const char* listed;     // that row's presets
+        int otherRow;           // another preset loaded in between (-1: none)
+        const char* otherPreset;
+    };
     const Case cases[] = {
-        { "Factory", "", "Presets, BASS, PAD" },
-        { "Factory", "Expansions", "Presets, BASS, PAD" }, // the "Init" preset's own folder
-        { "Factory", "Missing", "Presets, BASS, PAD" },
-        { "Bare", "", "Presets" },                         // a pack without categories
+        { "Factory", "", -1, "", "Presets, BASS, PAD", 0, "Mine", 1, "Deep" },
+        { "Factory", "Expansions", -1, "", "Presets, BASS, PAD", 0, "Mine", 1, "Deep" }, // the "Init" preset's own folder
+        { "Factory", "Missing", -1, "", "Presets, BASS, PAD", 0, "Mine", 1, "Deep" },
+        { "Bare", "", -1, "", "Presets", 0, "Mine", -1, "" },                            // a pack without categories
+        // A category named as the "Presets" folder itself: the two rows are told apart.
+        { "Clash", "", -1, "", "Presets, BASS, Keys.2, Presets", 0, "Mine", 3, "Theirs" },
+        { "Clash", "Expansions", -1, "", "Presets, BASS, Keys.2, Presets", 0, "Mine", 3, "Theirs" },
+        { "Clash", "Missing", -1, "", "Presets, BASS, Keys.2, Presets", 0, "Mine", 3, "Theirs" },
+        { "Clash", "Presets", -1, "Presets", "BASS, Keys.2, Presets", 2, "Mine, Theirs", 0, "Deep" },
+        // A category with a dot in its name, chosen by a click: the Save goes into it.
+        { "Clash", "", 1, "Keys.2", "BASS, Keys.2, Presets", 1, "Mine, Rhodes", 2, "Theirs" },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.pack) + " with the bank \"" + c.bank + "\"");
+        SCOPED_TRACE (juce::String (c.pack) + " with the bank \"" + c.bank + "\", row " + juce::String (c.chosenRow) + " chosen");
+        const juce::String savedIn (c.savedIn);
         const auto presets = tree.expansions.getChildFile (c.pack).getChildFile ("Presets");
-        const auto saved = presets.getChildFile ("Mine.vardexPreset");
+        const auto saved = (savedIn.isEmpty() ? presets : presets.getChildFile (savedIn)).getChildFile ("Mine.vardexPreset");
+        auto listed = juce::StringArray::fromTokens (c.listed, ",", {});
+        listed.trim();
         juce::MemoryBlock blob;
         {
             Screen screen (tree, c.pack, c.bank);
             auto& ui = *screen.ui;
-            ASSERT_FALSE (ui.presetBrowser->hasSelectedFolder());
+            auto& browser = *ui.presetBrowser;
+            ui.setSize (1000, 600);
+            ui.centreTabs.setCurrentTab (2);
+            // Rows are clicked as the pointer does, by their place: two rows may show one name.
+            auto clickRow = [&] (BrowserSection& column, int row)
+            {
+                auto* component = column.getRowComponent (row);
+                ASSERT_NE (component, nullptr) << row;
+                vardextest::pressAndRelease (*component);
+                pumpMessages();
+            };
+            auto clickPreset = [&] (const juce::String& name) { clickRow (browser.getPresetColumn(), browser.getPresetNames().indexOf (name)); };
+            auto expectShown = [&] (const juce::String& preset, const juce::String& bank, int row, const juce::StringArray& presetsListed)
+            {
+                EXPECT_EQ (screen.state().getPresetName(), preset);
+                EXPECT_EQ (screen.state().getBankName(), bank);
+                EXPECT_EQ (browser.getFolderColumn().getSelectedRow(), row);
+                EXPECT_EQ (browser.getPresetNames().joinIntoString (", "), presetsListed.joinIntoString (", "));
+                EXPECT_EQ (browser.getPresetColumn().getSelectedRow(), presetsListed.indexOf (preset));
+                EXPECT_EQ (ui.presetCombo.getText(), preset);
+                ASSERT_EQ (ui.presetCombo.getNumItems(), presetsListed.size());
+                for (int i = 0; i < presetsListed.size(); ++i)
+                    EXPECT_EQ (ui.presetCombo.getItemText (i), presetsListed[i]);
+            };
+
+            if (c.chosenRow >= 0)
+                clickRow (browser.getFolderColumn(), c.chosenRow);
+            EXPECT_EQ (browser.hasSelectedFolder(), savedIn.isNotEmpty());
             // The user takes the chooser's folder and types a name.
             ui.savePresetInto = [&] (const juce::File& folder) { screen.state().savePresetFile (folder.getChildFile ("Mine.vardexPreset")); };
             vardextest::pressAndRelease (ui.savePresetButton);
             pumpMessages();
 
             ASSERT_TRUE (saved.existsAsFile());
-            EXPECT_EQ (ui.presetBrowser->getFolderNames().joinIntoString (", "), c.categories);
-            EXPECT_EQ (ui.presetBrowser->getSelectedFolder(), "Presets");
-            EXPECT_EQ (ui.presetBrowser->getPresetNames(), juce::StringArray ({ "Mine" }));
-            ASSERT_EQ (ui.presetCombo.getNumItems(), 1);
-            EXPECT_EQ (ui.presetCombo.getItemText (0), "Mine");
-            EXPECT_EQ (ui.presetCombo.getText(), "Mine");
+            EXPECT_EQ (browser.getFolderNames().joinIntoString (", "), c.folders);
+            EXPECT_EQ (browser.getSelectedFolder(), savedIn.isEmpty() ? juce::String ("Presets") : savedIn.upToLastOccurrenceOf (".", false, false));
+            expectShown ("Mine", savedIn, c.savedRow, listed);
 
-            // Away to another preset and back, clicking the browser's rows as the pointer does.
-            ui.setSize (1000, 600);
-            ui.centreTabs.setCurrentTab (2);
-            auto& browser = *ui.presetBrowser;
-            auto clickRow = [&] (BrowserSection& column, const juce::String& name)
+            // Away to another preset and back.
+            if (c.otherRow >= 0)
             {
-                const auto& names = &column == &browser.getFolderColumn() ? browser.getFolderNames() : browser.getPresetNames();
-                auto* row = column.getRowComponent (names.indexOf (name));
-                ASSERT_NE (row, nullptr) << name;
-                vardextest::pressAndRelease (*row);
-                pumpMessages();
-            };
-            if (juce::String (c.pack) == "Factory")
-            {
-                clickRow (browser.getFolderColumn(), "BASS");
-                clickRow (browser.getPresetColumn(), "Deep");
-                ASSERT_EQ (screen.state().getPresetName(), "Deep");
+                clickRow (browser.getFolderColumn(), c.otherRow);
+                clickPreset (c.otherPreset);
+                ASSERT_EQ (screen.state().getPresetName(), c.otherPreset);
+                EXPECT_EQ (browser.getFolderColumn().getSelectedRow(), c.otherRow);
+                EXPECT_FALSE (browser.getPresetNames().contains ("Mine"));
             }
             screen.state().getParameter (ParameterIDs::vol)->setValueNotifyingHost (0.2f);
-            clickRow (browser.getFolderColumn(), "Presets");
-            clickRow (browser.getPresetColumn(), "Mine");
-            EXPECT_EQ (screen.state().getPresetName(), "Mine");
-            EXPECT_EQ (screen.state().getBankName(), "Presets");
+            clickRow (browser.getFolderColumn(), c.savedRow);
+            clickPreset ("Mine");
+            expectShown ("Mine", savedIn, c.savedRow, listed);
             EXPECT_NE (screen.state().getParameter (ParameterIDs::vol)->getValue(), 0.2f);
+
+            // "Next" and "previous" leave its row and come back to it.
+            for (auto* button : { &ui.nextPresetButton, &ui.previousPresetButton })
+            {
+                button->triggerClick();
+                pumpMessages();
+            }
+            expectShown ("Mine", savedIn, c.savedRow, listed);
             screen.processor.getStateInformation (blob);
         }
 
@@ -440,10 +487,50 @@ TEST (MainUIContent, APresetSavedWithNoCategoryChosenIsListedAndLoadsBack)
         state.setPresetLocation (tree.expansions, "vardexPreset");
         reopened.setStateInformation (blob.getData(), (int) blob.getSize());
         MainUI ui (&state);
-        EXPECT_EQ (ui.presetBrowser->getSelectedFolder(), "Presets");
-        EXPECT_EQ (ui.presetBrowser->getPresetColumn().getSelectedRow(), 0);
+        EXPECT_EQ (ui.presetBrowser->getFolderColumn().getSelectedRow(), c.savedRow);
+        EXPECT_EQ (ui.presetBrowser->getPresetNames().joinIntoString (", "), c.listed);
+        EXPECT_EQ (ui.presetBrowser->getPresetColumn().getSelectedRow(), listed.indexOf ("Mine"));
         EXPECT_EQ (ui.presetCombo.getText(), "Mine");
         ASSERT_TRUE (saved.deleteFile());
+    }
+}
+
+// A state names the bank of a preset lying in the "Presets" folder itself by the empty name;
+// one saved when it was named by that folder's own name opens that folder still, unless a
+// category has the name, which it then opens. Opening the window changes nothing of the
+// state, and the Save goes where the browser shows.
+TEST (MainUIContent, ABankNamedAfterThePresetsFolderOpensItUnlessACategoryHasThatName)
+{
+    ContentTree tree;
+    tree.writePreset ("Factory/Presets/Loose");
+    tree.writePreset ("Clash/Presets/Loose");
+    tree.writePreset ("Clash/Presets/Presets/Theirs");
+
+    struct Case { const char* pack; const char* bank; const char* folders; int row; const char* listed; const char* saveFolder; };
+    const Case cases[] = {
+        { "Factory", "", "Presets, BASS, PAD", 0, "Loose", "Factory/Presets" },
+        { "Factory", "Presets", "Presets, BASS, PAD", 0, "Loose", "Factory/Presets" },
+        { "Clash", "", "Presets, Presets", 0, "Loose", "Clash/Presets" },
+        { "Clash", "Presets", "Presets, Presets", 1, "Theirs", "Clash/Presets/Presets" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.pack) + " with the bank \"" + c.bank + "\"");
+        VardexAudioProcessor processor;
+        auto& state = processor.getPluginState();
+        state.setDataFolder (tree.root);
+        state.setPresetLocation (tree.expansions, "vardexPreset");
+        state.setStringParameter (ParameterIDs::exp, c.pack);
+        state.setBankName (c.bank);
+        const auto before = state.createXml()->toString();
+
+        MainUI ui (&state);
+        pumpMessages();
+        EXPECT_EQ (state.createXml()->toString(), before);
+        EXPECT_EQ (ui.presetBrowser->getFolderNames().joinIntoString (", "), c.folders);
+        EXPECT_EQ (ui.presetBrowser->getFolderColumn().getSelectedRow(), c.row);
+        EXPECT_EQ (ui.presetBrowser->getPresetNames().joinIntoString (", "), c.listed);
+        EXPECT_EQ (ui.presetSaveFolder(), tree.expansions.getChildFile (c.saveFolder));
     }
 }
 
