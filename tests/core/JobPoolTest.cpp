@@ -141,10 +141,13 @@ TEST (JobPool, JobsEndingWhileTheyAreStoppedAreNotTouchedOnceDeleted)
     {
         for (int i = 0; i < 4; ++i)
             pool.addJob (new QuickJob (runs), true);
+        // Now and then every job of the round runs, so that jobs surely run and end.
+        if (round % 10 == 0)
+            EXPECT_TRUE (pool.waitUntilIdle (-1));
         pool.removeAllJobs ((round % 2) == 0);
     }
     EXPECT_TRUE (pool.waitUntilIdle (-1));
-    EXPECT_GT (runs.load(), 0);
+    EXPECT_GE (runs.load(), 4 * 200);
 }
 
 // Jobs beyond the threads wait their turn; up to the limit they run side by side.
