@@ -343,6 +343,9 @@ void MainUI::contentLocated()
     if (! packs.getWorker().isBusy())
         packs.getWorker().setExpansionsRoot (state->getPresetFolder());
     packs.refresh (false);
+    // The browser was given its new roots after the patch was shown: it shows the state's
+    // pack, category and preset again, from the located folder.
+    showLoadedState (true);
     updateFinderPage();
 }
 

@@ -484,6 +484,8 @@ TEST (EditorIsAView, WithTheSoundPacksGoneTheEditorSaysSoAndChoosingThemKeepsThe
         ASSERT_NE (ui, nullptr);
         ASSERT_NE (ui->findLibraryPage, nullptr);
         ASSERT_EQ (ui->findLibraryPage->getParentComponent(), ui);
+        vardextest::openEveryPage (*ui); // so that it leaves its pages where a reference's walk does
+        settle (processor);
 
         ASSERT_TRUE (aside.moveFileTo (chosen.getChildFile ("Expansions")));
         if (chosen != content)
@@ -504,7 +506,20 @@ TEST (EditorIsAView, WithTheSoundPacksGoneTheEditorSaysSoAndChoosingThemKeepsThe
         EXPECT_EQ (state.getWavetable ("o1Tab")->getDisplayName(), tableName);
         expectSameState (*a, *savedState (processor), "after the packs' folder was chosen");
 
-        // Opened again, and in a new instance, the editor is whole.
+        // Every page shows what the editor of a new instance on the same patch shows (it finds
+        // the content where it was chosen), and that one is whole from the start.
+        FreshEditor next (patch);
+        EXPECT_EQ (next.processor.getPluginState().getDataFolder(), chosen);
+        ASSERT_NE (next.ui, nullptr);
+        EXPECT_EQ (next.ui->findLibraryPage, nullptr) << "a new instance";
+        EXPECT_EQ (next.processor.getPluginState().getWavetable ("o1Tab")->getDisplayName(), tableName);
+        // Both editors' walks start where a walk left their pages.
+        vardextest::shownPages (*next.ui);
+        expectSamePages (vardextest::shownPages (*next.ui), vardextest::shownPages (*ui), "after the packs' folder was chosen");
+        settle (processor);
+        expectSameState (*a, *savedState (processor), "after every page was opened");
+
+        // Opened again, the editor is whole.
         editor.reset();
         editor.reset (processor.createEditorIfNeeded());
         ui = vardextest::mainScreenOf (editor.get());
@@ -513,12 +528,6 @@ TEST (EditorIsAView, WithTheSoundPacksGoneTheEditorSaysSoAndChoosingThemKeepsThe
         editor.reset();
         settle (processor);
         expectSameState (*a, *savedState (processor), "after the editor was opened again and closed");
-
-        FreshEditor next (patch);
-        EXPECT_EQ (next.processor.getPluginState().getDataFolder(), chosen);
-        ASSERT_NE (next.ui, nullptr);
-        EXPECT_EQ (next.ui->findLibraryPage, nullptr) << "a new instance";
-        EXPECT_EQ (next.processor.getPluginState().getWavetable ("o1Tab")->getDisplayName(), tableName);
 
         if (chosen != content)
         {
