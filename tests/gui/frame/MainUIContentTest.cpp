@@ -974,9 +974,14 @@ TEST (MainUIContent, ALocatedContentFolderUncoversTheScreenForGood)
 
         ui = std::make_unique<MainUI> (&state);
         if (c.withSkin)
+        {
             EXPECT_EQ (ui->findLibraryPage, nullptr) << "the located folder is asked for again";
+        }
         else
+        {
+            ASSERT_NE (ui->findLibraryPage, nullptr);
             EXPECT_EQ (ui->findLibraryPage->getReason(), FindLibraryComponent::Reason::soundPacksMissing);
+        }
     }
 }
 } // namespace MainUIContentTests
