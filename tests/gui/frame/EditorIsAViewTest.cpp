@@ -9,6 +9,7 @@
 // an editor built afresh on a second processor restored from A shows, control by control;
 // so does an editor into which a host restores a patch of another sound pack.
 #include <gtest/gtest.h>
+#include "content/SampleLocation.h"
 #include "content/library/Expansions.h"
 #include "content/library/FindLibraryComponent.h"
 #include "core/ParameterIDs.h"
@@ -408,22 +409,28 @@ TEST (EditorIsAView, WithTheSoundPacksGoneTheEditorSaysSoAndChoosingThemKeepsThe
     const auto content = vardextest::installFactoryContent();
     const auto expansions = content.getChildFile ("Expansions");
 
-    // A patch whose first table is not the one a fresh instance plays.
+    ASSERT_TRUE (expansions.getChildFile ("Factory/Presets").isDirectory()) << "the content tool installed nothing";
+
+    // A factory preset whose first table is not the one a fresh instance plays: another
+    // factory table, loaded at once.
+    juce::File table;
+    for (const auto& folder : SampleLocation::listWavetableFolders (expansions, expansions.getChildFile ("Factory/Wavetables")))
+        if (folder.getFileNameWithoutExtension() != "Basic Analog")
+            table = folder;
+    ASSERT_TRUE (table.isDirectory());
+    const auto tableName = table.getFileNameWithoutExtension();
     juce::MemoryBlock patch;
-    juce::String tableName;
-    for (const auto& entry : juce::RangedDirectoryIterator (expansions.getChildFile ("Factory/Presets"), true, "*.vardexPreset"))
     {
         VardexAudioProcessor maker;
-        ASSERT_TRUE (maker.getPluginState().loadPresetFile (entry.getFile()));
+        const auto presets = expansions.getChildFile ("Factory/Presets/PAD").findChildFiles (juce::File::findFiles, false,
+                                                                                            "*.vardexPreset");
+        ASSERT_FALSE (presets.isEmpty());
+        ASSERT_TRUE (maker.getPluginState().loadPresetFile (presets.getFirst()));
         settle (maker);
-        tableName = maker.getPluginState().getWavetable ("o1Tab")->getDisplayName();
-        if (tableName != "Basic Analog")
-        {
-            maker.getStateInformation (patch);
-            break;
-        }
+        maker.getPluginState().getWavetable ("o1Tab")->loadFromFile (table, false);
+        ASSERT_EQ (maker.getPluginState().getWavetable ("o1Tab")->getDisplayName(), tableName);
+        maker.getStateInformation (patch);
     }
-    ASSERT_GT (patch.getSize(), 0u) << "no factory preset plays another table";
 
     // Init presets where locating a content folder could load them: the patch stays all the same.
     const auto initPresets = [] (const juce::File& packs)
