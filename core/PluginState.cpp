@@ -457,10 +457,23 @@ void PluginState::setProductName (const juce::String& name)
     dataFolder = applicationFolder.getChildFile (name);
     dataFolderMissing = false;
 
+    const auto redirection = applicationFolder.getChildFile (name + " Data Location.txt");
     if (dataFolder.getChildFile ("Settings.txt").existsAsFile())
+    {
+        // The default folder wins, unless its sound packs are gone and the folder located
+        // on the finder page holds both the settings and the packs: that one was chosen
+        // for them, and choosing it again in every new instance would be the only way back.
+        if (! dataFolder.getChildFile ("Expansions").isDirectory())
+        {
+            const auto located = readDataLocation (redirection);
+            if (located != juce::File() && located.getChildFile ("Settings.txt").existsAsFile()
+                && located.getChildFile ("Expansions").isDirectory())
+                dataFolder = located;
+        }
         return;
+    }
 
-    const auto redirected = readDataLocation (applicationFolder.getChildFile (name + " Data Location.txt"));
+    const auto redirected = readDataLocation (redirection);
     if (redirected != juce::File())
     {
         dataFolder = redirected;

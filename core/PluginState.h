@@ -182,7 +182,9 @@ public:
     void setProductName (const juce::String& name);
     const juce::String& getProductName() const noexcept { return productName; }
     juce::File findDataFolderOf (const juce::String& name) const;
-    void setDataFolder (const juce::File& folder) { dataFolder = folder; }
+    /** Points the state at a content folder (one located on the finder page): it is no
+        longer missing. */
+    void setDataFolder (const juce::File& folder) { dataFolder = folder; dataFolderMissing = false; }
     const juce::File& getDataFolder() const noexcept { return dataFolder; }
     bool isDataFolderMissing() const noexcept { return dataFolderMissing; }
     const juce::File& getApplicationFolder() const noexcept { return applicationFolder; }

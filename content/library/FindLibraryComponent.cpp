@@ -5,9 +5,10 @@
 #include "content/library/SettingsHost.h"
 #include "content/SampleLocation.h"
 #include "core/PluginState.h"
+#include "core/QuixAudioProcessor.h"
 
-FindLibraryComponent::FindLibraryComponent()
-    : button (TRANS ("Locate the folder containing the \"Vardex\" Content..."))
+FindLibraryComponent::FindLibraryComponent (Reason why)
+    : reason (why), button (TRANS ("Locate the folder containing the \"Vardex\" Content..."))
 {
     button.setName ("new button");
     addAndMakeVisible (button);
@@ -32,6 +33,15 @@ FindLibraryComponent::FindLibraryComponent()
 }
 
 FindLibraryComponent::~FindLibraryComponent() = default;
+
+void FindLibraryComponent::setReason (Reason newReason)
+{
+    if (reason != newReason)
+    {
+        reason = newReason;
+        repaint();
+    }
+}
 
 juce::File FindLibraryComponent::dataLocationFile (const juce::File& applicationFolder)
 {
@@ -62,6 +72,14 @@ bool FindLibraryComponent::locate (const juce::File& folder)
     if (! file.getParentDirectory().createDirectory() || ! SettingsFiles::writeXmlFile (location, file))
         return false;
 
+    // When only the sound packs were missing, the patch stays as it is: it is saved before
+    // the content is re-pointed and restored after, as a host restores it, so that its
+    // tables and sample load from the packs now found (re-pointing may load a preset).
+    juce::MemoryBlock patch;
+    auto* processor = reason == Reason::soundPacksMissing ? state->getOwner() : nullptr;
+    if (processor != nullptr)
+        processor->getStateInformation (patch);
+
     state->setDataFolder (folder);
     const auto expansions = folder.getChildFile ("Expansions");
     state->setPresetLocation (expansions, "vardexPreset");
@@ -69,6 +87,8 @@ bool FindLibraryComponent::locate (const juce::File& folder)
     // instance started with it.
     state->setWavetableFolder (expansions, "*.wt");
     state->setWaveFolder (expansions, "*.wav");
+    if (processor != nullptr && patch.getSize() > 0)
+        processor->setStateInformation (patch.getData(), (int) patch.getSize());
 
     auto* settings = host != nullptr ? host->getSettingsPage() : nullptr;
     if (host != nullptr)
@@ -85,34 +105,64 @@ bool FindLibraryComponent::locate (const juce::File& folder)
     }
     // Checked from the sound packs' folder like every list: a factory pack that is a link
     // leading out is read from no more than it is listed.
-    state->loadPresetFile (SampleLocation::fixedFile (expansions, "Factory/Presets/Halvern Sound/Init.vardexPreset"));
+    if (reason == Reason::contentFolderMissing)
+        state->loadPresetFile (SampleLocation::fixedFile (expansions, "Factory/Presets/Halvern Sound/Init.vardexPreset"));
 
     if (auto* parent = getParentComponent())
         parent->removeChildComponent (this);
+    // The main screen covers itself again if the folder holds no skin to draw it with.
+    if (host != nullptr)
+        host->contentLocated();
     return true;
+}
+
+std::vector<FindLibraryComponent::Line> FindLibraryComponent::getLines() const
+{
+    const juce::Colour white (juce::Colours::white), orange (255, 124, 69), grey (190, 190, 190);
+    const auto row = [] (float x, float y, float w, float h) { return juce::Rectangle<float> (x, y, w, h); };
+
+    if (reason == Reason::contentFolderMissing)
+        return {
+            { TRANS ("Opps.. Vardexs Content was not found!"), white, 60.0f, row (0.1365f, 0.1236f, 0.7341f, 0.0727f) },
+            { TRANS ("Please note that any future Expansions you purchase must also be installed to this folder!"),
+              orange, 34.0f, row (0.0235f, 0.9018f, 0.9506f, 0.0582f) },
+            { TRANS ("The Content for Vardex was not found at the default location."), white, 44.0f,
+              row (0.0047f, 0.2982f, 0.9929f, 0.0436f) },
+            { TRANS ("Maybe you moved it or installed it to another location. "), white, 44.0f,
+              row (0.0047f, 0.4145f, 0.9929f, 0.0436f) },
+            { TRANS ("Click the button below to locate the Content Folder \"Vardex\" on your computer, then hit OK."),
+              white, 44.0f, row (0.0047f, 0.5236f, 0.9929f, 0.0436f) },
+        };
+
+    // The content folder is there, its "Expansions" are not: say where it looked and the
+    // two ways back (put the packs back or reinstall them, or choose the folder holding them).
+    const auto content = state != nullptr ? state->getDataFolder().getFullPathName() : juce::String();
+    return {
+        { TRANS ("Vardex's sound packs were not found!"), white, 60.0f, row (0.1365f, 0.1236f, 0.7341f, 0.0727f) },
+        { TRANS ("The content folder holds no sound packs, so the editor has nothing to show:"), white, 44.0f,
+          row (0.0047f, 0.2582f, 0.9929f, 0.0436f) },
+        { content, grey, 34.0f, row (0.0235f, 0.3236f, 0.9506f, 0.0436f) },
+        { TRANS ("Put its \"Expansions\" folder back, or reinstall the sound packs, then open Vardex again."),
+          white, 44.0f, row (0.0047f, 0.4145f, 0.9929f, 0.0436f) },
+        { TRANS ("Or click the button below to choose the folder that holds \"Settings.txt\" and \"Expansions\"."),
+          white, 44.0f, row (0.0047f, 0.5236f, 0.9929f, 0.0436f) },
+        { TRANS ("To reinstall the Factory pack: vardex-content install") + " \"" + content + "\"", orange, 34.0f,
+          row (0.0235f, 0.9018f, 0.9506f, 0.0582f) },
+    };
 }
 
 void FindLibraryComponent::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
-    auto text = [&] (const char* line, juce::Colour colour, float fontHeight, float x, float y, float rw, float rh)
-    {
-        g.setColour (colour);
-        g.setFont (juce::Font (fontHeight).withTypefaceStyle ("Regular"));
-        g.drawText (TRANS (line), juce::Rectangle<float> (w * x, h * y, w * rw, h * rh).toNearestInt(),
-                    juce::Justification::centred, true);
-    };
-
     g.fillAll (juce::Colour (15, 15, 15));
-    text ("Opps.. Vardexs Content was not found!", juce::Colours::white, 60.0f, 0.1365f, 0.1236f, 0.7341f, 0.0727f);
-    text ("Please note that any future Expansions you purchase must also be installed to this folder!",
-          juce::Colour (255, 124, 69), 34.0f, 0.0235f, 0.9018f, 0.9506f, 0.0582f);
-    text ("The Content for Vardex was not found at the default location.", juce::Colours::white, 44.0f,
-          0.0047f, 0.2982f, 0.9929f, 0.0436f);
-    text ("Maybe you moved it or installed it to another location. ", juce::Colours::white, 44.0f,
-          0.0047f, 0.4145f, 0.9929f, 0.0436f);
-    text ("Click the button below to locate the Content Folder \"Vardex\" on your computer, then hit OK.",
-          juce::Colours::white, 44.0f, 0.0047f, 0.5236f, 0.9929f, 0.0436f);
+    for (const auto& line : getLines())
+    {
+        g.setColour (line.colour);
+        g.setFont (juce::Font (line.fontHeight).withTypefaceStyle ("Regular"));
+        const auto area = juce::Rectangle<float> (w * line.area.getX(), h * line.area.getY(),
+                                                  w * line.area.getWidth(), h * line.area.getHeight()).toNearestInt();
+        g.drawText (line.text, area, juce::Justification::centred, true);
+    }
 }
 
 void FindLibraryComponent::resized()

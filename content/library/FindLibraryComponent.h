@@ -2,11 +2,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include <vector>
 
 namespace calvet { class PluginState; }
 struct SettingsHost;
 
-/** The page that covers the main screen when no content folder was found: it explains,
+/** The page that covers the main screen when the editor has nothing to show: no content
+    folder was found, or the content folder holds no sound pack with a skin (the packs are
+    not installed yet, or were moved away). It says which, and how to get the content back,
     and offers a folder chooser. A folder holding "Settings.txt" and "Expansions" is
     written to the data-location file and the instrument and editor are pointed at it;
     any other folder gets a "Wrong Folder!" alert and changes nothing. */
@@ -14,11 +17,35 @@ class FindLibraryComponent : public juce::Component,
                              public juce::Button::Listener
 {
 public:
-    FindLibraryComponent();
+    /** Why the page covers the main screen. */
+    enum class Reason
+    {
+        /** No content folder at all: once one is located, the factory "Init" preset is loaded. */
+        contentFolderMissing,
+        /** The content folder is there, its sound packs are not: once they are found, the
+            patch is kept as it was and its waves and samples load from them. */
+        soundPacksMissing
+    };
+
+    explicit FindLibraryComponent (Reason = Reason::contentFolderMissing);
     ~FindLibraryComponent() override;
 
-    void setPluginState (calvet::PluginState* newState) noexcept { state = newState; }
+    void setPluginState (calvet::PluginState* newState) noexcept { state = newState; repaint(); }
     void setHost (SettingsHost* newHost) noexcept { host = newHost; }
+    void setReason (Reason newReason);
+    Reason getReason() const noexcept { return reason; }
+
+    /** One line of text the page paints: where (fractions of the page's width and height),
+        how large and in which colour. */
+    struct Line
+    {
+        juce::String text;
+        juce::Colour colour;
+        float fontHeight;
+        juce::Rectangle<float> area;
+    };
+    /** The lines the page paints for its reason, top to bottom. */
+    std::vector<Line> getLines() const;
 
     /** The data-location file: <application folder>/"Vardex Data Location.txt". */
     static juce::File dataLocationFile (const juce::File& applicationFolder);
@@ -41,6 +68,7 @@ public:
     void buttonClicked (juce::Button* clicked) override;
 
 private:
+    Reason reason;
     calvet::PluginState* state = nullptr;
     SettingsHost* host = nullptr;
     juce::TextButton button;

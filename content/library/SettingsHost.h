@@ -28,4 +28,6 @@ struct SettingsHost
     virtual void setWavetableList (std::unique_ptr<juce::Array<juce::File>>) {}
     /** Builds the sample menu anew from the content folder. */
     virtual void buildSampleMenu() {}
+    /** Called once a located folder was taken and the finder page has removed itself. */
+    virtual void contentLocated() {}
 };

@@ -307,14 +307,46 @@ MainUI::MainUI (calvet::PluginState* s)
     macroNamesPending = true;
 
     // 44
-    if (state->isDataFolderMissing())
+    updateFinderPage();
+}
+
+void MainUI::updateFinderPage()
+{
+    // With no content folder, or none of its sound packs (so no skin), no control would
+    // have a picture: the finder page covers the screen and says why, instead of an
+    // editor that shows nothing and still works blind.
+    using Reason = FindLibraryComponent::Reason;
+    const bool contentMissing = state->isDataFolderMissing();
+    if (! contentMissing && skinFound)
+    {
+        if (findLibraryPage != nullptr)
+            removeChildComponent (findLibraryPage.get());
+        return;
+    }
+
+    if (findLibraryPage == nullptr)
     {
         findLibraryPage = std::make_unique<FindLibraryComponent>();
-        addAndMakeVisible (*findLibraryPage);
         findLibraryPage->setPluginState (state);
         findLibraryPage->setHost (this);
-        findLibraryPage->setBounds (0, 0, MainUILayout::designWidth, MainUILayout::designHeight);
     }
+    findLibraryPage->setReason (contentMissing ? Reason::contentFolderMissing : Reason::soundPacksMissing);
+    addAndMakeVisible (*findLibraryPage);
+    findLibraryPage->setBounds (0, 0, MainUILayout::designWidth, MainUILayout::designHeight);
+}
+
+void MainUI::contentLocated()
+{
+    // The sound-pack page lists the packs of the folder now located and unzips into it
+    // (no pack job can be running: the page covered the screen since the screen was made).
+    auto& packs = expansionsPage.getList();
+    if (! packs.getWorker().isBusy())
+        packs.getWorker().setExpansionsRoot (state->getPresetFolder());
+    packs.refresh (false);
+    // The browser was given its new roots after the patch was shown: it shows the state's
+    // pack, category and preset again, from the located folder.
+    showLoadedState (true);
+    updateFinderPage();
 }
 
 MainUI::~MainUI()

@@ -127,6 +127,11 @@ public:
     //==============================================================================
     // Skin
     void loadSkinImages (const juce::String& skinPath) override;
+    /** Whether the last skin load found a skin (else no control has a picture). */
+    bool hasSkin() const noexcept { return skinFound; }
+    /** Covers the screen with the finder page while there is nothing to show (no content
+        folder, or no sound pack with a skin), saying which; removes it once there is. */
+    void updateFinderPage();
 
     //==============================================================================
     // What the settings page and the content-folder finder ask of the main screen
@@ -136,6 +141,7 @@ public:
     PresetBrowser* getPresetBrowser() override { return presetBrowser.get(); }
     SettingsComponent* getSettingsPage() override { return &settingsPage; }
     void setWavetableList (std::unique_ptr<juce::Array<juce::File>> files) override { wavetableFiles = std::move (files); }
+    void contentLocated() override;
 
     //==============================================================================
     // Events
@@ -192,6 +198,7 @@ public:
     int oscAWavetableIndex = 0, oscBWavetableIndex = 0;
     juce::Image backgroundImage, makerLogo, productLogo;
     juce::File backgroundFile;
+    bool skinFound = false;
     std::unique_ptr<juce::GlowEffect> dragGlow;
     juce::StringArray sampleMenuPaths;
     /** The preset names the preset box's items were made from, in item order (IDs from 1). */

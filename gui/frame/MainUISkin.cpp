@@ -41,6 +41,7 @@ void MainUI::loadSkinImages (const juce::String& skinPath)
 
     const auto folders = SkinImages::resolve (state->getPresetFolder(), skinPath, highDensity);
     backgroundFile = folders.backgroundFile;
+    skinFound = folders.hasSkin();
     applySkin (SkinImages::load (folders));
     repaint();
 }

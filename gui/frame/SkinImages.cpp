@@ -9,19 +9,37 @@ namespace
 {
 const char* const factorySkins = "Factory/Skins";
 
-/** The first factory skin by name. Linux file systems list folders in hash order, so
-    without sorting the keyboard-only "Light Skin" could come before "01 Light" and a
-    missing skin would fall back to a folder with no images at all. */
-juce::File firstFactorySkin (const juce::File& expansions)
+/** The sub-folders of folder inside the sound-pack root, by name. Linux file systems list
+    folders in hash order, so without sorting the keyboard-only "Light Skin" could come
+    before "01 Light" and a missing skin would fall back to a folder with no images at all. */
+juce::Array<juce::File> foldersByName (const juce::File& expansions, const juce::File& folder)
 {
-    juce::Array<juce::File> skins;
-    SampleLocation::listSubFolders (expansions, expansions.getChildFile (factorySkins), skins);
-    std::sort (skins.begin(), skins.end(), [] (const juce::File& a, const juce::File& b)
+    juce::Array<juce::File> folders;
+    SampleLocation::listSubFolders (expansions, folder, folders);
+    std::sort (folders.begin(), folders.end(), [] (const juce::File& a, const juce::File& b)
     {
         const int order = a.getFileName().compareIgnoreCase (b.getFileName());
         return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
     });
-    return skins.isEmpty() ? juce::File() : skins.getFirst();
+    return folders;
+}
+
+/** The skin a missing one falls back to: the first factory skin by name; with no factory
+    skin at all, the first skin of the other packs (packs and skins by name), so that a
+    skin left in any pack is drawn rather than nothing. */
+juce::File fallbackSkin (const juce::File& expansions)
+{
+    const auto factory = foldersByName (expansions, expansions.getChildFile (factorySkins));
+    if (! factory.isEmpty())
+        return factory.getFirst();
+
+    for (const auto& pack : foldersByName (expansions, expansions))
+    {
+        const auto skins = foldersByName (expansions, pack.getChildFile ("Skins"));
+        if (! skins.isEmpty())
+            return skins.getFirst();
+    }
+    return {};
 }
 
 /** The skin folder named by a saved path, only when it lies inside the sound-pack root. */
@@ -77,7 +95,7 @@ Folders resolve (const juce::File& expansions, const juce::String& skinPath, boo
 
     if (! f.skinRoot.isDirectory())
     {
-        const auto first = firstFactorySkin (expansions);
+        const auto first = fallbackSkin (expansions);
         f.skinRoot = first == juce::File() ? juce::File() : first.getChildFile ("HD");
         f.fallbackRoot = f.skinRoot;
     }
@@ -96,7 +114,7 @@ Folders resolve (const juce::File& expansions, const juce::String& skinPath, boo
     f.keyboard = skin == juce::File() ? juce::File() : skin.getChildFile ("Keyboard");
     if (! f.keyboard.isDirectory())
     {
-        const auto first = firstFactorySkin (expansions);
+        const auto first = fallbackSkin (expansions);
         f.keyboard = first == juce::File() ? juce::File() : first.getChildFile ("Keyboard");
         if (! f.keyboard.isDirectory())
             f.keyboard = expansions.getChildFile ("Factory/Skins/Light Skin/Keyboard");

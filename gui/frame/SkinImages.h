@@ -22,11 +22,16 @@ struct Folders
     juce::File backgroundFile;   // the background tried first (it may not exist)
     juce::File background;       // the background actually read: the skin's, else the fallback's
     juce::File buttons, knobs, otherElements, keyboard;
+
+    /** Whether a skin was found at all, the named one or one to fall back to. Without one
+        no control has a picture to draw: the sound packs are not installed, or were moved. */
+    bool hasSkin() const { return skinRoot.isDirectory(); }
 };
 
 /** Resolves the folders of the skin at skinPath ('/' or '\' separators) inside the
     sound-pack root expansions. highDensity picks "HD" over "SD"; a missing skin falls
-    back to the first factory skin's "HD" folder. */
+    back to the first factory skin's "HD" folder, or, with no factory skin, to the first
+    skin of the other packs. */
 Folders resolve (const juce::File& expansions, const juce::String& skinPath, bool highDensity);
 
 /** One row of the button table: the images of one image button or tab button. Targets

@@ -93,6 +93,48 @@ TEST_F (ContentFolders, DataFolderDiscovery)
     }
 }
 
+// The settings at the default place win over a located folder, unless the sound packs are gone
+// from there and the located folder holds both the settings and the packs: the folder chosen on
+// the finder page for the packs is found again by every new instance.
+TEST_F (ContentFolders, ADefaultFolderWithoutItsSoundPacksGivesWayToALocatedFolderHoldingThem)
+{
+    const auto defaultFolder = appFolder.getChildFile ("Vardex");
+    const auto located = home.getChildFile ("Located");
+
+    struct Case
+    {
+        const char* name;
+        bool packsAtDefault, settingsLocated, packsLocated;
+        bool expectLocated;
+    };
+    const Case cases[] = {
+        { "the default folder holds its packs", true, true, true, false },
+        { "the packs gone from the default folder, both at the located one", false, true, true, true },
+        { "the located folder holds no packs", false, true, false, false },
+        { "the located folder holds no settings", false, false, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        defaultFolder.deleteRecursively();
+        located.deleteRecursively();
+        ASSERT_TRUE (defaultFolder.getChildFile ("Settings.txt").create());
+        ASSERT_TRUE (located.createDirectory());
+        if (c.packsAtDefault)
+            defaultFolder.getChildFile ("Expansions").createDirectory();
+        if (c.settingsLocated)
+            located.getChildFile ("Settings.txt").create();
+        if (c.packsLocated)
+            located.getChildFile ("Expansions").createDirectory();
+        writeRedirection (redirectionTo (located));
+
+        PluginState state (nullptr);
+        state.setProductName ("Vardex");
+        EXPECT_EQ (state.getDataFolder(), c.expectLocated ? located : defaultFolder) << c.name;
+        EXPECT_FALSE (state.isDataFolderMissing()) << c.name;
+    }
+}
+
 TEST_F (ContentFolders, OtherProductsAreFoundWithSettingsXmlToo)
 {
     PluginState state (nullptr);

@@ -6,7 +6,9 @@
 #include "content/SampleLocation.h"
 #include "core/PluginState.h"
 #include "support/FakeMenuRunner.h"
+#include "support/GuiTestHelpers.h"
 #include "support/TestEnvironment.h"
+#include <map>
 
 namespace
 {
@@ -70,6 +72,67 @@ TEST (FindLibrary, AcceptsOnlyAContentFolderWritesTheLocationFileAndRepointsTheS
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Data Location=")) << text;
     EXPECT_TRUE (text.endsWith ("/>\r\n")) << text;
     EXPECT_EQ (state.findDataFolderOf ("Vardex"), content); // what the next instance finds
+}
+
+// The page says what is missing and how to get it back: with the content folder there but its
+// sound packs gone, it says so, names the folder it looked in, and gives the two ways back. Every
+// line is drawn whole at the page's size, none cut short; the two pages differ where they paint.
+TEST (FindLibrary, EachReasonSaysWhatIsMissingAndHowToGetItBack)
+{
+    using Reason = FindLibraryComponent::Reason;
+    calvet::PluginState state (nullptr);
+    const auto content = vardextest::makeTemporaryFolder ("content without packs");
+    state.setDataFolder (content);
+
+    std::map<Reason, juce::Image> painted;
+    for (const auto reason : { Reason::contentFolderMissing, Reason::soundPacksMissing })
+    {
+        SCOPED_TRACE ((int) reason);
+        FindLibraryComponent page (reason);
+        page.setPluginState (&state);
+        page.setBounds (0, 0, 2000, 1200);
+        EXPECT_TRUE (page.getButton().isVisible());
+
+        juce::StringArray texts;
+        for (const auto& line : page.getLines())
+        {
+            texts.add (line.text);
+            const auto width = juce::Font (line.fontHeight).withTypefaceStyle ("Regular").getStringWidthFloat (line.text);
+            EXPECT_LE (width, line.area.getWidth() * 2000.0f) << line.text;
+        }
+        const auto all = texts.joinIntoString ("\n");
+        if (reason == Reason::soundPacksMissing)
+        {
+            for (const auto& said : { juce::String ("sound packs were not found"), content.getFullPathName(),
+                                      juce::String ("\"Expansions\" folder back"), juce::String ("reinstall"),
+                                      juce::String ("choose the folder that holds \"Settings.txt\" and \"Expansions\""),
+                                      juce::String ("vardex-content install \"") + content.getFullPathName() })
+                EXPECT_TRUE (all.contains (said)) << said << " is not said in:\n" << all;
+        }
+        else
+        {
+            EXPECT_TRUE (texts.contains ("Opps.. Vardexs Content was not found!")) << all;
+        }
+        painted[reason] = vardextest::paintToImage (page);
+    }
+
+    // The title rows carry ink, and not the same words.
+    const auto inkIn = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int ink = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                ink += image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+        return ink;
+    };
+    const juce::Rectangle<int> title (273, 148, 1468, 87);
+    EXPECT_GT (inkIn (painted[Reason::contentFolderMissing], title), 1000);
+    EXPECT_GT (inkIn (painted[Reason::soundPacksMissing], title), 1000);
+    int differing = 0;
+    for (int y = title.getY(); y < title.getBottom(); ++y)
+        for (int x = title.getX(); x < title.getRight(); ++x)
+            differing += painted[Reason::contentFolderMissing].getPixelAt (x, y) != painted[Reason::soundPacksMissing].getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (differing, 1000);
 }
 
 TEST (WavetableMenu, ItemsFollowTheDiscoveryOrderAndTickTheCurrentTable)

@@ -9,7 +9,9 @@
 // an editor built afresh on a second processor restored from A shows, control by control;
 // so does an editor into which a host restores a patch of another sound pack.
 #include <gtest/gtest.h>
+#include "content/SampleLocation.h"
 #include "content/library/Expansions.h"
+#include "content/library/FindLibraryComponent.h"
 #include "core/ParameterIDs.h"
 #include "core/FloatArrayParameter.h"
 #include "core/MultiFloatArrayParameter.h"
@@ -259,6 +261,12 @@ juce::Array<juce::File> patchFiles()
     }
     return files;
 }
+/** Removes the Init presets a case put into a sound-pack root (and the category made for one). */
+void removeInitPresets (const juce::File& packs)
+{
+    packs.getChildFile ("Init.vardexPreset").deleteFile();
+    packs.getChildFile ("Factory/Presets/Halvern Sound").deleteRecursively();
+}
 } // namespace
 
 TEST (EditorIsAView, NoPageOpeningOrRestoreWithTheEditorOpenChangesAnyPatch)
@@ -388,6 +396,151 @@ TEST (EditorIsAView, ARestoreAcrossSoundPacksShowsAndSavesIntoThePackItNames)
         settle (open.processor);
         expectSameState (*savedState (reference.processor), *savedState (open.processor),
                          "after a host restore across sound packs and every page opened");
+    }
+}
+// The sound packs moved away while a patch that plays their tables is restored (the settings
+// stay): the editor, which would draw nothing, is covered by a page that says the packs are
+// missing, and building it, opening every page and closing it change nothing. Once the packs
+// are back, choosing their folder on the page keeps the patch as it was saved, loads its tables
+// from them and uncovers the editor; an editor opened again, and a new instance, open whole.
+// Both ways back: the packs put back in place, and a folder elsewhere that holds them.
+TEST (EditorIsAView, WithTheSoundPacksGoneTheEditorSaysSoAndChoosingThemKeepsThePatch)
+{
+    const auto content = vardextest::installFactoryContent();
+    const auto expansions = content.getChildFile ("Expansions");
+
+    ASSERT_TRUE (expansions.getChildFile ("Factory/Presets").isDirectory()) << "the content tool installed nothing";
+
+    // A factory preset whose first table is not the one a fresh instance plays: another
+    // factory table, loaded at once.
+    juce::File table;
+    for (const auto& folder : SampleLocation::listWavetableFolders (expansions, expansions.getChildFile ("Factory/Wavetables")))
+        if (folder.getFileNameWithoutExtension() != "Basic Analog")
+            table = folder;
+    ASSERT_TRUE (table.isDirectory());
+    const auto tableName = table.getFileNameWithoutExtension();
+    juce::MemoryBlock patch;
+    {
+        VardexAudioProcessor maker;
+        const auto presets = expansions.getChildFile ("Factory/Presets/PAD").findChildFiles (juce::File::findFiles, false,
+                                                                                            "*.vardexPreset");
+        ASSERT_FALSE (presets.isEmpty());
+        ASSERT_TRUE (maker.getPluginState().loadPresetFile (presets.getFirst()));
+        settle (maker);
+        maker.getPluginState().getWavetable ("o1Tab")->loadFromFile (table, false);
+        ASSERT_EQ (maker.getPluginState().getWavetable ("o1Tab")->getDisplayName(), tableName);
+        maker.getStateInformation (patch);
+    }
+
+    // Init presets where locating a content folder could load them: the patch stays all the same.
+    const auto initPresets = [] (const juce::File& packs)
+    {
+        return juce::Array<juce::File> { packs.getChildFile ("Init.vardexPreset"),
+                                         packs.getChildFile ("Factory/Presets/Halvern Sound/Init.vardexPreset") };
+    };
+
+    // What these cases change in the test run's own content folder is put back as found.
+    const auto aside = content.getSiblingFile ("Expansions away");
+    const auto elsewhere = vardextest::makeTemporaryFolder ("content elsewhere");
+    const auto locationFile = FindLibraryComponent::dataLocationFile (content.getParentDirectory());
+    struct PutBack
+    {
+        juce::File expansions, aside, elsewhere, locationFile;
+        juce::String location = locationFile.existsAsFile() ? locationFile.loadFileAsString() : juce::String();
+        ~PutBack()
+        {
+            removeInitPresets (elsewhere.getChildFile ("Expansions"));
+            for (const auto& from : { aside, elsewhere.getChildFile ("Expansions") })
+                if (from.isDirectory() && ! expansions.exists())
+                    from.moveFileTo (expansions);
+            location.isEmpty() ? (void) locationFile.deleteFile() : (void) locationFile.replaceWithText (location);
+        }
+    } putBack { expansions, aside, elsewhere, locationFile };
+    ASSERT_TRUE (content.getChildFile ("Settings.txt").copyFileTo (elsewhere.getChildFile ("Settings.txt")));
+
+    for (const auto& chosen : { content, elsewhere })
+    {
+        SCOPED_TRACE (chosen == content ? "the packs put back in place" : "a folder elsewhere that holds them");
+        ASSERT_TRUE (expansions.moveFileTo (aside));
+
+        VardexAudioProcessor processor;
+        auto& state = processor.getPluginState();
+        ASSERT_EQ (state.getDataFolder(), content);
+        processor.setStateInformation (patch.getData(), (int) patch.getSize());
+        settle (processor);
+        ASSERT_TRUE (state.getWavetable ("o1Tab")->isMissing());
+        const auto a = savedState (processor);
+        expectSameState (*vardextest::withoutViewFields (vardextest::stateOfBlob (patch)), *a,
+                         "restored while the packs are gone");
+
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+            auto* ui = vardextest::mainScreenOf (editor.get());
+            ASSERT_NE (ui, nullptr);
+            ASSERT_NE (ui->findLibraryPage, nullptr);
+            EXPECT_EQ (ui->findLibraryPage->getReason(), FindLibraryComponent::Reason::soundPacksMissing);
+            EXPECT_EQ (ui->findLibraryPage->getParentComponent(), ui);
+            vardextest::openEveryPage (*ui);
+            settle (processor);
+        }
+        settle (processor);
+        expectSameState (*a, *savedState (processor), "after the editor was opened on the missing packs and closed");
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        auto* ui = vardextest::mainScreenOf (editor.get());
+        ASSERT_NE (ui, nullptr);
+        ASSERT_NE (ui->findLibraryPage, nullptr);
+        ASSERT_EQ (ui->findLibraryPage->getParentComponent(), ui);
+        vardextest::openEveryPage (*ui); // so that it leaves its pages where a reference's walk does
+        settle (processor);
+
+        ASSERT_TRUE (aside.moveFileTo (chosen.getChildFile ("Expansions")));
+        if (chosen != content)
+        {
+            VardexAudioProcessor init;
+            everyParameterAt (init, 0.3f);
+            for (const auto& file : initPresets (chosen.getChildFile ("Expansions")))
+                ASSERT_TRUE (file.getParentDirectory().createDirectory() && init.getPluginState().savePresetFile (file));
+        }
+        ui->findLibraryPage->chooseFolder = [chosen] (std::function<void (const juce::File&)> done) { done (chosen); };
+        ui->findLibraryPage->buttonClicked (&ui->findLibraryPage->getButton());
+        settle (processor);
+
+        EXPECT_EQ (state.getDataFolder(), chosen);
+        EXPECT_EQ (ui->findLibraryPage->getParentComponent(), nullptr) << "the page still covers the editor";
+        EXPECT_TRUE (ui->hasSkin());
+        EXPECT_FALSE (state.getWavetable ("o1Tab")->isMissing());
+        EXPECT_EQ (state.getWavetable ("o1Tab")->getDisplayName(), tableName);
+        expectSameState (*a, *savedState (processor), "after the packs' folder was chosen");
+
+        // Every page shows what the editor of a new instance on the same patch shows (it finds
+        // the content where it was chosen), and that one is whole from the start.
+        FreshEditor next (patch);
+        EXPECT_EQ (next.processor.getPluginState().getDataFolder(), chosen);
+        ASSERT_NE (next.ui, nullptr);
+        EXPECT_EQ (next.ui->findLibraryPage, nullptr) << "a new instance";
+        EXPECT_EQ (next.processor.getPluginState().getWavetable ("o1Tab")->getDisplayName(), tableName);
+        // Both editors' walks start where a walk left their pages.
+        vardextest::shownPages (*next.ui);
+        expectSamePages (vardextest::shownPages (*next.ui), vardextest::shownPages (*ui), "after the packs' folder was chosen");
+        settle (processor);
+        expectSameState (*a, *savedState (processor), "after every page was opened");
+
+        // Opened again, the editor is whole.
+        editor.reset();
+        editor.reset (processor.createEditorIfNeeded());
+        ui = vardextest::mainScreenOf (editor.get());
+        ASSERT_NE (ui, nullptr);
+        EXPECT_EQ (ui->findLibraryPage, nullptr) << "an editor opened again";
+        editor.reset();
+        settle (processor);
+        expectSameState (*a, *savedState (processor), "after the editor was opened again and closed");
+
+        if (chosen != content)
+        {
+            removeInitPresets (chosen.getChildFile ("Expansions"));
+            ASSERT_TRUE (chosen.getChildFile ("Expansions").moveFileTo (expansions));
+        }
     }
 }
 } // namespace EditorIsAViewTests

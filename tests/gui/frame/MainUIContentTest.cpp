@@ -16,6 +16,8 @@
 #include <functional>
 #include <thread>
 #include <map>
+#include <optional>
+#include <algorithm>
 
 namespace MainUIContentTests
 {
@@ -794,4 +796,192 @@ TEST (MainUIContent, LocatingTheContentListsEachSampleMenuEntryOnce)
     EXPECT_TRUE (waitForWave (*state.getWavetable ("o1Tab"), "Found")) << state.getWavetable ("o1Tab")->getDisplayName();
 }
 
+} // namespace MainUIContentTests
+
+namespace MainUIContentTests
+{
+namespace
+{
+/** A skin of tiny pictures whose background's width marks which skin was drawn. */
+void writeSkin (const juce::File& skinFolder, int mark)
+{
+    juce::PNGImageFormat png;
+    for (auto* file : { "HD/Background/Background.png", "HD/Knobs/Big Knob Left.png", "Keyboard/Background.png" })
+    {
+        const auto target = skinFolder.getChildFile (file);
+        target.getParentDirectory().createDirectory();
+        juce::Image image (juce::Image::ARGB, mark, 3, true);
+        juce::FileOutputStream out (target);
+        ASSERT_TRUE (png.writeImageToStream (image, out)) << target.getFullPathName();
+    }
+}
+} // namespace
+
+// With no content folder, or one whose sound packs are gone (not installed yet, moved away)
+// so that no skin is found, the screen would draw no knob, button or tab and say nothing:
+// the finder page covers it and says which is missing. A skin left anywhere is drawn instead:
+// a named skin that is gone falls back to the factory skin, else to another pack's.
+TEST (MainUIContent, AScreenWithNothingToDrawIsCoveredByAPageThatSaysWhy)
+{
+    using Reason = FindLibraryComponent::Reason;
+    struct Case
+    {
+        const char* what;
+        std::function<void (ContentTree&)> make;
+        bool contentFolder;
+        std::optional<Reason> page;
+        int background; // the width of the background drawn, when there is no page
+    };
+    const auto namingSkin = [] (ContentTree& tree, const char* skinPath)
+    {
+        tree.root.getChildFile ("Settings.txt")
+            .replaceWithText ("<Settings SkinName=\"Gone\" SkinPath=\"" + juce::String (skinPath) + "\"/>");
+    };
+    const Case cases[] = {
+        { "no content folder", [] (ContentTree&) {}, false, Reason::contentFolderMissing, 0 },
+        { "the settings but no \"Expansions\"", [] (ContentTree& t) { t.expansions.deleteRecursively(); }, true,
+          Reason::soundPacksMissing, 0 },
+        { "sound packs without a skin", [] (ContentTree&) {}, true, Reason::soundPacksMissing, 0 },
+        { "only a keyboard-only factory skin",
+          [] (ContentTree& t) { t.expansions.getChildFile ("Factory/Skins/Light Skin/Keyboard").createDirectory(); }, true,
+          Reason::soundPacksMissing, 0 },
+        { "the factory skin", [] (ContentTree& t) { writeSkin (t.expansions.getChildFile ("Factory/Skins/01 Light"), 11); },
+          true, std::nullopt, 11 },
+        { "a named skin gone: the factory skin", [namingSkin] (ContentTree& t)
+          {
+              writeSkin (t.expansions.getChildFile ("Factory/Skins/01 Light"), 11);
+              writeSkin (t.expansions.getChildFile ("Other/Skins/Blue"), 22);
+              namingSkin (t, "Mine\\Skins\\Gone");
+          }, true, std::nullopt, 11 },
+        { "a named skin gone and no factory skin: the first of another pack's", [namingSkin] (ContentTree& t)
+          {
+              writeSkin (t.expansions.getChildFile ("Zeta/Skins/Blue"), 33);
+              writeSkin (t.expansions.getChildFile ("Other/Skins/Red"), 22);
+              writeSkin (t.expansions.getChildFile ("Other/Skins/Amber"), 21);
+              namingSkin (t, "Mine\\Skins\\Gone");
+          }, true, std::nullopt, 21 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ContentTree tree;
+        c.make (tree);
+        VardexAudioProcessor processor;
+        auto& state = processor.getPluginState();
+        if (c.contentFolder)
+        {
+            state.setDataFolder (tree.root);
+            state.setPresetLocation (tree.expansions, "vardexPreset");
+        }
+        else
+        {
+            state.setProductName ("Vardex Missing Content");
+            state.setPresetLocation (tree.root.getChildFile ("nowhere"), "vardexPreset");
+        }
+        MainUI ui (&state);
+        ui.setBounds (0, 0, MainUI::designWidth, MainUI::designHeight);
+        ui.setVisible (true); // as in the editor: only a shown component is hit
+
+        if (! c.page.has_value())
+        {
+            EXPECT_TRUE (ui.hasSkin());
+            EXPECT_TRUE (ui.findLibraryPage == nullptr || ui.findLibraryPage->getParentComponent() == nullptr);
+            EXPECT_EQ (ui.backgroundImage.isValid() ? ui.backgroundImage.getWidth() : 0, c.background);
+            EXPECT_EQ (ui.getComponentAt (ui.volumeKnob.getBounds().getCentre()), &ui.volumeKnob);
+            continue;
+        }
+
+        ASSERT_NE (ui.findLibraryPage, nullptr);
+        auto& page = *ui.findLibraryPage;
+        EXPECT_EQ (page.getReason(), *c.page);
+        EXPECT_EQ (page.getParentComponent(), &ui);
+        EXPECT_TRUE (page.isVisible());
+        EXPECT_EQ (page.getBounds(), ui.getLocalBounds());
+        // Nothing of the screen below can be reached: every control's centre is the page's.
+        for (auto* control : std::initializer_list<juce::Component*> { &ui.volumeKnob, &ui.centreTabs, &ui.presetCombo,
+                                                                       &ui.savePresetButton, &ui.bottomTabs })
+        {
+            auto* hit = ui.getComponentAt (control->getBounds().getCentre());
+            EXPECT_TRUE (hit == &page || (hit != nullptr && page.isParentOf (hit))) << control->getName();
+        }
+        if (*c.page == Reason::soundPacksMissing)
+        {
+            const auto lines = page.getLines();
+            EXPECT_TRUE (std::any_of (lines.begin(), lines.end(),
+                                      [&] (const auto& l) { return l.text == tree.root.getFullPathName(); }))
+                << "the page names the content folder it looked in";
+        }
+
+        // Painted, the screen shows the page: its dark ground where the knobs would be.
+        const auto image = vardextest::paintToImage (ui);
+        const auto centre = ui.volumeKnob.getBounds().getCentre();
+        EXPECT_EQ (image.getPixelAt (centre.x, centre.y), juce::Colour (15, 15, 15));
+    }
+}
+} // namespace MainUIContentTests
+
+namespace MainUIContentTests
+{
+// A content folder located on the page uncovers the screen for good: a screen made again on the
+// same instance does not ask for it again, and the sound-pack page lists the located packs and
+// unzips into them. A located folder whose packs hold no skin leaves the page up, now saying
+// that the sound packs are missing.
+TEST (MainUIContent, ALocatedContentFolderUncoversTheScreenForGood)
+{
+    struct Case
+    {
+        const char* what;
+        bool withSkin;
+    };
+    for (const auto& c : { Case { "packs with a skin", true }, Case { "packs without a skin", false } })
+    {
+        SCOPED_TRACE (c.what);
+        ContentTree tree;
+        if (c.withSkin)
+            writeSkin (tree.expansions.getChildFile ("Factory/Skins/01 Light"), 11);
+
+        VardexAudioProcessor processor;
+        auto& state = processor.getPluginState();
+        struct RestoreFile
+        {
+            juce::File file;
+            juce::String text = file.existsAsFile() ? file.loadFileAsString() : juce::String();
+            ~RestoreFile() { text.isEmpty() ? (void) file.deleteFile() : (void) file.replaceWithText (text); }
+        } restore { FindLibraryComponent::dataLocationFile (state.getApplicationFolder()) };
+        state.setProductName ("Vardex Missing Content");
+        state.setPresetLocation (tree.root.getChildFile ("nowhere"), "vardexPreset");
+
+        auto ui = std::make_unique<MainUI> (&state);
+        ASSERT_NE (ui->findLibraryPage, nullptr);
+        ASSERT_EQ (ui->findLibraryPage->getReason(), FindLibraryComponent::Reason::contentFolderMissing);
+        EXPECT_EQ (ui->expansionsPage.getList().getContent().getNumTiles(), 0);
+        ui->findLibraryPage->chooseFolder = [&] (std::function<void (const juce::File&)> done) { done (tree.root); };
+        ui->findLibraryPage->buttonClicked (&ui->findLibraryPage->getButton());
+        ASSERT_EQ (state.getDataFolder(), tree.root);
+
+        EXPECT_EQ (ui->expansionsPage.getList().getContent().getNumTiles(), 2); // "Factory" and "Other"
+        EXPECT_EQ (ui->expansionsPage.getList().getWorker().getExpansionsRoot(), tree.expansions);
+        if (c.withSkin)
+        {
+            EXPECT_EQ (ui->findLibraryPage->getParentComponent(), nullptr);
+        }
+        else
+        {
+            EXPECT_EQ (ui->findLibraryPage->getParentComponent(), ui.get());
+            EXPECT_EQ (ui->findLibraryPage->getReason(), FindLibraryComponent::Reason::soundPacksMissing);
+        }
+
+        ui = std::make_unique<MainUI> (&state);
+        if (c.withSkin)
+        {
+            EXPECT_EQ (ui->findLibraryPage, nullptr) << "the located folder is asked for again";
+        }
+        else
+        {
+            ASSERT_NE (ui->findLibraryPage, nullptr);
+            EXPECT_EQ (ui->findLibraryPage->getReason(), FindLibraryComponent::Reason::soundPacksMissing);
+        }
+    }
+}
 } // namespace MainUIContentTests

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "gui/frame/SkinImages.h"
 #include "support/TestEnvironment.h"
+#include <functional>
 
 namespace
 {
@@ -163,4 +164,54 @@ TEST (SkinImages, NoContentFolderGivesEmptyImages)
     EXPECT_FALSE (images.background.isValid());
     EXPECT_FALSE (images.strips.at (SkinImages::Strip::bigLeft).isValid());
     EXPECT_FALSE (images.keyboardBackground.isValid());
+}
+
+// Whether any skin was found (else the editor has nothing to draw and says so), and where a
+// missing skin falls back when the factory pack has no skin: to the first skin of the other
+// packs, pack and skin by name, its keyboard with it.
+TEST (SkinImages, WithNoFactorySkinAMissingSkinFallsBackToAnotherPacksSkin)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (SkinTree&)> make;
+        bool found;
+        int background, keyboard;
+    };
+    const auto skinWithKeyboard = [] (SkinTree& t, const juce::String& skin, int mark)
+    {
+        t.makeResolution (skin, "HD", mark);
+        writeImage (t.expansions.getChildFile (skin).getChildFile ("Keyboard/Background.png"), mark + 50);
+    };
+    const Case cases[] = {
+        { "no sound-pack root", [] (SkinTree& t) { t.expansions.deleteRecursively(); }, false, 0, 0 },
+        { "packs without skins", [] (SkinTree& t) { t.expansions.getChildFile ("Factory/Presets").createDirectory(); },
+          false, 0, 0 },
+        { "a keyboard-only factory skin", [] (SkinTree& t)
+          { writeImage (t.expansions.getChildFile ("Factory/Skins/Light Skin/Keyboard/Background.png"), 70); },
+          false, 0, 70 },
+        { "another pack's skins", [skinWithKeyboard] (SkinTree& t)
+          {
+              skinWithKeyboard (t, "zeta/Skins/Blue", 30);
+              skinWithKeyboard (t, "Other/Skins/Red", 20);
+              skinWithKeyboard (t, "Other/Skins/amber", 10);
+          }, true, 10, 60 },
+        { "a factory skin before them", [skinWithKeyboard] (SkinTree& t)
+          {
+              skinWithKeyboard (t, "Other/Skins/Amber", 10);
+              skinWithKeyboard (t, "Factory/Skins/01 Light", 40);
+          }, true, 40, 90 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SkinTree tree;
+        tree.expansions.createDirectory();
+        c.make (tree);
+        const auto folders = SkinImages::resolve (tree.expansions, "Mine/Skins/Gone", true);
+        EXPECT_EQ (folders.hasSkin(), c.found) << c.what;
+        const auto images = SkinImages::load (folders);
+        EXPECT_EQ (widthOf (images.background), c.background) << c.what;
+        EXPECT_EQ (widthOf (images.keyboardBackground), c.keyboard) << c.what;
+    }
 }

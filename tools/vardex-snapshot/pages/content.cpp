@@ -27,4 +27,14 @@ snapshot::Registrar finderPage ("finder", [] (snapshot::PageContext& c) -> std::
     page->setSize (2000, 1200);
     return page;
 });
+
+// The same page when the content folder is there but its sound packs are not.
+snapshot::Registrar packsMissingPage ("finder-packs-missing", [] (snapshot::PageContext& c) -> std::unique_ptr<juce::Component>
+{
+    auto page = std::make_unique<FindLibraryComponent> (FindLibraryComponent::Reason::soundPacksMissing);
+    page->setPluginState (&c.state);
+    page->setLookAndFeel (c.state.getLookAndFeel());
+    page->setSize (2000, 1200);
+    return page;
+});
 } // namespace
