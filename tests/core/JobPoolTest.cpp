@@ -143,7 +143,9 @@ TEST (JobPool, JobsEndingWhileTheyAreStoppedAreNotTouchedOnceDeleted)
             pool.addJob (new QuickJob (runs), true);
         // Now and then every job of the round runs, so that jobs surely run and end.
         if (round % 10 == 0)
+        {
             EXPECT_TRUE (pool.waitUntilIdle (-1));
+        }
         pool.removeAllJobs ((round % 2) == 0);
     }
     EXPECT_TRUE (pool.waitUntilIdle (-1));
