@@ -6,6 +6,7 @@
 #include <cmath>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <ctime>
 #include <dlfcn.h>
@@ -36,10 +37,14 @@ extern "C"
     void* __libc_realloc (void*, size_t);
     void __libc_free (void*);
     void* __libc_memalign (size_t, size_t);
-    // pthread_mutex_lock under its second exported name, so the replacement can reach it.
+    // The mutex functions under their second exported names, so the replacements can reach them.
     int vardexRealMutexLock (pthread_mutex_t*);
+    int vardexRealMutexTrylock (pthread_mutex_t*);
+    int vardexRealMutexUnlock (pthread_mutex_t*);
 }
 __asm__ (".symver vardexRealMutexLock,__pthread_mutex_lock@GLIBC_2.2.5");
+__asm__ (".symver vardexRealMutexTrylock,__pthread_mutex_trylock@GLIBC_2.2.5");
+__asm__ (".symver vardexRealMutexUnlock,__pthread_mutex_unlock@GLIBC_2.2.5");
 
 namespace
 {
@@ -78,6 +83,101 @@ void* longestWaitFrames[maxFrames];
 int longestWaitDepth = 0;
 
 inline bool watching() noexcept { return armedDepth > 0 && ! inHook; }
+
+//==============================================================================
+// Who keeps the audio thread from its locks. The locks an armed thread takes are listed
+// (their addresses); a hold of one of them by any other thread is timed from its outermost
+// lock to its outermost unlock and counted under what the holder named itself doing.
+
+// A thread that has ever been armed is an audio thread: its own holds keep no audio thread
+// waiting that the wait figures would not show.
+thread_local bool everArmed = false;
+thread_local const char* threadActivity = nullptr;
+
+constexpr int maxAudioLocks = 64;
+std::atomic<pthread_mutex_t*> audioLocks[maxAudioLocks];
+// What the other thread that last let each listed lock go had been doing under it, and how
+// many such holds ended: a wait ends with the release of the hold that kept it waiting.
+std::atomic<const char*> audioLockReleasedBy[maxAudioLocks];
+std::atomic<std::uint64_t> audioLockReleases[maxAudioLocks];
+std::atomic<int> audioLockCount { 0 };
+std::atomic<bool> audioLocksBusy { false };
+
+[[maybe_unused]] int findAudioLock (pthread_mutex_t* mutex) noexcept
+{
+    const int n = audioLockCount.load (std::memory_order_acquire);
+    for (int i = 0; i < n; ++i)
+        if (audioLocks[i].load (std::memory_order_relaxed) == mutex)
+            return i;
+    return -1;
+}
+
+/** Lists a lock an armed thread took (only armed threads list, so the spin is short). */
+[[maybe_unused]] void listAudioLock (pthread_mutex_t* mutex) noexcept
+{
+    if (findAudioLock (mutex) >= 0)
+        return;
+    while (audioLocksBusy.exchange (true, std::memory_order_acquire)) {}
+    const int n = audioLockCount.load();
+    if (findAudioLock (mutex) < 0 && n < maxAudioLocks)
+    {
+        audioLocks[n] = mutex;
+        audioLockReleasedBy[n] = nullptr;
+        audioLockCount.store (n + 1, std::memory_order_release);
+    }
+    audioLocksBusy.store (false, std::memory_order_release);
+}
+
+// The holds of listed locks a thread is in, outermost lock first.
+struct Hold
+{
+    pthread_mutex_t* mutex;
+    int slot;
+    std::int64_t cpuStartNs, startNs;
+    const char* activity;
+};
+constexpr int maxHolds = 8;
+thread_local Hold holds[maxHolds];
+thread_local int holdCount = 0;
+
+// The holds counted under each activity, and the armed threads' waits for them.
+constexpr int maxActivities = 24;
+struct ActivityRecord
+{
+    std::atomic<const char*> name { nullptr };
+    std::atomic<std::int64_t> holds { 0 }, longestCpuNs { 0 }, longestNs { 0 }, longestWaitNs { 0 };
+    std::atomic<bool> busy { false };
+    void* frames[maxFrames];
+    int depth = 0;
+};
+ActivityRecord activities[maxActivities];
+std::atomic<const char*> longestWaitHolder { nullptr };
+
+[[maybe_unused]] ActivityRecord* recordFor (const char* name) noexcept
+{
+    for (auto& r : activities)
+    {
+        const char* known = r.name.load();
+        if (known == nullptr && r.name.compare_exchange_strong (known, name))
+            return &r;
+        if (known != nullptr && std::strcmp (known, name) == 0)
+            return &r;
+    }
+    return nullptr;
+}
+
+[[maybe_unused]] void raiseTo (std::atomic<std::int64_t>& value, std::int64_t candidate) noexcept
+{
+    auto current = value.load();
+    while (candidate > current && ! value.compare_exchange_weak (current, candidate)) {}
+}
+
+[[maybe_unused]] std::int64_t threadCpuNs() noexcept
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (std::int64_t) ts.tv_sec * 1000000000 + ts.tv_nsec;
+}
 
 [[maybe_unused]] inline void noteAllocation (size_t size) noexcept
 {
@@ -134,6 +234,39 @@ inline bool watching() noexcept { return armedDepth > 0 && ! inHook; }
     return (std::int64_t) ts.tv_sec * 1000000000 + ts.tv_nsec;
 }
 
+/** After a thread that was never armed took mutex: the start of a hold when the lock is
+    one an armed thread takes and this is its outermost lock (a recursive mutex counts its
+    locks in __count). */
+[[maybe_unused]] void beginHold (pthread_mutex_t* mutex) noexcept
+{
+    if (everArmed || inHook || holdCount >= maxHolds || mutex->__data.__count > 1)
+        return;
+    const int slot = findAudioLock (mutex);
+    if (slot < 0)
+        return;
+    const char* activity = threadActivity != nullptr ? threadActivity : vardexhost::audiothread::unnamedActivity;
+    holds[holdCount++] = { mutex, slot, threadCpuNs(), monotonicNs(), activity };
+}
+
+/** A hold that ended: counted under its activity; the one with the most CPU time keeps the
+    stack of where the lock was let go (the holder's scope). */
+[[maybe_unused]] void noteHold (const char* activity, std::int64_t cpuNs, std::int64_t ns) noexcept
+{
+    auto* record = recordFor (activity);
+    if (record == nullptr)
+        return;
+    record->holds.fetch_add (1, std::memory_order_relaxed);
+    if (cpuNs > record->longestCpuNs.load() && ! record->busy.exchange (true))
+    {
+        inHook = true;
+        record->longestCpuNs = cpuNs;
+        record->longestNs = ns;
+        record->depth = backtrace (record->frames, maxFrames);
+        inHook = false;
+        record->busy = false;
+    }
+}
+
 #if ! VARDEX_SANITIZER_OWNS_ALLOCATION
 void* allocateOrThrow (size_t size)
 {
@@ -178,22 +311,74 @@ int posix_memalign (void** out, size_t alignment, size_t size)
 int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
     if (! watching())
-        return vardexRealMutexLock (mutex);
-    if (pthread_mutex_trylock (mutex) == 0)
+    {
+        const int result = vardexRealMutexLock (mutex);
+        if (result == 0)
+            beginHold (mutex);
+        return result;
+    }
+    listAudioLock (mutex);
+    if (vardexRealMutexTrylock (mutex) == 0)
         return 0;
 
+    const int slot = findAudioLock (mutex);
+    const auto releasesBefore = slot >= 0 ? audioLockReleases[slot].load() : 0;
     const auto start = monotonicNs();
     const int result = vardexRealMutexLock (mutex);
     const auto waited = monotonicNs() - start;
+    // The hold whose release let this thread in (when it was one of the holds counted).
+    const char* heldBy = slot >= 0 && audioLockReleases[slot].load() != releasesBefore ? audioLockReleasedBy[slot].load()
+                                                                                        : nullptr;
+    if (heldBy == nullptr)
+        heldBy = vardexhost::audiothread::unnamedActivity;
     contendedLockCount.fetch_add (1, std::memory_order_relaxed);
+    if (auto* record = recordFor (heldBy))
+        raiseTo (record->longestWaitNs, waited);
     if (waited > longestWaitNs.load() && ! waitStackBusy.exchange (true))
     {
         inHook = true;
         longestWaitNs = waited;
+        longestWaitHolder = heldBy;
         longestWaitDepth = backtrace (longestWaitFrames, maxFrames);
         inHook = false;
         waitStackBusy = false;
     }
+    return result;
+}
+
+int pthread_mutex_trylock (pthread_mutex_t* mutex)
+{
+    const int result = vardexRealMutexTrylock (mutex);
+    if (result == 0 && ! inHook)
+    {
+        if (armedDepth > 0)
+            listAudioLock (mutex);
+        else
+            beginHold (mutex);
+    }
+    return result;
+}
+
+int pthread_mutex_unlock (pthread_mutex_t* mutex)
+{
+    if (holdCount == 0 || inHook || mutex->__data.__count > 1)
+        return vardexRealMutexUnlock (mutex);
+    int k = holdCount - 1;
+    while (k >= 0 && holds[k].mutex != mutex)
+        --k;
+    if (k < 0)
+        return vardexRealMutexUnlock (mutex);
+
+    const auto hold = holds[k];
+    const auto cpuNs = threadCpuNs() - hold.cpuStartNs;
+    const auto ns = monotonicNs() - hold.startNs;
+    for (int i = k; i + 1 < holdCount; ++i)
+        holds[i] = holds[i + 1];
+    --holdCount;
+    audioLockReleasedBy[hold.slot] = hold.activity;
+    audioLockReleases[hold.slot].fetch_add (1);
+    const int result = vardexRealMutexUnlock (mutex);
+    noteHold (hold.activity, cpuNs, ns);
     return result;
 }
 }
@@ -278,7 +463,8 @@ juce::StringArray describe (void* const* frames, int depth)
         if (inMonitor && (name.contains ("noteAllocation") || name.contains ("allocateOrThrow")
                           || name.contains ("allocateAlignedOrThrow") || name.startsWith ("operator new")
                           || name == "malloc" || name == "calloc" || name == "realloc" || name == "memalign"
-                          || name == "aligned_alloc" || name == "posix_memalign" || name == "pthread_mutex_lock"))
+                          || name == "aligned_alloc" || name == "posix_memalign" || name == "pthread_mutex_lock"
+                          || name == "pthread_mutex_unlock" || name.contains ("noteHold")))
             continue;
         inMonitor = false;
         if (name.isEmpty())
@@ -343,7 +529,11 @@ void watchPlugin (const juce::String& pluginPath)
     rangeCount = search.found;
 }
 
-Armed::Armed() noexcept { ++armedDepth; }
+Armed::Armed() noexcept
+{
+    ++armedDepth;
+    everArmed = true;
+}
 Armed::~Armed() noexcept { --armedDepth; }
 
 std::int64_t allocations() noexcept { return allocationCount.load(); }
@@ -351,6 +541,38 @@ std::int64_t hostAllocations() noexcept { return hostAllocationCount.load(); }
 std::int64_t threadSetupAllocations() noexcept { return threadSetupAllocationCount.load(); }
 double longestLockWaitMs() noexcept { return (double) longestWaitNs.load() * 1.0e-6; }
 std::int64_t contendedLocks() noexcept { return contendedLockCount.load(); }
+
+const char* const unnamedActivity = "another thread";
+
+Activity::Activity (const char* name) noexcept : previous (threadActivity) { threadActivity = name; }
+Activity::~Activity() noexcept { threadActivity = previous; }
+
+juce::Array<LockHolds> lockHolds()
+{
+    juce::Array<LockHolds> result;
+    for (auto& record : activities)
+    {
+        const char* name = record.name.load();
+        if (name == nullptr)
+            break;
+        LockHolds h;
+        h.activity = name;
+        h.holds = record.holds.load();
+        h.longestCpuMs = (double) record.longestCpuNs.load() * 1.0e-6;
+        h.longestMs = (double) record.longestNs.load() * 1.0e-6;
+        h.longestWaitMs = (double) record.longestWaitNs.load() * 1.0e-6;
+        if (record.depth > 0)
+            h.stack = describe (record.frames, record.depth);
+        result.add (h);
+    }
+    return result;
+}
+
+juce::String longestLockWaitHolder()
+{
+    const char* name = longestWaitHolder.load();
+    return longestWaitNs.load() > 0 && name != nullptr ? juce::String (name) : juce::String();
+}
 
 void reset() noexcept
 {
@@ -361,6 +583,16 @@ void reset() noexcept
     contendedLockCount = 0;
     longestWaitNs = 0;
     longestWaitDepth = 0;
+    longestWaitHolder = nullptr;
+    for (auto& record : activities)
+    {
+        record.holds = 0;
+        record.longestCpuNs = 0;
+        record.longestNs = 0;
+        record.longestWaitNs = 0;
+        record.depth = 0;
+        record.name = nullptr;
+    }
 }
 
 juce::StringArray firstAllocationStack()
