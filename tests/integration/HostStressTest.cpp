@@ -109,7 +109,20 @@ TEST (HostStress, OpeningTheEditorChangesNoFactoryPreset)
 // counted apart, and its being counted shows that the holds are seen at all.
 TEST (HostStress, TheEditorHoldsNoLockOfTheAudioThreadForABlock)
 {
-    ASSERT_TRUE (vardextest::installFactoryContent().getChildFile ("Settings.txt").existsAsFile());
+    const auto content = vardextest::installFactoryContent();
+    ASSERT_TRUE (content.getChildFile ("Settings.txt").existsAsFile());
+    // The resize stores the window's size for every later editor: the tests after this one
+    // find the content folder as it was.
+    const auto sizeFile = content.getChildFile ("GUISize.txt");
+    const bool hadSizeFile = sizeFile.existsAsFile();
+    const auto sizeBefore = sizeFile.loadFileAsString();
+    const auto restoreSizeFile = [&]
+    {
+        if (hadSizeFile)
+            sizeFile.replaceWithText (sizeBefore);
+        else
+            sizeFile.deleteFile();
+    };
     // One opening (seed 4 resizes it), then the restore the scenario makes before it reads
     // the heap, with the audio thread playing throughout.
     bool onVirtualServer = false;
@@ -119,6 +132,7 @@ TEST (HostStress, TheEditorHoldsNoLockOfTheAudioThreadForABlock)
                                                onVirtualServer);
     juce::String output;
     const int exitCode = vardextest::runProcess (args, output, 300000);
+    restoreSizeFile();
     const auto json = vardextest::lastJsonLine (output);
     ASSERT_TRUE (json.isObject()) << output;
     EXPECT_EQ (exitCode, 0) << output;
@@ -130,10 +144,16 @@ TEST (HostStress, TheEditorHoldsNoLockOfTheAudioThreadForABlock)
     EXPECT_GT ((double) holds["host restore"]["longestCpuMs"], 0.0) << output;
     const double blockMs = 1000.0 * 256.0 / 48000.0;
     for (auto* activity : { "editor opening", "editor resizing", "editor closing" })
+    {
         if (holds.hasProperty (activity))
+        {
             EXPECT_LE ((double) holds[activity]["longestCpuMs"], blockMs) << activity << "\n" << output;
+        }
+    }
     if (onVirtualServer)
+    {
         EXPECT_EQ ((int) json["editorResizes"], 1) << output;
+    }
 }
 
 TEST (HostStress, RefusesBadArguments)

@@ -96,11 +96,20 @@ thread_local const char* threadActivity = nullptr;
 
 constexpr int maxAudioLocks = 64;
 std::atomic<pthread_mutex_t*> audioLocks[maxAudioLocks];
-// What the other thread that last let each listed lock go had been doing under it, and how
-// many such holds ended: a wait ends with the release of the hold that kept it waiting.
-std::atomic<const char*> audioLockReleasedBy[maxAudioLocks];
-std::atomic<std::uint64_t> audioLockReleases[maxAudioLocks];
 std::atomic<int> audioLockCount { 0 };
+
+// The last holds of each listed lock by other threads: when each began and ended and what its
+// thread was doing. A wait is put down to what held the lock for most of it (several holds may
+// follow each other while the waiting thread is not yet running again, a host restore alone
+// taking the lock a dozen times).
+struct EndedHold
+{
+    std::atomic<const char*> activity { nullptr };
+    std::atomic<std::int64_t> startNs { 0 }, endNs { 0 };
+};
+constexpr int endedHoldsKept = 256;
+EndedHold endedHolds[maxAudioLocks][endedHoldsKept];
+std::atomic<std::uint32_t> nextEndedHold[maxAudioLocks];
 std::atomic<bool> audioLocksBusy { false };
 
 [[maybe_unused]] int findAudioLock (pthread_mutex_t* mutex) noexcept
@@ -122,7 +131,8 @@ std::atomic<bool> audioLocksBusy { false };
     if (findAudioLock (mutex) < 0 && n < maxAudioLocks)
     {
         audioLocks[n] = mutex;
-        audioLockReleasedBy[n] = nullptr;
+        for (auto& ended : endedHolds[n])
+            ended.endNs = 0;
         audioLockCount.store (n + 1, std::memory_order_release);
     }
     audioLocksBusy.store (false, std::memory_order_release);
@@ -248,6 +258,56 @@ std::atomic<const char*> longestWaitHolder { nullptr };
     holds[holdCount++] = { mutex, slot, threadCpuNs(), monotonicNs(), activity };
 }
 
+/** Keeps a hold that is ending (before the lock is let go) for the waits it ended. */
+[[maybe_unused]] void keepEndedHold (int slot, const char* activity, std::int64_t startNs, std::int64_t endNs) noexcept
+{
+    auto& ended = endedHolds[slot][nextEndedHold[slot].fetch_add (1) % endedHoldsKept];
+    ended.endNs = 0; // read as empty until whole
+    ended.activity = activity;
+    ended.startNs = startNs;
+    ended.endNs = endNs;
+}
+
+/** What the threads that held the listed lock slot for most of a wait were doing, adding up
+    the holds under each name; null when the holds counted cover less than half of the wait
+    (the lock was mostly free, the waiting thread not yet running again, or held in a way
+    not counted). */
+[[maybe_unused]] const char* heldMostOf (int slot, std::int64_t waitStartNs, std::int64_t waitEndNs) noexcept
+{
+    constexpr int maxNames = 8;
+    const char* names[maxNames];
+    std::int64_t covered[maxNames];
+    int count = 0;
+    for (auto& ended : endedHolds[slot])
+    {
+        const auto end = ended.endNs.load();
+        const auto* activity = ended.activity.load();
+        const auto overlap = std::min (end, waitEndNs) - std::max (ended.startNs.load(), waitStartNs);
+        if (end == 0 || activity == nullptr || overlap <= 0)
+            continue;
+        int i = 0;
+        while (i < count && names[i] != activity)
+            ++i;
+        if (i == count)
+        {
+            if (count == maxNames)
+                continue;
+            names[count] = activity;
+            covered[count++] = 0;
+        }
+        covered[i] += overlap;
+    }
+    const char* found = nullptr;
+    std::int64_t most = 0;
+    for (int i = 0; i < count; ++i)
+        if (covered[i] > most)
+        {
+            most = covered[i];
+            found = names[i];
+        }
+    return 2 * most >= waitEndNs - waitStartNs ? found : nullptr;
+}
+
 /** A hold that ended: counted under its activity; the one with the most CPU time keeps the
     stack of where the lock was let go (the holder's scope). */
 [[maybe_unused]] void noteHold (const char* activity, std::int64_t cpuNs, std::int64_t ns) noexcept
@@ -322,15 +382,13 @@ int pthread_mutex_lock (pthread_mutex_t* mutex)
         return 0;
 
     const int slot = findAudioLock (mutex);
-    const auto releasesBefore = slot >= 0 ? audioLockReleases[slot].load() : 0;
     const auto start = monotonicNs();
     const int result = vardexRealMutexLock (mutex);
-    const auto waited = monotonicNs() - start;
-    // The hold whose release let this thread in (when it was one of the holds counted).
-    const char* heldBy = slot >= 0 && audioLockReleases[slot].load() != releasesBefore ? audioLockReleasedBy[slot].load()
-                                                                                        : nullptr;
+    const auto end = monotonicNs();
+    const auto waited = end - start;
+    const char* heldBy = slot >= 0 ? heldMostOf (slot, start, end) : nullptr;
     if (heldBy == nullptr)
-        heldBy = vardexhost::audiothread::unnamedActivity;
+        heldBy = vardexhost::audiothread::noCountedHold;
     contendedLockCount.fetch_add (1, std::memory_order_relaxed);
     if (auto* record = recordFor (heldBy))
         raiseTo (record->longestWaitNs, waited);
@@ -371,13 +429,13 @@ int pthread_mutex_unlock (pthread_mutex_t* mutex)
 
     const auto hold = holds[k];
     const auto cpuNs = threadCpuNs() - hold.cpuStartNs;
-    const auto ns = monotonicNs() - hold.startNs;
+    const auto endNs = monotonicNs();
     for (int i = k; i + 1 < holdCount; ++i)
         holds[i] = holds[i + 1];
     --holdCount;
-    audioLockReleasedBy[hold.slot] = hold.activity;
-    audioLockReleases[hold.slot].fetch_add (1);
+    keepEndedHold (hold.slot, hold.activity, hold.startNs, endNs);
     const int result = vardexRealMutexUnlock (mutex);
+    const auto ns = endNs - hold.startNs;
     noteHold (hold.activity, cpuNs, ns);
     return result;
 }
@@ -543,6 +601,7 @@ double longestLockWaitMs() noexcept { return (double) longestWaitNs.load() * 1.0
 std::int64_t contendedLocks() noexcept { return contendedLockCount.load(); }
 
 const char* const unnamedActivity = "another thread";
+const char* const noCountedHold = "no hold counted";
 
 Activity::Activity (const char* name) noexcept : previous (threadActivity) { threadActivity = name; }
 Activity::~Activity() noexcept { threadActivity = previous; }

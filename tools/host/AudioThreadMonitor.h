@@ -70,6 +70,11 @@ private:
 /** The name under which the holds of a thread that named no Activity are counted. */
 extern const char* const unnamedActivity;
 
+/** The name a wait goes under when the holds counted cover less than half of it: the lock
+    was mostly free while the waiting thread was not yet running again (a loaded machine),
+    or it was held in a way not counted (taken before the audio thread first took it). */
+extern const char* const noCountedHold;
+
 /** How long other threads held the locks the audio thread takes, by what they were doing.
     A lock counts once an armed thread has taken it; a hold is timed from its outermost
     lock to its outermost unlock, in the holder's thread CPU time (the work done while the
@@ -82,16 +87,15 @@ struct LockHolds
     double longestCpuMs = 0.0;  // the hold with the most CPU time: its CPU time,
     double longestMs = 0.0;     // its elapsed time,
     juce::StringArray stack;    // and where the holder let the lock go
-    double longestWaitMs = 0.0; // the armed thread's longest wait that a hold under this name ended
-};
+    double longestWaitMs = 0.0; // the armed thread's longest wait that holds under this name covered most of
+};                              // (at least half)
 
 /** One entry for each activity that held such a lock or made the armed thread wait, in
     the order they were first seen. Call after the armed threads stopped. */
 juce::Array<LockHolds> lockHolds();
 
-/** What the thread whose release ended the longest wait had been doing while it held the
-    lock (unnamedActivity when it named nothing, or when the hold was not one counted), or
-    empty when no wait was counted. */
+/** What the threads that held the lock for most of the longest wait were doing (at least
+    half of it, else noCountedHold), or empty when no wait was counted. */
 juce::String longestLockWaitHolder();
 
 /** Forgets the counts and stacks (call while no thread is armed). */

@@ -513,6 +513,16 @@ void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+/** The locks the audio thread takes are known (AudioThreadMonitor) once it has taken them:
+    waiting for its first block before the host starts its work counts every hold of them. */
+void waitForTheFirstBlock (const AudioThread& audio, Report& report)
+{
+    for (int waited = 0; audio.output.blocks.load() == 0 && waited < 60000; ++waited)
+        pumpMessages (1);
+    if (audio.output.blocks.load() == 0)
+        report.fail ("the audio thread processed no block within a minute");
+}
+
 /** JUCE 7.0.5's X11 embedding (the host's side, not the plug-in's) answers each configure
     event of the embedded plug-in window with a callback to itself that it does not cancel
     when it is deleted, so a host that closes an editor right after a resize can crash in it.
@@ -622,6 +632,7 @@ void runStateLoad (juce::AudioPluginInstance& plugin, const Options& o, Report& 
     plugin.prepareToPlay (rate, blockSize);
     AudioThread audio (plugin, rate, blockSize, o.seed, 0);
     audio.startThread();
+    waitForTheFirstBlock (audio, report);
 
     int loads = 0, saves = 0;
     const auto end = juce::Time::getMillisecondCounterHiRes() + o.seconds * 1000.0;
@@ -722,12 +733,7 @@ void runEditor (juce::AudioPluginInstance& plugin, const Options& o, Report& rep
     plugin.prepareToPlay (rate, blockSize);
     AudioThread audio (plugin, rate, blockSize, o.seed, automateEvery);
     audio.startThread();
-    // The locks the audio thread takes are known once it has taken them: its first block
-    // comes before the first opening, so every hold of them while the editor opens counts.
-    for (int waited = 0; audio.output.blocks.load() == 0 && waited < 60000; ++waited)
-        pumpMessages (1);
-    if (audio.output.blocks.load() == 0)
-        report.fail ("the audio thread processed no block within a minute");
+    waitForTheFirstBlock (audio, report);
 
     // Heap in use after the first tenth of the openings (caches filled) and at the end:
     // what an opening leaves behind grows it with every opening.
