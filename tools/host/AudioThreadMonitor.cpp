@@ -97,6 +97,14 @@ thread_local const char* threadActivity = nullptr;
 constexpr int maxAudioLocks = 64;
 std::atomic<pthread_mutex_t*> audioLocks[maxAudioLocks];
 std::atomic<int> audioLockCount { 0 };
+// One bit for each listed lock's address: most locks of the process are told apart from
+// the listed ones without looking through the list.
+std::atomic<std::uint64_t> audioLockBits { 0 };
+
+inline std::uint64_t addressBit (const pthread_mutex_t* mutex) noexcept
+{
+    return std::uint64_t (1) << (((std::uintptr_t) mutex >> 4) & 63);
+}
 
 // The last holds of each listed lock by other threads: when each began and ended and what its
 // thread was doing. A wait is put down to what held the lock for most of it (several holds may
@@ -114,6 +122,8 @@ std::atomic<bool> audioLocksBusy { false };
 
 [[maybe_unused]] int findAudioLock (pthread_mutex_t* mutex) noexcept
 {
+    if ((audioLockBits.load (std::memory_order_relaxed) & addressBit (mutex)) == 0)
+        return -1;
     const int n = audioLockCount.load (std::memory_order_acquire);
     for (int i = 0; i < n; ++i)
         if (audioLocks[i].load (std::memory_order_relaxed) == mutex)
@@ -134,6 +144,7 @@ std::atomic<bool> audioLocksBusy { false };
         for (auto& ended : endedHolds[n])
             ended.endNs = 0;
         audioLockCount.store (n + 1, std::memory_order_release);
+        audioLockBits.fetch_or (addressBit (mutex));
     }
     audioLocksBusy.store (false, std::memory_order_release);
 }
@@ -466,28 +477,33 @@ namespace vardexhost::audiothread
 {
 namespace
 {
-/** Names return addresses with the symbol tables of the files they lie in (addr2line reads
-    the plug-in's hidden functions too); an address it cannot name keeps its file and offset. */
-juce::StringArray describe (void* const* frames, int depth)
+/** Names the return addresses of several stacks with the symbol tables of the files they lie
+    in (addr2line reads the plug-in's hidden functions too; one run per file for all the
+    stacks); an address it cannot name keeps its file and offset. */
+std::vector<juce::StringArray> describeStacks (const std::vector<std::pair<void* const*, int>>& stacks)
 {
     struct Frame { juce::String file; juce::String offset; juce::String name; };
-    std::vector<Frame> named;
+    std::vector<std::vector<Frame>> named;
     std::map<juce::String, juce::StringArray> offsetsByFile;
-    for (int i = 0; i < depth; ++i)
+    for (auto& [frames, depth] : stacks)
     {
-        Dl_info info {};
-        Frame f;
-        if (dladdr (frames[i], &info) != 0 && info.dli_fname != nullptr)
+        auto& stack = named.emplace_back();
+        for (int i = 0; i < depth; ++i)
         {
-            f.file = info.dli_fname;
-            // A return address points after its call: look one byte back.
-            const auto offset = (juce::uint64) ((const char*) frames[i] - (const char*) info.dli_fbase) - 1;
-            f.offset = "0x" + juce::String::toHexString ((juce::int64) offset);
-            if (info.dli_sname != nullptr)
-                f.name = info.dli_sname;
-            offsetsByFile[f.file].add (f.offset);
+            Dl_info info {};
+            Frame f;
+            if (dladdr (frames[i], &info) != 0 && info.dli_fname != nullptr)
+            {
+                f.file = info.dli_fname;
+                // A return address points after its call: look one byte back.
+                const auto offset = (juce::uint64) ((const char*) frames[i] - (const char*) info.dli_fbase) - 1;
+                f.offset = "0x" + juce::String::toHexString ((juce::int64) offset);
+                if (info.dli_sname != nullptr)
+                    f.name = info.dli_sname;
+                offsetsByFile[f.file].add (f.offset);
+            }
+            stack.push_back (f);
         }
-        named.push_back (f);
     }
 
     std::map<juce::String, juce::StringArray> namesByFile;
@@ -505,31 +521,40 @@ juce::StringArray describe (void* const* frames, int depth)
     }
 
     std::map<juce::String, int> nextName;
-    juce::StringArray result;
-    bool inMonitor = true;
-    for (auto& f : named)
+    std::vector<juce::StringArray> results;
+    for (auto& stack : named)
     {
-        juce::String name = f.name;
-        if (f.file.isNotEmpty())
+        auto& result = results.emplace_back();
+        bool inMonitor = true;
+        for (auto& f : stack)
         {
-            auto& names = namesByFile[f.file];
-            const int k = nextName[f.file]++;
-            if (k < names.size() && names[k] != "??")
-                name = names[k];
+            juce::String name = f.name;
+            if (f.file.isNotEmpty())
+            {
+                auto& names = namesByFile[f.file];
+                const int k = nextName[f.file]++;
+                if (k < names.size() && names[k] != "??")
+                    name = names[k];
+            }
+            // Leave out the frames of the watching itself.
+            if (inMonitor && (name.contains ("noteAllocation") || name.contains ("allocateOrThrow")
+                              || name.contains ("allocateAlignedOrThrow") || name.startsWith ("operator new")
+                              || name == "malloc" || name == "calloc" || name == "realloc" || name == "memalign"
+                              || name == "aligned_alloc" || name == "posix_memalign" || name == "pthread_mutex_lock"
+                              || name == "pthread_mutex_unlock" || name.contains ("noteHold")))
+                continue;
+            inMonitor = false;
+            if (name.isEmpty())
+                name = f.offset.isNotEmpty() ? f.offset : "??";
+            result.add (name + " (" + juce::File (f.file).getFileName() + ")");
         }
-        // Leave out the frames of the watching itself.
-        if (inMonitor && (name.contains ("noteAllocation") || name.contains ("allocateOrThrow")
-                          || name.contains ("allocateAlignedOrThrow") || name.startsWith ("operator new")
-                          || name == "malloc" || name == "calloc" || name == "realloc" || name == "memalign"
-                          || name == "aligned_alloc" || name == "posix_memalign" || name == "pthread_mutex_lock"
-                          || name == "pthread_mutex_unlock" || name.contains ("noteHold")))
-            continue;
-        inMonitor = false;
-        if (name.isEmpty())
-            name = f.offset.isNotEmpty() ? f.offset : "??";
-        result.add (name + " (" + juce::File (f.file).getFileName() + ")");
     }
-    return result;
+    return results;
+}
+
+juce::StringArray describe (void* const* frames, int depth)
+{
+    return describeStacks ({ { frames, depth } }).front();
 }
 } // namespace
 
@@ -609,6 +634,7 @@ Activity::~Activity() noexcept { threadActivity = previous; }
 juce::Array<LockHolds> lockHolds()
 {
     juce::Array<LockHolds> result;
+    std::vector<std::pair<void* const*, int>> stacks;
     for (auto& record : activities)
     {
         const char* name = record.name.load();
@@ -620,10 +646,12 @@ juce::Array<LockHolds> lockHolds()
         h.longestCpuMs = (double) record.longestCpuNs.load() * 1.0e-6;
         h.longestMs = (double) record.longestNs.load() * 1.0e-6;
         h.longestWaitMs = (double) record.longestWaitNs.load() * 1.0e-6;
-        if (record.depth > 0)
-            h.stack = describe (record.frames, record.depth);
         result.add (h);
+        stacks.push_back ({ record.frames, record.depth });
     }
+    const auto described = describeStacks (stacks);
+    for (int i = 0; i < result.size(); ++i)
+        result.getReference (i).stack = described[(size_t) i];
     return result;
 }
 
