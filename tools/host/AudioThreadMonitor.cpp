@@ -149,12 +149,17 @@ std::atomic<bool> audioLocksBusy { false };
     audioLocksBusy.store (false, std::memory_order_release);
 }
 
+// Calls the thread made into the allocator and the mutex functions: a hold in which this did
+// not move did no work to speak of (a few instructions), however long the clocks say it was.
+thread_local std::uint64_t threadSteps = 0;
+
 // The holds of listed locks a thread is in, outermost lock first.
 struct Hold
 {
     pthread_mutex_t* mutex;
     int slot;
     std::int64_t cpuStartNs, startNs;
+    std::uint64_t stepsAtStart;
     const char* activity;
 };
 constexpr int maxHolds = 8;
@@ -202,6 +207,7 @@ std::atomic<const char*> longestWaitHolder { nullptr };
 
 [[maybe_unused]] inline void noteAllocation (size_t size) noexcept
 {
+    ++threadSteps;
     if (size == 0 || ! watching())
         return;
     inHook = true;
@@ -266,7 +272,7 @@ std::atomic<const char*> longestWaitHolder { nullptr };
     if (slot < 0)
         return;
     const char* activity = threadActivity != nullptr ? threadActivity : vardexhost::audiothread::unnamedActivity;
-    holds[holdCount++] = { mutex, slot, threadCpuNs(), monotonicNs(), activity };
+    holds[holdCount++] = { mutex, slot, threadCpuNs(), monotonicNs(), threadSteps, activity };
 }
 
 /** Keeps a hold that is ending (before the lock is let go) for the waits it ended. */
@@ -320,14 +326,18 @@ std::atomic<const char*> longestWaitHolder { nullptr };
 }
 
 /** A hold that ended: counted under its activity; the one with the most CPU time keeps the
-    stack of where the lock was let go (the holder's scope). */
-[[maybe_unused]] void noteHold (const char* activity, std::int64_t cpuNs, std::int64_t ns) noexcept
+    stack of where the lock was let go (the holder's scope). A hold that did no work (neither
+    allocated nor called a mutex function) is never the longest: the thread's CPU clock can
+    charge it a time slice that was not its own (a virtual machine whose host preempts it,
+    on a kernel that does not account that time as stolen), and a few instructions cannot
+    keep the audio thread waiting for a block. */
+[[maybe_unused]] void noteHold (const char* activity, std::int64_t cpuNs, std::int64_t ns, bool didWork) noexcept
 {
     auto* record = recordFor (activity);
     if (record == nullptr)
         return;
     record->holds.fetch_add (1, std::memory_order_relaxed);
-    if (cpuNs > record->longestCpuNs.load() && ! record->busy.exchange (true))
+    if (didWork && cpuNs > record->longestCpuNs.load() && ! record->busy.exchange (true))
     {
         inHook = true;
         record->longestCpuNs = cpuNs;
@@ -381,6 +391,7 @@ int posix_memalign (void** out, size_t alignment, size_t size)
 
 int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
+    ++threadSteps;
     if (! watching())
     {
         const int result = vardexRealMutexLock (mutex);
@@ -417,6 +428,7 @@ int pthread_mutex_lock (pthread_mutex_t* mutex)
 
 int pthread_mutex_trylock (pthread_mutex_t* mutex)
 {
+    ++threadSteps;
     const int result = vardexRealMutexTrylock (mutex);
     if (result == 0 && ! inHook)
     {
@@ -441,13 +453,14 @@ int pthread_mutex_unlock (pthread_mutex_t* mutex)
     const auto hold = holds[k];
     const auto cpuNs = threadCpuNs() - hold.cpuStartNs;
     const auto endNs = monotonicNs();
+    const bool didWork = threadSteps != hold.stepsAtStart;
     for (int i = k; i + 1 < holdCount; ++i)
         holds[i] = holds[i + 1];
     --holdCount;
     keepEndedHold (hold.slot, hold.activity, hold.startNs, endNs);
     const int result = vardexRealMutexUnlock (mutex);
     const auto ns = endNs - hold.startNs;
-    noteHold (hold.activity, cpuNs, ns);
+    noteHold (hold.activity, cpuNs, ns, didWork);
     return result;
 }
 }

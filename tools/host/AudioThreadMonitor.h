@@ -79,7 +79,10 @@ extern const char* const noCountedHold;
     A lock counts once an armed thread has taken it; a hold is timed from its outermost
     lock to its outermost unlock, in the holder's thread CPU time (the work done while the
     audio thread could not have the lock, which a busy machine does not stretch) and in
-    elapsed time. Threads that have been armed never count as holders. */
+    elapsed time. Threads that have been armed never count as holders. A hold in which the
+    holder neither allocated nor called a mutex function is counted but never the longest:
+    a few instructions keep nobody waiting for long, and a thread's CPU clock can charge
+    them a slice a virtual machine's host took (where steal time is not accounted). */
 struct LockHolds
 {
     juce::String activity;
