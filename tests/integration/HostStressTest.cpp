@@ -140,8 +140,12 @@ TEST (HostStress, TheEditorHoldsNoLockOfTheAudioThreadForABlock)
 
     const auto holds = json["lockHolds"];
     ASSERT_TRUE (holds.isObject()) << output;
-    EXPECT_GT ((int) holds["host restore"]["holds"], 0) << output;
-    EXPECT_GT ((double) holds["host restore"]["longestCpuMs"], 0.0) << output;
+    // A sanitizer build's runtime owns the mutex functions: nothing is counted there.
+    if ((bool) json["allocationsWatched"])
+    {
+        EXPECT_GT ((int) holds["host restore"]["holds"], 0) << output;
+        EXPECT_GT ((double) holds["host restore"]["longestCpuMs"], 0.0) << output;
+    }
     const double blockMs = 1000.0 * 256.0 / 48000.0;
     for (auto* activity : { "editor opening", "editor resizing", "editor closing" })
     {
