@@ -280,7 +280,7 @@ void VardexAudioProcessor::renderChunk (float* outLeft, float* outRight, int num
         default: break;
     }
 
-    if (getActiveEditor() != nullptr)
+    if (openEditors.load (std::memory_order_relaxed) > 0)
         feedLevelMeter (outLeft, outRight, numSamples);
 
     applyOutputLimiter (outLeft, outRight, numSamples);

@@ -128,6 +128,12 @@ public:
     /** Set by the editor's main screen while it exists; read by the audio thread. */
     std::atomic<bool> mainScreenOpen { false };
 
+    /** How many of this processor's editors exist: counted by the editors themselves and
+        read by the audio thread, which feeds the level meter while one is open. JUCE's own
+        answer (getActiveEditor) takes the lock that JUCE holds while it builds an editor,
+        so asking it in a block would keep the audio thread waiting for the whole build. */
+    std::atomic<int> openEditors { 0 };
+
 private:
     alignas (16) float buses[numBuses][busSize] {};
     VardexMPESynthesiser synthesiser;
@@ -168,6 +174,23 @@ private:
 
     double currentSampleRate = 44100.0;
     juce::MidiBuffer chunkMidi;
+
+    /** Repaints the open editor on the message thread after a load made on another thread
+        (a host restoring on its own thread, holding the callback lock). That thread does not
+        ask JUCE for the editor itself: JUCE holds its editor lock while it builds an editor,
+        so the restore, and the audio callback behind it, would wait for the whole build. */
+    struct EditorRepaint : juce::AsyncUpdater
+    {
+        explicit EditorRepaint (juce::AudioProcessor& p) : processor (p) {}
+        ~EditorRepaint() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override
+        {
+            if (auto* editor = processor.getActiveEditor())
+                editor->repaint();
+        }
+        juce::AudioProcessor& processor;
+    };
+    EditorRepaint editorRepaint { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VardexAudioProcessor)
 };

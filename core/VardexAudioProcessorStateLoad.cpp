@@ -172,14 +172,15 @@ void VardexAudioProcessor::stateLoaded()
         if (auto* parameter = pluginState.getParameter (id))
             parameter->setLocked (false);
 
-    if (auto* editor = getActiveEditor())
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
+        && juce::MessageManager::getInstance()->isThisTheMessageThread())
     {
-        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
-            && juce::MessageManager::getInstance()->isThisTheMessageThread())
+        if (auto* editor = getActiveEditor())
             editor->repaint();
-        else
-            juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Component> (editor)]
-                                             { if (safe != nullptr) safe->repaint(); });
+    }
+    else
+    {
+        editorRepaint.triggerAsyncUpdate();
     }
 }
 

@@ -26,10 +26,12 @@ VardexAudioProcessorEditor::VardexAudioProcessorEditor (VardexAudioProcessor& p)
 
     tooltipWindow.setTooltipsDisabled (readTooltipsDisabledSetting (*state));
     restoreEditorSize();
+    ++vardexProcessor->openEditors;
 }
 
 VardexAudioProcessorEditor::~VardexAudioProcessorEditor()
 {
+    --vardexProcessor->openEditors;
     openGL.detachContext();
     tooltipWindow.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);

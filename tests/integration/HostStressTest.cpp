@@ -101,6 +101,65 @@ TEST (HostStress, OpeningTheEditorChangesNoFactoryPreset)
     }
 }
 
+// The editor opened, resized and closed while the audio thread plays: none of it holds a lock
+// the audio thread takes for longer than a block. The tool times every hold of such a lock in
+// the holder's own CPU time, which a busy machine does not stretch, and counts it under what
+// the host was doing, so the figure names the editor's holds, not the waits a loaded machine
+// makes longer. A host restore holds the callback lock for its whole load, as it may: it is
+// counted apart, and its being counted shows that the holds are seen at all.
+TEST (HostStress, TheEditorHoldsNoLockOfTheAudioThreadForABlock)
+{
+    const auto content = vardextest::installFactoryContent();
+    ASSERT_TRUE (content.getChildFile ("Settings.txt").existsAsFile());
+    // The resize stores the window's size for every later editor: the tests after this one
+    // find the content folder as it was.
+    const auto sizeFile = content.getChildFile ("GUISize.txt");
+    const bool hadSizeFile = sizeFile.existsAsFile();
+    const auto sizeBefore = sizeFile.loadFileAsString();
+    const auto restoreSizeFile = [&]
+    {
+        if (hadSizeFile)
+            sizeFile.replaceWithText (sizeBefore);
+        else
+            sizeFile.deleteFile();
+    };
+    // One opening (seed 4 resizes it), then the restore the scenario makes before it reads
+    // the heap, with the audio thread playing throughout.
+    bool onVirtualServer = false;
+    const auto args = vardextest::withDisplay ({ VARDEX_STRESS_PATH, "--plugin", VARDEX_VST3_PATH, "--scenario", "editor",
+                                                 "--editor-openings", "1", "--seed", "4",
+                                                 "--states", juce::String (VARDEX_SOURCE_DIR) + "/fuzz/corpus" },
+                                               onVirtualServer);
+    juce::String output;
+    const int exitCode = vardextest::runProcess (args, output, 300000);
+    restoreSizeFile();
+    const auto json = vardextest::lastJsonLine (output);
+    ASSERT_TRUE (json.isObject()) << output;
+    EXPECT_EQ (exitCode, 0) << output;
+    EXPECT_EQ (json["failures"].size(), 0) << output;
+
+    const auto holds = json["lockHolds"];
+    ASSERT_TRUE (holds.isObject()) << output;
+    // A sanitizer build's runtime owns the mutex functions: nothing is counted there.
+    if ((bool) json["allocationsWatched"])
+    {
+        EXPECT_GT ((int) holds["host restore"]["holds"], 0) << output;
+        EXPECT_GT ((double) holds["host restore"]["longestCpuMs"], 0.0) << output;
+    }
+    const double blockMs = 1000.0 * 256.0 / 48000.0;
+    for (auto* activity : { "editor opening", "editor resizing", "editor closing" })
+    {
+        if (holds.hasProperty (activity))
+        {
+            EXPECT_LE ((double) holds[activity]["longestCpuMs"], blockMs) << activity << "\n" << output;
+        }
+    }
+    if (onVirtualServer)
+    {
+        EXPECT_EQ ((int) json["editorResizes"], 1) << output;
+    }
+}
+
 TEST (HostStress, RefusesBadArguments)
 {
     const juce::StringArray cases[] = {

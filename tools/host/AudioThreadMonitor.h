@@ -52,6 +52,55 @@ std::int64_t threadSetupAllocations() noexcept;
 double longestLockWaitMs() noexcept;
 std::int64_t contendedLocks() noexcept;
 
+/** Names what the calling thread does while this lives ("editor opening", "host restore"),
+    so that the locks it holds meanwhile are told apart by what held them. name must live
+    as long as the process (a string literal). Nests; the innermost name counts. */
+class Activity
+{
+public:
+    explicit Activity (const char* name) noexcept;
+    ~Activity() noexcept;
+    Activity (const Activity&) = delete;
+    Activity& operator= (const Activity&) = delete;
+
+private:
+    const char* previous;
+};
+
+/** The name under which the holds of a thread that named no Activity are counted. */
+extern const char* const unnamedActivity;
+
+/** The name a wait goes under when the holds counted cover less than half of it: the lock
+    was mostly free while the waiting thread was not yet running again (a loaded machine),
+    or it was held in a way not counted (taken before the audio thread first took it). */
+extern const char* const noCountedHold;
+
+/** How long other threads held the locks the audio thread takes, by what they were doing.
+    A lock counts once an armed thread has taken it; a hold is timed from its outermost
+    lock to its outermost unlock, in the holder's thread CPU time (the work done while the
+    audio thread could not have the lock, which a busy machine does not stretch) and in
+    elapsed time. Threads that have been armed never count as holders. A hold in which the
+    holder neither allocated nor called a mutex function is counted but never the longest:
+    a few instructions keep nobody waiting for long, and a thread's CPU clock can charge
+    them a slice a virtual machine's host took (where steal time is not accounted). */
+struct LockHolds
+{
+    juce::String activity;
+    std::int64_t holds = 0;
+    double longestCpuMs = 0.0;  // the hold with the most CPU time: its CPU time,
+    double longestMs = 0.0;     // its elapsed time,
+    juce::StringArray stack;    // and where the holder let the lock go
+    double longestWaitMs = 0.0; // the armed thread's longest wait that holds under this name covered most of
+};                              // (at least half)
+
+/** One entry for each activity that held such a lock or made the armed thread wait, in
+    the order they were first seen. Call after the armed threads stopped. */
+juce::Array<LockHolds> lockHolds();
+
+/** What the threads that held the lock for most of the longest wait were doing (at least
+    half of it, else noCountedHold), or empty when no wait was counted. */
+juce::String longestLockWaitHolder();
+
 /** Forgets the counts and stacks (call while no thread is armed). */
 void reset() noexcept;
 

@@ -24,7 +24,9 @@ Scenarios:
   state-load        host restores and program loads on the message thread while processing
   blocks-and-rates  every block size 1..16384 at 22.05..192 kHz, rates changing between blocks
   silence           silence after the notes; its last second must be exact zeros
-  editor            the editor opened, resized and closed while the audio thread plays
+  editor            the editor opened, resized and closed while the audio thread plays;
+                    fails when opening, resizing or closing it held a lock the audio thread
+                    takes for longer than a block (in the holder's CPU time)
   editor-view       each patch of --states in name order (else the plug-in's own) restored
                     and saved, the editor opened in a window and closed, the patch saved
                     again; fails when the two saved states differ in more than the window's
@@ -47,8 +49,10 @@ Options:
                           audioThreadAllocations
   --help                  print this text
 Prints one JSON line: the figures (blockMs: median, p99 and max thread CPU milliseconds of
-the processBlock calls; audioThreadAllocations) and every failure. Exit status 0 when the
-scenario held, 1 when it did not, 2 when it could not run.
+the processBlock calls; audioThreadAllocations; audioThreadLongestLockWaitMs with its stack
+and what held the lock; lockHolds: by what the host was doing, how long its threads held
+the locks the audio thread takes) and every failure. Exit status 0 when the scenario held,
+1 when it did not, 2 when it could not run.
 )";
 
 namespace
@@ -288,6 +292,61 @@ void stopHostThread (juce::Thread& thread, Report& report, const juce::String& s
 /** processBlock on the host's audio thread, watched after each run's warm-up. */
 vardexhost::audiothread::WatchedProcess watched { (size_t) 1 << 20 };
 
+/** What the host's message thread is doing, as the lock holds are counted (AudioThreadMonitor):
+    the host's own calls into the plug-in by name, everything else it runs from its message
+    loop (the plug-in's timers and posted work, the editor's paints) as the message loop. */
+namespace doing
+{
+using Activity = vardexhost::audiothread::Activity;
+constexpr const char* messageLoop = "message loop";
+constexpr const char* hostRestore = "host restore";
+constexpr const char* programLoad = "program load";
+constexpr const char* editorOpening = "editor opening";
+constexpr const char* editorResizing = "editor resizing";
+constexpr const char* editorClosing = "editor closing";
+constexpr const char* editorActivities[] = { editorOpening, editorResizing, editorClosing };
+} // namespace doing
+
+juce::String stackText (const juce::StringArray& frames)
+{
+    return "\n    " + frames.joinIntoString ("\n    ");
+}
+
+juce::var stackFigure (const juce::StringArray& frames)
+{
+    juce::Array<juce::var> stack;
+    for (auto& frame : frames)
+        stack.add (frame);
+    return stack;
+}
+
+/** Where the audio thread waited longest for a lock and what the holder was doing then;
+    and, by what the host's threads were doing, how long they held the locks it takes
+    ("lockHolds": the hold with the most CPU time of the holder's, its elapsed time and
+    where it ended, and the longest wait it caused). */
+void addLockFigures (juce::DynamicObject& figures)
+{
+    namespace at = vardexhost::audiothread;
+    if (at::longestLockWaitMs() > 0.0)
+    {
+        figures.setProperty ("audioThreadLongestLockWaitStack", stackFigure (at::longestLockWaitStack()));
+        figures.setProperty ("audioThreadLongestLockWaitHeldBy", at::longestLockWaitHolder());
+    }
+    auto* holds = new juce::DynamicObject();
+    for (auto& hold : at::lockHolds())
+    {
+        auto* h = new juce::DynamicObject();
+        h->setProperty ("holds", (juce::int64) hold.holds);
+        h->setProperty ("longestCpuMs", hold.longestCpuMs);
+        h->setProperty ("longestMs", hold.longestMs);
+        h->setProperty ("audioThreadLongestWaitMs", hold.longestWaitMs);
+        if (! hold.stack.isEmpty())
+            h->setProperty ("stack", stackFigure (hold.stack));
+        holds->setProperty (hold.activity, juce::var (h));
+    }
+    figures.setProperty ("lockHolds", juce::var (holds));
+}
+
 //==============================================================================
 /** Every parameter a host can set (the plug-in's own and the wrapper's MIDI-controller
     parameters), without the bypass switch: a bypassed synth renders nothing, which
@@ -454,6 +513,16 @@ void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+/** The locks the audio thread takes are known (AudioThreadMonitor) once it has taken them:
+    waiting for its first block before the host starts its work counts every hold of them. */
+void waitForTheFirstBlock (const AudioThread& audio, Report& report)
+{
+    for (int waited = 0; audio.output.blocks.load() == 0 && waited < 60000; ++waited)
+        pumpMessages (1);
+    if (audio.output.blocks.load() == 0)
+        report.fail ("the audio thread processed no block within a minute");
+}
+
 /** JUCE 7.0.5's X11 embedding (the host's side, not the plug-in's) answers each configure
     event of the embedded plug-in window with a callback to itself that it does not cancel
     when it is deleted, so a host that closes an editor right after a resize can crash in it.
@@ -563,6 +632,7 @@ void runStateLoad (juce::AudioPluginInstance& plugin, const Options& o, Report& 
     plugin.prepareToPlay (rate, blockSize);
     AudioThread audio (plugin, rate, blockSize, o.seed, 0);
     audio.startThread();
+    waitForTheFirstBlock (audio, report);
 
     int loads = 0, saves = 0;
     const auto end = juce::Time::getMillisecondCounterHiRes() + o.seconds * 1000.0;
@@ -571,11 +641,13 @@ void runStateLoad (juce::AudioPluginInstance& plugin, const Options& o, Report& 
         const auto& state = states.getReference (random.nextInt (states.size()));
         if (random.nextBool())
         {
+            const doing::Activity restoring (doing::hostRestore);
             vardexhost::setPluginStateBlob (plugin, state); // the host restoring a project
         }
         else
         {
             // A preset chosen in the host's program list.
+            const doing::Activity loading (doing::programLoad);
             plugin.setCurrentProgramStateInformation (state.getData(), (int) state.getSize());
         }
         ++loads;
@@ -647,7 +719,10 @@ void runEditor (juce::AudioPluginInstance& plugin, const Options& o, Report& rep
     juce::Random random (o.seed);
     auto states = collectStates (plugin, o, random);
     const auto& ownState = states.getReference (0);
-    vardexhost::setPluginStateBlob (plugin, ownState); // the patch as loaded, which sounds
+    {
+        const doing::Activity restoring (doing::hostRestore);
+        vardexhost::setPluginStateBlob (plugin, ownState); // the patch as loaded, which sounds
+    }
     const bool desktop = hasDisplay();
 
     // The audio thread runs far faster than real time: automation in every 16th block
@@ -658,6 +733,7 @@ void runEditor (juce::AudioPluginInstance& plugin, const Options& o, Report& rep
     plugin.prepareToPlay (rate, blockSize);
     AudioThread audio (plugin, rate, blockSize, o.seed, automateEvery);
     audio.startThread();
+    waitForTheFirstBlock (audio, report);
 
     // Heap in use after the first tenth of the openings (caches filled) and at the end:
     // what an opening leaves behind grows it with every opening.
@@ -673,34 +749,40 @@ void runEditor (juce::AudioPluginInstance& plugin, const Options& o, Report& rep
         // Half of them the patch as loaded, so the meter mostly has a level to show.
         if (random.nextInt (3) == 0)
         {
+            const doing::Activity restoring (doing::hostRestore);
             vardexhost::setPluginStateBlob (plugin, random.nextBool() ? ownState
                                                                       : states.getReference (random.nextInt (states.size())));
             ++restores;
         }
 
-        if (! plugin.hasEditor())
-        {
-            report.fail ("the plug-in reports no editor");
-            break;
-        }
-        // Most hosts keep the one editor through createEditorIfNeeded; some build their own.
-        std::unique_ptr<juce::AudioProcessorEditor> editor (openings % 3 == 2 ? plugin.createEditor()
-                                                                              : plugin.createEditorIfNeeded());
-        if (editor == nullptr)
-        {
-            report.fail ("the plug-in's editor could not be created");
-            break;
-        }
-        ++openings;
-        if (editor->getWidth() > largestEditorSide || editor->getHeight() > largestEditorSide)
-            report.fail ("the editor opened at " + juce::String (editor->getWidth()) + " x "
-                         + juce::String (editor->getHeight()));
-
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
         std::unique_ptr<EditorWindow> window;
-        if (desktop)
         {
-            window = std::make_unique<EditorWindow> (*editor);
-            ++onDesktop;
+            // (A VST3 host asks for a view to learn whether there is one: the plug-in builds
+            // a whole editor for that too.)
+            const doing::Activity opening (doing::editorOpening);
+            if (! plugin.hasEditor())
+            {
+                report.fail ("the plug-in reports no editor");
+                break;
+            }
+            // Most hosts keep the one editor through createEditorIfNeeded; some build their own.
+            editor.reset (openings % 3 == 2 ? plugin.createEditor() : plugin.createEditorIfNeeded());
+            if (editor == nullptr)
+            {
+                report.fail ("the plug-in's editor could not be created");
+                break;
+            }
+            ++openings;
+            if (editor->getWidth() > largestEditorSide || editor->getHeight() > largestEditorSide)
+                report.fail ("the editor opened at " + juce::String (editor->getWidth()) + " x "
+                             + juce::String (editor->getHeight()));
+
+            if (desktop)
+            {
+                window = std::make_unique<EditorWindow> (*editor);
+                ++onDesktop;
+            }
         }
 
         // Up to four timer periods of the level meter (40 ms), which the audio thread feeds
@@ -709,22 +791,31 @@ void runEditor (juce::AudioPluginInstance& plugin, const Options& o, Report& rep
         if (window != nullptr && random.nextBool())
         {
             // The user drags the window's corner: the plug-in's editor follows within its shape.
-            window->setContentComponentSize (200 + random.nextInt (2000), 120 + random.nextInt (1200));
+            {
+                const doing::Activity resizing (doing::editorResizing);
+                window->setContentComponentSize (200 + random.nextInt (2000), 120 + random.nextInt (1200));
+            }
             ++resizes;
             checkViewFillsTheResizedEditor (*editor, report);
             pumpMessages (random.nextInt (50));
         }
 
         detachEmbeddedWindows (*editor);
-        window.reset();
-        editor.reset();
+        {
+            const doing::Activity closing (doing::editorClosing);
+            window.reset();
+            editor.reset();
+        }
         pumpMessages (random.nextInt (20));
 
         if (o.editorOpenings > 0 && (openings == heapBaselineOpening || openings == o.editorOpenings))
         {
             // Both readings with the same patch loaded: the restored states play different
             // wavetables and samples, whose tables are held only while a patch uses them.
-            vardexhost::setPluginStateBlob (plugin, ownState);
+            {
+                const doing::Activity restoring (doing::hostRestore);
+                vardexhost::setPluginStateBlob (plugin, ownState);
+            }
             pumpMessages (300);
             const auto inUse = mallinfo2().uordblks;
             if (openings == heapBaselineOpening)
@@ -754,6 +845,16 @@ void runEditor (juce::AudioPluginInstance& plugin, const Options& o, Report& rep
                          + juce::String (o.editorOpenings - heapBaselineOpening) + " editor openings");
     }
     report.figures->setProperty ("stateRestores", restores);
+    // Opening, resizing or closing the editor never holds a lock the audio thread takes for
+    // longer than a block. Timed in the holder's own CPU time, what the hold itself costs,
+    // which a busy machine does not stretch as it stretches the wait.
+    const double blockMs = 1000.0 * blockSize / rate;
+    for (auto& hold : vardexhost::audiothread::lockHolds())
+        for (auto* editorActivity : doing::editorActivities)
+            if (hold.activity == editorActivity && hold.longestCpuMs > blockMs)
+                report.fail ("while " + hold.activity + ", the message thread held a lock that the audio thread takes for "
+                             + juce::String (hold.longestCpuMs, 1) + " ms of its own time (a block is "
+                             + juce::String (blockMs, 2) + " ms), released at:" + stackText (hold.stack));
     report.figures->setProperty ("xErrors", xErrors.load());
     report.figures->setProperty ("audioThreadParameterChanges", audio.parameterChanges.load());
     report.figures->setProperty ("blocks", audio.output.blocks.load());
@@ -967,11 +1068,6 @@ void restoreOffline (juce::AudioPluginInstance& plugin, const juce::MemoryBlock&
     plugin.prepareToPlay (rate, blockSize);
 }
 
-juce::String stackText (const juce::StringArray& frames)
-{
-    return "\n    " + frames.joinIntoString ("\n    ");
-}
-
 void runRealtime (juce::AudioPluginInstance& plugin, const Options& o, Report& report)
 {
     const double rate = 48000.0;
@@ -1174,6 +1270,7 @@ int runScenario (const Options& o)
     Report report;
     watched.setWarmup (o.warmup);
     vardexhost::audiothread::reset();
+    const doing::Activity running (doing::messageLoop);
     if (o.scenario == "parameters")            runParameters (*plugin, o, report);
     else if (o.scenario == "realtime")         runRealtime (*plugin, o, report);
     else if (o.scenario == "state-load")       runStateLoad (*plugin, o, report);
@@ -1185,6 +1282,7 @@ int runScenario (const Options& o)
     watched.addFigures (*report.figures);
     report.figures->setProperty ("audioThreadLongestLockWaitMs", vardexhost::audiothread::longestLockWaitMs());
     report.figures->setProperty ("audioThreadContendedLocks", (juce::int64) vardexhost::audiothread::contendedLocks());
+    addLockFigures (*report.figures);
     // The realtime scenario is about the audio thread; its patches come from files.
     if (o.scenario != "realtime")
         checkSavedStateLoads (formats, o, *plugin, report);
