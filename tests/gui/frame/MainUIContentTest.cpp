@@ -90,6 +90,13 @@ struct Screen
     VardexAudioProcessor processor;
     std::unique_ptr<MainUI> ui;
 };
+/** A file shared by every test of this run, put back as it was found when this goes. */
+struct KeptFile
+{
+    juce::File file;
+    juce::String text = file.existsAsFile() ? file.loadFileAsString() : juce::String();
+    ~KeptFile() { text.isEmpty() ? (void) file.deleteFile() : (void) file.replaceWithText (text); }
+};
 } // namespace
 
 // "Next" and "previous" step through the category's presets like the browser's arrow
@@ -762,12 +769,7 @@ TEST (MainUIContent, LocatingTheContentListsEachSampleMenuEntryOnce)
     VardexAudioProcessor processor;
     auto& state = processor.getPluginState();
     // The data-location file belongs to every instance of this test run: put back as found.
-    struct RestoreFile
-    {
-        juce::File file;
-        juce::String text = file.existsAsFile() ? file.loadFileAsString() : juce::String();
-        ~RestoreFile() { text.isEmpty() ? (void) file.deleteFile() : (void) file.replaceWithText (text); }
-    } restore { FindLibraryComponent::dataLocationFile (state.getApplicationFolder()) };
+    const KeptFile restore { FindLibraryComponent::dataLocationFile (state.getApplicationFolder()) };
     state.setProductName ("Vardex Missing Content"); // no such content folder: the finder page shows
     state.setPresetLocation (tree.root.getChildFile ("nowhere"), "vardexPreset");
     ASSERT_TRUE (state.isDataFolderMissing());
@@ -943,12 +945,7 @@ TEST (MainUIContent, ALocatedContentFolderUncoversTheScreenForGood)
 
         VardexAudioProcessor processor;
         auto& state = processor.getPluginState();
-        struct RestoreFile
-        {
-            juce::File file;
-            juce::String text = file.existsAsFile() ? file.loadFileAsString() : juce::String();
-            ~RestoreFile() { text.isEmpty() ? (void) file.deleteFile() : (void) file.replaceWithText (text); }
-        } restore { FindLibraryComponent::dataLocationFile (state.getApplicationFolder()) };
+        const KeptFile restore { FindLibraryComponent::dataLocationFile (state.getApplicationFolder()) };
         state.setProductName ("Vardex Missing Content");
         state.setPresetLocation (tree.root.getChildFile ("nowhere"), "vardexPreset");
 
