@@ -2,19 +2,59 @@
 #include "gui/synth/SynthColours.h"
 
 CalvetKeyboard::CalvetKeyboard (juce::MidiKeyboardState& keyboardState)
-    : juce::MidiKeyboardComponent (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard),
-      state (keyboardState)
+    : juce::MidiKeyboardComponent (shownNotes, juce::MidiKeyboardComponent::horizontalKeyboard),
+      model (keyboardState)
 {
+    shownNotes.addListener (&playedKeys);
+    model.addListener (&modelWatch);
+    showNotesOfModel(); // notes held when the page opens are drawn down at once
+    modelTimer.startTimer (30);
 }
 
-// The audio thread calls the keyboard state's listeners while it merges notes into a
-// block. The base class leaves that list only in its own destructor, after this part of
-// the object is gone; leave it first, under the state's lock, so no call reaches a
-// half-destroyed keyboard. The base is a private one of JUCE's keyboard: the language
-// lets an explicit cast name it all the same, and removing twice is harmless.
+// The watch leaves the model's listeners under the model's lock, before any part of the
+// keyboard is destroyed: no call from the audio thread reaches it after this line.
 CalvetKeyboard::~CalvetKeyboard()
 {
-    state.removeListener ((juce::MidiKeyboardState::Listener*) this);
+    model.removeListener (&modelWatch);
+    modelTimer.stopTimer();
+    shownNotes.removeListener (&playedKeys);
+}
+
+void CalvetKeyboard::showNotesOfModel()
+{
+    modelWatch.changed.store (false);
+    const juce::ScopedValueSetter<bool> copying (playedKeys.copying, true);
+    for (int note = 0; note < 128; ++note)
+    {
+        for (int channel = 1; channel <= 16; ++channel)
+        {
+            const bool on = model.isNoteOn (channel, note);
+            if (on == shownNotes.isNoteOn (channel, note))
+                continue;
+            if (on)
+                shownNotes.noteOn (channel, note, 1.0f);
+            else
+                shownNotes.noteOff (channel, note, 0.0f);
+        }
+    }
+}
+
+void CalvetKeyboard::PlayedKeys::handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity)
+{
+    if (! copying)
+        model.noteOn (channel, note, velocity);
+}
+
+void CalvetKeyboard::PlayedKeys::handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity)
+{
+    if (! copying)
+        model.noteOff (channel, note, velocity);
+}
+
+void CalvetKeyboard::ModelTimer::timerCallback()
+{
+    if (keyboard.modelWatch.changed.load())
+        keyboard.showNotesOfModel();
 }
 
 void CalvetKeyboard::setAnimationsDisabled (bool disabled)

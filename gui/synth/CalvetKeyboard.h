@@ -2,11 +2,23 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <atomic>
+
+/** The keys the keyboard draws: a keyboard state of the message thread's own. JUCE's keyboard
+    joins its state's listeners in its base-class constructor, before a derived keyboard exists;
+    were that the processor's state, the audio thread could call it while it is still being
+    built. Held as a base so that it exists before the keyboard base is built with it. */
+struct ShownKeyboardState
+{
+    juce::MidiKeyboardState shownNotes;
+};
+
 /** The playable keyboard of the "Keys" page: JUCE's keyboard component drawn in the skin's
-    colours, with a skin image for the black keys. It is bound to the plug-in state's keyboard
-    state, which the processor merges into every block, so clicked keys sound and host notes
-    light up. */
-class CalvetKeyboard : public juce::MidiKeyboardComponent
+    colours, with a skin image for the black keys. The plug-in state's keyboard state, which the
+    processor merges into every block, is the model: a click or a computer key plays into it at
+    once, and the keys drawn follow it (host notes light up) within a tick of the keyboard's own
+    timer. */
+class CalvetKeyboard : private ShownKeyboardState, public juce::MidiKeyboardComponent
 {
 public:
     explicit CalvetKeyboard (juce::MidiKeyboardState& keyboardState);
@@ -17,6 +29,10 @@ public:
     void setAnimationsDisabled (bool disabled);
     bool isAnimating() const noexcept { return keyRepaintTimer().isTimerRunning(); }
     int getAnimationInterval() const noexcept { return keyRepaintTimer().getTimerInterval(); }
+
+    /** Takes the model's notes into the keys drawn; the keyboard's timer does it whenever the
+        model has changed, so only a test without a message loop calls it. */
+    void showNotesOfModel();
 
     /** The skin's "Black_1.png"; an empty image leaves the black keys plain. */
     void setBlackKeyImage (const juce::Image& image) { blackKeyImage = image; repaint(); }
@@ -34,7 +50,37 @@ private:
     juce::Timer& keyRepaintTimer() noexcept { return *(juce::Timer*) this; }
     const juce::Timer& keyRepaintTimer() const noexcept { return *(const juce::Timer*) this; }
 
-    juce::MidiKeyboardState& state;
+    // Told of every note of the model, on the audio thread too: it only marks the keys as
+    // out of date. Final, and joined once built, so no call reaches a part still being built.
+    struct ModelWatch final : juce::MidiKeyboardState::Listener
+    {
+        void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override { changed.store (true); }
+        void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override { changed.store (true); }
+        std::atomic<bool> changed { true };
+    };
+
+    // The keys played on this keyboard (clicks, computer keys, focus lost) go to the model
+    // as they happen; the notes copied from the model do not go back.
+    struct PlayedKeys final : juce::MidiKeyboardState::Listener
+    {
+        explicit PlayedKeys (juce::MidiKeyboardState& m) : model (m) {}
+        void handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+        void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+        juce::MidiKeyboardState& model;
+        bool copying = false;
+    };
+
+    struct ModelTimer final : juce::Timer
+    {
+        explicit ModelTimer (CalvetKeyboard& k) : keyboard (k) {}
+        void timerCallback() override;
+        CalvetKeyboard& keyboard;
+    };
+
+    juce::MidiKeyboardState& model;
+    ModelWatch modelWatch;
+    PlayedKeys playedKeys { model };
+    ModelTimer modelTimer { *this };
     juce::Image blackKeyImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CalvetKeyboard)

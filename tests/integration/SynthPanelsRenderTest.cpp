@@ -167,14 +167,22 @@ TEST (SynthPanelsRender, OnScreenKeyPressPlaysTheNote)
     processor.getPluginState().keyboardState.noteOn (1, 60, 0.8f);
     EXPECT_GT (renderBlocks (8), 0.01);
 
-    // The pressed key is drawn in the key-down colour.
-    juce::Image image (juce::Image::ARGB, keyboard.getWidth(), keyboard.getHeight(), true);
+    // From its next tick the pressed key is drawn in the key-down colour, and up again once
+    // the note ends.
+    const auto keyColour = [&]
     {
-        juce::Graphics g (image);
-        keyboard.paintEntireComponent (g, false);
-    }
+        keyboard.showNotesOfModel();
+        juce::Image image (juce::Image::ARGB, keyboard.getWidth(), keyboard.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            keyboard.paintEntireComponent (g, false);
+        }
+        return image.getPixelAt ((int) key.getCentreX(), (int) key.getBottom() - 10).getARGB();
+    };
     const auto downColour = keyboard.findColour (juce::MidiKeyboardComponent::keyDownOverlayColourId);
-    EXPECT_EQ (image.getPixelAt ((int) key.getCentreX(), (int) key.getBottom() - 10).getARGB(), downColour.getARGB());
+    EXPECT_EQ (keyColour(), downColour.getARGB());
+    processor.getPluginState().keyboardState.noteOff (1, 60, 0.0f);
+    EXPECT_NE (keyColour(), downColour.getARGB());
     processor.releaseResources();
 }
 

@@ -1,9 +1,7 @@
-// "Keys" pages closed while the audio thread plays host notes through the keyboard state
-// their keyboards listen to (host notes light the keys). Run under ThreadSanitizer by
+// "Keys" pages opened and closed while the audio thread plays host notes through the
+// keyboard state they show (host notes light the keys). Run under ThreadSanitizer by
 // scripts/test-tsan.sh, which reports a listener call that reaches a keyboard while it is
-// being destroyed. The pages are opened while the audio thread waits: JUCE's keyboard
-// joins the listener list in its base-class constructor, before the derived part exists,
-// which no derived keyboard can change.
+// being built or destroyed.
 #include <gtest/gtest.h>
 #include "core/VardexAudioProcessor.h"
 #include "gui/synth/CalvetKeyboard.h"
@@ -17,7 +15,7 @@ TEST (KeyboardWhileRendering, PagesCloseWhileHostNotesPlay)
     auto& keyboardState = processor.getPluginState().keyboardState;
     processor.prepareToPlay (48000.0, 64);
 
-    std::atomic<bool> running { true }, paused { true }, idle { false };
+    std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
     std::thread audio ([&]
     {
@@ -25,13 +23,6 @@ TEST (KeyboardWhileRendering, PagesCloseWhileHostNotesPlay)
         juce::MidiBuffer midi;
         for (int n = 0; running.load(); ++n)
         {
-            if (paused.load())
-            {
-                idle = true;
-                std::this_thread::yield();
-                continue;
-            }
-            idle = false;
             const int note = 36 + n % 48;
             midi.clear();
             midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
@@ -41,30 +32,21 @@ TEST (KeyboardWhileRendering, PagesCloseWhileHostNotesPlay)
         }
     });
 
-    while (! idle.load())
-        std::this_thread::yield();
-
     for (int round = 0; round < 20; ++round)
     {
         std::vector<std::unique_ptr<Keys>> pages;
         for (int i = 0; i < 4; ++i)
         {
-            pages.push_back (std::make_unique<Keys> (keyboardState));
+            const int before = blocks.load();
+            pages.push_back (std::make_unique<Keys> (keyboardState)); // while notes reach the listeners
             pages.back()->setSize (1456, 280);
+            while (blocks.load() < before + 2)
+                std::this_thread::yield();
         }
-
-        const int before = blocks.load();
-        paused = false;
-        while (blocks.load() < before + 8)
-            std::this_thread::yield();
-        pages.clear(); // while notes go on reaching the keyboards' listener calls
-
-        paused = true;
-        while (! idle.load())
-            std::this_thread::yield();
+        pages.clear(); // while notes go on reaching the listeners
     }
 
     running = false;
     audio.join();
-    EXPECT_GE (blocks.load(), 20 * 8);
+    EXPECT_GE (blocks.load(), 20 * 4 * 2);
 }
