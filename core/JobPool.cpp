@@ -57,6 +57,8 @@ JobMessageThreadLock::~JobMessageThreadLock()
 JobPool::JobPool (juce::String name, int threadLimit)
     : threadName (std::move (name)), maxThreads (juce::jmax (1, threadLimit))
 {
+    // A worker moves its job into this list; it never has to grow on the worker's thread.
+    running.reserve ((size_t) maxThreads);
 }
 
 JobPool::~JobPool()
@@ -148,7 +150,17 @@ void JobPool::workerLoop()
         running.push_back (entry);
         held.unlock();
 
-        entry.job->run();
+        // A job that throws (memory running out while it loads, say) ends as if it had
+        // returned: nothing it throws may leave this thread, where it would end the process
+        // and the host with it. Its owner's own catch reports the failure; this one keeps the
+        // pool and its other jobs going whatever a job misses.
+        try
+        {
+            entry.job->run();
+        }
+        catch (...)
+        {
+        }
 
         // The entry stays until an owned job is deleted, so that whoever waits for the job
         // to end also waits for its destructor; marked ended, no one signals it meanwhile.

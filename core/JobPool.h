@@ -12,7 +12,11 @@ namespace calvet
 {
 
 /** A piece of background work for a JobPool. run() checks shouldExit() between its steps
-    and returns soon once it is true: that is the only way a job is ever stopped. */
+    and returns soon once it is true: that is the only way a job is ever stopped.
+
+    An exception that leaves run() ends the job as if run() had returned; the pool and its
+    other jobs go on. A job whose owner waits for its outcome catches what its work throws
+    itself and reports a failed job to the owner. */
 class PoolJob
 {
 public:

@@ -49,14 +49,27 @@ void ExpansionList::FileThread::run()
     const PackArchive::StopCheck stop = [this] { return shouldExit(); };
     juce::File written;
     juce::Result result = juce::Result::ok();
-    if (mode == unzipMode)
+    // A job that throws (memory running out, say) ends as one that failed: the tile stops
+    // waiting and the user is told, and whatever it had written stays as a stopped job leaves it.
+    try
     {
-        result = PackArchive::unzipArchive (expansionsRoot, archive, value, stop, limits);
+        if (mode == unzipMode)
+        {
+            result = PackArchive::unzipArchive (expansionsRoot, archive, value, stop, limits);
+        }
+        else
+        {
+            result = PackArchive::zipPack (expansionsRoot, packName, value, stop);
+            written = PackArchive::archiveFor (expansionsRoot, packName);
+        }
     }
-    else
+    catch (...)
     {
-        result = PackArchive::zipPack (expansionsRoot, packName, value, stop);
-        written = PackArchive::archiveFor (expansionsRoot, packName);
+        const auto what = mode == unzipMode ? "Installing \"" + archive.getFileName() + "\""
+                                            : "Packing \"" + packName + "\"";
+        result = juce::Result::fail (what + " stopped on an error (the computer may be short of memory) and could not be finished.");
+        written = juce::File();
+        value.store (1.0);
     }
 
     {

@@ -10,18 +10,79 @@
 #include <cmath>
 
 //==============================================================================
-class SampleLoadJob : public calvet::PoolJob
+namespace
+{
+std::function<void (const std::function<bool()>&)> decodeStepHook;
+}
+
+void SampleSource::setDecodeStepHook (std::function<void (const std::function<bool()>& shouldStop)> hook)
+{
+    decodeStepHook = std::move (hook);
+}
+
+//==============================================================================
+/** The base of the source's load jobs: a job whose work throws (memory running out while it
+    decodes, say) ends as a file that cannot be read does, so the source never stays loading,
+    nor its owner's processing held, for a job that is gone. */
+class SampleSourceJob : public calvet::PoolJob
+{
+public:
+    SampleSourceJob (const char* name, SampleSource& target, juce::uint32 requestNumber)
+        : calvet::PoolJob (name), source (target), generation (requestNumber) {}
+
+    void run() final
+    {
+        try
+        {
+            load();
+        }
+        catch (...)
+        {
+            abandon();
+        }
+    }
+
+protected:
+    virtual void load() = 0;
+
+    bool stopRequested() const { return shouldExit(); }
+
+    SampleSource& source;
+    const juce::uint32 generation;
+
+private:
+    void abandon()
+    {
+        try
+        {
+            source.applyWhileCallbackIsOut ([this]
+            {
+                if (generation != source.requestGeneration.load())
+                    return;
+                source.progress = 1.0f;
+                source.finishRequest (generation);
+            }, [this] { return shouldExit(); });
+        }
+        catch (...)
+        {
+        }
+    }
+};
+
+//==============================================================================
+class SampleLoadJob : public SampleSourceJob
 {
 public:
     SampleLoadJob (SampleSource& target, juce::String fileToLoad, juce::uint32 requestNumber)
-        : calvet::PoolJob ("SampleLoad"), source (target), file (std::move (fileToLoad)), generation (requestNumber) {}
+        : SampleSourceJob ("SampleLoad", target, requestNumber), file (std::move (fileToLoad)) {}
 
-    void run() override
+private:
+    void load() override
     {
-        auto stop = [this] { return shouldExit(); };
+        auto stop = [this] { return stopRequested(); };
         source.loading = true;
         auto decoded = SampleSource::decode (file, stop);
-        if (shouldExit())
+        if (stopRequested())
             return; // whoever stopped this job carries on from here
 
         source.applyWhileCallbackIsOut ([this, &decoded]
@@ -29,39 +90,28 @@ public:
             if (generation != source.requestGeneration.load())
                 return;
 
-            if (decoded.buffer != nullptr)
-            {
-                source.sample = std::move (decoded.buffer);
-                source.sampleRate = decoded.sampleRate;
-                source.length = decoded.length;
-                source.loopStart = decoded.loopStart;
-                source.loopEnd = decoded.loopEnd;
-                source.multiSample = false;
-            }
-
             // A file that cannot be read leaves the previous content playing.
+            source.take (decoded);
             source.finishRequest (generation);
         }, stop);
     }
 
-private:
-    SampleSource& source;
     const juce::String file;
-    const juce::uint32 generation;
 };
 
 //==============================================================================
-class MultiSampleLoadJob : public calvet::PoolJob
+class MultiSampleLoadJob : public SampleSourceJob
 {
 public:
     MultiSampleLoadJob (SampleSource& target, juce::uint32 requestNumber)
-        : calvet::PoolJob ("MultiSampleLoader"), source (target), generation (requestNumber),
+        : SampleSourceJob ("MultiSampleLoader", target, requestNumber),
           folder (target.path), lowestNote (target.lowestNote), notesPerZone (target.notesPerZone) {}
 
-    void run() override
+private:
+    void load() override
     {
         source.loading = true;
-        auto stop = [this] { return shouldExit(); };
+        auto stop = [this] { return stopRequested(); };
 
         juce::OwnedArray<SampleSource> newZones;
         juce::Array<int> numbers;
@@ -70,7 +120,7 @@ public:
         for (const auto& entry : juce::RangedDirectoryIterator (instrumentFolder, false, "*.calvetx;*.calvet",
                                                                 juce::File::findFiles))
         {
-            if (shouldExit())
+            if (stopRequested())
             {
                 source.progress = 1.0f;
                 return;
@@ -81,9 +131,18 @@ public:
             if (! SampleLocation::staysInside (base, entry.getFile()))
                 continue;
 
+            // A zone has no length limit but the file's: its decode stops at the job's stop
+            // request like a single sample's, so closing a project never waits for a whole zone.
             auto zone = std::make_unique<SampleSource>();
             zone->multiSample = true;
-            zone->loadSample (entry.getFile().getFullPathName(), false);
+            zone->path = entry.getFile().getFullPathName();
+            auto decoded = SampleSource::decode (zone->path, stop);
+            if (stopRequested())
+            {
+                source.progress = 1.0f;
+                return;
+            }
+            zone->take (decoded);
 
             const int n = SampleSource::zoneNumberOf (entry.getFile());
             zone->rootNote = n >= 2 ? lowestNote + (n - 1) * notesPerZone : lowestNote;
@@ -123,9 +182,6 @@ public:
         // the old zones go with newZones, outside the lock
     }
 
-private:
-    SampleSource& source;
-    const juce::uint32 generation;
     const juce::String folder;
     const int lowestNote, notesPerZone;
     const juce::File base { source.zoneBase }; // the folder whose own links are trusted
@@ -225,16 +281,7 @@ void SampleSource::loadInline (const juce::String& file)
 
     applyWhileCallbackIsOut ([&]
     {
-        if (decoded.buffer != nullptr)
-        {
-            sample = std::move (decoded.buffer);
-            sampleRate = decoded.sampleRate;
-            length = decoded.length;
-            loopStart = decoded.loopStart;
-            loopEnd = decoded.loopEnd;
-            multiSample = false;
-        }
-
+        take (decoded);
         finishRequest (generation);
     }, [] { return false; });
 }
@@ -308,6 +355,19 @@ bool SampleSource::waitForLoads (int timeoutMs)
     return pool == nullptr || pool->waitUntilIdle (timeoutMs);
 }
 
+void SampleSource::take (Decoded& decoded)
+{
+    if (decoded.buffer == nullptr)
+        return;
+
+    sample = std::move (decoded.buffer);
+    sampleRate = decoded.sampleRate;
+    length = decoded.length;
+    loopStart = decoded.loopStart;
+    loopEnd = decoded.loopEnd;
+    multiSample = false;
+}
+
 double SampleSource::getRateFactor() const noexcept
 {
     return sampleRate / (std::pow (2.0, (rootNote - 69.0) / 12.0) * 880.0);
@@ -361,7 +421,13 @@ SampleSource::Decoded SampleSource::decode (const juce::String& filePath, const 
 
     // Room only for audio the file really holds, whatever its header claims.
     const auto maximumFrames = (juce::int64) (reader->sampleRate * maximumSeconds);
-    auto buffer = calvet::readAudioTheStreamHolds (*reader, format->isCompressed(), maximumFrames, 2, shouldStop);
+    const std::function<bool()> beforeEachChunk = [&shouldStop]
+    {
+        if (decodeStepHook)
+            decodeStepHook (shouldStop);
+        return shouldStop();
+    };
+    auto buffer = calvet::readAudioTheStreamHolds (*reader, format->isCompressed(), maximumFrames, 2, beforeEachChunk);
     if (buffer == nullptr)
         return result;
 

@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "core/JobPool.h"
 #include <atomic>
+#include <functional>
 #include <memory>
 
 /** How a multi-sample instrument spreads its zones over the keyboard. */
@@ -79,7 +80,12 @@ public:
     /** The file number that places a zone: the integer at the start of the name, 0 without one. */
     static int zoneNumberOf (const juce::File& file);
 
+    /** For tests: called before every chunk that a load decodes, on the loading thread, with
+        the stop check of that load. Set while no load runs. */
+    static void setDecodeStepHook (std::function<void (const std::function<bool()>& shouldStop)> hook);
+
 private:
+    friend class SampleSourceJob;
     friend class SampleLoadJob;
     friend class MultiSampleLoadJob;
 
@@ -95,6 +101,9 @@ private:
     static Decoded decode (const juce::String& path, const std::function<bool()>& shouldStop);
 
     void loadInline (const juce::String& path);
+    /** Makes decoded audio the record (a failed decode leaves it as it is); with the callback
+        lock held, or on a zone no voice reads yet. */
+    void take (Decoded& decoded);
     calvet::JobPool& getPool();
     void requestSuspension();
     /** Runs a change of the record while the audio callback cannot run; false when

@@ -62,35 +62,39 @@ namespace
     /** Runs work (i) for every i below count on this thread and up to seven helpers, each
         taking the next index; once shouldStop() turns true no further index is started.
         Says whether every index was worked, or it stopped early, or a work item ran out
-        of memory (which stops the rest). Each frame is built by one thread alone and all
-        helpers are joined before the frames are used. */
+        of memory or threw anything else (which stops the rest). Each frame is built by one
+        thread alone and all helpers are joined before the frames are used. */
     MultiBandlimitedWavetable::BuildResult forEachInParallel (int count, const std::function<void (int)>& work,
                                                               const std::function<bool()>& shouldStop)
     {
         std::atomic<int> next { 0 };
-        std::atomic<bool> stopped { false }, outOfMemory { false };
+        std::atomic<bool> stopped { false }, outOfMemory { false }, failed { false };
         auto run = [&]
         {
-            for (int i = next.fetch_add (1); i < count; i = next.fetch_add (1))
+            // Memory running out, or anything else a frame throws, ends the build (never the
+            // process, which an exception leaving a helper thread would end): the caller keeps
+            // the frames it had.
+            try
             {
-                if (stopped.load() || shouldStop())
+                for (int i = next.fetch_add (1); i < count; i = next.fetch_add (1))
                 {
-                    stopped.store (true);
-                    return;
-                }
-
-                // Memory running out ends the build (never the process): the caller keeps
-                // the frames it had.
-                try
-                {
+                    if (stopped.load() || shouldStop())
+                    {
+                        stopped.store (true);
+                        return;
+                    }
                     work (i);
                 }
-                catch (const std::bad_alloc&)
-                {
-                    outOfMemory.store (true);
-                    stopped.store (true);
-                    return;
-                }
+            }
+            catch (const std::bad_alloc&)
+            {
+                outOfMemory.store (true);
+                stopped.store (true);
+            }
+            catch (...)
+            {
+                failed.store (true);
+                stopped.store (true);
             }
         };
 
@@ -110,6 +114,8 @@ namespace
         for (auto& thread : threads)
             thread.join();
 
+        if (failed.load())
+            return MultiBandlimitedWavetable::BuildResult::failed;
         if (outOfMemory.load())
             return MultiBandlimitedWavetable::BuildResult::outOfMemory;
         return stopped.load() ? MultiBandlimitedWavetable::BuildResult::stopped
@@ -305,6 +311,10 @@ MultiBandlimitedWavetable::BuildResult MultiBandlimitedWavetable::buildFramesFro
     {
         return BuildResult::outOfMemory;
     }
+    catch (...)
+    {
+        return BuildResult::failed;
+    }
 
     // Frames band-limit independently (a frame shared with another table costs only its read).
     return buildFrames (files.size(), [&files] (int i) { return files.getReference (i).getFileNameWithoutExtension(); },
@@ -345,6 +355,12 @@ MultiBandlimitedWavetable::BuildResult MultiBandlimitedWavetable::buildFrames (
         newFrames.clear();
         newNames.clear();
         return BuildResult::outOfMemory;
+    }
+    catch (...)
+    {
+        newFrames.clear();
+        newNames.clear();
+        return BuildResult::failed;
     }
 
     std::atomic<int> done { 0 };
@@ -456,12 +472,28 @@ void MultiBandlimitedWavetable::runNextRequest (SamplesLoader& job)
         activeJobHasRequest = true;
     }
 
-    if (request.fromArrays)
-        rebuildFromArraysInBackground (request.arrays, job);
-    else
-        loadFolderInBackground (request, job);
+    // The loads report what they can fail at themselves (a build that throws is a folder that
+    // gave no frames); anything else they throw ends the request as a cancel does: the frames
+    // stay, processing resumes, a newer request goes on. The stored path stays the one asked
+    // for, as after any failed load, so the patch is saved as it came.
+    bool failed = false;
+    try
+    {
+        if (request.fromArrays)
+            rebuildFromArraysInBackground (request.arrays, job);
+        else
+            loadFolderInBackground (request, job);
+    }
+    catch (...)
+    {
+        failed = true;
+        busy.store (false);
+        finishLoad();
+    }
 
     const juce::ScopedLock sl (requestLock);
+    if (failed && ! pending.has_value())
+        folderRequestOnItsWay = false;
     activeJob = nullptr;
     activeJobHasRequest = false;
 
@@ -504,8 +536,8 @@ void MultiBandlimitedWavetable::loadFolderInBackground (const Request& request, 
         finishLoad();
         return;
     }
-    if (result == BuildResult::outOfMemory)
-        newFrames.clear(); // told below as a folder that gave no frames
+    if (result != BuildResult::built)
+        newFrames.clear(); // out of memory or failed: told below as a folder that gave no frames
 
     {
         // The message thread is held only while listeners are told, never while the owner's

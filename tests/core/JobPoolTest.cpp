@@ -6,6 +6,7 @@
 #include "core/JobPool.h"
 #include <atomic>
 #include <future>
+#include <new>
 #include <thread>
 
 namespace JobPoolTests
@@ -150,6 +151,51 @@ TEST (JobPool, JobsEndingWhileTheyAreStoppedAreNotTouchedOnceDeleted)
     }
     EXPECT_TRUE (pool.waitUntilIdle (-1));
     EXPECT_GE (runs.load(), 4 * 200);
+}
+
+// A job that throws ends as if it had returned: the exception never leaves the pool's thread
+// (where it would end the process, a host with every project in it), the thread goes on with
+// the next job, and an owned job is deleted as usual.
+TEST (JobPool, AJobThatThrowsEndsAndTheJobsAfterItRun)
+{
+    struct ThrowingJob : calvet::PoolJob
+    {
+        ThrowingJob (bool memory, std::atomic<int>& deletions)
+            : calvet::PoolJob ("throwing"), outOfMemory (memory), deleted (deletions) {}
+        ~ThrowingJob() override { ++deleted; }
+        void run() override
+        {
+            if (outOfMemory)
+                throw std::bad_alloc();
+            throw 42;
+        }
+        const bool outOfMemory;
+        std::atomic<int>& deleted;
+    };
+    struct CountingJob : calvet::PoolJob
+    {
+        explicit CountingJob (std::atomic<int>& counter) : calvet::PoolJob ("counting"), runs (counter) {}
+        void run() override { ++runs; }
+        std::atomic<int>& runs;
+    };
+
+    std::atomic<int> runs { 0 }, deletions { 0 };
+    {
+        calvet::JobPool pool ("test pool", 1);
+        for (const bool outOfMemory : { true, false })
+        {
+            pool.addJob (new ThrowingJob (outOfMemory, deletions), true);
+            pool.addJob (new CountingJob (runs), true);
+        }
+        EXPECT_TRUE (pool.waitUntilIdle (-1));
+        EXPECT_EQ (runs.load(), 2);
+        EXPECT_EQ (deletions.load(), 2);
+
+        CountingJob afterwards (runs);
+        pool.addJob (&afterwards, false);
+        EXPECT_TRUE (pool.waitForJobToFinish (&afterwards, -1));
+        EXPECT_EQ (runs.load(), 3);
+    }
 }
 
 // Jobs beyond the threads wait their turn; up to the limit they run side by side.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <functional>
+#include <new>
+#include <stdexcept>
 
 namespace SampleSourceTests
 {
@@ -149,6 +151,76 @@ TEST (SampleSource, BackgroundLoadsSuspendAndAlwaysResume)
     EXPECT_FALSE (processor.isSuspended());
     EXPECT_EQ (source.length, 700);
     EXPECT_EQ (source.path, other.getFullPathName());
+}
+
+// A load whose work throws (memory running out while it decodes, say) ends as an unreadable
+// file does: the previous content plays on, the source is not left loading and the owner's
+// processing is released. Before, the exception left the pool's thread and ended the process.
+TEST (SampleSource, ALoadThatThrowsEndsAsAFailedLoadAndTheSourceLoadsOnAfterIt)
+{
+    auto folder = vardextest::makeTemporaryFolder ("throwing");
+    auto good = folder.getChildFile ("good.wav");
+    auto other = folder.getChildFile ("other.calvetx");
+    auto instrument = folder.getChildFile ("instrument");
+    ASSERT_TRUE (writeSampleFile (good, 1, 500, 44100.0));
+    ASSERT_TRUE (writeSampleFile (other, 2, 700, 44100.0));
+    ASSERT_TRUE (instrument.createDirectory());
+    ASSERT_TRUE (writeSampleFile (instrument.getChildFile ("1.calvetx"), 2, 900, 44100.0));
+
+    // An instrument request lets go of the single sample at once, so a failed instrument
+    // leaves no sound, as one whose zones are all unreadable does.
+    struct Case { const char* what; bool instrument; std::function<void (SampleSource&)> load; };
+    const Case cases[] = {
+        { "a sample", false, [&] (SampleSource& s) { s.loadSample (other.getFullPathName(), true); } },
+        { "an instrument", true, [&] (SampleSource& s) { s.loadMultiSample (instrument.getFullPathName(), {}); } },
+    };
+    for (const auto& c : cases)
+    {
+        for (const bool outOfMemory : { true, false })
+        {
+            SCOPED_TRACE (juce::String (c.what) + (outOfMemory ? ", out of memory" : ", another exception"));
+            vardextest::StubProcessor processor;
+            SampleSource source;
+            source.setProcessor (&processor);
+            source.loadSample (good.getFullPathName(), false);
+            ASSERT_EQ (source.length, 500);
+
+            SampleSource::setDecodeStepHook ([outOfMemory] (const std::function<bool()>&)
+            {
+                if (outOfMemory)
+                    throw std::bad_alloc();
+                throw std::runtime_error ("decoder failed");
+            });
+            c.load (source);
+            const bool ended = source.waitForLoads (-1);
+            SampleSource::setDecodeStepHook ({});
+            ASSERT_TRUE (ended);
+
+            EXPECT_FALSE (source.loading.load());
+            EXPECT_FALSE (processor.isSuspended());
+            EXPECT_EQ (source.progress.load(), 1.0f);
+            // Running out of memory inside a decode is an unreadable file (a zone without
+            // audio); anything else ends the whole load.
+            for (auto* zone : source.zones)
+                EXPECT_EQ (zone->sample, nullptr);
+            if (! c.instrument)
+            {
+                ASSERT_NE (source.sample, nullptr);
+                EXPECT_EQ (source.length, 500);
+            }
+
+            // The pool goes on: the same request without the fault loads.
+            c.load (source);
+            ASSERT_TRUE (source.waitForLoads (-1));
+            EXPECT_FALSE (processor.isSuspended());
+            EXPECT_FALSE (source.loading.load());
+            EXPECT_EQ (source.multiSample.load(), c.instrument);
+            if (c.instrument)
+                EXPECT_EQ (source.zones.size(), 1);
+            else
+                EXPECT_EQ (source.length, 700);
+        }
+    }
 }
 
 TEST (SampleSource, ClearFreesEverythingAndNeverWaitsOnTheCallbackLock)

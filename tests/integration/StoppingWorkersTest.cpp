@@ -86,4 +86,58 @@ TEST (StoppingWorkers, ASampleSourceDestroyedWhileItLoads)
     }
     EXPECT_GT (destroyedWhileLoading, 0);
 }
+// An instrument's zone has no length limit but its file's, so a source torn down while a long
+// zone decodes must stop inside that zone, as a single sample's load does: no chunk is decoded
+// once the stop was asked for. The first chunk is held until the stop request is seen, so the
+// case does not depend on how fast the machine decodes. (Before, a zone decoded to its end
+// with a stop check that never turned true: closing a project waited for it.)
+TEST (StoppingWorkers, ASampleSourceDestroyedWhileALongZoneDecodesStopsInsideIt)
+{
+    const auto folder = vardextest::makeTemporaryFolder ("longzone");
+    const auto instrument = folder.getChildFile ("instrument");
+    ASSERT_TRUE (instrument.createDirectory());
+    for (int zone = 1; zone <= 2; ++zone)
+        ASSERT_TRUE (vardextest::writeSampleFile (instrument.getChildFile (juce::String (zone) + ".calvetx"), 2,
+                                                  44100 * 10, 44100.0));
+
+    juce::WaitableEvent decoding;
+    std::atomic<int> steps { 0 }, stepsAfterStop { 0 };
+    std::atomic<bool> stopSeen { false }, waitedInVain { false };
+    SampleSource::setDecodeStepHook ([&] (const std::function<bool()>& shouldStop)
+    {
+        if (stopSeen.load())
+        {
+            ++stepsAfterStop;
+            return;
+        }
+        if (++steps > 1)
+            return;
+        decoding.signal();
+        const auto end = juce::Time::getMillisecondCounter() + 20000;
+        while (! shouldStop())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+            {
+                waitedInVain.store (true);
+                return;
+            }
+            juce::Thread::sleep (1);
+        }
+        stopSeen.store (true);
+    });
+
+    vardextest::StubProcessor processor;
+    auto source = std::make_unique<SampleSource>();
+    source->setProcessor (&processor);
+    source->loadMultiSample (instrument.getFullPathName(), {});
+    const bool started = decoding.wait (60000);
+    source.reset();
+    SampleSource::setDecodeStepHook ({});
+
+    ASSERT_TRUE (started);
+    EXPECT_FALSE (waitedInVain.load()) << "the zone's decode never saw the stop request";
+    EXPECT_TRUE (stopSeen.load());
+    EXPECT_EQ (stepsAfterStop.load(), 0) << "the zone went on decoding after the stop";
+    EXPECT_EQ (steps.load(), 1) << "a zone was decoded after the stop";
+}
 } // namespace StoppingWorkersTests

@@ -10,6 +10,8 @@
 #include "support/AudioFixtures.h"
 #include <atomic>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace MultiBandlimitedWavetableTests
@@ -551,6 +553,52 @@ TEST_F (MultiWavetableTest, TheProgressShownNeverFallsBackWhenFramesFinishOutOfO
     }
     table.removeListener (&probe);
     table.setFrameCountedHook ({});
+}
+
+// A background load whose work throws, on the job's thread or a helper's, is a failed load:
+// the frames playing stay, the owner's processing resumes, the table stops loading and the
+// next request loads. Before, an exception other than running out of memory left its thread
+// and ended the process.
+TEST_F (MultiWavetableTest, ABackgroundLoadThatThrowsEndsAsAFailedLoadAndTheNextOneLoads)
+{
+    vardextest::StubProcessor owner;
+    table.setOwner (&owner);
+    const auto small = makeTable ("Small", { 2 });
+    const auto many = makeTable ("Many", { 3, 4, 5, 6, 7, 8, 9, 10 });
+    table.loadFromFile (small, false);
+    ASSERT_EQ (frameHarmonics(), std::vector<int> { 2 });
+
+    struct Case { const char* what; std::function<void()> load; };
+    const Case cases[] = {
+        { "a folder", [&] { table.loadFromFile (many, true); } },
+        { "frame arrays", [&] { table.setFromFrameArrays ({ vardextest::sineCycle (2048, 3), vardextest::sineCycle (2048, 5) }, true); } },
+    };
+    for (const auto& c : cases)
+    {
+        for (const bool outOfMemory : { true, false })
+        {
+            SCOPED_TRACE (juce::String (c.what) + (outOfMemory ? ", out of memory" : ", another exception"));
+            table.setFrameCountedHook ([outOfMemory] (int)
+            {
+                if (outOfMemory)
+                    throw std::bad_alloc();
+                throw std::runtime_error ("frame failed");
+            });
+            c.load();
+            const bool ended = waitForLoad (table);
+            table.setFrameCountedHook ({});
+            ASSERT_TRUE (ended);
+            EXPECT_EQ (frameHarmonics(), std::vector<int> { 2 });
+            EXPECT_FALSE (owner.isSuspended());
+            EXPECT_EQ (table.getProgress(), 1.0f);
+        }
+    }
+
+    table.loadFromFile (many, true);
+    ASSERT_TRUE (waitForLoad (table));
+    EXPECT_EQ (frameHarmonics(), (std::vector<int> { 3, 4, 5, 6, 7, 8, 9, 10 }));
+    EXPECT_FALSE (owner.isSuspended());
+    table.setOwner (nullptr);
 }
 
 TEST_F (MultiWavetableTest, TheAudioCallbackIsSuspendedWhileFramesAreBuilt)
