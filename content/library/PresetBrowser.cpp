@@ -76,6 +76,11 @@ void BrowserSection::paintListBoxItem (int row, juce::Graphics& g, int width, in
     const auto fontHeight = 0.7f * (float) height;
     g.setColour (text);
     g.setFont (fontHeight);
+
+    // The row of the presets with no category is set apart from the categories below it by a
+    // rule, so it reads apart from every category, whatever a category is called.
+    if (! presetColumn && row == 0 && owner != nullptr && owner->hasRootRow())
+        g.fillRect (juce::Rectangle<float> (32.0f, (float) height - 2.0f, juce::jmax (0.0f, (float) width - 40.0f), 1.0f));
     g.drawText (name, juce::Rectangle<float> (32.0f, 0.0f, (float) width - 32.0f - fontHeight, (float) height),
                 juce::Justification::centredLeft, true);
 }
@@ -222,9 +227,19 @@ int PresetBrowser::getFolderRow (const juce::String& bank) const
 
 juce::File PresetBrowser::favouritesFolderOf (const juce::String& bank) const
 {
-    // The favourites of the presets in the "Presets" folder itself are kept, as they always
-    // were, in a favourites folder named after it.
-    return SampleLocation::resolveInside (favouritesRoot, bank.isEmpty() ? presetRoot.getFileName() : bank);
+    // A category keeps its favourites in the favourites folder named after it; the presets in
+    // the "Presets" folder itself keep theirs in the favourites' own "Presets" folder, which is
+    // no category's, so a category named "Presets" never shares them (and the favourites pack
+    // lists them under its own row of presets with no category).
+    if (namesPresetRoot (bank))
+        return favouritesRoot;
+    const auto folder = SampleLocation::resolveInside (favouritesRoot, bank);
+    return folder == favouritesRoot ? juce::File() : folder;
+}
+
+juce::String PresetBrowser::labelOf (const juce::String& bank) const
+{
+    return namesPresetRoot (bank) ? juce::String (noCategoryLabel) : bank;
 }
 
 void PresetBrowser::scanFavourites()
@@ -234,7 +249,7 @@ void PresetBrowser::scanFavourites()
         return;
 
     const auto folder = favouritesFolderOf (currentFolder);
-    if (folder == juce::File() || folder == favouritesRoot || ! folder.isDirectory())
+    if (folder == juce::File() || ! folder.isDirectory())
         return;
     for (const auto& f : presetFilesIn (folder))
         favouriteNames.add (f.getFileNameWithoutExtension());
@@ -251,11 +266,11 @@ void PresetBrowser::scanFolders (const juce::File& root, bool update)
     sortIgnoringCase (folderNames);
 
     // Presets saved in the "Presets" folder itself (where a Save with no category chosen
-    // puts them) are listed under a first row named after that folder, also when a category
-    // has that name too: the rows stand for banks, not for the names they show.
+    // puts them) are listed under a first row of their own, labelled so that no category
+    // reads the same (and drawn apart from them): the rows stand for banks, not for names.
     rootRow = ! presetFilesIn (root).isEmpty();
     if (rootRow)
-        folderNames.insert (0, root.getFileName());
+        folderNames.insert (0, noCategoryLabel);
 
     favouritesHint = root.getParentDirectory().getFileName() == "Favorites" && folderNames.isEmpty();
 
@@ -338,7 +353,8 @@ void PresetBrowser::selectPreset (const juce::String& name, bool notify)
 juce::String PresetBrowser::getSelectedFolder() const
 {
     const int row = folderColumn->getSelectedRow();
-    const auto name = juce::isPositiveAndBelow (row, folderNames.size()) ? folderNames[row] : presetRoot.getFileName();
+    const bool category = juce::isPositiveAndBelow (row, folderNames.size()) && ! (rootRow && row == 0);
+    const auto name = category ? folderNames[row] : presetRoot.getFileName();
     return name.containsChar ('.') ? name.upToLastOccurrenceOf (".", false, false) : name;
 }
 
@@ -399,7 +415,7 @@ bool PresetBrowser::toggleFavourite (const juce::String& name)
 
     const auto sourceFolder = folderFile (currentFolder);
     const auto favouritesFolder = favouritesFolderOf (currentFolder);
-    if (sourceFolder == juce::File() || favouritesFolder == juce::File() || favouritesFolder == favouritesRoot)
+    if (sourceFolder == juce::File() || favouritesFolder == juce::File())
         return false;
 
     const auto source = SampleLocation::resolveInside (sourceFolder, name + fileExtension);
@@ -416,8 +432,9 @@ bool PresetBrowser::toggleFavourite (const juce::String& name)
         if (favourite.exists() && ! favourite.deleteFile())
             return false;
         favouriteNames.removeString (name);
-        if (favouriteNames.isEmpty())
-            favouritesFolder.deleteFile(); // only an empty folder goes
+        // Only an empty folder goes, and never the favourites' own "Presets" folder.
+        if (favouriteNames.isEmpty() && favouritesFolder != favouritesRoot)
+            favouritesFolder.deleteFile();
         return true;
     }
 

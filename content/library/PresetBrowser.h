@@ -92,6 +92,11 @@ public:
     int getFolderRow (const juce::String& bank) const;
     /** True when the folder column is headed by the row of the preset root itself. */
     bool hasRootRow() const noexcept { return rootRow; }
+    /** What the row of the preset root itself reads (drawn in italics besides). */
+    static constexpr const char* noCategoryLabel = "(No category)";
+    /** What a bank's row reads: the category's whole name, or noCategoryLabel for the preset
+        root itself. */
+    juce::String labelOf (const juce::String& bank) const;
 
     void stepPreset (BrowserSection* column, const juce::String& name, int row);
     /** Marks or unmarks a preset of the current folder as a favourite. The list of
@@ -129,7 +134,8 @@ private:
     juce::File folderFile (const juce::String& name) const;
     /** True when a bank name stands for the preset root itself rather than a category. */
     bool namesPresetRoot (const juce::String& bank) const;
-    /** The folder of the favourites tree that holds a bank's favourites. */
+    /** The folder of the favourites tree that holds a bank's favourites: the favourites root
+        itself for the preset root's own presets, else the folder named after the category. */
     juce::File favouritesFolderOf (const juce::String& bank) const;
     /** The sound-pack root both preset roots lie in: nothing is listed, read or written
         through a link that leads out of it. */

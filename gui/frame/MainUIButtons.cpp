@@ -88,9 +88,9 @@ void MainUI::refillPresetCombo()
 {
     presetCombo.clear (juce::dontSendNotification);
     presetComboNames = presetBrowser->getPresetNames();
-    const auto folder = presetBrowser->getSelectedFolder();
-    if (folder.isNotEmpty())
-        presetCombo.addSectionHeading (folder.containsChar ('.') ? folder.upToLastOccurrenceOf (".", false, false) : folder);
+    // Headed as the browser's row of the listed bank reads: a category's whole name, dots and all.
+    if (presetBrowser->hasSelectedFolder())
+        presetCombo.addSectionHeading (presetBrowser->labelOf (presetBrowser->getCurrentFolder()));
     for (int i = 0; i < presetComboNames.size(); ++i)
         presetCombo.addItem (presetComboNames[i], i + 1);
 }

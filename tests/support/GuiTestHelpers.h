@@ -35,6 +35,16 @@ inline void pressAndRelease (juce::Component& c)
     c.mouseUp (event);
 }
 
+/** The section headings of a combo box's menu, top to bottom. */
+inline juce::StringArray sectionHeadings (juce::ComboBox& box)
+{
+    juce::StringArray headings;
+    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next();)
+        if (it.getItem().isSectionHeader)
+            headings.add (it.getItem().text);
+    return headings;
+}
+
 /** c painted (with its children) into a cleared ARGB image of its size. */
 inline juce::Image paintToImage (juce::Component& c, juce::Colour background = juce::Colours::transparentBlack)
 {

@@ -193,6 +193,90 @@ TEST_F (Browser, TheFavouritesPackShowsNoStarsTakesNoRightClicksAndHintsWhenEmpt
     EXPECT_TRUE (favourites.getChildFile ("BASS/Sub.vardexPreset").existsAsFile());
 }
 
+// The presets saved with no category (in "Presets" itself) and a category named "Presets"
+// are two rows that read apart, also beside a category named as the first row reads, and
+// keep their favourites apart: a star given in one row never shows in the other, and taking
+// it off there leaves the first row's copy alone. Categories keep theirs where they always did.
+TEST_F (Browser, TheNoCategoryRowAndACategoryNamedPresetsReadApartAndKeepTheirFavouritesApart)
+{
+    for (auto* path : { "Loose.vardexPreset", "Presets/Loose.vardexPreset", "(No category)/Odd.vardexPreset" })
+    {
+        presets.getChildFile (path).getParentDirectory().createDirectory();
+        presets.getChildFile (path).replaceWithText (juce::String ("<") + path + "/>");
+    }
+    open ("", "Loose");
+    browser->setPresetRoot (presets); // listed with the extension set after it was built
+    browser->selectFolder ("", false);
+    const auto& folders = browser->getFolderNames();
+    ASSERT_EQ (folders.joinIntoString (","), "(No category),(No category),BASS,Keys.2,LEAD,PAD,Presets");
+    EXPECT_EQ (browser->getFolderBank (0), "");
+    EXPECT_EQ (browser->getFolderBank (1), "(No category)");
+    EXPECT_EQ (browser->getFolderBank (6), "Presets");
+    EXPECT_EQ (browser->labelOf (""), "(No category)");
+    EXPECT_EQ (browser->labelOf ("Presets"), "Presets");
+    EXPECT_EQ (browser->labelOf ("Keys.2"), "Keys.2");
+
+    // The row of no category and a category of the same letters are drawn apart.
+    auto paintFolderRow = [this] (int row)
+    {
+        juce::Image image (juce::Image::ARGB, 300, 34, true);
+        juce::Graphics g (image);
+        browser->getFolderColumn().paintListBoxItem (row, g, 300, 34, false);
+        return image;
+    };
+    const auto noCategory = paintFolderRow (0), namedLikeIt = paintFolderRow (1);
+    bool drawnApart = false;
+    for (int y = 0; y < 34 && ! drawnApart; ++y)
+        for (int x = 0; x < 300 && ! drawnApart; ++x)
+            drawnApart = noCategory.getPixelAt (x, y) != namedLikeIt.getPixelAt (x, y);
+    EXPECT_TRUE (drawnApart);
+
+    const auto rootCopy = favourites.getChildFile ("Loose.vardexPreset");
+    const auto categoryCopy = favourites.getChildFile ("Presets/Loose.vardexPreset");
+    auto rightClick = [this] (const juce::String& preset)
+    {
+        auto& column = browser->getPresetColumn();
+        column.updateContent();
+        auto* row = column.getRowComponent (browser->getPresetNames().indexOf (preset));
+        ASSERT_NE (row, nullptr) << preset;
+        const auto event = vardextest::rightMouseAt (*row, 5.0f, 5.0f);
+        row->mouseDown (event);
+        row->mouseUp (event);
+    };
+
+    // A star in the row of no category: its own copy, not shown in the category.
+    rightClick ("Loose");
+    EXPECT_EQ (rootCopy.loadFileAsString(), "<Loose.vardexPreset/>");
+    EXPECT_FALSE (categoryCopy.exists());
+    EXPECT_EQ (browser->getFavouriteNames(), juce::StringArray ("Loose"));
+    browser->selectFolder ("Presets", false);
+    EXPECT_TRUE (browser->getFavouriteNames().isEmpty());
+
+    // A star in the category, where categories keep theirs.
+    rightClick ("Loose");
+    EXPECT_EQ (categoryCopy.loadFileAsString(), "<Presets/Loose.vardexPreset/>");
+    EXPECT_EQ (browser->getFavouriteNames(), juce::StringArray ("Loose"));
+
+    // Taken off in the row of no category: the category's copy and star stay.
+    browser->selectFolder ("", false);
+    EXPECT_EQ (browser->getFavouriteNames(), juce::StringArray ("Loose"));
+    rightClick ("Loose");
+    EXPECT_FALSE (rootCopy.exists());
+    EXPECT_TRUE (favourites.isDirectory()) << "the favourites' own folder is never deleted";
+    EXPECT_TRUE (categoryCopy.existsAsFile());
+    browser->selectFolder ("Presets", false);
+    EXPECT_EQ (browser->getFavouriteNames(), juce::StringArray ("Loose"));
+
+    // The favourites pack lists both, each under its own row.
+    rightClick ("Loose");
+    browser->selectFolder ("", false);
+    rightClick ("Loose");
+    browser->setPresetRoot (favourites);
+    EXPECT_EQ (browser->getFolderNames().joinIntoString (","), "(No category)");
+    EXPECT_FALSE (categoryCopy.exists());
+    EXPECT_TRUE (rootCopy.existsAsFile());
+}
+
 TEST_F (Browser, NamesFromTheSavedStateThatLeaveThePackSelectAndCopyNothing)
 {
     const auto outside = presets.getParentDirectory().getParentDirectory().getChildFile ("outside");

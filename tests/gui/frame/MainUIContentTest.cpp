@@ -380,8 +380,9 @@ TEST (MainUIContent, PresetSaveFolderWithAndWithoutACategory)
 // box, and loads back from there, also after another preset and in a window opened afresh on
 // the saved state, whatever the categories are called. With no category chosen (no bank, the
 // "Init" preset's own folder, a bank the pack lacks) it lies in the "Presets" folder itself,
-// listed under a first row named after that folder; a category that is itself called
-// "Presets" is a row of its own beside it, and neither row shows the other's presets.
+// listed under a first row of no category; a category that is itself called "Presets" is a
+// row of its own beside it, and neither row shows the other's presets. The preset box is
+// headed as the row reads: a category's whole name, dots and all.
 TEST (MainUIContent, APresetSavedWithNoCategoryChosenIsListedAndLoadsBack)
 {
     ContentTree tree;
@@ -402,14 +403,14 @@ TEST (MainUIContent, APresetSavedWithNoCategoryChosenIsListedAndLoadsBack)
         const char* otherPreset;
     };
     const Case cases[] = {
-        { "Factory", "", -1, "", "Presets, BASS, PAD", 0, "Mine", 1, "Deep" },
-        { "Factory", "Expansions", -1, "", "Presets, BASS, PAD", 0, "Mine", 1, "Deep" }, // the "Init" preset's own folder
-        { "Factory", "Missing", -1, "", "Presets, BASS, PAD", 0, "Mine", 1, "Deep" },
-        { "Bare", "", -1, "", "Presets", 0, "Mine", -1, "" },                            // a pack without categories
+        { "Factory", "", -1, "", "(No category), BASS, PAD", 0, "Mine", 1, "Deep" },
+        { "Factory", "Expansions", -1, "", "(No category), BASS, PAD", 0, "Mine", 1, "Deep" }, // the "Init" preset's own folder
+        { "Factory", "Missing", -1, "", "(No category), BASS, PAD", 0, "Mine", 1, "Deep" },
+        { "Bare", "", -1, "", "(No category)", 0, "Mine", -1, "" },                            // a pack without categories
         // A category named as the "Presets" folder itself: the two rows are told apart.
-        { "Clash", "", -1, "", "Presets, BASS, Keys.2, Presets", 0, "Mine", 3, "Theirs" },
-        { "Clash", "Expansions", -1, "", "Presets, BASS, Keys.2, Presets", 0, "Mine", 3, "Theirs" },
-        { "Clash", "Missing", -1, "", "Presets, BASS, Keys.2, Presets", 0, "Mine", 3, "Theirs" },
+        { "Clash", "", -1, "", "(No category), BASS, Keys.2, Presets", 0, "Mine", 3, "Theirs" },
+        { "Clash", "Expansions", -1, "", "(No category), BASS, Keys.2, Presets", 0, "Mine", 3, "Theirs" },
+        { "Clash", "Missing", -1, "", "(No category), BASS, Keys.2, Presets", 0, "Mine", 3, "Theirs" },
         { "Clash", "Presets", -1, "Presets", "BASS, Keys.2, Presets", 2, "Mine, Theirs", 0, "Deep" },
         // A category with a dot in its name, chosen by a click: the Save goes into it.
         { "Clash", "", 1, "Keys.2", "BASS, Keys.2, Presets", 1, "Mine, Rhodes", 2, "Theirs" },
@@ -440,6 +441,7 @@ TEST (MainUIContent, APresetSavedWithNoCategoryChosenIsListedAndLoadsBack)
             auto clickPreset = [&] (const juce::String& name) { clickRow (browser.getPresetColumn(), browser.getPresetNames().indexOf (name)); };
             auto expectShown = [&] (const juce::String& preset, const juce::String& bank, int row, const juce::StringArray& presetsListed)
             {
+                EXPECT_EQ (vardextest::sectionHeadings (ui.presetCombo), juce::StringArray (bank.isEmpty() ? "(No category)" : bank));
                 EXPECT_EQ (screen.state().getPresetName(), preset);
                 EXPECT_EQ (screen.state().getBankName(), bank);
                 EXPECT_EQ (browser.getFolderColumn().getSelectedRow(), row);
@@ -517,10 +519,10 @@ TEST (MainUIContent, ABankNamedAfterThePresetsFolderOpensItUnlessACategoryHasTha
 
     struct Case { const char* pack; const char* bank; const char* folders; int row; const char* listed; const char* saveFolder; };
     const Case cases[] = {
-        { "Factory", "", "Presets, BASS, PAD", 0, "Loose", "Factory/Presets" },
-        { "Factory", "Presets", "Presets, BASS, PAD", 0, "Loose", "Factory/Presets" },
-        { "Clash", "", "Presets, Presets", 0, "Loose", "Clash/Presets" },
-        { "Clash", "Presets", "Presets, Presets", 1, "Theirs", "Clash/Presets/Presets" },
+        { "Factory", "", "(No category), BASS, PAD", 0, "Loose", "Factory/Presets" },
+        { "Factory", "Presets", "(No category), BASS, PAD", 0, "Loose", "Factory/Presets" },
+        { "Clash", "", "(No category), Presets", 0, "Loose", "Clash/Presets" },
+        { "Clash", "Presets", "(No category), Presets", 1, "Theirs", "Clash/Presets/Presets" },
     };
     for (const auto& c : cases)
     {
