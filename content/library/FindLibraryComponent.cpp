@@ -6,6 +6,7 @@
 #include "content/SampleLocation.h"
 #include "core/PluginState.h"
 #include "core/QuixAudioProcessor.h"
+#include "gui/frame/SkinImages.h"
 
 FindLibraryComponent::FindLibraryComponent (Reason why)
     : reason (why), button (TRANS ("Locate the folder containing the \"Vardex\" Content..."))
@@ -54,6 +55,51 @@ bool FindLibraryComponent::holdsContent (const juce::File& folder)
            && folder.getChildFile ("Expansions").isDirectory();
 }
 
+bool FindLibraryComponent::holdsSoundPacks (const juce::File& expansions)
+{
+    return ! SampleLocation::findChildrenInside (expansions, expansions, juce::File::findDirectories).isEmpty();
+}
+
+std::optional<FindLibraryComponent::Reason> FindLibraryComponent::whatIsMissing (const juce::File& contentFolder,
+                                                                               const juce::String& skinPath)
+{
+    const auto expansions = contentFolder.getChildFile ("Expansions");
+    if (! holdsSoundPacks (expansions))
+        return Reason::soundPacksMissing;
+    // A skin is looked for as the editor looks for it: the named one, else one to fall back to.
+    if (! SkinImages::resolve (expansions, skinPath, true).hasSkin())
+        return Reason::skinsMissing;
+    return std::nullopt;
+}
+
+juce::String FindLibraryComponent::refusalFor (const juce::File& folder) const
+{
+    // With no content folder at all, any folder holding the content is a step on: the page
+    // that may follow names what that folder lacks.
+    if (reason == Reason::contentFolderMissing)
+        return {};
+
+    auto* settings = host != nullptr ? host->getSettingsPage() : nullptr;
+    const auto missing = whatIsMissing (folder, settings != nullptr ? settings->getSkinPath() : juce::String());
+    if (! missing.has_value())
+        return {};
+
+    const auto path = folder.getFullPathName();
+    const bool inUse = state != nullptr && folder == state->getDataFolder();
+    juce::String why;
+    if (*missing == Reason::soundPacksMissing)
+        why = inUse ? TRANS ("It is the content folder in use, and its sound packs are still missing.")
+                    : TRANS ("Its sound packs are missing too.");
+    else
+        why = inUse ? TRANS ("It is the content folder in use, and its sound packs still hold no skin.")
+                    : TRANS ("Its sound packs hold no skin either.");
+
+    const auto remedy = *missing == Reason::soundPacksMissing ? TRANS ("Reinstall the sound packs into it with")
+                                                              : TRANS ("Reinstall the Factory pack, which holds the skins, with");
+    return TRANS ("Choosing") + " \"" + path + "\" " + TRANS ("would change nothing: the editor would still have nothing to draw.")
+           + "\n" + why + "\n" + remedy + ":\nvardex-content install \"" + path + "\"";
+}
+
 bool FindLibraryComponent::locate (const juce::File& folder)
 {
     if (state == nullptr)
@@ -63,6 +109,15 @@ bool FindLibraryComponent::locate (const juce::File& folder)
     {
         if (showAlert)
             showAlert (TRANS ("Wrong Folder!"), TRANS ("Did not find the content at ...") + folder.getFullPathName());
+        return false;
+    }
+
+    // A folder that would bring this page straight back is not taken: nothing is written or
+    // re-pointed, and the message says what the folder lacks and how to mend it.
+    if (const auto refusal = refusalFor (folder); refusal.isNotEmpty())
+    {
+        if (showAlert)
+            showAlert (TRANS ("Nothing would change"), refusal);
         return false;
     }
 
@@ -76,7 +131,7 @@ bool FindLibraryComponent::locate (const juce::File& folder)
     // the content is re-pointed and restored after, as a host restores it, so that its
     // tables and sample load from the packs now found (re-pointing may load a preset).
     juce::MemoryBlock patch;
-    auto* processor = reason == Reason::soundPacksMissing ? state->getOwner() : nullptr;
+    auto* processor = reason != Reason::contentFolderMissing ? state->getOwner() : nullptr;
     if (processor != nullptr)
         processor->getStateInformation (patch);
 
@@ -134,9 +189,26 @@ std::vector<FindLibraryComponent::Line> FindLibraryComponent::getLines() const
               white, 44.0f, row (0.0047f, 0.5236f, 0.9929f, 0.0436f) },
         };
 
+    const auto content = state != nullptr ? state->getDataFolder().getFullPathName() : juce::String();
+    if (reason == Reason::skinsMissing)
+    {
+        // The packs are there, the skins are not: they come with the Factory pack.
+        return {
+            { TRANS ("Vardex's skins were not found!"), white, 60.0f, row (0.1365f, 0.1236f, 0.7341f, 0.0727f) },
+            { TRANS ("The sound packs are there, but none holds a skin, so the editor has nothing to draw:"), white, 44.0f,
+              row (0.0047f, 0.2582f, 0.9929f, 0.0436f) },
+            { content, grey, 34.0f, row (0.0235f, 0.3236f, 0.9506f, 0.0436f) },
+            { TRANS ("The skins come with the Factory pack: reinstall it, then open Vardex again."),
+              white, 44.0f, row (0.0047f, 0.4145f, 0.9929f, 0.0436f) },
+            { TRANS ("Or click the button below to choose a content folder whose sound packs hold a skin."),
+              white, 44.0f, row (0.0047f, 0.5236f, 0.9929f, 0.0436f) },
+            { TRANS ("To reinstall the Factory pack: vardex-content install") + " \"" + content + "\"", orange, 34.0f,
+              row (0.0235f, 0.9018f, 0.9506f, 0.0582f) },
+        };
+    }
+
     // The content folder is there, its "Expansions" are not: say where it looked and the
     // two ways back (put the packs back or reinstall them, or choose the folder holding them).
-    const auto content = state != nullptr ? state->getDataFolder().getFullPathName() : juce::String();
     return {
         { TRANS ("Vardex's sound packs were not found!"), white, 60.0f, row (0.1365f, 0.1236f, 0.7341f, 0.0727f) },
         { TRANS ("The content folder holds no sound packs, so the editor has nothing to show:"), white, 44.0f,

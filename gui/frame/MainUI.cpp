@@ -330,7 +330,11 @@ void MainUI::updateFinderPage()
         findLibraryPage->setPluginState (state);
         findLibraryPage->setHost (this);
     }
-    findLibraryPage->setReason (contentMissing ? Reason::contentFolderMissing : Reason::soundPacksMissing);
+    // Without a skin: the packs are gone, or they are there and hold none.
+    const auto reason = contentMissing ? Reason::contentFolderMissing
+                        : FindLibraryComponent::holdsSoundPacks (state->getPresetFolder()) ? Reason::skinsMissing
+                                                                                           : Reason::soundPacksMissing;
+    findLibraryPage->setReason (reason);
     addAndMakeVisible (*findLibraryPage);
     findLibraryPage->setBounds (0, 0, MainUILayout::designWidth, MainUILayout::designHeight);
 }

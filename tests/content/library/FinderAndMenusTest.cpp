@@ -75,8 +75,9 @@ TEST (FindLibrary, AcceptsOnlyAContentFolderWritesTheLocationFileAndRepointsTheS
 }
 
 // The page says what is missing and how to get it back: with the content folder there but its
-// sound packs gone, it says so, names the folder it looked in, and gives the two ways back. Every
-// line is drawn whole at the page's size, none cut short; the two pages differ where they paint.
+// sound packs gone, or the packs there with no skin, it says which, names the folder it looked
+// in, and gives the ways back. Every line is drawn whole at the page's size, none cut short; the
+// pages' titles differ where they paint.
 TEST (FindLibrary, EachReasonSaysWhatIsMissingAndHowToGetItBack)
 {
     using Reason = FindLibraryComponent::Reason;
@@ -85,7 +86,7 @@ TEST (FindLibrary, EachReasonSaysWhatIsMissingAndHowToGetItBack)
     state.setDataFolder (content);
 
     std::map<Reason, juce::Image> painted;
-    for (const auto reason : { Reason::contentFolderMissing, Reason::soundPacksMissing })
+    for (const auto reason : { Reason::contentFolderMissing, Reason::soundPacksMissing, Reason::skinsMissing })
     {
         SCOPED_TRACE ((int) reason);
         FindLibraryComponent page (reason);
@@ -109,6 +110,14 @@ TEST (FindLibrary, EachReasonSaysWhatIsMissingAndHowToGetItBack)
                                       juce::String ("vardex-content install \"") + content.getFullPathName() })
                 EXPECT_TRUE (all.contains (said)) << said << " is not said in:\n" << all;
         }
+        else if (reason == Reason::skinsMissing)
+        {
+            for (const auto& said : { juce::String ("skins were not found"), content.getFullPathName(),
+                                      juce::String ("none holds a skin"), juce::String ("Factory pack: reinstall it"),
+                                      juce::String ("vardex-content install \"") + content.getFullPathName() + "\"" })
+                EXPECT_TRUE (all.contains (said)) << said << " is not said in:\n" << all;
+            EXPECT_FALSE (all.contains ("no sound packs")) << all;
+        }
         else
         {
             EXPECT_TRUE (texts.contains ("Opps.. Vardexs Content was not found!")) << all;
@@ -126,13 +135,18 @@ TEST (FindLibrary, EachReasonSaysWhatIsMissingAndHowToGetItBack)
         return ink;
     };
     const juce::Rectangle<int> title (273, 148, 1468, 87);
-    EXPECT_GT (inkIn (painted[Reason::contentFolderMissing], title), 1000);
-    EXPECT_GT (inkIn (painted[Reason::soundPacksMissing], title), 1000);
-    int differing = 0;
-    for (int y = title.getY(); y < title.getBottom(); ++y)
-        for (int x = title.getX(); x < title.getRight(); ++x)
-            differing += painted[Reason::contentFolderMissing].getPixelAt (x, y) != painted[Reason::soundPacksMissing].getPixelAt (x, y) ? 1 : 0;
-    EXPECT_GT (differing, 1000);
+    for (const auto& [reason, image] : painted)
+        EXPECT_GT (inkIn (image, title), 1000) << (int) reason;
+    const auto differing = [&] (Reason a, Reason b)
+    {
+        int count = 0;
+        for (int y = title.getY(); y < title.getBottom(); ++y)
+            for (int x = title.getX(); x < title.getRight(); ++x)
+                count += painted[a].getPixelAt (x, y) != painted[b].getPixelAt (x, y) ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT (differing (Reason::contentFolderMissing, Reason::soundPacksMissing), 1000);
+    EXPECT_GT (differing (Reason::soundPacksMissing, Reason::skinsMissing), 1000);
 }
 
 TEST (WavetableMenu, ItemsFollowTheDiscoveryOrderAndTickTheCurrentTable)

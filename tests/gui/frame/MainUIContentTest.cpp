@@ -845,10 +845,10 @@ TEST (MainUIContent, AScreenWithNothingToDrawIsCoveredByAPageThatSaysWhy)
         { "no content folder", [] (ContentTree&) {}, false, Reason::contentFolderMissing, 0 },
         { "the settings but no \"Expansions\"", [] (ContentTree& t) { t.expansions.deleteRecursively(); }, true,
           Reason::soundPacksMissing, 0 },
-        { "sound packs without a skin", [] (ContentTree&) {}, true, Reason::soundPacksMissing, 0 },
+        { "sound packs without a skin", [] (ContentTree&) {}, true, Reason::skinsMissing, 0 },
         { "only a keyboard-only factory skin",
           [] (ContentTree& t) { t.expansions.getChildFile ("Factory/Skins/Light Skin/Keyboard").createDirectory(); }, true,
-          Reason::soundPacksMissing, 0 },
+          Reason::skinsMissing, 0 },
         { "the factory skin", [] (ContentTree& t) { writeSkin (t.expansions.getChildFile ("Factory/Skins/01 Light"), 11); },
           true, std::nullopt, 11 },
         { "a named skin gone: the factory skin", [namingSkin] (ContentTree& t)
@@ -909,7 +909,7 @@ TEST (MainUIContent, AScreenWithNothingToDrawIsCoveredByAPageThatSaysWhy)
             auto* hit = ui.getComponentAt (control->getBounds().getCentre());
             EXPECT_TRUE (hit == &page || (hit != nullptr && page.isParentOf (hit))) << control->getName();
         }
-        if (*c.page == Reason::soundPacksMissing)
+        if (*c.page != Reason::contentFolderMissing)
         {
             const auto lines = page.getLines();
             EXPECT_TRUE (std::any_of (lines.begin(), lines.end(),
@@ -930,7 +930,7 @@ namespace MainUIContentTests
 // A content folder located on the page uncovers the screen for good: a screen made again on the
 // same instance does not ask for it again, and the sound-pack page lists the located packs and
 // unzips into them. A located folder whose packs hold no skin leaves the page up, now saying
-// that the sound packs are missing.
+// that the skins are missing.
 TEST (MainUIContent, ALocatedContentFolderUncoversTheScreenForGood)
 {
     struct Case
@@ -968,7 +968,7 @@ TEST (MainUIContent, ALocatedContentFolderUncoversTheScreenForGood)
         else
         {
             EXPECT_EQ (ui->findLibraryPage->getParentComponent(), ui.get());
-            EXPECT_EQ (ui->findLibraryPage->getReason(), FindLibraryComponent::Reason::soundPacksMissing);
+            EXPECT_EQ (ui->findLibraryPage->getReason(), FindLibraryComponent::Reason::skinsMissing);
         }
 
         ui = std::make_unique<MainUI> (&state);
@@ -979,8 +979,75 @@ TEST (MainUIContent, ALocatedContentFolderUncoversTheScreenForGood)
         else
         {
             ASSERT_NE (ui->findLibraryPage, nullptr);
-            EXPECT_EQ (ui->findLibraryPage->getReason(), FindLibraryComponent::Reason::soundPacksMissing);
+            EXPECT_EQ (ui->findLibraryPage->getReason(), FindLibraryComponent::Reason::skinsMissing);
         }
     }
+}
+// The finder page never leads back to itself: where the content folder was there all along, a
+// folder whose packs hold no skin (the one in use, or another) or that holds no packs would
+// leave the editor just as bare, so it is refused with a message saying what it lacks and how
+// to mend it; nothing is written or re-pointed and the patch stays. Once the Factory pack's
+// skin is back, choosing the same folder uncovers the editor with the patch kept.
+TEST (MainUIContent, AFolderThatWouldBringTheFinderPageBackIsRefusedSayingWhy)
+{
+    using Reason = FindLibraryComponent::Reason;
+    ContentTree tree, elsewhere, withoutPacks;
+    ASSERT_TRUE (withoutPacks.expansions.deleteRecursively() && withoutPacks.expansions.createDirectory());
+
+    VardexAudioProcessor processor;
+    auto& state = processor.getPluginState();
+    const KeptFile restore { FindLibraryComponent::dataLocationFile (state.getApplicationFolder()) };
+    const auto locationBefore = FindLibraryComponent::dataLocationFile (state.getApplicationFolder()).loadFileAsString();
+    state.setDataFolder (tree.root);
+    state.setPresetLocation (tree.expansions, "vardexPreset");
+    state.getParameter (ParameterIDs::vol)->setValueNotifyingHost (0.3f);
+    const auto patch = state.createXml()->toString();
+
+    MainUI ui (&state);
+    ui.setBounds (0, 0, MainUI::designWidth, MainUI::designHeight);
+    ASSERT_NE (ui.findLibraryPage, nullptr);
+    auto& page = *ui.findLibraryPage;
+    ASSERT_EQ (page.getReason(), Reason::skinsMissing);
+    juce::StringArray titles, messages;
+    page.showAlert = [&] (const juce::String& title, const juce::String& message) { titles.add (title); messages.add (message); };
+    const auto choose = [&page] (const juce::File& folder)
+    {
+        page.chooseFolder = [folder] (std::function<void (const juce::File&)> done) { done (folder); };
+        page.buttonClicked (&page.getButton());
+    };
+
+    struct Case { const char* what; juce::File folder; const char* lacks; };
+    const Case cases[] = {
+        { "the folder in use", tree.root, "the content folder in use, and its sound packs still hold no skin" },
+        { "another folder without a skin", elsewhere.root, "Its sound packs hold no skin either" },
+        { "a folder without sound packs", withoutPacks.root, "Its sound packs are missing too" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const int alertsBefore = messages.size();
+        choose (c.folder);
+        ASSERT_EQ (messages.size(), alertsBefore + 1);
+        EXPECT_EQ (titles[alertsBefore], "Nothing would change");
+        const auto path = c.folder.getFullPathName();
+        for (const auto& said : { "\"" + path + "\" would change nothing", juce::String (c.lacks),
+                                  "vardex-content install \"" + path + "\"" })
+            EXPECT_TRUE (messages[alertsBefore].contains (said)) << said << " is not said in:\n" << messages[alertsBefore];
+        EXPECT_EQ (state.getDataFolder(), tree.root);
+        EXPECT_EQ (state.getPresetFolder(), tree.expansions);
+        EXPECT_EQ (page.getParentComponent(), &ui);
+        EXPECT_EQ (page.getReason(), Reason::skinsMissing);
+        EXPECT_EQ (FindLibraryComponent::dataLocationFile (state.getApplicationFolder()).loadFileAsString(), locationBefore);
+        EXPECT_EQ (state.createXml()->toString(), patch);
+    }
+
+    // The skins put back (as reinstalling the Factory pack does): the same folder is taken.
+    writeSkin (tree.expansions.getChildFile ("Factory/Skins/01 Light"), 11);
+    const int alertsBefore = messages.size();
+    choose (tree.root);
+    EXPECT_EQ (messages.size(), alertsBefore);
+    EXPECT_EQ (page.getParentComponent(), nullptr);
+    EXPECT_TRUE (ui.hasSkin());
+    EXPECT_EQ (state.getParameter (ParameterIDs::vol)->getValue(), 0.3f) << "the patch was not kept";
 }
 } // namespace MainUIContentTests

@@ -28,13 +28,23 @@ snapshot::Registrar finderPage ("finder", [] (snapshot::PageContext& c) -> std::
     return page;
 });
 
-// The same page when the content folder is there but its sound packs are not.
-snapshot::Registrar packsMissingPage ("finder-packs-missing", [] (snapshot::PageContext& c) -> std::unique_ptr<juce::Component>
+std::unique_ptr<juce::Component> finderFor (snapshot::PageContext& c, FindLibraryComponent::Reason reason)
 {
-    auto page = std::make_unique<FindLibraryComponent> (FindLibraryComponent::Reason::soundPacksMissing);
+    auto page = std::make_unique<FindLibraryComponent> (reason);
     page->setPluginState (&c.state);
     page->setLookAndFeel (c.state.getLookAndFeel());
     page->setSize (2000, 1200);
     return page;
+}
+
+// The same page when the content folder is there but its sound packs are not, and when the
+// packs are there but hold no skin.
+snapshot::Registrar packsMissingPage ("finder-packs-missing", [] (snapshot::PageContext& c)
+{
+    return finderFor (c, FindLibraryComponent::Reason::soundPacksMissing);
+});
+snapshot::Registrar skinsMissingPage ("finder-skins-missing", [] (snapshot::PageContext& c)
+{
+    return finderFor (c, FindLibraryComponent::Reason::skinsMissing);
 });
 } // namespace
