@@ -8,6 +8,7 @@ CalvetKeyboard::CalvetKeyboard (juce::MidiKeyboardState& keyboardState)
     shownNotes.addListener (&playedKeys);
     model.addListener (&modelWatch);
     showNotesOfModel(); // notes held when the page opens are drawn down at once
+    keyDownColourShown = findColour (keyDownOverlayColourId);
     modelTimer.startTimer (30);
 }
 
@@ -55,6 +56,22 @@ void CalvetKeyboard::ModelTimer::timerCallback()
 {
     if (keyboard.modelWatch.changed.load())
         keyboard.showNotesOfModel();
+    if (keyboard.isAnimating())
+        keyboard.followKeyDownColour();
+}
+
+void CalvetKeyboard::followKeyDownColour()
+{
+    // Every key drawn down since the last change was drawn in the colour then current.
+    const auto colour = findColour (keyDownOverlayColourId);
+    if (colour == keyDownColourShown)
+        return;
+    keyDownColourShown = colour;
+
+    const int channels = getMidiChannelsToDisplay();
+    for (int note = getRangeStart(); note <= getRangeEnd(); ++note)
+        if (shownNotes.isNoteOnForChannels (channels, note))
+            repaint (getRectangleForKey (note).getSmallestIntegerContainer());
 }
 
 void CalvetKeyboard::setAnimationsDisabled (bool disabled)

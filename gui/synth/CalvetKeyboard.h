@@ -34,6 +34,12 @@ public:
         model has changed, so only a test without a message loop calls it. */
     void showNotesOfModel();
 
+    /** Repaints the keys drawn down when the key-down colour has changed since they were
+        drawn (the colour page, or Rainbow Mode on every tick): JUCE's keyboard repaints only
+        keys whose state changed, so a held key would keep the colour it was drawn with. The
+        keyboard's timer does it while the keyboard animates. */
+    void followKeyDownColour();
+
     /** The skin's "Black_1.png"; an empty image leaves the black keys plain. */
     void setBlackKeyImage (const juce::Image& image) { blackKeyImage = image; repaint(); }
     const juce::Image& getBlackKeyImage() const noexcept { return blackKeyImage; }
@@ -78,6 +84,7 @@ private:
     };
 
     juce::MidiKeyboardState& model;
+    juce::Colour keyDownColourShown; // the key-down colour the held keys were last repainted for
     ModelWatch modelWatch;
     PlayedKeys playedKeys { model };
     ModelTimer modelTimer { *this };
