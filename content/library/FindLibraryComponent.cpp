@@ -189,34 +189,22 @@ std::vector<FindLibraryComponent::Line> FindLibraryComponent::getLines() const
               white, 44.0f, row (0.0047f, 0.5236f, 0.9929f, 0.0436f) },
         };
 
+    // The content folder is there: the page names it, says what it lacks and the ways back
+    // (mend it where it is, or choose a folder that holds what is missing).
     const auto content = state != nullptr ? state->getDataFolder().getFullPathName() : juce::String();
-    if (reason == Reason::skinsMissing)
-    {
-        // The packs are there, the skins are not: they come with the Factory pack.
-        return {
-            { TRANS ("Vardex's skins were not found!"), white, 60.0f, row (0.1365f, 0.1236f, 0.7341f, 0.0727f) },
-            { TRANS ("The sound packs are there, but none holds a skin, so the editor has nothing to draw:"), white, 44.0f,
-              row (0.0047f, 0.2582f, 0.9929f, 0.0436f) },
-            { content, grey, 34.0f, row (0.0235f, 0.3236f, 0.9506f, 0.0436f) },
-            { TRANS ("The skins come with the Factory pack: reinstall it, then open Vardex again."),
-              white, 44.0f, row (0.0047f, 0.4145f, 0.9929f, 0.0436f) },
-            { TRANS ("Or click the button below to choose a content folder whose sound packs hold a skin."),
-              white, 44.0f, row (0.0047f, 0.5236f, 0.9929f, 0.0436f) },
-            { TRANS ("To reinstall the Factory pack: vardex-content install") + " \"" + content + "\"", orange, 34.0f,
-              row (0.0235f, 0.9018f, 0.9506f, 0.0582f) },
-        };
-    }
-
-    // The content folder is there, its "Expansions" are not: say where it looked and the
-    // two ways back (put the packs back or reinstall them, or choose the folder holding them).
+    const bool noSkins = reason == Reason::skinsMissing;
     return {
-        { TRANS ("Vardex's sound packs were not found!"), white, 60.0f, row (0.1365f, 0.1236f, 0.7341f, 0.0727f) },
-        { TRANS ("The content folder holds no sound packs, so the editor has nothing to show:"), white, 44.0f,
-          row (0.0047f, 0.2582f, 0.9929f, 0.0436f) },
+        { noSkins ? TRANS ("Vardex's skins were not found!") : TRANS ("Vardex's sound packs were not found!"), white, 60.0f,
+          row (0.1365f, 0.1236f, 0.7341f, 0.0727f) },
+        { noSkins ? TRANS ("The sound packs are there, but none holds a skin, so the editor has nothing to draw:")
+                  : TRANS ("The content folder holds no sound packs, so the editor has nothing to show:"),
+          white, 44.0f, row (0.0047f, 0.2582f, 0.9929f, 0.0436f) },
         { content, grey, 34.0f, row (0.0235f, 0.3236f, 0.9506f, 0.0436f) },
-        { TRANS ("Put its \"Expansions\" folder back, or reinstall the sound packs, then open Vardex again."),
+        { noSkins ? TRANS ("The skins come with the Factory pack: reinstall it, then open Vardex again.")
+                  : TRANS ("Put its \"Expansions\" folder back, or reinstall the sound packs, then open Vardex again."),
           white, 44.0f, row (0.0047f, 0.4145f, 0.9929f, 0.0436f) },
-        { TRANS ("Or click the button below to choose the folder that holds \"Settings.txt\" and \"Expansions\"."),
+        { noSkins ? TRANS ("Or click the button below to choose a content folder whose sound packs hold a skin.")
+                  : TRANS ("Or click the button below to choose the folder that holds \"Settings.txt\" and \"Expansions\"."),
           white, 44.0f, row (0.0047f, 0.5236f, 0.9929f, 0.0436f) },
         { TRANS ("To reinstall the Factory pack: vardex-content install") + " \"" + content + "\"", orange, 34.0f,
           row (0.0235f, 0.9018f, 0.9506f, 0.0582f) },
