@@ -15,6 +15,8 @@
 #include <map>
 #include <new>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 // Under AddressSanitizer or ThreadSanitizer the runtime owns the allocation functions and
 // pthread_mutex_lock (it must see every call): such a build watches nothing.
@@ -152,6 +154,16 @@ std::atomic<bool> audioLocksBusy { false };
 // Calls the thread made into the allocator and the mutex functions: a hold in which this did
 // not move did no work to speak of (a few instructions), however long the clocks say it was.
 thread_local std::uint64_t threadSteps = 0;
+thread_local pid_t ownThreadId = 0;
+
+/** Whether this thread already holds mutex (a recursive mutex taken again, as a JUCE array
+    read under its own lock does inside a hold of that lock): taking it again is no step. */
+[[maybe_unused]] bool isReentry (const pthread_mutex_t* mutex) noexcept
+{
+    if (ownThreadId == 0)
+        ownThreadId = (pid_t) syscall (SYS_gettid);
+    return mutex->__data.__count > 0 && mutex->__data.__owner == ownThreadId;
+}
 
 // The holds of listed locks a thread is in, outermost lock first.
 struct Hold
@@ -391,7 +403,8 @@ int posix_memalign (void** out, size_t alignment, size_t size)
 
 int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
-    ++threadSteps;
+    if (! isReentry (mutex))
+        ++threadSteps;
     if (! watching())
     {
         const int result = vardexRealMutexLock (mutex);
@@ -428,7 +441,8 @@ int pthread_mutex_lock (pthread_mutex_t* mutex)
 
 int pthread_mutex_trylock (pthread_mutex_t* mutex)
 {
-    ++threadSteps;
+    if (! isReentry (mutex))
+        ++threadSteps;
     const int result = vardexRealMutexTrylock (mutex);
     if (result == 0 && ! inHook)
     {
