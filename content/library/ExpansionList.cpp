@@ -68,8 +68,6 @@ void ExpansionList::FileThread::run()
         const auto what = mode == unzipMode ? "Installing \"" + archive.getFileName() + "\""
                                             : "Packing \"" + packName + "\"";
         result = juce::Result::fail (what + " stopped on an error (the computer may be short of memory) and could not be finished.");
-        written = juce::File();
-        value.store (1.0);
     }
 
     {

@@ -3,7 +3,6 @@
 #include "core/InputLimits.h"
 #include "core/Utilities.h"
 #include <atomic>
-#include <new>
 #include <system_error>
 #include <thread>
 
@@ -68,7 +67,7 @@ namespace
                                                               const std::function<bool()>& shouldStop)
     {
         std::atomic<int> next { 0 };
-        std::atomic<bool> stopped { false }, outOfMemory { false }, failed { false };
+        std::atomic<bool> stopped { false }, failed { false };
         auto run = [&]
         {
             // Memory running out, or anything else a frame throws, ends the build (never the
@@ -85,11 +84,6 @@ namespace
                     }
                     work (i);
                 }
-            }
-            catch (const std::bad_alloc&)
-            {
-                outOfMemory.store (true);
-                stopped.store (true);
             }
             catch (...)
             {
@@ -116,8 +110,6 @@ namespace
 
         if (failed.load())
             return MultiBandlimitedWavetable::BuildResult::failed;
-        if (outOfMemory.load())
-            return MultiBandlimitedWavetable::BuildResult::outOfMemory;
         return stopped.load() ? MultiBandlimitedWavetable::BuildResult::stopped
                               : MultiBandlimitedWavetable::BuildResult::built;
     }
@@ -307,10 +299,6 @@ MultiBandlimitedWavetable::BuildResult MultiBandlimitedWavetable::buildFramesFro
         files = listFrameFiles (folderToLoad, inputlimits::maxWavetableFrames,
                                 [this] (const juce::File& file) { return isInsideFolder (file); });
     }
-    catch (const std::bad_alloc&)
-    {
-        return BuildResult::outOfMemory;
-    }
     catch (...)
     {
         return BuildResult::failed;
@@ -349,12 +337,6 @@ MultiBandlimitedWavetable::BuildResult MultiBandlimitedWavetable::buildFrames (
             newFrames.add (makeFrame());
             newNames.add (nameOf (i));
         }
-    }
-    catch (const std::bad_alloc&)
-    {
-        newFrames.clear();
-        newNames.clear();
-        return BuildResult::outOfMemory;
     }
     catch (...)
     {
@@ -487,7 +469,6 @@ void MultiBandlimitedWavetable::runNextRequest (SamplesLoader& job)
     catch (...)
     {
         failed = true;
-        busy.store (false);
         finishLoad();
     }
 
@@ -536,8 +517,8 @@ void MultiBandlimitedWavetable::loadFolderInBackground (const Request& request, 
         finishLoad();
         return;
     }
-    if (result != BuildResult::built)
-        newFrames.clear(); // out of memory or failed: told below as a folder that gave no frames
+    if (result == BuildResult::failed)
+        newFrames.clear(); // told below as a folder that gave no frames
 
     {
         // The message thread is held only while listeners are told, never while the owner's

@@ -97,9 +97,9 @@ public:
     /** Bytes of sample storage held by the frames. */
     size_t getStorageBytes() const;
 
-    /** How building a new frame list ended: failed is any other exception that a frame's
-        work threw, which ends the build as running out of memory does. */
-    enum class BuildResult { built, stopped, outOfMemory, failed };
+    /** How building a new frame list ended: failed when memory ran out or the work threw
+        anything else (the table keeps the frames it had). */
+    enum class BuildResult { built, stopped, failed };
 
     /** The background job: runs the newest request, then hands over to a fresh job when
         another request arrived meanwhile. */

@@ -1013,7 +1013,7 @@ TEST (MainUIContent, AFolderThatWouldBringTheFinderPageBackIsRefusedSayingWhy)
     const auto choose = [&page] (const juce::File& folder)
     {
         page.chooseFolder = [folder] (std::function<void (const juce::File&)> done) { done (folder); };
-        page.buttonClicked (&page.getButton());
+        vardextest::pressAndRelease (page.getButton());
     };
 
     struct Case { const char* what; juce::File folder; const char* lacks; };

@@ -19,15 +19,6 @@ snapshot::Registrar aboutPage ("about", [] (snapshot::PageContext& c) -> std::un
     return page;
 });
 
-snapshot::Registrar finderPage ("finder", [] (snapshot::PageContext& c) -> std::unique_ptr<juce::Component>
-{
-    auto page = std::make_unique<FindLibraryComponent>();
-    page->setPluginState (&c.state);
-    page->setLookAndFeel (c.state.getLookAndFeel());
-    page->setSize (2000, 1200);
-    return page;
-});
-
 std::unique_ptr<juce::Component> finderFor (snapshot::PageContext& c, FindLibraryComponent::Reason reason)
 {
     auto page = std::make_unique<FindLibraryComponent> (reason);
@@ -36,6 +27,11 @@ std::unique_ptr<juce::Component> finderFor (snapshot::PageContext& c, FindLibrar
     page->setSize (2000, 1200);
     return page;
 }
+
+snapshot::Registrar finderPage ("finder", [] (snapshot::PageContext& c)
+{
+    return finderFor (c, FindLibraryComponent::Reason::contentFolderMissing);
+});
 
 // The same page when the content folder is there but its sound packs are not, and when the
 // packs are there but hold no skin.
