@@ -277,6 +277,43 @@ TEST_F (Browser, TheNoCategoryRowAndACategoryNamedPresetsReadApartAndKeepTheirFa
     EXPECT_TRUE (rootCopy.existsAsFile());
 }
 
+// A favourite is never written through a link that leads out of the sound-pack root: not for
+// a category's presets, nor for those with no category, whose copies go into the favourites'
+// own "Presets" folder, wherever on the way the link sits.
+TEST_F (Browser, NoFavouriteIsWrittenThroughALinkLeadingOutOfTheSoundPacks)
+{
+    presets.getChildFile ("Loose.vardexPreset").replaceWithText ("<Loose/>");
+    const auto outside = expansions.getSiblingFile (expansions.getFileName() + " outside");
+    struct Case { const char* link; const char* bank; const char* preset; };
+    const Case cases[] = {
+        { "Favorites", "", "Loose" },
+        { "Favorites/Presets", "", "Loose" },
+        { "Favorites", "BASS", "Sub" },
+        { "Favorites/Presets", "BASS", "Sub" },
+        { "Favorites/Presets/BASS", "BASS", "Sub" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.link) + ", bank \"" + c.bank + "\"");
+        expansions.getChildFile ("Favorites").deleteRecursively();
+        outside.deleteRecursively();
+        ASSERT_TRUE (outside.createDirectory());
+        const auto link = expansions.getChildFile (c.link);
+        ASSERT_TRUE (link.getParentDirectory().createDirectory());
+        ASSERT_TRUE (outside.createSymbolicLink (link, true));
+
+        open (c.bank, c.preset);
+        browser->setPresetRoot (presets);
+        browser->selectFolder (c.bank, false);
+        ASSERT_TRUE (browser->getPresetNames().contains (c.preset));
+        EXPECT_FALSE (browser->toggleFavourite (c.preset));
+        EXPECT_TRUE (browser->getFavouriteNames().isEmpty());
+        EXPECT_TRUE (outside.findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
+    }
+    expansions.getChildFile ("Favorites").deleteRecursively();
+    outside.deleteRecursively();
+}
+
 TEST_F (Browser, NamesFromTheSavedStateThatLeaveThePackSelectAndCopyNothing)
 {
     const auto outside = presets.getParentDirectory().getParentDirectory().getChildFile ("outside");
