@@ -16,7 +16,8 @@ QuixAudioParameter::QuixAudioParameter (const juce::String& parameterId, const j
 {
     retiredTypes.ensureStorageAllocated (4);
     setRange (start, end, interval, skew);
-    setDefaultValue (range.convertTo0to1 (juce::jlimit (range.start, range.end, defaultReal)));
+    const auto r = range.get();
+    setDefaultValue (r.convertTo0to1 (juce::jlimit (r.start, r.end, defaultReal)));
 }
 
 QuixAudioParameter::QuixAudioParameter (const juce::String& parameterId, const juce::String& name, ParameterType* newType)
@@ -130,9 +131,10 @@ float QuixAudioParameter::getRealValueFor (float normalisedValue) const
 
 float QuixAudioParameter::realToNormalised (float realValue) const
 {
-    if (range.end <= range.start)
+    const auto r = range.get();
+    if (r.end <= r.start)
         return 0.0f;
-    return range.convertTo0to1 (juce::jlimit (range.start, range.end, realValue));
+    return r.convertTo0to1 (juce::jlimit (r.start, r.end, realValue));
 }
 
 juce::String QuixAudioParameter::getTextFor (float v) const
@@ -188,11 +190,7 @@ void QuixAudioParameter::setRange (float start, float end, float interval, float
 {
     // Only the four numbers are written: the value itself is not rescaled, so the real
     // value becomes the new range's mapping of the same normalised value.
-    range.start = start;
-    range.end = end;
-    range.interval = interval;
-    range.skew = skew;
-    range.symmetricSkew = false;
+    range.set (start, end, interval, skew, false);
 
     if (slider != nullptr)
     {
@@ -209,11 +207,7 @@ void QuixAudioParameter::setParameterType (ParameterType* newType)
         return;
 
     newType->owner = this;
-    range.start = newType->range.start;
-    range.end = newType->range.end;
-    range.interval = newType->range.interval;
-    range.skew = newType->range.skew;
-    range.symmetricSkew = newType->range.symmetricSkew;
+    range.set (newType->range);
 
     if (auto* previous = type.exchange (newType))
     {
@@ -378,7 +372,8 @@ void QuixAudioParameter::attachSlider (juce::Slider* s)
     slider->addComponentListener (this);
     slider->setName (displayName);
     slider->addMouseListener (this, false);
-    slider->setNormalisableRange ({ (double) range.start, (double) range.end, (double) range.interval, (double) range.skew, false });
+    const auto r = range.get();
+    slider->setNormalisableRange ({ (double) r.start, (double) r.end, (double) r.interval, (double) r.skew, false });
     slider->setValue (rangeToReal (getValue()), juce::dontSendNotification);
 }
 

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "core/PublishedRange.h"
 #include "core/ScopedOptionalLock.h"
 #include <atomic>
 #include <functional>
@@ -91,7 +92,9 @@ public:
 
     void setDefaultValue (float normalisedDefault);
     void setRange (float start, float end, float interval, float skew);
-    const juce::NormalisableRange<float>& getRange() const noexcept { return range; }
+    /** The range in use: the type's when one is set. A whole range, whatever thread is
+        switching it meanwhile. */
+    juce::NormalisableRange<float> getRange() const noexcept { return range.get(); }
 
     /** Takes ownership of the type and uses its range, text and real value from now on.
         Safe to call from a value callback on any thread: the switch is atomic, and the
@@ -214,7 +217,7 @@ protected:
     /** The normalised value for text in display units (not clamped). */
     virtual float getNormalisedForText (const juce::String& text) const;
 
-    float rangeToReal (float normalisedValue) const { return range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalisedValue)); }
+    float rangeToReal (float normalisedValue) const { return range.get().convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalisedValue)); }
     void selectComboItem (juce::ComboBox*, juce::NotificationType);
 
     /** Item ID of a bound combo box minus the real value it stands for: 1 for lists
@@ -263,7 +266,7 @@ private:
     float defaultValue = 0.0f;
     std::atomic<float> value { 0.0f };
     juce::CriticalSection callbackLock;
-    juce::NormalisableRange<float> range;
+    PublishedRange range;
     juce::Array<Listener*> listeners;
 
     std::atomic<CallbackList*> callbacks { nullptr };
