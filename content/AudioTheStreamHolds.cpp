@@ -1,4 +1,5 @@
 #include "content/AudioTheStreamHolds.h"
+#include "core/FileInput.h"
 #include <limits>
 #include <new>
 
@@ -59,7 +60,9 @@ std::unique_ptr<juce::AudioBuffer<float>> readAudioTheStreamHolds (juce::AudioFo
                 buffer->setSize (numChannels, capacity, true);
             }
 
-            if (! reader.read (buffer.get(), frames, num, frames, true, stereo))
+            // A file that could not be read to its end is no recording that ends early: JUCE's
+            // readers fill what they could not read with silence, which is not the file's audio.
+            if (! reader.read (buffer.get(), frames, num, frames, true, stereo) || hasReadFailed (*reader.input))
                 return {};
             frames += num;
         }

@@ -19,8 +19,9 @@ namespace calvet
     and VorbisAudioFormat's readers do; JUCE's FLAC and Ogg readers read silence past the end
     instead). An intact stream ends with a buffer of exactly its frames.
 
-    Reads at most maximumFrames. Null when nothing loads, a read fails, shouldStop (asked
-    before every chunk) says so, memory runs out or the stream's size is unknown. */
+    Reads at most maximumFrames. Null when nothing loads, a read fails (the reader's, or one
+    of the file's: see CheckedInputStream), shouldStop (asked before every chunk) says so,
+    memory runs out or the stream's size is unknown. */
 std::unique_ptr<juce::AudioBuffer<float>> readAudioTheStreamHolds (juce::AudioFormatReader& reader,
                                                                    bool compressed,
                                                                    juce::int64 maximumFrames,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "core/FileInput.h"
 #include <memory>
 
 namespace calvet
@@ -15,8 +15,13 @@ namespace calvet
     chunk running past the end of the file never lets its reading loop advance. A damaged or
     hostile file could so take gigabytes or never finish loading. Lengths that fit are passed
     on unchanged, so an intact file reads exactly as before; the audio chunk's length is never
-    touched (a truncated recording still loads what it holds). Other streams pass through. */
-class BoundedChunkInputStream : public juce::InputStream
+    touched (a truncated recording still loads what it holds). Other streams pass through.
+
+    Once a read of the file fails (see CheckedInputStream), the stream stands past the end of
+    every chunk and stays there: JUCE's chunk walks end at a position, not at a failed read,
+    and one of them (a WAV "LIST" chunk's "adtl" entries) would read the same empty entry for
+    ever. hasReadFailed() then says so, and whoever loads the file fails the load. */
+class BoundedChunkInputStream : public CheckedInputStream
 {
 public:
     explicit BoundedChunkInputStream (std::unique_ptr<juce::InputStream> source);
@@ -35,6 +40,8 @@ public:
     int read (void* destBuffer, int maxBytesToRead) override;
     juce::int64 getPosition() override;
     bool setPosition (juce::int64 newPosition) override;
+    void skipNextBytes (juce::int64 numBytesToSkip) override;
+    bool hasReadFailed() const override;
 
 private:
     void findOverlongChunk();

@@ -1,5 +1,6 @@
 #include "content/CalvetAudioFormat.h"
 #include "content/AudioReaderChecks.h"
+#include "core/FileInput.h"
 #include <FLAC/all.h>
 #include <cstring>
 #include <limits>
@@ -169,15 +170,22 @@ private:
 
     static FLAC__StreamDecoderReadStatus readCallback (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* clientData)
     {
+        auto& input = *self (clientData).input;
         const auto wanted = (int) juce::jmin (*bytes, (size_t) std::numeric_limits<int>::max());
-        *bytes = (size_t) juce::jmax (0, self (clientData).input->read (buffer, wanted));
-        return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+        *bytes = (size_t) juce::jmax (0, input.read (buffer, wanted));
+        if (*bytes > 0)
+            return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+
+        // No byte came: libFLAC would ask again for as long as it is told to go on. A read
+        // that failed ends the decode; anything else is the end of the stream.
+        return calvet::hasReadFailed (input) ? FLAC__STREAM_DECODER_READ_STATUS_ABORT
+                                             : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
     }
 
     static FLAC__StreamDecoderSeekStatus seekCallback (const FLAC__StreamDecoder*, FLAC__uint64 offset, void* clientData)
     {
-        self (clientData).input->setPosition ((juce::int64) offset);
-        return FLAC__STREAM_DECODER_SEEK_STATUS_OK;
+        return self (clientData).input->setPosition ((juce::int64) offset) ? FLAC__STREAM_DECODER_SEEK_STATUS_OK
+                                                                          : FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
     }
 
     static FLAC__StreamDecoderTellStatus tellCallback (const FLAC__StreamDecoder*, FLAC__uint64* offset, void* clientData)

@@ -119,8 +119,9 @@ private:
         else if (whence == SEEK_END)
             offset += in->getTotalLength();
 
-        in->setPosition (offset);
-        return 0;
+        // A seek that did not happen is not reported as one: vorbisfile would read from the
+        // wrong place (a stream whose read failed stands still).
+        return in->setPosition (offset) ? 0 : -1;
     }
 
     static int closeCallback (void*) { return 0; }

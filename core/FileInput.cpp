@@ -11,19 +11,29 @@
 namespace calvet
 {
 
+bool hasReadFailed (juce::InputStream& stream)
+{
+    const auto* checked = dynamic_cast<const CheckedInputStream*> (&stream);
+    return checked != nullptr && checked->hasReadFailed();
+}
+
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
 namespace
 {
-/** A read-only stream over a file descriptor that was checked to be a regular file. */
-class RegularFileInputStream final : public juce::InputStream
+/** A read-only stream over a file descriptor that was checked to be a regular file. Its
+    length is the file's size at the open: a read error, or a read finding the end before that
+    length, marks the stream failed and exhausted for good. Reads after that still go to the
+    file (a reader that moves back gets what is there), but the stream stays failed. */
+class RegularFileInputStream final : public CheckedInputStream
 {
 public:
     RegularFileInputStream (int descriptor, juce::int64 size) : fd (descriptor), length (size) {}
     ~RegularFileInputStream() override { ::close (fd); }
 
     juce::int64 getTotalLength() override { return length; }
-    bool isExhausted() override { return position >= length; }
+    bool isExhausted() override { return failed || position >= length; }
     juce::int64 getPosition() override { return position; }
+    bool hasReadFailed() const override { return failed; }
 
     bool setPosition (juce::int64 newPosition) override
     {
@@ -36,26 +46,47 @@ public:
         return true;
     }
 
+    /** A seek, stopping at the end as a skip by reading does (JUCE's reads the bytes, and
+        never ends on a stream whose reads fail). */
+    void skipNextBytes (juce::int64 numBytesToSkip) override
+    {
+        if (numBytesToSkip > 0 && position < length)
+            setPosition (juce::jmin (length, position + numBytesToSkip));
+    }
+
     int read (void* destBuffer, int maxBytesToRead) override
     {
-        if (maxBytesToRead <= 0)
-            return 0;
+        // Readers take a short read for the end of the file and never ask again, so the
+        // bytes asked for are read until they are all there, the file gives none, or its
+        // end at the open is reached.
+        int done = 0;
+        while (done < maxBytesToRead)
+        {
+            ssize_t got;
+            do
+                got = ::read (fd, static_cast<char*> (destBuffer) + done, (size_t) (maxBytesToRead - done));
+            while (got < 0 && errno == EINTR);
 
-        ssize_t got;
-        do
-            got = ::read (fd, destBuffer, (size_t) maxBytesToRead);
-        while (got < 0 && errno == EINTR);
+            // A regular file gives no bytes only at its end: before the length it had at
+            // the open, it was cut short since.
+            if (got < 0 || (got == 0 && position < length))
+                failed = true;
+            if (got <= 0)
+                break;
 
-        if (got <= 0)
-            return 0;
-        position += got;
-        return (int) got;
+            done += (int) got;
+            position += got;
+            if (position >= length)
+                break;
+        }
+        return done;
     }
 
 private:
     const int fd;
     const juce::int64 length;
     juce::int64 position = 0;
+    bool failed = false;
 
     JUCE_DECLARE_NON_COPYABLE (RegularFileInputStream)
 };

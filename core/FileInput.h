@@ -6,11 +6,31 @@
 namespace calvet
 {
 
+/** A stream that knows whether one of its reads failed.
+
+    A file can fail to be read to its end: the disk or the network share it is on gives a
+    read error, or another program cuts it short while it is read (copying a file over it
+    empties it first). Once that happened, the stream says it is exhausted, so every loop that
+    reads until the end of the stream ends, and hasReadFailed() stays true, so whoever loads
+    from it can tell a file that could not be read from one that really ends there: such a
+    load fails as an unreadable file does. */
+class CheckedInputStream : public juce::InputStream
+{
+public:
+    /** True once a read met a read error, or found the file ending before the length it had
+        when it was opened. */
+    virtual bool hasReadFailed() const = 0;
+};
+
+/** True when the stream is a CheckedInputStream whose read failed; false for other streams. */
+bool hasReadFailed (juce::InputStream& stream);
+
 /** True when the file is a regular file once links are followed: not a folder, named pipe,
     device or socket. Does not open it. */
 bool isRegularFile (const juce::File& file);
 
-/** Opens a file for reading only when it is a regular file, or returns null.
+/** Opens a file for reading only when it is a regular file, or returns null. The stream is
+    a CheckedInputStream, and skipping in it is a seek.
 
     Every file of the content folder, the settings files and whatever the user picks is read
     through here. A named pipe blocks its reader until some other program writes into it
@@ -21,7 +41,8 @@ std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file);
 
 /** Reads a whole regular file of at most maxBytes bytes. Returns false, with the reason in
     `error` when one is given, for a missing or non-regular file, one larger than maxBytes
-    (checked before anything is read) or a failed read. */
+    (checked before anything is read), a failed read or a file that ends before the size it
+    had when it was opened. */
 bool readFileBytes (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& data,
                     juce::String* error = nullptr);
 

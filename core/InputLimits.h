@@ -58,6 +58,15 @@ constexpr double longestImpulseResponseSeconds = 20.0;
     folder of thousands of frames would otherwise take gigabytes. */
 constexpr int maxWavetableFrames = 1024;
 
+/** Pixels of a picture read from a skin or a sound pack: about fourteen times the largest the
+    factory skin draws (its 2000x1200 background). A damaged or hostile header can claim a
+    million by a million, which would take terabytes to decode. */
+constexpr std::int64_t maxImagePixels = std::int64_t (1) << 25;
+
+/** Largest picture file read whole before it is decoded: far above the largest compressed
+    picture of maxImagePixels pixels that a skin would ever ship. */
+constexpr std::size_t maxImageFileBytes = 256u << 20; // 256 MiB
+
 /** Characters of a name from a file or a state (a sample, preset, skin, impulse response or
     wavetable name) that the editor lays out and paints: more than any file system allows in
     a file name, so every real name shows whole. A name of megabytes would otherwise take

@@ -43,7 +43,12 @@ public:
             if (stream == nullptr)
                 return -1;
         }
-        return stream->read (dest, bytes);
+
+        // A file that cannot be read to its end (a read error, or cut short meanwhile) fails
+        // the archive at once: the builder stops at an exhausted stream and would take what it
+        // read for the whole file.
+        const int got = stream->read (dest, bytes);
+        return calvet::hasReadFailed (*stream) ? -1 : got;
     }
 
 private:
@@ -207,8 +212,21 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
     if (archiveStream == nullptr)
         return juce::Result::fail ("\"" + archiveName + "\" is not a regular file and was not installed.");
 
+    // The archive can stop being readable at any byte (a read error, or another program
+    // replacing it meanwhile): every step after a read looks at the stream.
+    auto& archiveInput = *archiveStream;
+    const auto unreadable = [&archiveInput, &archiveName]
+    {
+        return calvet::hasReadFailed (archiveInput)
+                   ? juce::Result::fail ("\"" + archiveName + "\" could not be read to its end (a read error, or the file "
+                                         "changed while it was read).")
+                   : juce::Result::ok();
+    };
+
     juce::ZipFile zip (archiveStream.release(), true);
     const int count = zip.getNumEntries();
+    if (const auto readFailure = unreadable(); readFailure.failed())
+        return juce::Result::fail (readFailure.getErrorMessage() + " Nothing was installed.");
     if (count == 0)
         return juce::Result::fail ("\"" + archiveName + "\" is not a readable archive: it is empty, truncated or damaged.");
     if (count > limits.maxEntries)
@@ -240,7 +258,8 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
         const auto& entry = *zip.getEntry (i);
         if (entry.filename.isNotEmpty() && ! isFolderEntry (entry.filename))
             if (auto checked = checkEntryData (zip, i, entry, total, limits, shouldStop); checked.failed())
-                return checked;
+                return unreadable().failed() ? juce::Result::fail (unreadable().getErrorMessage() + " Nothing was installed.")
+                                             : checked;
         progress.store (0.5 * (i + 1) / count);
     }
 
@@ -265,6 +284,18 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
         {
             result = juce::Result::fail ("Installing \"" + archiveName + "\" stopped at \"" + entry.filename
                                          + "\": " + outcome.getErrorMessage());
+            break;
+        }
+
+        // JUCE writes what the entry's stream gives: a file the archive stopped giving (or the
+        // disk stopped taking) part way is no file of the pack, and is not left behind as one.
+        if (! existed && target.existsAsFile() && target.getSize() != entry.uncompressedSize)
+        {
+            target.deleteFile();
+            const auto readFailure = unreadable();
+            result = juce::Result::fail ("Installing \"" + archiveName + "\" stopped at \"" + entry.filename + "\": "
+                                         + (readFailure.failed() ? readFailure.getErrorMessage()
+                                                                 : juce::String ("the file could not be written whole.")));
             break;
         }
         if (! existed && target.existsAsFile())

@@ -157,7 +157,9 @@ bool Wavetable::readCycleFile (const juce::File& file, juce::HeapBlock<float>& s
 
     juce::AudioBuffer<float> buffer (1, (int) numSamples);
     buffer.clear();
-    if (! reader->read (&buffer, 0, (int) numSamples, 0, true, false))
+    // A file that could not be read to its end (a read error, or cut short while it was read)
+    // is no whole cycle either: the part not read would play as silence.
+    if (! reader->read (&buffer, 0, (int) numSamples, 0, true, false) || hasReadFailed (*reader->input))
         return false;
 
     samples.malloc ((size_t) numSamples);

@@ -1,6 +1,8 @@
 #include "gui/frame/SkinImages.h"
 #include "content/SampleLocation.h"
 #include "core/FileInput.h"
+#include "core/InputLimits.h"
+#include "gui/frame/PngDecoder.h"
 #include <algorithm>
 
 namespace SkinImages
@@ -64,17 +66,21 @@ juce::File in (const juce::File& folder, const char* name)
 
 juce::Image readCached (const juce::File& file)
 {
-    // Cached as JUCE's own file cache keys them; only regular files are opened.
+    // Cached as JUCE's own file cache keys them; only regular files are opened, and a file is
+    // decoded only once it was read whole: one that cannot be read to its end is unreadable.
     const auto key = file.hashCode64();
     auto image = juce::ImageCache::getFromHashCode (key);
     if (image.isNull() && file.existsAsFile())
     {
-        if (auto stream = calvet::openRegularFile (file))
-        {
-            juce::BufferedInputStream buffered (*stream, 8192);
-            image = juce::ImageFileFormat::loadFrom (buffered);
-            juce::ImageCache::addImageToCache (image, key);
-        }
+        juce::MemoryBlock data;
+        if (! calvet::readFileBytes (file, calvet::inputlimits::maxImageFileBytes, data))
+            return {};
+
+        // Skins and pack tiles are PNG pictures, decoded where damaged data cannot end the
+        // process; a picture of another kind goes to JUCE's readers as before.
+        image = calvet::isPng (data.getData(), data.getSize()) ? calvet::decodePng (data.getData(), data.getSize())
+                                                               : juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
+        juce::ImageCache::addImageToCache (image, key);
     }
     return image;
 }

@@ -1,5 +1,7 @@
 #include "gui/synth/WavetableExport.h"
 #include "gui/synth/WaveCycleFile.h"
+#include "content/BoundedChunkInputStream.h"
+#include "core/FileInput.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
@@ -7,12 +9,14 @@ namespace
 /** A written file is only trusted once it reads back whole: a full disk shows up here. */
 bool readsBackWhole (const juce::File& file)
 {
-    auto stream = file.createInputStream();
-    if (stream == nullptr)
+    auto opened = calvet::openRegularFile (file);
+    if (opened == nullptr)
         return false; // gone or unreadable since it was written: a reader would read a null stream
+    // Read as every frame is read, so that a read that fails part way ends the check.
+    auto* stream = new calvet::BoundedChunkInputStream (std::move (opened));
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
-    return reader != nullptr && reader->numChannels == 1 && reader->bitsPerSample == 24
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream, true));
+    return reader != nullptr && ! stream->hasReadFailed() && reader->numChannels == 1 && reader->bitsPerSample == 24
            && reader->lengthInSamples == WavetableExport::samplesPerFrame;
 }
 } // namespace

@@ -2,6 +2,7 @@
 #include "tools/host/PluginHost.h"
 #include "tools/common/MidiFileEvents.h"
 #include "tools/common/OutputFile.h"
+#include "content/BoundedChunkInputStream.h"
 #include "core/FileInput.h"
 #include "core/InputLimits.h"
 #include "core/XmlText.h"
@@ -368,11 +369,13 @@ int runHost (const Options& o, juce::String& error)
             }
             // The writer completes the header as it closes, where a failure goes unreported:
             // the file counts as written when it reads back at its full length.
-            auto readBack = file.createInputStream();
+            auto readBack = calvet::openRegularFile (file);
             if (readBack == nullptr)
                 return false;
-            std::unique_ptr<juce::AudioFormatReader> check (wav.createReaderFor (readBack.release(), true));
-            return check != nullptr && check->lengthInSamples == totalSamples && check->numChannels == 2;
+            auto* stream = new calvet::BoundedChunkInputStream (std::move (readBack));
+            std::unique_ptr<juce::AudioFormatReader> check (wav.createReaderFor (stream, true));
+            return check != nullptr && ! stream->hasReadFailed() && check->lengthInSamples == totalSamples
+                   && check->numChannels == 2;
         }, error);
         if (! written)
             return 2;
