@@ -1,7 +1,7 @@
 #include "core/JobPool.h"
+#include "core/ThreadStart.h"
 #include <algorithm>
 #include <chrono>
-#include <system_error>
 
 namespace calvet
 {
@@ -59,6 +59,9 @@ JobPool::JobPool (juce::String name, int threadLimit)
 {
     // A worker moves its job into this list; it never has to grow on the worker's thread.
     running.reserve ((size_t) maxThreads);
+    // Nor does the list of threads grow once a thread is started: a started thread is
+    // never dropped unjoined because its list could not take it.
+    threads.reserve ((size_t) maxThreads);
 }
 
 JobPool::~JobPool()
@@ -89,30 +92,52 @@ JobPool::~JobPool()
         delete job;
 }
 
-void JobPool::addJob (PoolJob* job, bool deleteWhenFinished)
+bool JobPool::addJob (PoolJob* job, bool deleteWhenFinished)
 {
     if (job == nullptr)
-        return;
+        return false;
 
     {
         const std::lock_guard<std::mutex> guard (mutex);
         const auto isJob = [job] (const Entry& entry) { return entry.job == job; };
         if (std::any_of (queued.begin(), queued.end(), isJob) || std::any_of (running.begin(), running.end(), isJob))
-            return;
+            return true;
 
-        if (! stopping)
+        if (! stopping && queue (job, deleteWhenFinished))
         {
-            job->exitRequested.store (false);
-            queued.push_back ({ job, deleteWhenFinished, ++lastEntryNumber });
-            startThreadIfNeeded();
             jobArrived.notify_one();
-            return;
+            return true;
         }
     }
 
-    // The pool is shutting down: the job never runs.
+    // The job never runs.
     if (deleteWhenFinished)
         delete job;
+    return false;
+}
+
+bool JobPool::queue (PoolJob* job, bool deleteWhenFinished)
+{
+    job->exitRequested.store (false);
+    try
+    {
+        queued.push_back ({ job, deleteWhenFinished, ++lastEntryNumber });
+    }
+    catch (...)
+    {
+        return false;
+    }
+
+    startThreadIfNeeded();
+
+    // Threads end only with the pool: any thread there is takes the job once it is free.
+    // Without one the job would wait for a thread that a later job may never start.
+    if (threads.empty())
+    {
+        queued.pop_back();
+        return false;
+    }
+    return true;
 }
 
 void JobPool::startThreadIfNeeded()
@@ -120,13 +145,13 @@ void JobPool::startThreadIfNeeded()
     if (idleThreads >= (int) queued.size() || (int) threads.size() >= maxThreads)
         return;
 
-    // A thread that cannot be started leaves the job to the threads there are, or to the
-    // next one a later job starts.
+    // A thread that cannot be started (the system refuses one, or memory runs short) leaves
+    // the job to the threads there are.
     try
     {
-        threads.emplace_back ([this] { workerLoop(); });
+        threads.push_back (startWorkerThread ([this] { workerLoop(); }));
     }
-    catch (const std::system_error&)
+    catch (...)
     {
     }
 }

@@ -79,9 +79,15 @@ public:
     ~JobPool();
 
     /** Queues a job; deleteWhenFinished hands its ownership to the pool. A job already in
-        the pool is not added twice. A job added again after it ran starts with its stop
-        request cleared. */
-    void addJob (PoolJob* job, bool deleteWhenFinished);
+        the pool is not added twice (true: it is still queued or running). A job added again
+        after it ran starts with its stop request cleared.
+
+        False when the job was not queued (an owned job is deleted): the pool is shutting
+        down, or it has no thread and none could be started (the system refused one, or
+        memory ran short). A queued job so always has a thread that takes it; the owner of
+        a job that was not queued ends its request, and a later job tries again to start a
+        thread. */
+    bool addJob (PoolJob* job, bool deleteWhenFinished);
 
     /** True while the job is queued or running. */
     bool contains (const PoolJob* job) const;
@@ -111,6 +117,9 @@ private:
         bool ended = false;      // run() returned: an owned job may be being deleted
     };
 
+    /** Queues the job and makes sure a thread will take it; false (not queued) when there is
+        no thread for it. With mutex held. */
+    bool queue (PoolJob* job, bool deleteWhenFinished);
     void startThreadIfNeeded(); // with mutex held
     void workerLoop();
     bool isInPool (const PoolJob* job) const; // with mutex held

@@ -26,8 +26,29 @@ bool ExpansionList::FileThread::launch (const juce::File& archiveFile, Mode newM
     archive = archiveFile;
     mode = newMode;
     packName = name;
-    pool.addJob (this, false);
+    if (! pool.addJob (this, false))
+        report (juce::Result::fail (describeJob() + " could not be started (the computer may be short of memory or threads)."), {});
     return true;
+}
+
+juce::String ExpansionList::FileThread::describeJob() const
+{
+    return mode == unzipMode ? "Installing \"" + archive.getFileName() + "\""
+                             : "Packing \"" + packName + "\"";
+}
+
+void ExpansionList::FileThread::report (const juce::Result& result, const juce::File& written)
+{
+    {
+        const juce::ScopedLock sl (outcomeLock);
+        outcome = result;
+        outcomeMode = mode;
+        outcomeArchive = written;
+        hasOutcome = true;
+    }
+
+    if (owner.load() != nullptr && ! shouldExit())
+        triggerAsyncUpdate();
 }
 
 bool ExpansionList::FileThread::waitUntilIdle (int timeoutMs)
@@ -46,7 +67,12 @@ void ExpansionList::FileThread::run()
         return;
     }
 
-    const PackArchive::StopCheck stop = [this] { return shouldExit(); };
+    const PackArchive::StopCheck stop = [this]
+    {
+        if (stopCheckHook)
+            stopCheckHook();
+        return shouldExit();
+    };
     juce::File written;
     juce::Result result = juce::Result::ok();
     // A job that throws (memory running out, say) ends as one that failed: the tile stops
@@ -65,21 +91,10 @@ void ExpansionList::FileThread::run()
     }
     catch (...)
     {
-        const auto what = mode == unzipMode ? "Installing \"" + archive.getFileName() + "\""
-                                            : "Packing \"" + packName + "\"";
-        result = juce::Result::fail (what + " stopped on an error (the computer may be short of memory) and could not be finished.");
+        result = juce::Result::fail (describeJob() + " stopped on an error (the computer may be short of memory) and could not be finished.");
     }
 
-    {
-        const juce::ScopedLock sl (outcomeLock);
-        outcome = result;
-        outcomeMode = mode;
-        outcomeArchive = written;
-        hasOutcome = true;
-    }
-
-    if (owner.load() != nullptr && ! shouldExit())
-        triggerAsyncUpdate();
+    report (result, written);
 }
 
 void ExpansionList::FileThread::handleAsyncUpdate()

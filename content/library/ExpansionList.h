@@ -43,15 +43,25 @@ public:
 
         /** True while a job is queued or running. */
         bool isBusy();
-        /** Starts a job, or refuses (false) while one is queued or running. */
+        /** Starts a job, or refuses (false) while one is queued or running. A job that no
+            thread could take (the system refused one, or memory ran short) is reported as a
+            failed one, as every job's outcome is, and the next launch tries again. */
         bool launch (const juce::File& archive, Mode mode, const juce::String& packName);
         /** Waits for a running job to end, at most timeoutMs (tests). */
         bool waitUntilIdle (int timeoutMs);
 
         void run() override;
 
+        /** For tests: called at every stop check of a job (between entries, and between reads
+            of one), on the worker's thread. Set while no job runs. */
+        void setStopCheckHook (std::function<void()> hook) { stopCheckHook = std::move (hook); }
+
     private:
         void handleAsyncUpdate() override;
+        /** "Installing "<archive>"" or "Packing "<pack>"", for the messages about the job. */
+        juce::String describeJob() const;
+        /** Hands the outcome to the owner on the message thread. */
+        void report (const juce::Result& result, const juce::File& written);
 
         juce::File expansionsRoot;
         std::atomic<ExpansionList*> owner { nullptr };
@@ -60,6 +70,7 @@ public:
         std::atomic<double>* progress = nullptr;
         juce::File archive;
         PackArchive::Limits limits;
+        std::function<void()> stopCheckHook;
 
         juce::CriticalSection outcomeLock;
         juce::Result outcome { juce::Result::ok() };

@@ -1,4 +1,5 @@
 #include "effects/convolution/Convolver.h"
+#include "core/ThreadStart.h"
 
 namespace calvet
 {
@@ -34,8 +35,19 @@ void ConvolverBackgroundThread::run()
 
 Convolver::Convolver()
 {
-    thread = std::make_unique<ConvolverBackgroundThread> (*this);
-    thread->startThread (juce::Thread::Priority::high);
+    // Without a tail thread (the system refused one, or memory ran short) the tail blocks
+    // are computed where they are handed over: nothing ever waits for a thread that is not
+    // there, which on the audio thread would stop the host.
+    try
+    {
+        checkThreadStart();
+        auto tailThread = std::make_unique<ConvolverBackgroundThread> (*this);
+        if (tailThread->startThread (juce::Thread::Priority::high))
+            thread = std::move (tailThread);
+    }
+    catch (...)
+    {
+    }
     done.signal();
 }
 
@@ -48,6 +60,12 @@ Convolver::~Convolver()
 
 void Convolver::startBackgroundProcessing()
 {
+    if (thread == nullptr)
+    {
+        doBackgroundProcessing(); // done stays signalled: the wait for it returns at once
+        return;
+    }
+
     done.reset();
     thread->notify();
 }

@@ -25,7 +25,8 @@ private:
 
 /** Two-stage convolver whose long tail partitions run on "ConvolverThread". The audio
     thread only waits for the tail when a tail block is due and the thread has not yet
-    finished it, which happens only for responses longer than two tail blocks. */
+    finished it, which happens only for responses longer than two tail blocks. A convolver
+    whose thread could not be started computes each tail block where it is handed over. */
 class Convolver : public TwoStageFFTConvolver
 {
 public:
@@ -40,7 +41,7 @@ private:
     friend class ConvolverBackgroundThread;
 
     juce::WaitableEvent done { true };
-    std::unique_ptr<ConvolverBackgroundThread> thread;
+    std::unique_ptr<ConvolverBackgroundThread> thread; // null when it could not be started
 };
 
 } // namespace calvet

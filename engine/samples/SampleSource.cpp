@@ -269,7 +269,8 @@ void SampleSource::loadSample (const juce::String& newPath, bool async)
 
     auto& jobs = getPool();
     jobs.removeAllJobs (false);
-    jobs.addJob (new SampleLoadJob (*this, newPath, generation), true);
+    if (! jobs.addJob (new SampleLoadJob (*this, newPath, generation), true))
+        endUnstartedRequest (generation);
 }
 
 void SampleSource::loadInline (const juce::String& file)
@@ -312,7 +313,20 @@ void SampleSource::loadMultiSample (const juce::String& folder, SampleZoneLayout
 
     auto& jobs = getPool();
     jobs.removeAllJobs (false);
-    jobs.addJob (new MultiSampleLoadJob (*this, generation), true);
+    if (! jobs.addJob (new MultiSampleLoadJob (*this, generation), true))
+        endUnstartedRequest (generation);
+}
+
+void SampleSource::endUnstartedRequest (juce::uint32 generation)
+{
+    // No thread could take the load (the system refused one, or memory ran short): the request
+    // ends as a file that cannot be read does, releasing the owner's processing, and the next
+    // request tries again.
+    applyWhileCallbackIsOut ([this, generation]
+    {
+        progress = 1.0f;
+        finishRequest (generation);
+    }, [] { return false; });
 }
 
 SampleSource* SampleSource::getZone (int note) const noexcept

@@ -22,7 +22,8 @@ struct SampleZoneLayout
     callback lock (the lock the host's audio callback runs under), so a voice never
     reads a buffer that is being replaced. A background load suspends the owner's
     processing when it is requested and the newest request resumes it when it ends,
-    whatever the outcome. Only the newest request is carried out. */
+    whatever the outcome, one that no thread could take included. Only the newest request
+    is carried out. */
 class SampleSource
 {
 public:
@@ -110,6 +111,8 @@ private:
         the job was told to stop before it could. */
     bool applyWhileCallbackIsOut (const std::function<void()>& change, const std::function<bool()>& shouldStop);
     void finishRequest (juce::uint32 generation);
+    /** Ends a background request that no thread could take. */
+    void endUnstartedRequest (juce::uint32 generation);
 
     juce::AudioProcessor* processor = nullptr;
     juce::File zoneBase; // the base of the newest instrument request's zone check

@@ -1,9 +1,9 @@
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
 #include "core/MultiFloatArrayParameter.h"
 #include "core/InputLimits.h"
+#include "core/ThreadStart.h"
 #include "core/Utilities.h"
 #include <atomic>
-#include <system_error>
 #include <thread>
 
 namespace calvet
@@ -97,12 +97,17 @@ namespace
         const int cores = usableCores();
         const int helpers = juce::jlimit (0, 7, juce::jmin (count, cores) - 1);
         std::vector<std::thread> threads;
-        threads.reserve ((size_t) helpers);
-        for (int h = 0; h < helpers; ++h)
+        try
         {
-            // A helper that cannot be started leaves its share to the others.
-            try { threads.emplace_back (run); }
-            catch (const std::system_error&) { break; }
+            // Room for every helper first, so that a started one is never dropped unjoined.
+            threads.reserve ((size_t) helpers);
+            for (int h = 0; h < helpers; ++h)
+                threads.push_back (startWorkerThread (run));
+        }
+        catch (...)
+        {
+            // A helper that cannot be started (the system refuses one, or memory runs short)
+            // leaves its share to the threads there are, this one at least.
         }
         run();
         for (auto& thread : threads)
@@ -401,8 +406,30 @@ void MultiBandlimitedWavetable::queue (Request request)
         return;
     }
 
-    jobScheduled = true;
-    pool.addJob (new SamplesLoader (*this), true);
+    startLoader();
+}
+
+void MultiBandlimitedWavetable::startLoader()
+{
+    bool started = false;
+    try
+    {
+        started = pool.addJob (new SamplesLoader (*this), true);
+    }
+    catch (...)
+    {
+        // No memory for the job itself: as if no thread could take it.
+    }
+
+    // A request that no thread can take (the system refused one, or memory ran short) fails
+    // at once: the frames stay, the stored path stays the one asked for, as after any failed
+    // load, and the next request tries again.
+    jobScheduled = started;
+    if (! started)
+    {
+        pending.reset();
+        folderRequestOnItsWay = false;
+    }
 }
 
 void MultiBandlimitedWavetable::cancelBackgroundLoad()
@@ -480,7 +507,7 @@ void MultiBandlimitedWavetable::runNextRequest (SamplesLoader& job)
 
     // A job told to stop cannot run again, so a newer request goes to a fresh job.
     if (pending.has_value() && ! shuttingDown)
-        pool.addJob (new SamplesLoader (*this), true);
+        startLoader();
     else
         jobScheduled = false;
 }

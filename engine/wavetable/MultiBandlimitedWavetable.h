@@ -28,7 +28,10 @@ int FileNameWithoutExtensionComparator (const juce::File& a, const juce::File& b
     loads on their way goes back to the stored path from before them. The display name
     changes only when new frames are in place. A load that finds no folder or no frames, or
     no memory for them, keeps the old frames and marks the name "-MISSING". The background
-    load reads a folder exactly as the synchronous one does. A folder gives at most
+    load reads a folder exactly as the synchronous one does. A background request that no
+    thread can take (the system refuses one, or memory runs short) fails at once: the frames
+    and the name shown stay, the stored path stays the one asked for (as after any failed
+    load), and the next request tries again. A folder gives at most
     inputlimits::maxWavetableFrames frames, the first in natural order. */
 class MultiBandlimitedWavetable : public Wavetable
 {
@@ -124,6 +127,9 @@ private:
     using FrameList = juce::OwnedArray<BandlimitedWavetable>;
 
     void queue (Request request);
+    /** Hands the pending request to a fresh job (requestLock held); without a thread for it,
+        ends the request as a failed load. */
+    void startLoader();
     void runNextRequest (SamplesLoader& job);
     void loadFolderInBackground (const Request& request, SamplesLoader& job);
     /** Drops the pending request and stops the running one (requestLock held). */

@@ -4,6 +4,7 @@
 // machine leaves the thread unscheduled that long.
 #include <gtest/gtest.h>
 #include "core/JobPool.h"
+#include "support/ThreadStartRefusal.h"
 #include <atomic>
 #include <future>
 #include <new>
@@ -216,6 +217,47 @@ TEST (JobPool, RunsAtMostItsThreadLimitAtOnce)
     c.gate.signal();
     EXPECT_TRUE (pool.waitUntilIdle (-1));
     EXPECT_EQ (runs.load(), 3);
+}
+
+// Starting a thread fails when the system has none to give, or memory runs short, and may
+// throw anything. A job is queued only when a thread will take it: with no thread at all it
+// is not queued (an owned job is deleted) and the owner hears of it, instead of waiting for
+// a thread that a later job may never start; with a thread there it waits for that one. Once
+// threads start again, the next job starts one.
+TEST (JobPool, AJobIsQueuedOnlyWhenAThreadWillTakeIt)
+{
+    using Failure = vardextest::ThreadStartRefusal::Failure;
+    for (const auto failure : { Failure::refused, Failure::outOfMemory })
+    {
+        SCOPED_TRACE (failure == Failure::refused ? "start refused" : "out of memory");
+        std::atomic<int> runs { 0 }, deletions { 0 };
+        calvet::JobPool pool ("test pool", 2);
+        GatedJob first (runs), second (runs);
+        {
+            vardextest::ThreadStartRefusal refusal (failure);
+            EXPECT_FALSE (pool.addJob (new GatedJob (runs, &deletions), true));
+            EXPECT_EQ (deletions.load(), 1);
+            EXPECT_FALSE (pool.addJob (&first, false));
+            EXPECT_FALSE (pool.contains (&first));
+            EXPECT_EQ (pool.getNumJobs(), 0);
+            EXPECT_EQ (refusal.failures(), 2);
+        }
+
+        ASSERT_TRUE (pool.addJob (&first, false));
+        ASSERT_TRUE (first.entered.wait (60000));
+        {
+            // The pool's one thread takes the job once it is free.
+            vardextest::ThreadStartRefusal refusal (failure);
+            EXPECT_TRUE (pool.addJob (&second, false));
+            EXPECT_EQ (refusal.failures(), 1);
+        }
+        EXPECT_TRUE (pool.contains (&second));
+        first.gate.signal();
+        ASSERT_TRUE (second.entered.wait (60000));
+        second.gate.signal();
+        EXPECT_TRUE (pool.waitUntilIdle (-1));
+        EXPECT_EQ (runs.load(), 2);
+    }
 }
 
 // A job that waits for the message thread gives up that wait when it is asked to stop: the

@@ -1,8 +1,11 @@
 #include "effects/convolution/Convolver.h"
 #include "tests/effects/EffectTestHelpers.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ThreadStartRefusal.h"
 #include <gtest/gtest.h>
+#include <future>
 #include <random>
+#include <thread>
 
 using namespace calvet;
 
@@ -82,6 +85,66 @@ TEST (Convolver, LongResponsesRunTheirTailOnTheBackgroundThread)
     for (int i = 0; i < (int) std::size (marks); ++i)
         EXPECT_NEAR (out[(size_t) marks[i]], h[(size_t) marks[i]], 1.0e-3f) << "tap at " << marks[i];
     EXPECT_NEAR (out[(size_t) 1048577], 0.0f, 1.0e-3f);
+}
+
+// A convolver whose tail thread could not be started (the system had none to give, or memory
+// ran short) computes each tail block where it is handed over, on the audio thread, without
+// allocating. Before, the audio thread waited at the second hand-over for a thread that was
+// not there, and the host with it. The render runs on a thread of its own that the test
+// leaves behind if it never ends, so that a regression fails instead of hanging.
+TEST (Convolver, WithoutItsTailThreadTheTailIsComputedInPlaceAndNothingWaits)
+{
+    const int length = 1048576 + 60000;
+    std::vector<float> h ((size_t) length, 0.0f);
+    const int marks[] = { 0, 3000, 524300, 1048575, 1048576, 1070000, length - 1 };
+    for (int i = 0; i < (int) std::size (marks); ++i)
+        h[(size_t) marks[i]] = 0.25f + 0.1f * (float) i;
+
+    struct Render
+    {
+        std::unique_ptr<Convolver> convolver;
+        std::vector<float> out;
+        int allocations = 0;
+        std::promise<void> ended;
+    };
+
+    using Failure = vardextest::ThreadStartRefusal::Failure;
+    for (const auto failure : { Failure::refused, Failure::outOfMemory })
+    {
+        SCOPED_TRACE (failure == Failure::refused ? "start refused" : "out of memory");
+        auto render = std::make_shared<Render>();
+        {
+            vardextest::ThreadStartRefusal refusal (failure);
+            render->convolver = std::make_unique<Convolver>();
+            EXPECT_EQ (refusal.failures(), 1);
+        }
+        ASSERT_TRUE (render->convolver->init (1024, 441000, h.data(), h.size()));
+        ASSERT_TRUE (render->convolver->hasBackgroundTail());
+        render->out.assign ((size_t) length + 100, 0.0f);
+        render->out[0] = 1.0f;
+        auto ended = render->ended.get_future();
+
+        std::thread ([render]
+        {
+            auto& out = render->out;
+            {
+                vardextest::AllocationCounter counter;
+                for (size_t start = 0; start < out.size(); start += 4096)
+                    render->convolver->process (out.data() + start, out.data() + start,
+                                                (int) juce::jmin ((size_t) 4096, out.size() - start));
+                render->allocations = counter.count();
+            }
+            render->convolver.reset();
+            render->ended.set_value();
+        }).detach();
+
+        ASSERT_EQ (ended.wait_for (std::chrono::minutes (2)), std::future_status::ready)
+            << "the render waited for a tail thread that was never started";
+        EXPECT_EQ (render->allocations, 0);
+        for (int i = 0; i < (int) std::size (marks); ++i)
+            EXPECT_NEAR (render->out[(size_t) marks[i]], h[(size_t) marks[i]], 1.0e-3f) << "tap at " << marks[i];
+        EXPECT_NEAR (render->out[(size_t) 1048577], 0.0f, 1.0e-3f);
+    }
 }
 
 TEST (Convolver, ResetAndDestructionWaitForARunningTailBlock)

@@ -3,6 +3,7 @@
 #include "support/AudioFixtures.h"
 #include "support/HostileFiles.h"
 #include "support/TestEnvironment.h"
+#include "support/ThreadStartRefusal.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <functional>
@@ -214,6 +215,64 @@ TEST (SampleSource, ALoadThatThrowsEndsAsAFailedLoadAndTheSourceLoadsOnAfterIt)
             ASSERT_TRUE (source.waitForLoads (-1));
             EXPECT_FALSE (processor.isSuspended());
             EXPECT_FALSE (source.loading.load());
+            EXPECT_EQ (source.multiSample.load(), c.instrument);
+            if (c.instrument)
+                EXPECT_EQ (source.zones.size(), 1);
+            else
+                EXPECT_EQ (source.length, 700);
+        }
+    }
+}
+
+// A load that no thread can take (the system has none to give, or memory runs short) ends at
+// once as an unreadable file does: the owner's processing is released, the sample playing
+// stays, and the next request loads. Before, processing stayed held (the audio silent)
+// until a later request happened to come.
+TEST (SampleSource, ALoadNoThreadCanTakeEndsAtOnceAndTheNextOneLoads)
+{
+    auto folder = vardextest::makeTemporaryFolder ("threadless");
+    auto good = folder.getChildFile ("good.wav");
+    auto other = folder.getChildFile ("other.calvetx");
+    auto instrument = folder.getChildFile ("instrument");
+    ASSERT_TRUE (writeSampleFile (good, 1, 500, 44100.0));
+    ASSERT_TRUE (writeSampleFile (other, 2, 700, 44100.0));
+    ASSERT_TRUE (instrument.createDirectory());
+    ASSERT_TRUE (writeSampleFile (instrument.getChildFile ("1.calvetx"), 2, 900, 44100.0));
+
+    using Failure = vardextest::ThreadStartRefusal::Failure;
+    struct Case { const char* what; bool instrument; std::function<void (SampleSource&)> load; };
+    const Case cases[] = {
+        { "a sample", false, [&] (SampleSource& s) { s.loadSample (other.getFullPathName(), true); } },
+        { "an instrument", true, [&] (SampleSource& s) { s.loadMultiSample (instrument.getFullPathName(), {}); } },
+    };
+    for (const auto& c : cases)
+    {
+        for (const auto failure : { Failure::refused, Failure::outOfMemory })
+        {
+            SCOPED_TRACE (juce::String (c.what) + (failure == Failure::refused ? ", start refused" : ", out of memory"));
+            vardextest::StubProcessor processor;
+            SampleSource source;
+            source.setProcessor (&processor);
+            source.loadSample (good.getFullPathName(), false);
+            ASSERT_EQ (source.length, 500);
+            {
+                vardextest::ThreadStartRefusal refusal (failure);
+                c.load (source);
+                EXPECT_EQ (refusal.failures(), 1);
+            }
+            EXPECT_FALSE (processor.isSuspended());
+            EXPECT_FALSE (source.loading.load());
+            EXPECT_EQ (source.progress.load(), 1.0f);
+            EXPECT_TRUE (source.waitForLoads (0));
+            if (! c.instrument)
+            {
+                ASSERT_NE (source.sample, nullptr);
+                EXPECT_EQ (source.length, 500);
+            }
+
+            c.load (source);
+            ASSERT_TRUE (source.waitForLoads (-1));
+            EXPECT_FALSE (processor.isSuspended());
             EXPECT_EQ (source.multiSample.load(), c.instrument);
             if (c.instrument)
                 EXPECT_EQ (source.zones.size(), 1);

@@ -7,7 +7,10 @@
 #include "support/FakeMenuRunner.h"
 #include "support/GuiTestHelpers.h"
 #include "support/TestEnvironment.h"
+#include "support/ThreadStartRefusal.h"
 #include "support/VirtualDisplay.h"
+#include <new>
+#include <stdexcept>
 
 namespace ExpansionsTests
 {
@@ -291,6 +294,114 @@ TEST_F (PackPage, ARequestWhileAJobRunsIsRefusedAndLeavesItsTileAlone)
     ASSERT_EQ (messages.size(), 1);
     EXPECT_TRUE (messages[0].contains ("Try again"));
     ASSERT_TRUE (waitForJob());
+}
+
+/** An archive holding the pack "Good" with one preset. */
+void writeGoodArchive (const juce::File& file)
+{
+    juce::ZipFile::Builder builder;
+    builder.addEntry (new juce::MemoryInputStream ("<p/>", 4, false), 0, "Good\\Presets\\LEAD\\Lead.vardexPreset",
+                      juce::Time::getCurrentTime());
+    juce::FileOutputStream out (file);
+    builder.writeToStream (out, nullptr);
+}
+
+// An install or a zip whose work throws (memory running out, a failing disk) ends as a failed
+// job: the user is told which, the tile stops waiting, nothing of it is left behind (no
+// placeholder tile, no pack folder, no partial or temporary archive), and the page takes the
+// next job.
+TEST_F (PackPage, AJobThatThrowsIsReportedAsFailedAndThePageTakesTheNextOne)
+{
+    writeText (expansions.getChildFile ("Mine/a.txt"), "a");
+    attach();
+    const auto archive = vardextest::makeTemporaryFolder ("throwingDrops").getChildFile ("Good.zip");
+    writeGoodArchive (archive);
+    auto mineTile = [this] { return grid().getTile (tileNames().indexOf ("Mine")); };
+
+    struct Case { bool install; bool outOfMemory; };
+    for (const auto c : { Case { true, true }, Case { true, false }, Case { false, true }, Case { false, false } })
+    {
+        SCOPED_TRACE (juce::String (c.install ? "install" : "zip") + (c.outOfMemory ? ", out of memory" : ", another exception"));
+        messages.clear();
+        const auto request = [&]
+        {
+            if (c.install)
+                page->getList().fileDropped (archive.getFullPathName());
+            else
+                page->getList().zipRequested ("Mine", mineTile());
+        };
+
+        page->getList().getWorker().setStopCheckHook ([outOfMemory = c.outOfMemory]
+        {
+            if (outOfMemory)
+                throw std::bad_alloc();
+            throw std::runtime_error ("disk failed");
+        });
+        request();
+        const bool ended = waitForJob();
+        page->getList().getWorker().setStopCheckHook ({});
+        ASSERT_TRUE (ended);
+
+        ASSERT_EQ (messages.size(), 1);
+        EXPECT_TRUE (messages[0].startsWith (c.install ? "Installing \"Good.zip\" stopped on an error"
+                                                       : "Packing \"Mine\" stopped on an error")) << messages[0];
+        EXPECT_EQ (tileNames().joinIntoString (","), "Mine");
+        EXPECT_EQ (mineTile()->getProgress(), 1.0);
+        EXPECT_EQ (treeOf (expansions).joinIntoString (","), "Mine,Mine/a.txt");
+        EXPECT_EQ (page->getList().getSuccessScreen(), nullptr);
+
+        request();
+        ASSERT_TRUE (waitForJob());
+        EXPECT_EQ (messages.size(), 1);
+        if (c.install)
+            EXPECT_TRUE (expansions.getChildFile ("Good/Presets/LEAD/Lead.vardexPreset").existsAsFile());
+        else
+            EXPECT_EQ (juce::ZipFile (expansions.getChildFile ("Mine.vardexExpansion")).getNumEntries(), 1);
+
+        expansions.getChildFile ("Good").deleteRecursively();
+        expansions.getChildFile ("Mine.vardexExpansion").deleteFile();
+        attach();
+    }
+}
+
+// An install or a zip that no thread can take (the system has none to give, or memory runs
+// short) is reported as a failed job at once and the next one runs. Before, the job waited
+// for good for a thread that only a later job would start, and every later one was refused
+// as long as it waited.
+TEST_F (PackPage, AJobNoThreadCanTakeIsReportedAndTheNextOneRuns)
+{
+    using Failure = vardextest::ThreadStartRefusal::Failure;
+    writeText (expansions.getChildFile ("Mine/a.txt"), "a");
+    const auto archive = vardextest::makeTemporaryFolder ("threadlessDrops").getChildFile ("Good.zip");
+    writeGoodArchive (archive);
+
+    for (const auto failure : { Failure::refused, Failure::outOfMemory })
+    {
+        SCOPED_TRACE (failure == Failure::refused ? "start refused" : "out of memory");
+        attach(); // a page of its own: a worker whose thread once started keeps it
+        messages.clear();
+        {
+            vardextest::ThreadStartRefusal refusal (failure);
+            page->getList().fileDropped (archive.getFullPathName());
+            ASSERT_TRUE (waitForJob());
+            page->getList().zipRequested ("Mine", grid().getTile (tileNames().indexOf ("Mine")));
+            ASSERT_TRUE (waitForJob());
+            EXPECT_EQ (refusal.failures(), 2);
+        }
+        ASSERT_EQ (messages.size(), 2);
+        EXPECT_EQ (messages[0], "Installing \"Good.zip\" could not be started (the computer may be short of memory or threads).");
+        EXPECT_EQ (messages[1], "Packing \"Mine\" could not be started (the computer may be short of memory or threads).");
+        EXPECT_EQ (tileNames().joinIntoString (","), "Mine");
+        EXPECT_EQ (grid().getTile (0)->getProgress(), 1.0);
+        EXPECT_EQ (treeOf (expansions).joinIntoString (","), "Mine,Mine/a.txt");
+
+        page->getList().fileDropped (archive.getFullPathName());
+        ASSERT_TRUE (waitForJob());
+        EXPECT_EQ (messages.size(), 2);
+        EXPECT_EQ (tileNames().joinIntoString (","), "Good,Mine");
+        EXPECT_TRUE (expansions.getChildFile ("Good/Presets/LEAD/Lead.vardexPreset").existsAsFile());
+        expansions.getChildFile ("Good").deleteRecursively();
+    }
 }
 
 TEST_F (PackPage, ClosingThePageDuringAJobStopsItPromptlyAndLeavesNoPartialArchive)

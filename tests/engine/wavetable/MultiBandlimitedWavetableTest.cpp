@@ -8,6 +8,7 @@
 #include "support/TestEnvironment.h"
 #include "WaveFileFixtures.h"
 #include "support/AudioFixtures.h"
+#include "support/ThreadStartRefusal.h"
 #include <atomic>
 #include <functional>
 #include <new>
@@ -599,6 +600,107 @@ TEST_F (MultiWavetableTest, ABackgroundLoadThatThrowsEndsAsAFailedLoadAndTheNext
     EXPECT_EQ (frameHarmonics(), (std::vector<int> { 3, 4, 5, 6, 7, 8, 9, 10 }));
     EXPECT_FALSE (owner.isSuspended());
     table.setOwner (nullptr);
+}
+
+// A background request that no thread can take (the system has none to give, or memory runs
+// short) fails at once: the frames stay, the stored path is the one asked for, the owner's
+// processing is not held, and the table does not count as loading. Before, the request
+// waited for good for a thread that only a later request would start, and the table never
+// asked for one again.
+TEST_F (MultiWavetableTest, ABackgroundRequestNoThreadCanTakeFailsAtOnceAndTheNextOneLoads)
+{
+    using Failure = vardextest::ThreadStartRefusal::Failure;
+    vardextest::StubProcessor owner;
+    const auto small = makeTable ("Small", { 2 });
+    const auto many = makeTable ("Many", { 3, 4, 5, 6, 7, 8, 9, 10 });
+
+    // A rebuild from arrays keeps the table's stored path; a folder request names its folder.
+    struct Case
+    {
+        const char* what;
+        std::function<void (MultiBandlimitedWavetable&)> load;
+        juce::String storedPath;
+        std::vector<int> loaded;
+    };
+    const Case cases[] = {
+        { "a folder", [&] (MultiBandlimitedWavetable& t) { t.loadFromFile (many, true); },
+          "Pack\\Wavetables\\Many.wt", { 3, 4, 5, 6, 7, 8, 9, 10 } },
+        { "frame arrays", [] (MultiBandlimitedWavetable& t)
+          { t.setFromFrameArrays ({ vardextest::sineCycle (2048, 3), vardextest::sineCycle (2048, 5) }, true); },
+          "Pack\\Wavetables\\Small.wt", { 3, 5 } },
+    };
+    for (const auto& c : cases)
+    {
+        for (const auto failure : { Failure::refused, Failure::outOfMemory })
+        {
+            SCOPED_TRACE (juce::String (c.what) + (failure == Failure::refused ? ", start refused" : ", out of memory"));
+            // A table of its own: a pool whose thread once started keeps it.
+            MultiBandlimitedWavetable fresh ("o1Tab");
+            fresh.setFolder (expansions.getFullPathName());
+            fresh.setOwner (&owner);
+            fresh.loadFromFile (small, false);
+            {
+                vardextest::ThreadStartRefusal refusal (failure);
+                c.load (fresh);
+                EXPECT_EQ (refusal.failures(), 1);
+            }
+            EXPECT_FALSE (fresh.isLoading());
+            EXPECT_FALSE (owner.isSuspended());
+            EXPECT_EQ (fresh.getNumFrames(), 1);
+            EXPECT_EQ (loudestHarmonic (fresh.getFrame (0)), 2);
+            EXPECT_EQ (fresh.getDisplayName(), "Small");
+            EXPECT_EQ (fresh.getRelativePath(), c.storedPath);
+
+            c.load (fresh);
+            ASSERT_TRUE (waitForLoad (fresh));
+            std::vector<int> harmonics;
+            for (int i = 0; i < fresh.getNumFrames(); ++i)
+                harmonics.push_back (loudestHarmonic (fresh.getFrame (i)));
+            EXPECT_EQ (harmonics, c.loaded);
+            EXPECT_FALSE (owner.isSuspended());
+            fresh.setOwner (nullptr);
+        }
+    }
+}
+
+// Helpers that cannot be started (the system has none to give, or memory runs short while
+// one starts) leave their frames to the threads there are, the loading one at least: every
+// frame is built, and the helpers that did start are joined. Before, anything but the
+// system's refusal left the build with started helpers unjoined, which ends the process.
+TEST_F (MultiWavetableTest, FramesAreBuiltWithTheHelpersThatCouldBeStarted)
+{
+    if (calvet::usableCores() < 3)
+        GTEST_SKIP() << "a load starts helpers only on two cores or more, and more than one on three";
+
+    using Failure = vardextest::ThreadStartRefusal::Failure;
+    const auto small = makeTable ("Small", { 2 });
+    const auto many = makeTable ("Many", { 3, 4, 5, 6, 7, 8, 9, 10 });
+    const std::vector<int> expected { 3, 4, 5, 6, 7, 8, 9, 10 };
+
+    // A background load's first start is its loader's thread.
+    struct Case { bool async; int startsAllowed; };
+    for (const auto c : { Case { false, 0 }, Case { false, 1 }, Case { true, 1 }, Case { true, 2 } })
+    {
+        for (const auto failure : { Failure::refused, Failure::outOfMemory })
+        {
+            SCOPED_TRACE (juce::String (c.async ? "in the background" : "at once") + ", starts allowed "
+                          + juce::String (c.startsAllowed) + (failure == Failure::refused ? ", start refused" : ", out of memory"));
+            MultiBandlimitedWavetable fresh ("o1Tab");
+            fresh.setFolder (expansions.getFullPathName());
+            fresh.loadFromFile (small, false);
+            {
+                vardextest::ThreadStartRefusal refusal (failure, c.startsAllowed);
+                fresh.loadFromFile (many, c.async);
+                ASSERT_TRUE (waitForLoad (fresh));
+                EXPECT_GE (refusal.failures(), 1);
+            }
+            std::vector<int> harmonics;
+            for (int i = 0; i < fresh.getNumFrames(); ++i)
+                harmonics.push_back (loudestHarmonic (fresh.getFrame (i)));
+            EXPECT_EQ (harmonics, expected);
+            EXPECT_EQ (fresh.getDisplayName(), "Many");
+        }
+    }
 }
 
 TEST_F (MultiWavetableTest, TheAudioCallbackIsSuspendedWhileFramesAreBuilt)
