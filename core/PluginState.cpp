@@ -7,6 +7,8 @@
 #include "core/FileInput.h"
 #include "core/XmlDocumentEnd.h"
 #include "content/SampleLocation.h"
+#include "content/library/FindLibraryComponent.h"
+#include "content/library/SettingsFiles.h"
 #include "effects/EffectRackOrder.h"
 #include "effects/LevelMeter.h"
 #include "gui/frame/CalvetDefaultLookAndFeel.h"
@@ -449,6 +451,28 @@ namespace
         const juce::File folder (location);
         return folder.isDirectory() ? folder : juce::File();
     }
+
+    /** A content folder's "Settings.txt", never read through a link leading out of the folder. */
+    std::unique_ptr<juce::XmlElement> readSettingsOf (const juce::File& folder)
+    {
+        if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
+            return nullptr;
+
+        const auto file = SampleLocation::fixedFile (folder, "Settings.txt");
+        if (file == juce::File())
+            return nullptr;
+
+        return calvet::parseXmlFile (file, inputlimits::maxSettingsFileBytes);
+    }
+
+    /** Whether the editor could be drawn from a content folder, as the finder page decides it:
+        its sound packs are there and hold the skin its own settings name, or one to fall back to. */
+    bool canDrawEditorFrom (const juce::File& folder)
+    {
+        const auto settings = readSettingsOf (folder);
+        const auto skinPath = SettingsFiles::readGeneralSettings (settings.get()).skinPath;
+        return ! FindLibraryComponent::whatIsMissing (folder, skinPath).has_value();
+    }
 }
 
 void PluginState::setProductName (const juce::String& name)
@@ -460,14 +484,14 @@ void PluginState::setProductName (const juce::String& name)
     const auto redirection = applicationFolder.getChildFile (name + " Data Location.txt");
     if (dataFolder.getChildFile ("Settings.txt").existsAsFile())
     {
-        // The default folder wins, unless its sound packs are gone and the folder located
-        // on the finder page holds both the settings and the packs: that one was chosen
-        // for them, and choosing it again in every new instance would be the only way back.
-        if (! dataFolder.getChildFile ("Expansions").isDirectory())
+        // The default folder wins, unless the finder page would cover the editor for it (its
+        // sound packs or their skins are gone) and the folder located on that page holds the
+        // settings, the packs and a skin: that one was chosen for them, and choosing it again
+        // in every new instance would be the only way back.
+        if (! canDrawEditorFrom (dataFolder))
         {
             const auto located = readDataLocation (redirection);
-            if (located != juce::File() && located.getChildFile ("Settings.txt").existsAsFile()
-                && located.getChildFile ("Expansions").isDirectory())
+            if (FindLibraryComponent::holdsContent (located) && canDrawEditorFrom (located))
                 dataFolder = located;
         }
         return;
@@ -530,15 +554,7 @@ void PluginState::repointWaves (bool multiFrame)
 
 std::unique_ptr<juce::XmlElement> PluginState::loadSettings()
 {
-    if (dataFolder.getFullPathName().isEmpty() || ! dataFolder.isDirectory())
-        return nullptr;
-
-    // A settings file that is a link leading out of the content folder is not read.
-    const auto file = SampleLocation::fixedFile (dataFolder, "Settings.txt");
-    if (file == juce::File())
-        return nullptr;
-
-    auto xml = calvet::parseXmlFile (file, inputlimits::maxSettingsFileBytes);
+    auto xml = readSettingsOf (dataFolder);
     if (xml == nullptr)
         return nullptr;
 

@@ -93,45 +93,123 @@ TEST_F (ContentFolders, DataFolderDiscovery)
     }
 }
 
-// The settings at the default place win over a located folder, unless the sound packs are gone
-// from there and the located folder holds both the settings and the packs: the folder chosen on
-// the finder page for the packs is found again by every new instance.
-TEST_F (ContentFolders, ADefaultFolderWithoutItsSoundPacksGivesWayToALocatedFolderHoldingThem)
+// The settings at the default place win over a located folder, unless the finder page would cover
+// the editor for the default folder (no sound packs, or no skin in them) and the located folder
+// holds the settings, the packs and a skin: the folder chosen on the finder page is found again
+// by every new instance. Each folder is judged by the skin its own settings name.
+TEST_F (ContentFolders, ADefaultFolderTheFinderPageWouldCoverGivesWayToAWholeLocatedFolder)
 {
     const auto defaultFolder = appFolder.getChildFile ("Vardex");
     const auto located = home.getChildFile ("Located");
+    const auto outside = home.getChildFile ("Outside");
+
+    enum class Kind
+    {
+        whole,             // settings, a pack and the factory skin
+        wholeByOwnSkin,    // a skin only where its settings name it (no fallback would find it)
+        noExpansions,      // settings, no "Expansions" folder
+        emptyExpansions,   // settings, an "Expansions" folder holding no pack
+        noSkin,            // settings and a pack without a skin
+        noSettings,        // a pack and the factory skin, no "Settings.txt"
+        settingsLinkedOut, // its skin named only by a "Settings.txt" that is a link leading out
+        missing,           // the location file names a folder that is not there
+        noLocationFile     // no "Vardex Data Location.txt" at all
+    };
+
+    const auto make = [&] (const juce::File& folder, Kind kind)
+    {
+        const auto expansions = folder.getChildFile ("Expansions");
+        const auto settings = folder.getChildFile ("Settings.txt");
+        const juce::String ownSkinSettings ("<Settings SkinName=\"Night\" SkinPath=\"Mine\\Looks\\Night\"/>");
+        ASSERT_TRUE (folder.createDirectory());
+        switch (kind)
+        {
+            case Kind::whole:
+                ASSERT_TRUE (settings.replaceWithText ("<Settings SkinName=\"01 Light\" SkinPath=\"Factory\\Skins\\01 Light\"/>"));
+                ASSERT_TRUE (expansions.getChildFile ("Factory/Skins/01 Light/HD").createDirectory());
+                break;
+            case Kind::wholeByOwnSkin:
+                ASSERT_TRUE (settings.replaceWithText (ownSkinSettings));
+                ASSERT_TRUE (expansions.getChildFile ("Mine/Looks/Night/HD").createDirectory());
+                break;
+            case Kind::noExpansions:
+                ASSERT_TRUE (settings.create());
+                break;
+            case Kind::emptyExpansions:
+                ASSERT_TRUE (settings.create());
+                ASSERT_TRUE (expansions.createDirectory());
+                break;
+            case Kind::noSkin:
+                ASSERT_TRUE (settings.create());
+                ASSERT_TRUE (expansions.getChildFile ("Factory/Presets").createDirectory());
+                break;
+            case Kind::noSettings:
+                ASSERT_TRUE (expansions.getChildFile ("Factory/Skins/01 Light/HD").createDirectory());
+                break;
+            case Kind::settingsLinkedOut:
+                ASSERT_TRUE (outside.createDirectory() && outside.getChildFile ("Settings.txt").replaceWithText (ownSkinSettings));
+                ASSERT_TRUE (outside.getChildFile ("Settings.txt").createSymbolicLink (settings, true));
+                ASSERT_TRUE (expansions.getChildFile ("Mine/Looks/Night/HD").createDirectory());
+                break;
+            case Kind::missing:
+            case Kind::noLocationFile:
+                break;
+        }
+    };
 
     struct Case
     {
         const char* name;
-        bool packsAtDefault, settingsLocated, packsLocated;
+        Kind atDefault, atLocated;
         bool expectLocated;
     };
     const Case cases[] = {
-        { "the default folder holds its packs", true, true, true, false },
-        { "the packs gone from the default folder, both at the located one", false, true, true, true },
-        { "the located folder holds no packs", false, true, false, false },
-        { "the located folder holds no settings", false, false, true, false },
+        { "whole default, whole located", Kind::whole, Kind::whole, false },
+        { "whole default, located without a skin", Kind::whole, Kind::noSkin, false },
+        { "whole default, located folder gone", Kind::whole, Kind::missing, false },
+        { "whole default, no location file", Kind::whole, Kind::noLocationFile, false },
+        { "default whole by its own skin, whole located", Kind::wholeByOwnSkin, Kind::whole, false },
+
+        { "no packs at the default, whole located", Kind::noExpansions, Kind::whole, true },
+        { "no packs at the default, located whole by its own skin", Kind::noExpansions, Kind::wholeByOwnSkin, true },
+        { "no packs at the default, located without a skin", Kind::noExpansions, Kind::noSkin, false },
+        { "no packs at the default, located holding no pack", Kind::noExpansions, Kind::emptyExpansions, false },
+        { "no packs at the default, located without packs", Kind::noExpansions, Kind::noExpansions, false },
+        { "no packs at the default, located without settings", Kind::noExpansions, Kind::noSettings, false },
+        { "no packs at the default, located folder gone", Kind::noExpansions, Kind::missing, false },
+        { "no packs at the default, no location file", Kind::noExpansions, Kind::noLocationFile, false },
+
+        { "no skin at the default, whole located", Kind::noSkin, Kind::whole, true },
+        { "no skin at the default, located whole by its own skin", Kind::noSkin, Kind::wholeByOwnSkin, true },
+        { "no skin at the default, located without a skin", Kind::noSkin, Kind::noSkin, false },
+        { "no skin at the default, located skin named through a link", Kind::noSkin, Kind::settingsLinkedOut, false },
+        { "no skin at the default, located folder gone", Kind::noSkin, Kind::missing, false },
+        { "no skin at the default, no location file", Kind::noSkin, Kind::noLocationFile, false },
+        { "default skin named through a link, whole located", Kind::settingsLinkedOut, Kind::whole, true },
+
+        { "an empty \"Expansions\" at the default, whole located", Kind::emptyExpansions, Kind::whole, true },
+        { "an empty \"Expansions\" at the default, located without a skin", Kind::emptyExpansions, Kind::noSkin, false },
+        { "an empty \"Expansions\" at the default, located folder gone", Kind::emptyExpansions, Kind::missing, false },
+        { "an empty \"Expansions\" at the default, no location file", Kind::emptyExpansions, Kind::noLocationFile, false },
     };
 
     for (const auto& c : cases)
     {
-        defaultFolder.deleteRecursively();
-        located.deleteRecursively();
-        ASSERT_TRUE (defaultFolder.getChildFile ("Settings.txt").create());
-        ASSERT_TRUE (located.createDirectory());
-        if (c.packsAtDefault)
-            defaultFolder.getChildFile ("Expansions").createDirectory();
-        if (c.settingsLocated)
-            located.getChildFile ("Settings.txt").create();
-        if (c.packsLocated)
-            located.getChildFile ("Expansions").createDirectory();
-        writeRedirection (redirectionTo (located));
+        SCOPED_TRACE (c.name);
+        for (auto folder : { defaultFolder, located, outside })
+            folder.deleteRecursively();
+        appFolder.getChildFile ("Vardex Data Location.txt").deleteFile();
+        make (defaultFolder, c.atDefault);
+        make (located, c.atLocated);
+        if (c.atLocated == Kind::missing)
+            located.deleteRecursively();
+        if (c.atLocated != Kind::noLocationFile)
+            writeRedirection (redirectionTo (located));
 
         PluginState state (nullptr);
         state.setProductName ("Vardex");
-        EXPECT_EQ (state.getDataFolder(), c.expectLocated ? located : defaultFolder) << c.name;
-        EXPECT_FALSE (state.isDataFolderMissing()) << c.name;
+        EXPECT_EQ (state.getDataFolder(), c.expectLocated ? located : defaultFolder);
+        EXPECT_FALSE (state.isDataFolderMissing());
     }
 }
 
@@ -261,6 +339,13 @@ TEST_F (ContentFolders, RedirectionAndSettingsFilesThatAreNoPlainSmallDocumentsA
                                                  [&] { read = withSettings.loadSettings(); }))
             << name;
         EXPECT_EQ (read, nullptr) << name;
+
+        // Nor do they hold up the start, which reads the skin they name.
+        PluginState started (nullptr);
+        ASSERT_TRUE (vardextest::finishesWithin (std::chrono::seconds (10), { settings },
+                                                 [&] { started.setProductName ("Vardex"); }))
+            << name;
+        EXPECT_EQ (started.getDataFolder(), defaultFolder) << name;
     }
 }
 

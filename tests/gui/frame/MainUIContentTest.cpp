@@ -12,6 +12,7 @@
 #include "support/FakeMenuRunner.h"
 #include "support/GuiTestHelpers.h"
 #include "support/TestEnvironment.h"
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -1049,5 +1050,48 @@ TEST (MainUIContent, AFolderThatWouldBringTheFinderPageBackIsRefusedSayingWhy)
     EXPECT_EQ (page.getParentComponent(), nullptr);
     EXPECT_TRUE (ui.hasSkin());
     EXPECT_EQ (state.getParameter (ParameterIDs::vol)->getValue(), 0.3f) << "the patch was not kept";
+}
+
+// A folder located on the page for the skins that the default content folder lacks is found
+// again by the next instance, whose editor is drawn at once: the page is not shown again in every
+// new instance while the default folder stays as it is.
+TEST (MainUIContent, AFolderLocatedForTheMissingSkinsIsTheContentFolderOfTheNextInstance)
+{
+    ContentTree withoutSkin, whole;
+    writeSkin (whole.expansions.getChildFile ("Factory/Skins/01 Light"), 11);
+
+    // An application folder of its own, so that the location file written here is no other test's.
+    struct OwnHome
+    {
+        juce::String previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        juce::File home = vardextest::makeTemporaryFolder ("home");
+        OwnHome() { setenv ("HOME", home.getFullPathName().toRawUTF8(), 1); }
+        ~OwnHome() { setenv ("HOME", previous.toRawUTF8(), 1); }
+    } ownHome;
+    const auto defaultFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                   .getChildFile ("CalvetVST").getChildFile ("Vardex");
+    ASSERT_TRUE (defaultFolder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (withoutSkin.root.moveFileTo (defaultFolder));
+
+    {
+        VardexAudioProcessor first;
+        auto& state = first.getPluginState();
+        ASSERT_EQ (state.getDataFolder(), defaultFolder);
+        MainUI ui (&state);
+        ui.setBounds (0, 0, MainUI::designWidth, MainUI::designHeight);
+        ASSERT_NE (ui.findLibraryPage, nullptr);
+        ASSERT_EQ (ui.findLibraryPage->getReason(), FindLibraryComponent::Reason::skinsMissing);
+        ui.findLibraryPage->chooseFolder = [&] (std::function<void (const juce::File&)> done) { done (whole.root); };
+        vardextest::pressAndRelease (ui.findLibraryPage->getButton());
+        ASSERT_EQ (ui.findLibraryPage->getParentComponent(), nullptr);
+    }
+
+    VardexAudioProcessor next;
+    auto& state = next.getPluginState();
+    EXPECT_EQ (state.getDataFolder(), whole.root);
+    EXPECT_EQ (state.getPresetFolder(), whole.expansions);
+    MainUI ui (&state);
+    EXPECT_TRUE (ui.findLibraryPage == nullptr || ui.findLibraryPage->getParentComponent() == nullptr);
+    EXPECT_TRUE (ui.hasSkin());
 }
 } // namespace MainUIContentTests
