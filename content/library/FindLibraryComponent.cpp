@@ -148,15 +148,18 @@ bool FindLibraryComponent::locate (const juce::File& folder)
     auto* settings = host != nullptr ? host->getSettingsPage() : nullptr;
     if (host != nullptr)
     {
+        // The settings page reads the located folder's settings first: its skin is the one
+        // drawn, as in an editor opened on that folder.
         if (settings != nullptr)
+        {
+            settings->setup (state, host);
             host->loadSkinImages (settings->getSkinPath());
+        }
         host->setWavetableList (SampleLocation::findExpansionWavetables (state->getPresetFolder()));
         host->buildSampleMenu();
         if (auto* browser = host->getPresetBrowser())
             browser->setRoots (state->getCurrentPackFolder().getChildFile ("Presets"),
                                state->getPresetFolder().getChildFile ("Favorites").getChildFile ("Presets"));
-        if (settings != nullptr)
-            settings->setup (state, host);
     }
     // Checked from the sound packs' folder like every list: a factory pack that is a link
     // leading out is read from no more than it is listed.

@@ -1059,6 +1059,12 @@ TEST (MainUIContent, AFolderLocatedForTheMissingSkinsIsTheContentFolderOfTheNext
 {
     ContentTree withoutSkin, whole;
     writeSkin (whole.expansions.getChildFile ("Factory/Skins/01 Light"), 11);
+    // The located folder's own settings name another skin: the editor draws it at once, as
+    // an editor opened on that folder does.
+    const auto secondSkin = whole.expansions.getChildFile ("Factory/Skins/Second");
+    writeSkin (secondSkin, 12);
+    ASSERT_TRUE (secondSkin.getChildFile ("HD").copyDirectoryTo (secondSkin.getChildFile ("SD")));
+    ASSERT_TRUE (whole.root.getChildFile ("Settings.txt").replaceWithText ("<Settings SkinPath=\"Factory\\Skins\\Second\"/>"));
 
     // An application folder of its own, so that the location file written here is no other test's.
     struct OwnHome
@@ -1084,6 +1090,7 @@ TEST (MainUIContent, AFolderLocatedForTheMissingSkinsIsTheContentFolderOfTheNext
         ui.findLibraryPage->chooseFolder = [&] (std::function<void (const juce::File&)> done) { done (whole.root); };
         vardextest::pressAndRelease (ui.findLibraryPage->getButton());
         ASSERT_EQ (ui.findLibraryPage->getParentComponent(), nullptr);
+        EXPECT_TRUE (ui.backgroundFile.isAChildOf (secondSkin)) << ui.backgroundFile.getFullPathName();
     }
 
     VardexAudioProcessor next;
@@ -1093,5 +1100,6 @@ TEST (MainUIContent, AFolderLocatedForTheMissingSkinsIsTheContentFolderOfTheNext
     MainUI ui (&state);
     EXPECT_TRUE (ui.findLibraryPage == nullptr || ui.findLibraryPage->getParentComponent() == nullptr);
     EXPECT_TRUE (ui.hasSkin());
+    EXPECT_TRUE (ui.backgroundFile.isAChildOf (secondSkin)) << ui.backgroundFile.getFullPathName();
 }
 } // namespace MainUIContentTests
