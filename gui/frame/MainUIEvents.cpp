@@ -115,7 +115,12 @@ void MainUI::presetSelected (const juce::File& preset)
     // file may be no preset): then the sound and the name shown stay as they were.
     presetCombo.setText (calvet::displayName (state->getPresetName()), juce::dontSendNotification);
     if (! loaded)
+    {
+        // A row that did not load (no preset, or a file that cannot be read to its end) is
+        // not left highlighted: the list, too, shows the preset that plays.
+        presetBrowser->selectPreset (state->getPresetName(), false);
         return;
+    }
 
     refreshMacroNames();
     state->setStringParameter (ParameterIDs::exp, pack);

@@ -1102,4 +1102,43 @@ TEST (MainUIContent, AFolderLocatedForTheMissingSkinsIsTheContentFolderOfTheNext
     EXPECT_TRUE (ui.hasSkin());
     EXPECT_TRUE (ui.backgroundFile.isAChildOf (secondSkin)) << ui.backgroundFile.getFullPathName();
 }
+
+// A preset row that does not load (a file that is no preset, or one that cannot be read to its
+// end) leaves the sound, the name box and the list's highlighted row on the preset that plays.
+TEST (MainUIContent, APresetRowThatDoesNotLoadLeavesTheRowThatPlaysHighlighted)
+{
+    ContentTree tree;
+    const auto broken = tree.expansions.getChildFile ("Factory/Presets/BASS/Broken.vardexPreset");
+    ASSERT_TRUE (broken.replaceWithText ("<PluginState"));
+    Screen screen (tree);
+    auto& ui = *screen.ui;
+    auto& browser = *ui.presetBrowser;
+    ui.setSize (1000, 600);
+    ui.centreTabs.setCurrentTab (2);
+    auto clickPreset = [&] (const juce::String& name)
+    {
+        auto* row = browser.getPresetColumn().getRowComponent (browser.getPresetNames().indexOf (name));
+        ASSERT_NE (row, nullptr) << name;
+        vardextest::pressAndRelease (*row);
+        pumpMessages();
+    };
+
+    clickPreset ("Deep");
+    ASSERT_EQ (screen.state().getPresetName(), "Deep");
+    juce::MemoryBlock before;
+    screen.processor.getStateInformation (before);
+
+    clickPreset ("Broken");
+    EXPECT_EQ (screen.state().getPresetName(), "Deep");
+    EXPECT_EQ (ui.presetCombo.getText(), "Deep");
+    EXPECT_EQ (browser.getPresetColumn().getSelectedRow(), browser.getPresetNames().indexOf ("Deep"));
+    juce::MemoryBlock after;
+    screen.processor.getStateInformation (after);
+    EXPECT_TRUE (before == after) << "the sound changed";
+
+    // The list steps on from the preset that plays, not from the row that did not load.
+    clickPreset ("Round");
+    EXPECT_EQ (screen.state().getPresetName(), "Round");
+    EXPECT_EQ (browser.getPresetColumn().getSelectedRow(), browser.getPresetNames().indexOf ("Round"));
+}
 } // namespace MainUIContentTests
