@@ -27,6 +27,45 @@ juce::StringPairArray loopMetadata (int start, int end)
     m.set ("Loop0End", juce::String (end));
     return m;
 }
+
+/** A sample that plays (500 frames), another to load (700 frames) and an instrument of one
+    zone, with the two background loads of them: the fixture of the failed-load cases. */
+struct FailedLoadFixture
+{
+    explicit FailedLoadFixture (const char* name) : folder (vardextest::makeTemporaryFolder (name))
+    {
+        EXPECT_TRUE (writeSampleFile (good, 1, 500, 44100.0));
+        EXPECT_TRUE (writeSampleFile (other, 2, 700, 44100.0));
+        EXPECT_TRUE (instrument.createDirectory());
+        EXPECT_TRUE (writeSampleFile (instrument.getChildFile ("1.calvetx"), 2, 900, 44100.0));
+    }
+
+    struct Case { const char* what; bool instrument; std::function<void (SampleSource&)> load; };
+    std::vector<Case> cases() const
+    {
+        return { { "a sample", false, [this] (SampleSource& s) { s.loadSample (other.getFullPathName(), true); } },
+                 { "an instrument", true, [this] (SampleSource& s) { s.loadMultiSample (instrument.getFullPathName(), {}); } } };
+    }
+
+    /** After the failed load: the same request loads. */
+    static void expectTheNextRequestLoads (const Case& c, SampleSource& source, vardextest::StubProcessor& processor)
+    {
+        c.load (source);
+        ASSERT_TRUE (source.waitForLoads (-1));
+        EXPECT_FALSE (processor.isSuspended());
+        EXPECT_FALSE (source.loading.load());
+        EXPECT_EQ (source.multiSample.load(), c.instrument);
+        if (c.instrument)
+            EXPECT_EQ (source.zones.size(), 1);
+        else
+            EXPECT_EQ (source.length, 700);
+    }
+
+    juce::File folder;
+    juce::File good = folder.getChildFile ("good.wav");
+    juce::File other = folder.getChildFile ("other.calvetx");
+    juce::File instrument = folder.getChildFile ("instrument");
+};
 } // namespace
 
 TEST (SampleSource, LoadsEveryFormatIntoTwoChannels)
@@ -159,23 +198,11 @@ TEST (SampleSource, BackgroundLoadsSuspendAndAlwaysResume)
 // processing is released. Before, the exception left the pool's thread and ended the process.
 TEST (SampleSource, ALoadThatThrowsEndsAsAFailedLoadAndTheSourceLoadsOnAfterIt)
 {
-    auto folder = vardextest::makeTemporaryFolder ("throwing");
-    auto good = folder.getChildFile ("good.wav");
-    auto other = folder.getChildFile ("other.calvetx");
-    auto instrument = folder.getChildFile ("instrument");
-    ASSERT_TRUE (writeSampleFile (good, 1, 500, 44100.0));
-    ASSERT_TRUE (writeSampleFile (other, 2, 700, 44100.0));
-    ASSERT_TRUE (instrument.createDirectory());
-    ASSERT_TRUE (writeSampleFile (instrument.getChildFile ("1.calvetx"), 2, 900, 44100.0));
+    const FailedLoadFixture files ("throwing");
 
     // An instrument request lets go of the single sample at once, so a failed instrument
     // leaves no sound, as one whose zones are all unreadable does.
-    struct Case { const char* what; bool instrument; std::function<void (SampleSource&)> load; };
-    const Case cases[] = {
-        { "a sample", false, [&] (SampleSource& s) { s.loadSample (other.getFullPathName(), true); } },
-        { "an instrument", true, [&] (SampleSource& s) { s.loadMultiSample (instrument.getFullPathName(), {}); } },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : files.cases())
     {
         for (const bool outOfMemory : { true, false })
         {
@@ -183,7 +210,7 @@ TEST (SampleSource, ALoadThatThrowsEndsAsAFailedLoadAndTheSourceLoadsOnAfterIt)
             vardextest::StubProcessor processor;
             SampleSource source;
             source.setProcessor (&processor);
-            source.loadSample (good.getFullPathName(), false);
+            source.loadSample (files.good.getFullPathName(), false);
             ASSERT_EQ (source.length, 500);
 
             SampleSource::setDecodeStepHook ([outOfMemory] (const std::function<bool()>&)
@@ -211,15 +238,7 @@ TEST (SampleSource, ALoadThatThrowsEndsAsAFailedLoadAndTheSourceLoadsOnAfterIt)
             }
 
             // The pool goes on: the same request without the fault loads.
-            c.load (source);
-            ASSERT_TRUE (source.waitForLoads (-1));
-            EXPECT_FALSE (processor.isSuspended());
-            EXPECT_FALSE (source.loading.load());
-            EXPECT_EQ (source.multiSample.load(), c.instrument);
-            if (c.instrument)
-                EXPECT_EQ (source.zones.size(), 1);
-            else
-                EXPECT_EQ (source.length, 700);
+            FailedLoadFixture::expectTheNextRequestLoads (c, source, processor);
         }
     }
 }
@@ -230,22 +249,10 @@ TEST (SampleSource, ALoadThatThrowsEndsAsAFailedLoadAndTheSourceLoadsOnAfterIt)
 // until a later request happened to come.
 TEST (SampleSource, ALoadNoThreadCanTakeEndsAtOnceAndTheNextOneLoads)
 {
-    auto folder = vardextest::makeTemporaryFolder ("threadless");
-    auto good = folder.getChildFile ("good.wav");
-    auto other = folder.getChildFile ("other.calvetx");
-    auto instrument = folder.getChildFile ("instrument");
-    ASSERT_TRUE (writeSampleFile (good, 1, 500, 44100.0));
-    ASSERT_TRUE (writeSampleFile (other, 2, 700, 44100.0));
-    ASSERT_TRUE (instrument.createDirectory());
-    ASSERT_TRUE (writeSampleFile (instrument.getChildFile ("1.calvetx"), 2, 900, 44100.0));
+    const FailedLoadFixture files ("threadless");
 
     using Failure = vardextest::ThreadStartRefusal::Failure;
-    struct Case { const char* what; bool instrument; std::function<void (SampleSource&)> load; };
-    const Case cases[] = {
-        { "a sample", false, [&] (SampleSource& s) { s.loadSample (other.getFullPathName(), true); } },
-        { "an instrument", true, [&] (SampleSource& s) { s.loadMultiSample (instrument.getFullPathName(), {}); } },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : files.cases())
     {
         for (const auto failure : { Failure::refused, Failure::outOfMemory })
         {
@@ -253,7 +260,7 @@ TEST (SampleSource, ALoadNoThreadCanTakeEndsAtOnceAndTheNextOneLoads)
             vardextest::StubProcessor processor;
             SampleSource source;
             source.setProcessor (&processor);
-            source.loadSample (good.getFullPathName(), false);
+            source.loadSample (files.good.getFullPathName(), false);
             ASSERT_EQ (source.length, 500);
             {
                 vardextest::ThreadStartRefusal refusal (failure);
@@ -270,14 +277,7 @@ TEST (SampleSource, ALoadNoThreadCanTakeEndsAtOnceAndTheNextOneLoads)
                 EXPECT_EQ (source.length, 500);
             }
 
-            c.load (source);
-            ASSERT_TRUE (source.waitForLoads (-1));
-            EXPECT_FALSE (processor.isSuspended());
-            EXPECT_EQ (source.multiSample.load(), c.instrument);
-            if (c.instrument)
-                EXPECT_EQ (source.zones.size(), 1);
-            else
-                EXPECT_EQ (source.length, 700);
+            FailedLoadFixture::expectTheNextRequestLoads (c, source, processor);
         }
     }
 }
