@@ -15,7 +15,7 @@ namespace
 }
 
 BoundedChunkInputStream::BoundedChunkInputStream (std::unique_ptr<juce::InputStream> s)
-    : source (std::move (s))
+    : source (std::move (s)), checkedSource (dynamic_cast<const CheckedInputStream*> (source.get()))
 {
     jassert (source != nullptr);
     findOverlongChunk();
@@ -97,7 +97,7 @@ namespace
     constexpr juce::int64 pastEveryChunk = std::numeric_limits<juce::int64>::max() / 4;
 }
 
-bool BoundedChunkInputStream::hasReadFailed() const       { return calvet::hasReadFailed (*source); }
+bool BoundedChunkInputStream::hasReadFailed() const       { return checkedSource != nullptr && checkedSource->hasReadFailed(); }
 juce::int64 BoundedChunkInputStream::getTotalLength()     { return source->getTotalLength(); }
 bool BoundedChunkInputStream::isExhausted()               { return hasReadFailed() || source->isExhausted(); }
 juce::int64 BoundedChunkInputStream::getPosition()        { return hasReadFailed() ? pastEveryChunk : source->getPosition(); }

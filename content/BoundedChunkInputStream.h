@@ -47,6 +47,7 @@ private:
     void findOverlongChunk();
 
     std::unique_ptr<juce::InputStream> source;
+    const CheckedInputStream* checkedSource; // the source, when it can tell a failed read
     juce::int64 patchOffset = -1; // where the cut length's four bytes start
     juce::uint8 patchBytes[4] {};
     bool audioChunkShort = false;

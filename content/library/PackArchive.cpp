@@ -215,18 +215,14 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
     // The archive can stop being readable at any byte (a read error, or another program
     // replacing it meanwhile): every step after a read looks at the stream.
     auto& archiveInput = *archiveStream;
-    const auto unreadable = [&archiveInput, &archiveName]
-    {
-        return calvet::hasReadFailed (archiveInput)
-                   ? juce::Result::fail ("\"" + archiveName + "\" could not be read to its end (a read error, or the file "
-                                         "changed while it was read).")
-                   : juce::Result::ok();
-    };
+    const auto readFailed = [&archiveInput] { return calvet::hasReadFailed (archiveInput); };
+    const auto unreadable = "\"" + archiveName + "\" could not be read to its end (a read error, or the file changed while it was read).";
+    const auto nothingInstalled = juce::Result::fail (unreadable + " Nothing was installed.");
 
     juce::ZipFile zip (archiveStream.release(), true);
     const int count = zip.getNumEntries();
-    if (const auto readFailure = unreadable(); readFailure.failed())
-        return juce::Result::fail (readFailure.getErrorMessage() + " Nothing was installed.");
+    if (readFailed())
+        return nothingInstalled;
     if (count == 0)
         return juce::Result::fail ("\"" + archiveName + "\" is not a readable archive: it is empty, truncated or damaged.");
     if (count > limits.maxEntries)
@@ -258,8 +254,7 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
         const auto& entry = *zip.getEntry (i);
         if (entry.filename.isNotEmpty() && ! isFolderEntry (entry.filename))
             if (auto checked = checkEntryData (zip, i, entry, total, limits, shouldStop); checked.failed())
-                return unreadable().failed() ? juce::Result::fail (unreadable().getErrorMessage() + " Nothing was installed.")
-                                             : checked;
+                return readFailed() ? nothingInstalled : checked;
         progress.store (0.5 * (i + 1) / count);
     }
 
@@ -292,10 +287,8 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
         if (! existed && target.existsAsFile() && target.getSize() != entry.uncompressedSize)
         {
             target.deleteFile();
-            const auto readFailure = unreadable();
             result = juce::Result::fail ("Installing \"" + archiveName + "\" stopped at \"" + entry.filename + "\": "
-                                         + (readFailure.failed() ? readFailure.getErrorMessage()
-                                                                 : juce::String ("the file could not be written whole.")));
+                                         + (readFailed() ? unreadable : juce::String ("the file could not be written whole.")));
             break;
         }
         if (! existed && target.existsAsFile())
