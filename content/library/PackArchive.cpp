@@ -59,6 +59,50 @@ private:
     std::unique_ptr<juce::InputStream> stream;
 };
 
+/** What one install added to the expansions folder: the files it wrote and the folders it
+    made, so that an install that does not finish takes exactly those away again and leaves
+    the folder as it found it. Nothing that was there before is ever recorded. */
+class InstallRecord
+{
+public:
+    explicit InstallRecord (const juce::File& expansionsRoot) : root (expansionsRoot) {}
+
+    /** Notes the folders missing on the way from the root down to folder, before the
+        unpacking makes them; noteMadeFolders() then records those that it made. */
+    void noteMissingFolders (const juce::File& folder)
+    {
+        missing.clearQuick();
+        for (auto f = folder; f != root && f.isAChildOf (root) && ! f.exists(); f = f.getParentDirectory())
+            missing.insert (0, f);
+    }
+
+    void noteMadeFolders()
+    {
+        for (const auto& f : missing)
+            if (f.isDirectory())
+                folders.add (f);
+        missing.clearQuick();
+    }
+
+    void noteWrittenFile (const juce::File& file) { files.add (file); }
+
+    /** Removes what the install added: its files, then its folders, deepest first. A folder
+        is removed only while empty, so anything another program put there meanwhile stays. */
+    void undo()
+    {
+        for (const auto& f : files)
+            f.deleteFile();
+        for (int i = folders.size(); --i >= 0;)
+            folders.getReference (i).deleteFile();
+        files.clearQuick();
+        folders.clearQuick();
+    }
+
+private:
+    const juce::File root;
+    juce::Array<juce::File> missing, folders, files;
+};
+
 bool stopped (const StopCheck& shouldStop) { return shouldStop && shouldStop(); }
 
 juce::Result stoppedResult() { return juce::Result::fail ("The job was stopped before it finished."); }
@@ -258,50 +302,71 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
         progress.store (0.5 * (i + 1) / count);
     }
 
+    // Nothing of an install that does not finish stays behind: a half pack would show as a
+    // pack, and the same archive dropped again would then be taken for one that is installed.
+    InstallRecord record (root);
     auto result = juce::Result::ok();
     int written = 0;
     for (int i = 0; i < count; ++i)
     {
         if (stopped (shouldStop))
         {
-            result = stoppedResult();
+            result = juce::Result::fail (stoppedResult().getErrorMessage() + " Nothing was installed.");
             break;
         }
 
         const auto& entry = *zip.getEntry (i);
         const auto target = root.getChildFile (entry.filename.replaceCharacter ('\\', '/'));
         const bool existed = target.exists();
+        record.noteMissingFolders (isFolderEntry (entry.filename) ? target : target.getParentDirectory());
 
         // JUCE's own check keeps every target inside root and refuses parents that are links.
         const auto outcome = zip.uncompressEntry (i, root, juce::ZipFile::OverwriteFiles::no,
                                                   juce::ZipFile::FollowSymlinks::no);
+        record.noteMadeFolders();
+        const bool wroteFile = ! existed && target.existsAsFile();
+        if (wroteFile)
+            record.noteWrittenFile (target);
+
         if (outcome.failed())
         {
             result = juce::Result::fail ("Installing \"" + archiveName + "\" stopped at \"" + entry.filename
-                                         + "\": " + outcome.getErrorMessage());
+                                         + "\": " + outcome.getErrorMessage() + " Nothing was installed.");
             break;
         }
 
-        // JUCE writes what the entry's stream gives: a file the archive stopped giving (or the
-        // disk stopped taking) part way is no file of the pack, and is not left behind as one.
-        if (! existed && target.existsAsFile() && target.getSize() != entry.uncompressedSize)
+        // JUCE writes what the entry's stream gives and checks neither the read nor the write:
+        // a file the archive stopped giving (or the disk stopped taking) part way is no file of
+        // the pack, and an archive that failed to be read at all is no archive to trust.
+        if (readFailed())
         {
-            target.deleteFile();
-            result = juce::Result::fail ("Installing \"" + archiveName + "\" stopped at \"" + entry.filename + "\": "
-                                         + (readFailed() ? unreadable : juce::String ("the file could not be written whole.")));
+            result = nothingInstalled;
             break;
         }
-        if (! existed && target.existsAsFile())
+        if (wroteFile && target.getSize() != entry.uncompressedSize)
+        {
+            result = juce::Result::fail ("Installing \"" + archiveName + "\" stopped at \"" + entry.filename
+                                         + "\": the file could not be written whole. Nothing was installed.");
+            break;
+        }
+        if (wroteFile)
             ++written;
 
         progress.store (0.5 + 0.5 * (i + 1) / count);
     }
 
+    if (result.failed())
+    {
+        record.undo();
+        written = 0;
+    }
+    else if (written > 0)
+    {
+        makeStandardSubFolders (packFolder);
+    }
+
     if (extracted != nullptr)
         *extracted = written;
-
-    if (written > 0)
-        makeStandardSubFolders (packFolder);
 
     return result;
 }

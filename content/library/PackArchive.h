@@ -44,9 +44,12 @@ juce::Result zipPack (const juce::File& root, const juce::String& packName,
     checked whole before anything is written: entries that are absolute or climb out with
     "..", symbolic-link entries, more entries or bytes than the limits allow, and data that
     is truncated or does not match the sizes the archive records are refused with one
-    message naming the reason. When at least one entry was written, the pack folder named
-    after the archive gets its standard sub-folders. extracted (when given) receives the
-    number of files written. Progress always ends at 1. */
+    message naming the reason. An install that fails or is stopped while it writes (the
+    archive stops being readable, a file cannot be written whole) takes away every file and
+    folder it added, so root is left as it was, and says that nothing was installed. When
+    the install succeeds and wrote at least one file, the pack folder named after the
+    archive gets its standard sub-folders. extracted (when given) receives the number of
+    files the install added (0 when it failed). Progress always ends at 1. */
 juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
                            std::atomic<double>& progress, const StopCheck& shouldStop,
                            const Limits& limits = {}, int* extracted = nullptr);

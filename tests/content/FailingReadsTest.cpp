@@ -15,7 +15,9 @@
 #include "engine/samples/SampleSource.h"
 #include "engine/wavetable/MultiBandlimitedWavetable.h"
 #include "gui/frame/SkinImages.h"
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -30,14 +32,16 @@ namespace
     One that waits for the missing bytes makes them by the hundred thousand. */
 constexpr long mostEmptyReads = 64;
 
-/** Every offset of the first 64 bytes (the headers and chunk walks) and a few beyond. */
+/** Every offset of the first 64 bytes (the headers and chunk walks) and a few beyond, up to
+    size: the file's size for a fault at a place in it, the bytes a whole load reads for a
+    fault after an amount of reading (a load may read parts of the file more than once). */
 std::vector<juce::int64> faultOffsets (juce::int64 size)
 {
     std::vector<juce::int64> offsets;
     for (juce::int64 at = 0; at < 64 && at < size; ++at)
         offsets.push_back (at);
-    for (const auto at : { (juce::int64) 100, size / 2, size - 1 })
-        if (at >= 64 && at < size)
+    for (const auto at : { (juce::int64) 100, size / 4, size / 2, size * 3 / 4, size - 1 })
+        if (at >= 64 && at < size && std::find (offsets.begin(), offsets.end(), at) == offsets.end())
             offsets.push_back (at);
     return offsets;
 }
@@ -80,25 +84,38 @@ struct Kind
     std::function<void (const juce::String& label)> afterFailure = nullptr;
 };
 
-/** Loads the intact file, then the file failing at every offset, both ways: each load ends
-    with few empty reads, and each part is what the intact file gives or a failure. */
+/** Loads the intact file, then the file failing at every offset, three ways: a read error at
+    a place, the file cut short there, and a read error once the load has read so much of it
+    (what a reader that checks a file before it reads it again meets only the second time).
+    Each load ends with few empty reads, and each part is what the intact file gives or a
+    failure. */
 void expectEveryFailingReadEndsTheLoad (const Kind& kind)
 {
     juce::MemoryBlock intactBytes;
     ASSERT_TRUE (kind.file.loadFileAsData (intactBytes)) << kind.what;
     const auto modified = kind.file.getLastModificationTime();
-    const auto intact = kind.load();
+    Outcome intact;
+    juce::int64 bytesOfALoad = 0;
+    {
+        ReadFault counting (kind.file, ReadFault::Kind::errorAfterBytes, std::numeric_limits<juce::int64>::max());
+        ASSERT_TRUE (counting.armed) << kind.what;
+        intact = kind.load();
+        bytesOfALoad = counting.bytesRead();
+    }
     ASSERT_FALSE (intact.isEmpty()) << kind.what;
     for (const auto& part : intact)
         ASSERT_TRUE (part.isNotEmpty()) << kind.what << ": the intact file loads whole";
 
     int failures = 0;
-    for (const auto mode : { ReadFault::Kind::error, ReadFault::Kind::cut })
+    for (const auto mode : { ReadFault::Kind::error, ReadFault::Kind::cut, ReadFault::Kind::errorAfterBytes })
     {
-        const char* modeName = mode == ReadFault::Kind::error ? "a read error" : "the file cut short";
-        for (const auto offset : faultOffsets ((juce::int64) intactBytes.getSize()))
+        const bool afterReading = mode == ReadFault::Kind::errorAfterBytes;
+        const char* modeName = mode == ReadFault::Kind::error ? "a read error at byte"
+                             : mode == ReadFault::Kind::cut   ? "the file cut short at byte"
+                                                              : "a read error after bytes read in all:";
+        for (const auto offset : faultOffsets (afterReading ? bytesOfALoad : (juce::int64) intactBytes.getSize()))
         {
-            const auto label = kind.what + " with " + modeName + " at byte " + juce::String (offset);
+            const auto label = kind.what + " with " + modeName + " " + juce::String (offset);
             ASSERT_TRUE (kind.file.replaceWithData (intactBytes.getData(), intactBytes.getSize())) << label;
             kind.file.setLastModificationTime (modified);
 

@@ -6,9 +6,17 @@
 
        VARDEX_READ_FAULT=error:<offset>:<path>   reads of <path> from byte <offset> on fail (EIO)
        VARDEX_READ_FAULT=cut:<offset>:<path>     <path> is cut to <offset> bytes at its first read
+       VARDEX_READ_FAULT=error-after:<count>:<path>
+                                                 reads of <path> fail (EIO) once it gave <count>
+                                                 bytes in all, wherever they were read from
 
    The file is told by its device and inode, whatever name it is opened under. Every other
    file reads as it always does.
+
+   The first two fail the file at a place in it, which a reader that checks a file's headers
+   before it reads them again meets in its check. The third fails it after an amount of
+   reading, as a share that drops after a while does: a reader that read a place once
+   meets the failure when it comes back to it.
 
    A reader that waits for bytes that never come asks for them again and again: each read of
    the file that gives nothing is counted, and past a limit the program stops with a message
@@ -36,6 +44,7 @@ static long long faultOffset;
 static int cutDescriptor = -1;
 static atomic_int cutDone;
 static atomic_long emptyReads;
+static _Atomic long long bytesGiven;
 static long emptyReadLimit = 100000;
 static pthread_once_t environmentOnce = PTHREAD_ONCE_INIT;
 
@@ -66,6 +75,7 @@ int vardex_read_fault_arm (const char* path, int mode, long long offset)
     faultOffset = offset;
     atomic_store (&cutDone, 0);
     atomic_store (&emptyReads, 0);
+    atomic_store (&bytesGiven, 0);
     if (mode == VARDEX_READ_FAULT_CUT)
         cutDescriptor = open (path, O_WRONLY | O_CLOEXEC);
     const int ok = mode != VARDEX_READ_FAULT_CUT || cutDescriptor >= 0;
@@ -90,6 +100,11 @@ long vardex_read_fault_empty_reads (void)
     return atomic_load (&emptyReads);
 }
 
+long long vardex_read_fault_bytes_read (void)
+{
+    return atomic_load (&bytesGiven);
+}
+
 int vardex_read_fault_cut_done (void)
 {
     return atomic_load (&cutDone);
@@ -110,6 +125,8 @@ static void armFromEnvironment (void)
         mode = VARDEX_READ_FAULT_ERROR;
     else if (strncmp (text, "cut:", 4) == 0)
         mode = VARDEX_READ_FAULT_CUT;
+    else if (strncmp (text, "error-after:", 12) == 0)
+        mode = VARDEX_READ_FAULT_ERROR_AFTER_BYTES;
     const char* offset = strchr (text, ':');
     const char* path = offset != NULL ? strchr (offset + 1, ':') : NULL;
     if (mode == VARDEX_READ_FAULT_NONE || path == NULL || ! vardex_read_fault_arm (path + 1, mode, atoll (offset + 1)))
@@ -125,8 +142,12 @@ static int isTarget (int fd)
     return fstat (fd, &info) == 0 && info.st_dev == targetDevice && info.st_ino == targetInode;
 }
 
-static ssize_t countEmpty (ssize_t result)
+/* Counts what a read of the armed file gave: its bytes, or one more read that gave nothing. */
+static ssize_t countRead (ssize_t result)
 {
+    if (result > 0)
+        atomic_fetch_add (&bytesGiven, (long long) result);
+
     if (result <= 0 && atomic_fetch_add (&emptyReads, 1) + 1 > emptyReadLimit)
     {
         static const char message[] = "ReadFaults: the file was asked for bytes it no longer gives more than the limit "
@@ -154,16 +175,29 @@ ssize_t read (int fd, void* buffer, size_t count)
                 abort();
             pthread_mutex_unlock (&configLock);
         }
-        return count == 0 ? 0 : countEmpty (realRead() (fd, buffer, count));
+        return count == 0 ? 0 : countRead (realRead() (fd, buffer, count));
+    }
+
+    if (mode == VARDEX_READ_FAULT_ERROR_AFTER_BYTES)
+    {
+        const long long given = atomic_load (&bytesGiven);
+        if (given >= faultOffset && count > 0)
+        {
+            errno = EIO;
+            return countRead (-1);
+        }
+        if (given + (long long) count > faultOffset)
+            count = (size_t) (faultOffset - given);
+        return count == 0 ? 0 : countRead (realRead() (fd, buffer, count));
     }
 
     const off_t at = lseek (fd, 0, SEEK_CUR);
     if (at >= 0 && (long long) at >= faultOffset && count > 0)
     {
         errno = EIO;
-        return countEmpty (-1);
+        return countRead (-1);
     }
     if (at >= 0 && (long long) at + (long long) count > faultOffset)
         count = (size_t) (faultOffset - (long long) at);
-    return count == 0 ? 0 : countEmpty (realRead() (fd, buffer, count));
+    return count == 0 ? 0 : countRead (realRead() (fd, buffer, count));
 }

@@ -6,6 +6,7 @@
 #include "core/PluginState.h"
 #include "support/FakeMenuRunner.h"
 #include "support/GuiTestHelpers.h"
+#include "support/InstallReads.h"
 #include "support/TestEnvironment.h"
 #include "support/ThreadStartRefusal.h"
 #include "support/VirtualDisplay.h"
@@ -270,6 +271,54 @@ TEST_F (PackPage, DroppedArchiveInstallsAPackAndACorruptOneLeavesNoTileNoFolderA
     page->getList().fileDropped (drop.getChildFile ("factory.zip").getFullPathName());
     EXPECT_EQ (tileNames().size(), 2);
     EXPECT_FALSE (page->getList().getWorker().isBusy());
+}
+
+// A dropped archive that stops being readable part way through unpacking, after its check
+// pass: whichever entry it was writing, the folder holds exactly what it held before, the
+// page shows no tile for a half pack and says nothing was installed; the same archive,
+// readable again, then installs whole and gets its tiles.
+TEST_F (PackPage, AnInstallThatFailsPartWayLeavesNoHalfPackAndTheSameArchiveThenInstalls)
+{
+    makePacks ({ "Factory" });
+    writeText (expansions.getChildFile ("Factory/Presets/BASS/Mine.vardexPreset"), "<mine/>");
+    attach();
+    const auto drop = vardextest::makeTemporaryFolder ("partDrops");
+    const auto archive = vardextest::writeInstallArchive (drop.getChildFile ("P.vardexExpansion"));
+    ASSERT_NE (archive, juce::File());
+    const auto halfWay = vardextest::bytesReadHalfWayThroughEachWrittenEntry (archive, drop.getChildFile ("scratch"));
+    ASSERT_EQ (halfWay.size(), 5u);
+    const auto before = vardextest::treeWithContents (content);
+
+    for (const size_t entry : { (size_t) 0, (size_t) 2, (size_t) 4 })
+    {
+        const auto label = "failing at entry " + juce::String ((int) entry);
+        messages.clear();
+        {
+            vardextest::ReadFault fault (archive, vardextest::ReadFault::Kind::errorAfterBytes, halfWay[entry]);
+            ASSERT_TRUE (fault.armed);
+            page->getList().fileDropped (archive.getFullPathName());
+            ASSERT_TRUE (waitForJob()) << label;
+        }
+        EXPECT_EQ (vardextest::treeWithContents (content), before) << label;
+        EXPECT_EQ (tileNames().joinIntoString (","), "Factory") << label;
+        ASSERT_EQ (messages.size(), 1) << label;
+        EXPECT_TRUE (messages[0].contains ("P.vardexExpansion") && messages[0].contains ("Nothing was installed"))
+            << label << ": " << messages[0];
+
+        messages.clear();
+        page->getList().fileDropped (archive.getFullPathName());
+        ASSERT_TRUE (waitForJob()) << label;
+        EXPECT_TRUE (messages.isEmpty()) << label << ": " << messages.joinIntoString ("\n");
+        EXPECT_EQ (tileNames().joinIntoString (","), "Factory,P,Q") << label;
+        EXPECT_EQ (expansions.getChildFile ("P/Presets/BASS/3.vardexPreset").getSize(), 3014) << label;
+        EXPECT_EQ (expansions.getChildFile ("Q/4.bin").getSize(), 3000) << label;
+
+        // Removed again by hand for the next case.
+        expansions.getChildFile ("P").deleteRecursively();
+        expansions.getChildFile ("Q").deleteRecursively();
+        page->getList().refresh (false);
+        ASSERT_EQ (vardextest::treeWithContents (content), before) << label;
+    }
 }
 
 /** A pack big enough that packing it takes a while. */

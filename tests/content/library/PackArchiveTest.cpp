@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "content/library/PackArchive.h"
 #include "content/library/PackName.h"
+#include "support/InstallReads.h"
 #include "support/TestEnvironment.h"
 
 namespace PackArchiveTests
@@ -273,7 +274,7 @@ TEST (PackArchive, HostileAndBrokenArchivesAreRefusedWholeWithOneMessageAndWrite
     EXPECT_FALSE (juce::File ("/tmp/evil.txt").exists());
 }
 
-TEST (PackArchive, StopBetweenEntriesKeepsWhatWasWrittenAndReportsIt)
+TEST (PackArchive, StopBetweenEntriesTakesAwayWhatWasWrittenAndReportsIt)
 {
     const auto root = vardextest::makeTemporaryFolder ("stopRoot");
     const auto archive = writeArchive (vardextest::makeTemporaryFolder ("stopDrop").getChildFile ("P.zip"),
@@ -281,13 +282,66 @@ TEST (PackArchive, StopBetweenEntriesKeepsWhatWasWrittenAndReportsIt)
 
     // Stop once the check pass is done and the first entry has been written.
     std::atomic<double> progress { 0.0 };
-    auto stopAfterFirst = [&] { return root.getChildFile ("P/1.txt").exists(); };
-    int extracted = 0;
+    bool firstWasWritten = false;
+    auto stopAfterFirst = [&] { return firstWasWritten = firstWasWritten || root.getChildFile ("P/1.txt").exists(); };
+    int extracted = -1;
     const auto result = PackArchive::unzipArchive (root, archive, progress, stopAfterFirst, {}, &extracted);
+    EXPECT_TRUE (firstWasWritten);
     EXPECT_TRUE (result.failed());
-    EXPECT_EQ (extracted, 1);
-    EXPECT_FALSE (root.getChildFile ("P/2.txt").exists());
+    EXPECT_TRUE (result.getErrorMessage().contains ("Nothing was installed")) << result.getErrorMessage();
+    EXPECT_EQ (extracted, 0);
+    EXPECT_EQ (treeOf (root).joinIntoString (","), "");
     EXPECT_EQ (progress.load(), 1.0);
+}
+
+// An archive that stops being readable while it is unpacked (a read error, a share that
+// drops, a download written again meanwhile) after the check pass read it whole: whichever
+// entry the write pass is at, the expansions folder is left exactly as it was, files a user
+// had in the pack included, and the same archive, readable again, then installs.
+TEST (PackArchive, AnInstallThatFailsWhileItWritesLeavesTheFolderAsItWas)
+{
+    const auto drop = vardextest::makeTemporaryFolder ("failingDrop");
+    const auto archive = vardextest::writeInstallArchive (drop.getChildFile ("P.vardexExpansion"));
+    ASSERT_NE (archive, juce::File());
+    const auto halfWay = vardextest::bytesReadHalfWayThroughEachWrittenEntry (archive, drop.getChildFile ("scratch"));
+    ASSERT_EQ (halfWay.size(), 5u);
+
+    const auto root = vardextest::makeTemporaryFolder ("failingRoot");
+    writeText (root.getChildFile ("P/A.txt"), "mine");
+    writeText (root.getChildFile ("P/Samples/old.bin"), "old");
+    writeText (root.getChildFile ("Other/keep.txt"), "keep");
+    const auto before = vardextest::treeWithContents (root);
+
+    struct Case { const char* what; size_t entry; };
+    const Case cases[] = { { "the first entry", 0 }, { "a middle entry", 2 }, { "the last entry", 4 } };
+    for (const auto& c : cases)
+    {
+        std::atomic<double> progress { 0.0 };
+        int extracted = -1;
+        juce::Result result = juce::Result::ok();
+        {
+            vardextest::ReadFault fault (archive, vardextest::ReadFault::Kind::errorAfterBytes, halfWay[c.entry]);
+            ASSERT_TRUE (fault.armed);
+            result = PackArchive::unzipArchive (root, archive, progress, {}, {}, &extracted);
+        }
+        EXPECT_TRUE (result.failed()) << c.what;
+        EXPECT_TRUE (result.getErrorMessage().contains ("could not be read to its end")) << c.what << ": " << result.getErrorMessage();
+        EXPECT_TRUE (result.getErrorMessage().contains ("Nothing was installed")) << c.what << ": " << result.getErrorMessage();
+        EXPECT_EQ (extracted, 0) << c.what;
+        EXPECT_EQ (progress.load(), 1.0) << c.what;
+        EXPECT_EQ (vardextest::treeWithContents (root), before) << c.what;
+    }
+
+    std::atomic<double> progress { 0.0 };
+    int extracted = -1;
+    const auto result = PackArchive::unzipArchive (root, archive, progress, {}, {}, &extracted);
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (extracted, 4);
+    EXPECT_EQ (root.getChildFile ("P/A.txt").loadFileAsString(), "mine");
+    EXPECT_EQ (root.getChildFile ("P/Samples/old.bin").loadFileAsString(), "old");
+    EXPECT_EQ (root.getChildFile ("P/Samples/Deep/2.bin").getSize(), 3000);
+    EXPECT_EQ (root.getChildFile ("Q/4.bin").getSize(), 3000);
+    EXPECT_TRUE (root.getChildFile ("P/Wavetables").isDirectory());
 }
 
 TEST (PackName, AcceptsOneLegalComponentInsideTheRootOnly)
