@@ -109,6 +109,13 @@ void PluginState::addStringParameterListener (const juce::String& id, StringPara
             record->listeners.addIfNotAlreadyThere (l);
 }
 
+void PluginState::removeStringParameterListener (const juce::String& id, StringParameter::Listener* l)
+{
+    for (auto& record : stringParameters)
+        if (record->id == id)
+            record->listeners.removeFirstMatchingValue (l);
+}
+
 juce::File PluginState::getCurrentPackFolder() const
 {
     return SampleLocation::resolvePackFolder (presetFolder, getStringParameter ("exp"));

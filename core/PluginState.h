@@ -137,6 +137,7 @@ public:
     juce::String getStringParameter (const juce::String& id) const;
     void setStringParameter (const juce::String& id, const juce::String& value);
     void addStringParameterListener (const juce::String& id, StringParameter::Listener*);
+    void removeStringParameterListener (const juce::String& id, StringParameter::Listener*);
 
     //==============================================================================
     // Editor properties (never saved)

@@ -30,6 +30,8 @@ VardexAudioProcessor::VardexAudioProcessor()
     synthesiser.setVoiceStealingEnabled (true);
     synthesiser.enableLegacyMode (2, juce::Range<int> (1, 17));
     sampleSource.setProcessor (this);
+    // A background sample load that ended is stored (or not) on the message thread.
+    sampleSource.setLoadEndedCallback ([this] { sampleKeeper.triggerAsyncUpdate(); });
 
     createItemLists();
 

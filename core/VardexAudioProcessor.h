@@ -55,7 +55,17 @@ public:
         true when the rack holds it. A failed load keeps the response in use and stores
         nothing. */
     bool loadImpulseResponse (const juce::String& rackId, const juce::File& file, bool store);
+    /** Loads the sample at path (an absolute path of an existing file; anything else does
+        nothing): live in the background, offline before this returns. With store, the state
+        names it ("sampLoc", "samNa", and "smGlowmere" 0, which the host hears as a gesture)
+        once it has loaded, and only then: a file that cannot be read leaves the state naming
+        the sample that plays. A background load is stored on the message thread when it ends,
+        unless a newer sample or instrument request, a clear or a state load came first. */
     void loadSample (const juce::String& path, bool store);
+    /** A musician's choice of a sample (the sample menu, a file dropped on the sample box):
+        loaded and stored as loadSample stores, and the sample switched on ("noOn", as a
+        gesture) once it has loaded; a choice that does not load changes nothing. */
+    void chooseSample (const juce::String& path);
     void loadInstrumentPreset (const juce::File& preset, bool store);
     void storeSampleLocation (const juce::String& path, bool otherProduct);
     void restoreSample();
@@ -114,6 +124,14 @@ public:
     void applyMasterOverdrive (float* left, float* right, int numSamples) noexcept;
 
 private:
+    /** What a sample load writes into the state once the sample plays. */
+    enum class SampleKeeping { nothing, location, locationAndSwitchOn };
+    void startSampleLoad (const juce::String& path, SampleKeeping keeping);
+    /** Names the loaded sample in the state; the parameters that move reach the host as gestures. */
+    void keepLoadedSample (const juce::String& path, SampleKeeping keeping);
+    /** On the message thread: stores the background load waiting to be stored once it has
+        loaded, if it is still the source's newest request and no state load runs. */
+    void keepPendingSample();
     /** Renders one run of at most busSize samples into the output channels. */
     void renderChunk (float* outLeft, float* outRight, int numSamples, juce::MidiBuffer& midi,
                       const juce::AudioPlayHead::CurrentPositionInfo* position);
@@ -144,6 +162,32 @@ public:
     bool sequencerLock = false;
 
 private:
+    /** The background sample load that writes the state once it has loaded: its request
+        number at the sample source (0: none), its file and what it writes. Set by the thread
+        that asks for the load, cleared by a state load (which decides the sample itself) and
+        taken on the message thread; guarded by pendingSampleLock, which no thread holds for
+        longer than a copy. */
+    struct PendingSample
+    {
+        juce::uint32 request = 0;
+        juce::String path;
+        SampleKeeping keeping = SampleKeeping::nothing;
+    };
+    juce::CriticalSection pendingSampleLock;
+    PendingSample pendingSample;
+
+    /** Brings the end of a background sample load to the message thread, where the state is
+        written. Declared before the source, so it outlives the source's loading threads; a
+        message posted for a processor that is gone is cancelled with it. */
+    struct SampleKeeper : juce::AsyncUpdater
+    {
+        explicit SampleKeeper (VardexAudioProcessor& p) : processor (p) {}
+        ~SampleKeeper() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { processor.keepPendingSample(); }
+        VardexAudioProcessor& processor;
+    };
+    SampleKeeper sampleKeeper { *this };
+
     SampleSource sampleSource;
     LevelMeter* levelMeter = nullptr;
 

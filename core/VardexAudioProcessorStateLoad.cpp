@@ -94,6 +94,13 @@ float VardexAudioProcessor::updateLegacyParameterValue (const juce::String& id, 
 
 void VardexAudioProcessor::stateAboutToLoad()
 {
+    // The state being loaded names its own sample: a background load that waits to be
+    // stored (a choice made before) no longer writes over it.
+    {
+        const juce::ScopedLock sl (pendingSampleLock);
+        pendingSample = {};
+    }
+
     // The load brings the amplitude shape and its four parameters apart: while it runs
     // (the state counts as loading), the parameters it sets do not move the shape's points.
     synthesiser.turnOffAllVoices (false);
@@ -313,18 +320,95 @@ juce::String VardexAudioProcessor::getInstrumentScrambleKey()
 
 void VardexAudioProcessor::loadSample (const juce::String& path, bool store)
 {
+    startSampleLoad (path, store ? SampleKeeping::location : SampleKeeping::nothing);
+}
+
+void VardexAudioProcessor::chooseSample (const juce::String& path)
+{
+    startSampleLoad (path, SampleKeeping::locationAndSwitchOn);
+}
+
+void VardexAudioProcessor::startSampleLoad (const juce::String& path, SampleKeeping keeping)
+{
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
         return;
 
-    // Offline renders take the sample before the next block; live playback loads it aside.
-    sampleSource.loadSample (path, ! isNonRealtime());
-
-    if (store)
+    // The state names a sample only once it plays: a file that cannot be read (cut short, a
+    // failing disk, no audio at all) leaves the sample playing, and a saved project must
+    // reopen with the sound that was heard.
+    if (isNonRealtime())
     {
-        storeSampleLocation (path, false);
-        if (auto* glowmere = pluginState.getParameter (ParameterIDs::smGlowmere))
-            glowmere->setValueNotifyingHost (0.0f);
+        // Offline renders take the sample before the next block: stored at once, on this thread.
+        const auto request = sampleSource.loadSample (path, false);
+        if (request != 0 && sampleSource.getLoadedRequest() == request && keeping != SampleKeeping::nothing)
+            keepLoadedSample (path, keeping);
+        return;
     }
+
+    // Live playback loads it aside; what waited to be stored for an earlier request never will be.
+    {
+        const juce::ScopedLock sl (pendingSampleLock);
+        pendingSample = {};
+    }
+    const auto request = sampleSource.loadSample (path, true);
+    if (request == 0 || keeping == SampleKeeping::nothing)
+        return;
+
+    {
+        const juce::ScopedLock sl (pendingSampleLock);
+        pendingSample = { request, path, keeping };
+    }
+    // The load may have ended before it was recorded here (its own message found nothing to
+    // store): asked again, the message thread stores it whichever came first.
+    sampleKeeper.triggerAsyncUpdate();
+}
+
+void VardexAudioProcessor::keepPendingSample()
+{
+    PendingSample pending;
+    {
+        const juce::ScopedLock sl (pendingSampleLock);
+        pending = pendingSample;
+    }
+
+    // A state load running now (a host restoring on its own thread) decides the sample itself,
+    // and one that began after the request cleared it (stateAboutToLoad).
+    if (pending.request == 0 || pluginState.isLoading())
+        return;
+
+    const bool superseded = sampleSource.getNewestRequest() != pending.request;
+    const bool loaded = sampleSource.getLoadedRequest() == pending.request;
+    if (! superseded && ! loaded)
+        return; // still loading, or it did not load: then the state stays as it is
+
+    {
+        const juce::ScopedLock sl (pendingSampleLock);
+        if (pendingSample.request != pending.request)
+            return;
+        pendingSample = {};
+    }
+    if (loaded && ! superseded)
+        keepLoadedSample (pending.path, pending.keeping);
+}
+
+void VardexAudioProcessor::keepLoadedSample (const juce::String& path, SampleKeeping keeping)
+{
+    storeSampleLocation (path, false);
+
+    // The sample is this product's own; a musician's choice also switches it on. The host hears
+    // a gesture for each parameter that moves, when it moves (for a background load that is
+    // after the menu's own handling has ended).
+    auto set = [this] (const char* id, float value)
+    {
+        auto* parameter = pluginState.getParameter (id);
+        if (parameter == nullptr || parameter->getValue() == value)
+            return;
+        const calvet::QuixAudioParameter::ScopedChangeGesture gesture (parameter);
+        parameter->setValueNotifyingHost (value);
+    };
+    set (ParameterIDs::smGlowmere, 0.0f);
+    if (keeping == SampleKeeping::locationAndSwitchOn)
+        set (ParameterIDs::noOn, 1.0f);
 }
 
 void VardexAudioProcessor::storeSampleLocation (const juce::String& path, bool otherProduct)

@@ -91,9 +91,13 @@ private:
                 return;
 
             // A file that cannot be read leaves the previous content playing.
-            source.take (decoded);
+            if (source.take (decoded))
+                source.loadedRequest = generation;
             source.finishRequest (generation);
         }, stop);
+
+        if (source.loadEnded)
+            source.loadEnded();
     }
 
     const juce::String file;
@@ -252,17 +256,14 @@ bool SampleSource::applyWhileCallbackIsOut (const std::function<void()>& change,
     }
 }
 
-void SampleSource::loadSample (const juce::String& newPath, bool async)
+juce::uint32 SampleSource::loadSample (const juce::String& newPath, bool async)
 {
     path = newPath;
     if (newPath.isEmpty() || ! juce::File (newPath).exists())
-        return;
+        return 0;
 
     if (! async)
-    {
-        loadInline (newPath);
-        return;
-    }
+        return loadInline (newPath);
 
     const auto generation = ++requestGeneration;
     requestSuspension();
@@ -271,9 +272,10 @@ void SampleSource::loadSample (const juce::String& newPath, bool async)
     jobs.removeAllJobs (false);
     if (! jobs.addJob (new SampleLoadJob (*this, newPath, generation), true))
         endUnstartedRequest (generation);
+    return generation;
 }
 
-void SampleSource::loadInline (const juce::String& file)
+juce::uint32 SampleSource::loadInline (const juce::String& file)
 {
     // A newer request supersedes whatever a background job is still doing.
     const auto generation = ++requestGeneration;
@@ -282,9 +284,11 @@ void SampleSource::loadInline (const juce::String& file)
 
     applyWhileCallbackIsOut ([&]
     {
-        take (decoded);
+        if (take (decoded))
+            loadedRequest = generation;
         finishRequest (generation);
     }, [] { return false; });
+    return generation;
 }
 
 void SampleSource::loadMultiSample (const juce::String& folder, SampleZoneLayout layout, const juce::File& base)
@@ -369,10 +373,10 @@ bool SampleSource::waitForLoads (int timeoutMs)
     return pool == nullptr || pool->waitUntilIdle (timeoutMs);
 }
 
-void SampleSource::take (Decoded& decoded)
+bool SampleSource::take (Decoded& decoded)
 {
     if (decoded.buffer == nullptr)
-        return;
+        return false;
 
     sample = std::move (decoded.buffer);
     sampleRate = decoded.sampleRate;
@@ -380,6 +384,7 @@ void SampleSource::take (Decoded& decoded)
     loopStart = decoded.loopStart;
     loopEnd = decoded.loopEnd;
     multiSample = false;
+    return true;
 }
 
 double SampleSource::getRateFactor() const noexcept

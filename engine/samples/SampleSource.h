@@ -34,8 +34,9 @@ public:
     void setProcessor (juce::AudioProcessor* owner) noexcept { processor = owner; }
 
     /** Loads one audio file (".wav", ".calvet", ".aiff", ".calvetx"); async runs it on
-        the pool, otherwise on the calling thread. A path where nothing exists does nothing. */
-    void loadSample (const juce::String& path, bool async);
+        the pool, otherwise on the calling thread. Returns the request's number (see
+        getNewestRequest), or 0 for a path where nothing exists, which does nothing. */
+    juce::uint32 loadSample (const juce::String& path, bool async);
     /** Loads every numbered ".calvetx"/".calvet" file of a folder as an instrument, in the
         background. A zone file is read only when no level of its path below base is a link
         that leads out of base or nowhere (SampleLocation::staysInside); base is the folder
@@ -49,6 +50,18 @@ public:
     /** Stops the loads and frees the sample and the zones; the pool is destroyed after
         the owner's callback lock is released, so a running job never waits on it. */
     void clear();
+
+    /** The number of the newest request: every load, instrument load and clear makes a new
+        one, and only the newest is carried out. */
+    juce::uint32 getNewestRequest() const noexcept { return requestGeneration.load(); }
+    /** The number of the last single-sample request whose audio became the record: a request
+        whose file could not be read, or that a newer one overtook, never gets here. */
+    juce::uint32 getLoadedRequest() const noexcept { return loadedRequest.load(); }
+
+    /** Called on the loading thread, outside every lock, each time a background single-sample
+        request ends, whether it loaded or not (compare getLoadedRequest with its number). Set
+        once, before the first load; it must not wait for anything the caller of a load holds. */
+    void setLoadEndedCallback (std::function<void()> callback) { loadEnded = std::move (callback); }
 
     /** Waits until no load is queued or running (tests and shut-down). */
     bool waitForLoads (int timeoutMs);
@@ -101,10 +114,10 @@ private:
     /** Decodes a file into new buffers; null buffer on failure. Stops early when asked to. */
     static Decoded decode (const juce::String& path, const std::function<bool()>& shouldStop);
 
-    void loadInline (const juce::String& path);
-    /** Makes decoded audio the record (a failed decode leaves it as it is); with the callback
-        lock held, or on a zone no voice reads yet. */
-    void take (Decoded& decoded);
+    juce::uint32 loadInline (const juce::String& path);
+    /** Makes decoded audio the record (a failed decode leaves it as it is, and gives false);
+        with the callback lock held, or on a zone no voice reads yet. */
+    bool take (Decoded& decoded);
     calvet::JobPool& getPool();
     void requestSuspension();
     /** Runs a change of the record while the audio callback cannot run; false when
@@ -119,6 +132,8 @@ private:
     juce::CriticalSection lock;
     std::unique_ptr<calvet::JobPool> pool;
     std::atomic<juce::uint32> requestGeneration { 0 };
+    std::atomic<juce::uint32> loadedRequest { 0 };
+    std::function<void()> loadEnded;
     std::atomic<bool> suspendedForLoad { false };
 
     JUCE_DECLARE_NON_COPYABLE (SampleSource)

@@ -27,6 +27,7 @@ MainUI::MainUI (calvet::PluginState* s)
 
     // 1-2: listen to state loads first, so nothing the construction triggers is missed.
     state->addListener (this);
+    state->addStringParameterListener (ParameterIDs::samNa, this);
 
     // 3
     processor = dynamic_cast<VardexAudioProcessor*> (state->getOwner());
@@ -88,7 +89,7 @@ MainUI::MainUI (calvet::PluginState* s)
     sampleCombo.setGlowOnHover (true);
     if (processor != nullptr)
         sampleCombo.setProgressValue (&processor->getSampleSource().progress);
-    sampleCombo.setText (calvet::displayName (state->getStringParameter (ParameterIDs::samNa)), juce::dontSendNotification);
+    showSampleName();
 
     sampleColourButton.setButtonText ("Colour");
     sampleKeytrackButton.setButtonText ("Keytrack");
@@ -372,6 +373,7 @@ MainUI::~MainUI()
 
     if (auto* meter = state->getLevelMeter ("Meter"))
         meter->removeListener (this);
+    state->removeStringParameterListener (ParameterIDs::samNa, this);
     state->removeListener (this);
 
     stopTimer();

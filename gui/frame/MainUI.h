@@ -62,6 +62,7 @@ class MainUI : public juce::Component,
                public LevelMeter::Listener,
                public juce::TextEditor::Listener,
                public calvet::PluginState::Listener,
+               public calvet::StringParameter::Listener,
                public WaveDisplaySelector::EditListener,
                public GateComponent::Listener,
                public SettingsHost,
@@ -185,6 +186,11 @@ public:
     static const char* const filterDisplayParameters[2][4];
     /** Called by the sample combo after a drop copied and loaded a sample. */
     void sampleDropped (const juce::File& sample);
+    /** "samNa" written outside a load on the message thread (a chosen sample's load ended, or
+        "---" chosen): the sample box shows the sample the state names. */
+    void stringParameterChanged (const juce::String& id, const juce::String& value) override;
+    /** The sample box shows the sample the state names (not the item last picked). */
+    void showSampleName();
 
     calvet::PluginState* getState() const noexcept { return state; }
     const juce::StringArray& getSampleMenuPaths() const noexcept { return sampleMenuPaths; }

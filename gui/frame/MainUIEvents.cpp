@@ -28,7 +28,7 @@ void MainUI::buildSampleMenu()
         sampleCombo.getRootMenu()->addItem (it.getItem());
 
     // Set after the items exist, so the item of the current sample is the selected one.
-    sampleCombo.setText (calvet::displayName (currentName), juce::dontSendNotification);
+    showSampleName();
 }
 
 void MainUI::comboBoxChanged (juce::ComboBox* box)
@@ -62,33 +62,51 @@ void MainUI::comboBoxChanged (juce::ComboBox* box)
         sampleOnButton.setToggleState (false, juce::sendNotificationSync);
         state->setStringParameter (ParameterIDs::samNa, "---");
     }
-    else
+    else if (choice.kind == SampleMenu::Choice::Kind::loadInstrument)
     {
         if (processor != nullptr)
         {
-            // The load sets the sample's own parameters (whose instrument it is; an
-            // instrument's start and range): the host hears them as gestures of the choice.
+            // The load sets the instrument's own parameters (whose instrument it is, its start
+            // and range): the host hears them as gestures of the choice.
             using Gesture = calvet::QuixAudioParameter::ScopedChangeGesture;
             const Gesture product (state->getParameter (ParameterIDs::smGlowmere));
-            if (choice.kind == SampleMenu::Choice::Kind::loadInstrument)
-            {
-                const Gesture start (state->getParameter (ParameterIDs::smStar));
-                const Gesture range (state->getParameter (ParameterIDs::smRan));
-                processor->loadInstrumentPreset (juce::File (choice.path), true);
-            }
-            else
-            {
-                processor->loadSample (choice.path, true);
-            }
+            const Gesture start (state->getParameter (ParameterIDs::smStar));
+            const Gesture range (state->getParameter (ParameterIDs::smRan));
+            processor->loadInstrumentPreset (juce::File (choice.path), true);
         }
         sampleOnButton.setToggleState (true, juce::sendNotificationSync);
     }
-    sampleCombo.repaint();
+    else if (processor != nullptr)
+    {
+        // The state names the sample, and switches it on, once it plays (live, when its load
+        // has ended): a file that cannot be read leaves the sample that plays named, and the
+        // switch as it was, so a choice that did not load never starts another sound.
+        processor->chooseSample (choice.path);
+    }
+
+    // The box shows what the state names, not the item just picked: the sample that plays
+    // until the chosen one has loaded (the state's listener shows it then), and for good when
+    // it does not load.
+    showSampleName();
 }
 
 void MainUI::sampleDropped (const juce::File&)
 {
     buildSampleMenu();
+}
+
+void MainUI::showSampleName()
+{
+    sampleCombo.setText (calvet::displayName (state->getStringParameter (ParameterIDs::samNa)), juce::dontSendNotification);
+    sampleCombo.repaint();
+}
+
+void MainUI::stringParameterChanged (const juce::String& id, const juce::String&)
+{
+    // A load on another thread (a host's restore) is shown by its own announcement once it
+    // has ended; components are touched only on the message thread.
+    if (id == ParameterIDs::samNa && juce::MessageManager::existsAndIsCurrentThread())
+        showSampleName();
 }
 
 //==============================================================================
@@ -135,7 +153,7 @@ void MainUI::applyAfterPresetLoad()
     bindModulationDisplays();
     effectRack1Panel.setModulationDisplays();
     effectRack2Panel.setModulationDisplays();
-    sampleCombo.setText (calvet::displayName (state->getStringParameter (ParameterIDs::samNa)), juce::dontSendNotification);
+    showSampleName();
 
     for (int f = 0; f < 2; ++f)
     {
@@ -421,7 +439,7 @@ void MainUI::showLoadedState (bool rescan)
 
     refillPresetCombo();
     presetCombo.setText (calvet::displayName (state->getPresetName()), juce::dontSendNotification);
-    sampleCombo.setText (calvet::displayName (state->getStringParameter (ParameterIDs::samNa)), juce::dontSendNotification);
+    showSampleName();
     showMacroNames();
 }
 

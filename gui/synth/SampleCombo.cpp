@@ -1,9 +1,7 @@
 #include "gui/synth/SampleCombo.h"
-#include "gui/frame/DisplayName.h"
 #include "gui/synth/SampleDrop.h"
 #include "gui/frame/MainUI.h"
 #include "core/PluginState.h"
-#include "core/ParameterIDs.h"
 #include "core/VardexAudioProcessor.h"
 
 SampleCombo::SampleCombo (MainUI* owner)
@@ -35,22 +33,13 @@ void SampleCombo::filesDropped (const juce::StringArray& files, int, int)
     if (sample == juce::File())
         return;
 
-    setText (calvet::displayName (sample.getFileNameWithoutExtension()), juce::dontSendNotification);
-
-    // The drop switches the sample on as a click of its button would, and the load marks the
-    // sample as this product's own: the host hears each as a gesture.
-    if (auto* on = state->getParameter (ParameterIDs::noOn))
-    {
-        const calvet::QuixAudioParameter::ScopedChangeGesture gesture (on);
-        on->setValueNotifyingHost (1.0f);
-    }
-
+    // As a choice in the menu: the state names the sample, marks it as this product's own and
+    // switches it on once it plays, each parameter as a gesture the host hears; a file that
+    // cannot be decoded or read to its end changes none of it (the copy stays listed).
     if (auto* processor = dynamic_cast<VardexAudioProcessor*> (state->getOwner()))
-    {
-        const calvet::QuixAudioParameter::ScopedChangeGesture gesture (state->getParameter (ParameterIDs::smGlowmere));
-        processor->loadSample (sample.getFullPathName(), true);
-    }
+        processor->chooseSample (sample.getFullPathName());
 
+    // Lists the copy; the box shows the sample the state names.
     if (mainScreen != nullptr)
         mainScreen->buildSampleMenu();
 }

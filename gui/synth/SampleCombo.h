@@ -8,8 +8,8 @@ class MainUI;
 /** The main screen's chooser of the sample the noise/sample source plays. The main
     screen fills its menu and handles a choice; the combo itself takes ".wav" files
     dropped from the desktop: the file is copied into the current sound pack's "Samples"
-    folder (never over a different file of the same name), selected, switched on and
-    loaded. */
+    folder (never over a different file of the same name) and loaded; once it plays, the
+    state names it and it is switched on, as a choice in the menu is. */
 class SampleCombo : public calvet::QuixComboBox,
                     public juce::FileDragAndDropTarget
 {

@@ -4,10 +4,14 @@
 #include "effects/reverb/ConvolutionReverb.h"
 #include "effects/reverb/MultiReverb.h"
 #include "support/AudioFixtures.h"
+#include "support/ReadFaults.h"
+#include "support/SampleLoads.h"
 #include "support/TestEnvironment.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 
 namespace VardexAudioProcessorStateLoadTests
 {
@@ -69,7 +73,8 @@ struct StateLoadRig
 
     SampleSource& source() { return processor.getSampleSource(); }
     juce::String stored (const char* id) { return processor.getPluginState().getStringParameter (id); }
-    void settle() { EXPECT_TRUE (source().waitForLoads (10000)); }
+    /** Waits for the sample loads and runs what their ends posted (the store of a loaded sample). */
+    void settle() { EXPECT_TRUE (vardextest::settleSampleLoads (processor, 10000)); }
 
     VardexAudioProcessor processor;
     juce::File content, expansions;
@@ -106,6 +111,116 @@ TEST (VardexAudioProcessorStateLoad, ChosenSampleIsStoredAndRestored)
     rig.settle();
     EXPECT_EQ (rig.source().sample, nullptr);
     EXPECT_EQ (rig.stored (ParameterIDs::samNa), "---");
+}
+
+// The state names a sample only once it plays. Live, a load runs in the background: one that
+// cannot be read to its end (cut short, a read error) or holds no audio leaves the state, the
+// saved state and the sample on the one that plays, so a project reopens with the sound heard
+// when it was saved; a readable one is named once its load has ended, not before; and a newer
+// request wins over an older one that ends after it.
+TEST (VardexAudioProcessorStateLoad, ASampleIsNamedOnlyOnceItPlays)
+{
+    using vardextest::ReadFault;
+    StateLoadRig rig;
+    auto& state = rig.processor.getPluginState();
+    auto* glowmere = state.getParameter (ParameterIDs::smGlowmere);
+    const auto good = rig.makeSample ("Factory/Samples/Tone Good.wav", 1000);
+    const auto drop = rig.expansions.getChildFile ("Factory/Samples/Tone Drop.wav");
+
+    rig.processor.loadSample (good.getFullPathName(), true);
+    rig.settle();
+    ASSERT_EQ (rig.stored (ParameterIDs::samNa), "Tone Good");
+    // Marked as another product's instrument, so a load that wrongly marks it as this product's
+    // own shows too.
+    glowmere->setValue (1.0f);
+    const auto* playing = rig.source().sample.get();
+    juce::MemoryBlock before;
+    rig.processor.getStateInformation (before);
+
+    struct Case { const char* what; std::function<std::unique_ptr<ReadFault>()> make; };
+    const Case cases[] = {
+        { "cut short", [&]
+          {
+              EXPECT_TRUE (vardextest::writeSampleFile (drop, 2, 3000, 44100.0));
+              return std::make_unique<ReadFault> (drop, ReadFault::Kind::cut, 100);
+          } },
+        { "a read error", [&]
+          {
+              EXPECT_TRUE (vardextest::writeSampleFile (drop, 2, 3000, 44100.0));
+              return std::make_unique<ReadFault> (drop, ReadFault::Kind::error, 100);
+          } },
+        { "no audio", [&]
+          {
+              EXPECT_TRUE (drop.replaceWithText ("not a sound at all"));
+              return std::unique_ptr<ReadFault>();
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto fault = c.make();
+        ASSERT_TRUE (fault == nullptr || fault->armed);
+        rig.processor.loadSample (drop.getFullPathName(), true);
+        rig.settle();
+
+        EXPECT_EQ (rig.stored (ParameterIDs::sampLoc), "Factory\\Samples\\Tone Good.wav");
+        EXPECT_EQ (rig.stored (ParameterIDs::samNa), "Tone Good");
+        EXPECT_EQ (glowmere->getValue(), 1.0f);
+        juce::MemoryBlock after;
+        rig.processor.getStateInformation (after);
+        EXPECT_TRUE (after == before) << "the saved state changed";
+        EXPECT_EQ (rig.source().sample.get(), playing);
+        EXPECT_EQ (rig.source().length, 1000);
+        EXPECT_FALSE (rig.processor.isSuspended());
+    }
+
+    // A readable sample is named once its load has ended, and not before.
+    EXPECT_TRUE (vardextest::writeSampleFile (drop, 2, 3000, 44100.0));
+    rig.processor.loadSample (drop.getFullPathName(), true);
+    EXPECT_EQ (rig.stored (ParameterIDs::samNa), "Tone Good");
+    rig.settle();
+    EXPECT_EQ (rig.stored (ParameterIDs::sampLoc), "Factory\\Samples\\Tone Drop.wav");
+    EXPECT_EQ (rig.stored (ParameterIDs::samNa), "Tone Drop");
+    EXPECT_EQ (glowmere->getValue(), 0.0f);
+    EXPECT_EQ (rig.source().length, 3000);
+
+    // An older request still decoding when a newer one has loaded and been stored: the newer
+    // stays named and playing after the older one ends. Needs two loading threads.
+    if (juce::SystemStats::getNumCpus() < 2)
+        GTEST_SKIP() << "one loading thread: two loads cannot overlap";
+    std::atomic<bool> release { false };
+    std::atomic<int> held { 0 };
+    std::atomic<std::thread::id> olderThread {};
+    SampleSource::setDecodeStepHook ([&] (const std::function<bool()>& shouldStop)
+    {
+        // The first load to decode is the older one: it waits until the newer one is stored.
+        std::thread::id none {};
+        olderThread.compare_exchange_strong (none, std::this_thread::get_id());
+        if (olderThread.load() != std::this_thread::get_id())
+            return;
+        ++held;
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000u;
+        while (! release.load() && ! shouldStop() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (1);
+    });
+    rig.processor.loadSample (good.getFullPathName(), true);
+    const auto heldDeadline = juce::Time::getMillisecondCounter() + 20000u;
+    while (held.load() == 0 && juce::Time::getMillisecondCounter() < heldDeadline)
+        juce::Thread::sleep (1);
+    const auto newer = rig.makeSample ("Factory/Samples/Tone Newer.wav", 1500);
+    rig.processor.loadSample (newer.getFullPathName(), true);
+    vardextest::dispatchPendingMessages();
+    const auto storedDeadline = juce::Time::getMillisecondCounter() + 20000u;
+    while (rig.stored (ParameterIDs::samNa) != "Tone Newer" && juce::Time::getMillisecondCounter() < storedDeadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    release = true;
+    rig.settle();
+    SampleSource::setDecodeStepHook ({});
+
+    EXPECT_GT (held.load(), 0) << "the older load was not held";
+    EXPECT_EQ (rig.stored (ParameterIDs::samNa), "Tone Newer");
+    EXPECT_EQ (rig.stored (ParameterIDs::sampLoc), "Factory\\Samples\\Tone Newer.wav");
+    EXPECT_EQ (rig.source().length, 1500);
 }
 
 TEST (VardexAudioProcessorStateLoad, RestoreFallsBackToCompressedAndFactoryCopies)

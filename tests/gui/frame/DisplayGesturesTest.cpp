@@ -24,6 +24,7 @@
 #include "support/EditorPages.h"
 #include "support/GuiTestHelpers.h"
 #include "support/MainScreenWindow.h"
+#include "support/SampleLoads.h"
 #include "support/TestEnvironment.h"
 #include <cmath>
 #include <functional>
@@ -497,7 +498,8 @@ TEST (DisplayGestures, EveryActionThatMovesABoundControlReachesTheHostAsBeginVal
 
         HostEvents host (rig.state);
         row.act (rig);
-        vardextest::dispatchPendingMessages();
+        // A sample's load ends on its own thread; what it moves, it moves after that.
+        ASSERT_TRUE (vardextest::settleSampleLoads (rig.processor));
 
         for (const auto& id : row.moved)
         {

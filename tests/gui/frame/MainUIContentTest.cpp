@@ -11,6 +11,8 @@
 #include "engine/wavetable/WaveFileFixtures.h"
 #include "support/FakeMenuRunner.h"
 #include "support/GuiTestHelpers.h"
+#include "support/ReadFaults.h"
+#include "support/SampleLoads.h"
 #include "support/TestEnvironment.h"
 #include <cstdlib>
 #include <cstring>
@@ -555,6 +557,7 @@ TEST (MainUIContent, SampleMenuChoicesSwitchTheSampleSource)
 
     ASSERT_EQ (ui.getSampleMenuPaths().size(), 1);
     ui.sampleCombo.setSelectedId (2, juce::sendNotificationSync);   // kick
+    ASSERT_TRUE (vardextest::settleSampleLoads (screen.processor));
     EXPECT_EQ (sampleOn->getValue(), 1.0f);
     EXPECT_TRUE (ui.sampleOnButton.getToggleState());
 
@@ -563,13 +566,15 @@ TEST (MainUIContent, SampleMenuChoicesSwitchTheSampleSource)
     EXPECT_EQ (screen.state().getStringParameter (ParameterIDs::samNa), "---");
 }
 
-// A dropped sample is copied into the pack, selected, switched on, loaded and listed;
-// a different sample of the same name stays as it was.
+// A dropped sample is copied into the pack, loaded and listed, and once it plays it is shown
+// and switched on; a different sample of the same name stays as it was. A dropped file that
+// does not load is listed, but the box, the state and the switch stay on the sample that plays.
 TEST (MainUIContent, DroppedSampleIsCopiedLoadedAndListed)
 {
     ContentTree tree;
     Screen screen (tree);
     auto& combo = screen.ui->sampleCombo;
+    auto* sampleOn = screen.state().getParameter (ParameterIDs::noOn);
     const auto samples = tree.expansions.getChildFile ("Factory/Samples");
     juce::MemoryBlock before;
     samples.getChildFile ("kick.wav").loadFileAsData (before);
@@ -578,14 +583,101 @@ TEST (MainUIContent, DroppedSampleIsCopiedLoadedAndListed)
     ContentTree::writeWav (dropped, 0.9f);
     ASSERT_TRUE (combo.isInterestedInFileDrag ({ dropped.getFullPathName() }));
     combo.filesDropped ({ dropped.getFullPathName() }, 10, 10);
+    ASSERT_TRUE (vardextest::settleSampleLoads (screen.processor));
 
     juce::MemoryBlock after;
     samples.getChildFile ("kick.wav").loadFileAsData (after);
     EXPECT_EQ (after, before);
     EXPECT_EQ (samples.getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 2);
-    EXPECT_EQ (screen.state().getParameter (ParameterIDs::noOn)->getValue(), 1.0f);
+    EXPECT_EQ (sampleOn->getValue(), 1.0f);
     EXPECT_EQ (screen.ui->getSampleMenuPaths().size(), 2);
-    EXPECT_TRUE (screen.ui->getSampleMenuPaths().contains (samples.getChildFile (combo.getText() + ".wav").getFullPathName()));
+    const auto shown = combo.getText();
+    EXPECT_NE (shown, "kick");
+    EXPECT_EQ (shown, screen.state().getStringParameter (ParameterIDs::samNa));
+    EXPECT_TRUE (screen.ui->getSampleMenuPaths().contains (samples.getChildFile (shown + ".wav").getFullPathName()));
+
+    sampleOn->setValue (0.0f);
+    const auto noise = tree.root.getChildFile ("Desktop/noise.wav");
+    ASSERT_TRUE (noise.replaceWithText ("not a sound at all"));
+    combo.filesDropped ({ noise.getFullPathName() }, 10, 10);
+    ASSERT_TRUE (vardextest::settleSampleLoads (screen.processor));
+    EXPECT_EQ (screen.ui->getSampleMenuPaths().size(), 3);
+    EXPECT_EQ (combo.getText(), shown);
+    EXPECT_EQ (screen.state().getStringParameter (ParameterIDs::samNa), shown);
+    EXPECT_EQ (sampleOn->getValue(), 0.0f);
+}
+
+// A sample chosen in the menu that cannot be read to its end leaves the sample that plays in
+// the box, ticked in the menu (as the box opens it, and rebuilt) and named in the saved state,
+// and does not switch the sample on; the next choice that loads is shown, ticked and switched
+// on once its load has ended.
+TEST (MainUIContent, ASampleChoiceThatDoesNotLoadLeavesTheSampleThatPlaysShownAndTicked)
+{
+    ContentTree tree;
+    const auto samples = tree.expansions.getChildFile ("Factory/Samples");
+    ContentTree::writeWav (samples.getChildFile ("Tone Good.wav"), 0.5f);
+    const auto drop = samples.getChildFile ("Tone Drop.wav");
+    ContentTree::writeWav (drop, 0.7f);
+    Screen screen (tree);
+    auto& ui = *screen.ui;
+    auto& state = screen.state();
+    auto* sampleOn = state.getParameter (ParameterIDs::noOn);
+
+    // The box's list as a click opens it: the item named is chosen (none: dismissed), and the
+    // ticked items of the list it showed are returned.
+    auto openList = [&] (const juce::String& name)
+    {
+        calvet::FakeMenuRunner menus;
+        calvet::MenuRunner::ScopedOverride useFake (menus);
+        menus.choose = [name] (const juce::PopupMenu& m) { return name.isEmpty() ? 0 : calvet::MenuRunner::findItemId (m, name); };
+        ui.sampleCombo.showPopup();
+        EXPECT_TRUE (vardextest::settleSampleLoads (screen.processor));
+        juce::StringArray ticked;
+        for (const auto& item : menus.lastItems())
+            if (item.isTicked && item.itemId != 0)
+                ticked.add (item.text);
+        return ticked.joinIntoString (", ");
+    };
+    auto tickedWhenRebuilt = [&]
+    {
+        ui.buildSampleMenu();
+        juce::StringArray ticked;
+        for (const auto& item : calvet::MenuRunner::menuItemsOf (*ui.sampleCombo.getRootMenu()))
+            if (item.isTicked && item.itemId != 0)
+                ticked.add (item.text);
+        return ticked.joinIntoString (", ");
+    };
+
+    openList ("Tone Good");
+    ASSERT_EQ (state.getStringParameter (ParameterIDs::samNa), "Tone Good");
+    ASSERT_EQ (ui.sampleCombo.getText(), "Tone Good");
+    // Switched off since: a choice that does not load does not switch on the sample that plays.
+    sampleOn->setValue (0.0f);
+    juce::MemoryBlock before;
+    screen.processor.getStateInformation (before);
+
+    {
+        vardextest::ReadFault fault (drop, vardextest::ReadFault::Kind::cut, 100);
+        ASSERT_TRUE (fault.armed);
+        openList ("Tone Drop");
+    }
+    EXPECT_EQ (ui.sampleCombo.getText(), "Tone Good");
+    EXPECT_EQ (openList ({}), "Tone Good");
+    EXPECT_EQ (tickedWhenRebuilt(), "Tone Good");
+    EXPECT_EQ (ui.sampleCombo.getText(), "Tone Good");
+    EXPECT_EQ (state.getStringParameter (ParameterIDs::samNa), "Tone Good");
+    EXPECT_EQ (sampleOn->getValue(), 0.0f);
+    EXPECT_FALSE (ui.sampleOnButton.getToggleState());
+    juce::MemoryBlock after;
+    screen.processor.getStateInformation (after);
+    EXPECT_TRUE (before == after) << "the saved state changed";
+
+    openList ("kick");
+    EXPECT_EQ (ui.sampleCombo.getText(), "kick");
+    EXPECT_EQ (openList ({}), "kick");
+    EXPECT_EQ (state.getStringParameter (ParameterIDs::samNa), "kick");
+    EXPECT_EQ (sampleOn->getValue(), 1.0f);
+    EXPECT_TRUE (ui.sampleOnButton.getToggleState());
 }
 
 // "Disable All Animations", saved in the content folder's settings, holds for every
