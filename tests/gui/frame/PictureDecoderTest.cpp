@@ -17,6 +17,20 @@ namespace PictureDecoderTests
 {
 namespace
 {
+// JUCE's GIF reader reads its code buffer at index -2 before the first code of every GIF (inside
+// its own object, so a plain build reads a few bytes of it and goes on), and UndefinedBehavior-
+// Sanitizer stops the program there: sanitized builds cannot use it as the reference.
+#if defined (__has_feature)
+ #if __has_feature (undefined_behavior_sanitizer)
+  #define VARDEX_PICTURE_TESTS_UNDER_UBSAN 1
+ #endif
+#endif
+#ifndef VARDEX_PICTURE_TESTS_UNDER_UBSAN
+ #define VARDEX_PICTURE_TESTS_UNDER_UBSAN 0
+#endif
+constexpr bool juceGifReaderUsable = ! VARDEX_PICTURE_TESTS_UNDER_UBSAN;
+#undef VARDEX_PICTURE_TESTS_UNDER_UBSAN
+
 void expectSamePixels (const juce::Image& decoded, const juce::Image& juceImage, const juce::String& what)
 {
     ASSERT_TRUE (decoded.isValid()) << what;
@@ -103,6 +117,8 @@ TEST (PictureDecoder, IntactJpegsGiveThePixelsJuceGives)
 
 TEST (PictureDecoder, IntactGifsGiveThePixelsJuceGives)
 {
+    if (! juceGifReaderUsable)
+        GTEST_SKIP() << "JUCE's GIF reader, the reference, cannot run under UndefinedBehaviorSanitizer";
     const vardextest::GifKind kinds[] = {
         { "16 colours", 13, 7 },
         { "2 colours, the smallest code size", 9, 5, 2 },
@@ -247,7 +263,11 @@ TEST (PictureDecoder, SkinAndTilePicturesAreDecodedByWhatTheirBytesAre)
     };
 
     expectSamePixels (SkinImages::readCached (write ("Background.png", jpeg)), juceReads (jpeg), "JPEG as .png");
-    expectSamePixels (SkinImages::readCached (write ("Factory.png", gif)), juceReads (gif), "GIF as .png");
+    const auto tile = SkinImages::readCached (write ("Factory.png", gif));
+    if (juceGifReaderUsable)
+        expectSamePixels (tile, juceReads (gif), "GIF as .png");
+    else
+        EXPECT_EQ (tile.getBounds(), juce::Rectangle<int> (24, 24));
 
     const auto noEnd = vardextest::cutTo (jpeg, jpeg.getSize() - 2);
     const auto shortData = vardextest::withGifPictureSize (gif, 24, 40);
