@@ -67,6 +67,12 @@ constexpr std::int64_t maxImagePixels = std::int64_t (1) << 25;
     picture of maxImagePixels pixels that a skin would ever ship. */
 constexpr std::size_t maxImageFileBytes = 256u << 20; // 256 MiB
 
+/** Scans of a progressive JPEG picture. Each scan passes over every block of the picture
+    again, so a small file of thousands of scans of a large picture keeps the decoder busy for
+    hours; encoders write about ten (libjpeg's progressive script: 10 for colour pictures, 6
+    for grey), and libjpeg-turbo's own TurboJPEG interface stops at the same 500. */
+constexpr int maxJpegScans = 500;
+
 /** Characters of a name from a file or a state (a sample, preset, skin, impulse response or
     wavetable name) that the editor lays out and paints: more than any file system allows in
     a file name, so every real name shows whole. A name of megabytes would otherwise take

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config
-    juce-modules-source libflac-dev libvorbis-dev libogg-dev zlib1g-dev libpng-dev libjpeg-dev
+    juce-modules-source libflac-dev libvorbis-dev libogg-dev zlib1g-dev libpng-dev libjpeg-dev libgif-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev libxtst6
     libxinerama-dev libxcursor-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth libgl1-mesa-dri fonts-dejavu-core fontconfig-config

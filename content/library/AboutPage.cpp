@@ -8,7 +8,7 @@ const char* const creditLines[] = {
     "A polyphonic, MPE-capable wavetable synthesiser",
     "",
     "Sound design, engine and interface: the Halvern Audio team",
-    "Built on JUCE, FLAC, Ogg Vorbis, zlib and libpng",
+    "Built on JUCE, FLAC, Ogg Vorbis, zlib, libpng, libjpeg and giflib",
     "",
     "Thank you for making music with Vardex.",
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,7 +79,9 @@ void writeInputPart (const juce::File& file, const void* data, std::size_t size)
 
     const auto* lineEnd = static_cast<const char*> (std::memchr (bytes, '\n', size));
     const auto kindEnd = lineEnd != nullptr ? lineEnd : bytes + size;
-    const juce::String kind (juce::CharPointer_UTF8 (bytes + prefixLength), juce::CharPointer_UTF8 (kindEnd));
+    // As bytes: JUCE's string from a pointer range reads the first character even when the
+    // range is empty, past the end of an input that ends with the prefix.
+    const std::string kind (bytes + prefixLength, kindEnd);
     const auto path = file.getFullPathName().toRawUTF8();
 
     if (kind == "fifo")

@@ -11,6 +11,7 @@
 #include "engine/modulation/EnvelopeStages.h"
 #include "engine/modulation/ModulationMatrixState.h"
 #include "engine/modulation/ModulationNames.h"
+#include "support/PictureFixtures.h"
 #include <cmath>
 
 namespace vardexfuzz
@@ -204,6 +205,55 @@ void writeSeeds (const juce::File& corpus)
     writeSeed (corpus, "wavetable_folder", "pipe-and-device",
                joinParts ({ audioFile (wav, 1, 2048, 32), juce::MemoryBlock ("VARDEX-FUZZ-FILE:fifo", 21),
                             juce::MemoryBlock ("VARDEX-FUZZ-FILE:device", 23) }));
+
+    // Pictures of each kind a skin or pack may hold, whatever their names, and damaged ones of
+    // the kinds that ended the process, or took gigabytes, in JUCE's readers.
+    {
+        using namespace vardextest;
+        juce::Image withAlpha (juce::Image::ARGB, 24, 16, true);
+        {
+            juce::Graphics g (withAlpha);
+            g.setGradientFill ({ juce::Colours::red.withAlpha (0.2f), 0.0f, 0.0f, juce::Colours::blue, 24.0f, 16.0f, false });
+            g.fillEllipse (1.0f, 1.0f, 22.0f, 14.0f);
+        }
+        juce::MemoryOutputStream png;
+        juce::PNGImageFormat().writeImageToStream (withAlpha, png);
+        writeSeed (corpus, "picture_file", "png", png.getMemoryBlock());
+
+        const auto jpeg = writeJpeg (drawnPicture (48, 32), 0.85f);
+        writeSeed (corpus, "picture_file", "jpeg", jpeg);
+        JpegKind progressive;
+        progressive.progressive = true;
+        writeSeed (corpus, "picture_file", "jpeg-progressive", writeJpegWithLibjpeg (drawnPicture (40, 24), progressive));
+        JpegKind greyRestarts;
+        greyRestarts.greyscale = true;
+        greyRestarts.restartRows = 1;
+        writeSeed (corpus, "picture_file", "jpeg-grey-restarts", writeJpegWithLibjpeg (drawnPicture (20, 20), greyRestarts));
+        JpegKind arithmetic;
+        arithmetic.arithmetic = true;
+        arithmetic.noSubsampling = true;
+        writeSeed (corpus, "picture_file", "jpeg-arithmetic", writeJpegWithLibjpeg (drawnPicture (20, 12), arithmetic));
+
+        const auto gif = writeGif ({ "noise", 64, 48, 256, -1, false, false, false, false, true });
+        writeSeed (corpus, "picture_file", "gif-transparent-interlaced", writeGif ({ "tile", 24, 16, 16, 3, true }));
+        writeSeed (corpus, "picture_file", "gif-local-two-frames", writeGif ({ "frames", 12, 10, 8, -1, false, true, true }));
+        writeSeed (corpus, "picture_file", "gif87", writeGif ({ "plain", 10, 6, 4, -1, false, false, false, true }));
+        writeSeed (corpus, "picture_file", "gif-noise", gif);
+
+        writeSeed (corpus, "picture_file", "jpeg-cut-200", cutTo (jpeg, 200));
+        writeSeed (corpus, "picture_file", "jpeg-markers-overwritten",
+                   withMarkersOverwritten (jpeg, { 0xc0, 0xc4, 0xda, 0xdb, 0xdd, 0xd9 }, 6, 4));
+        writeSeed (corpus, "picture_file", "jpeg-scan-of-40-components", withScanComponents (jpeg, 40));
+        writeSeed (corpus, "picture_file", "jpeg-30000x30000", withJpegFrameSize (jpeg, 30000, 30000));
+        writeSeed (corpus, "picture_file", "gif-cut-800", cutTo (gif, 800));
+        writeSeed (corpus, "picture_file", "gif-cut-in-two", cutTo (gif, gif.getSize() / 2));
+        writeSeed (corpus, "picture_file", "gif-65535x65535", withGifPictureSize (gif, 65535, 65535));
+        writeSeed (corpus, "picture_file", "gif-12-bit-codes", withByte (gif, findGifCodeSize (gif), 12));
+        juce::MemoryBlock huge ("VARDEX-FUZZ-FILE:huge\n", 22);
+        huge.append (jpeg.getData(), jpeg.getSize());
+        writeSeed (corpus, "picture_file", "huge", huge);
+        writeSeed (corpus, "picture_file", "fifo", "VARDEX-FUZZ-FILE:fifo");
+    }
 
     writeSeed (corpus, "wavetable_wave", "float2048", audioFile (wav, 1, 2048, 32));
     writeSeed (corpus, "wavetable_wave", "pcm1024", audioFile (wav, 1, 1024, 16));

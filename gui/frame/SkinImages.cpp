@@ -2,7 +2,7 @@
 #include "content/SampleLocation.h"
 #include "core/FileInput.h"
 #include "core/InputLimits.h"
-#include "gui/frame/PngDecoder.h"
+#include "gui/frame/PictureDecoder.h"
 #include <algorithm>
 
 namespace SkinImages
@@ -76,10 +76,8 @@ juce::Image readCached (const juce::File& file)
         if (! calvet::readFileBytes (file, calvet::inputlimits::maxImageFileBytes, data))
             return {};
 
-        // Skins and pack tiles are PNG pictures, decoded where damaged data cannot end the
-        // process; a picture of another kind goes to JUCE's readers as before.
-        image = calvet::isPng (data.getData(), data.getSize()) ? calvet::decodePng (data.getData(), data.getSize())
-                                                               : juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
+        // Decoded by what the bytes are, where damaged data cannot end the process.
+        image = calvet::decodePicture (data.getData(), data.getSize());
         juce::ImageCache::addImageToCache (image, key);
     }
     return image;

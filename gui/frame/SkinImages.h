@@ -67,7 +67,8 @@ struct Images
 };
 
 /** An image file read through juce::ImageCache, so an image still in use is not decoded
-    again. Only a regular file is opened; a missing or unreadable one gives an empty image. */
+    again. Only a regular file is opened; a missing or unreadable one gives an empty image,
+    and so does one that calvet::decodePicture cannot decode (damaged, or not PNG, JPEG or GIF). */
 juce::Image readCached (const juce::File&);
 
 /** Reads the images through juce::ImageCache, so reloading a skin that is still in use

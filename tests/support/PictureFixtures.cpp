@@ -1,0 +1,340 @@
+#include "support/PictureFixtures.h"
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+#include <gif_lib.h>
+#include <jpeglib.h>
+
+namespace vardextest
+{
+juce::Image drawnPicture (int width, int height)
+{
+    juce::Image picture (juce::Image::RGB, width, height, true);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const bool edge = ((x / 5) + (y / 3)) % 4 == 0;
+            picture.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 255 / juce::jmax (1, width - 1)),
+                                                    (juce::uint8) (edge ? 240 : y * 200 / juce::jmax (1, height - 1)),
+                                                    (juce::uint8) ((x * y) % 256)));
+        }
+    return picture;
+}
+
+juce::MemoryBlock writeJpeg (const juce::Image& picture, float quality)
+{
+    juce::MemoryOutputStream out;
+    juce::JPEGImageFormat format;
+    format.setQuality (quality);
+    if (! format.writeImageToStream (picture, out))
+        return {};
+    return out.getMemoryBlock();
+}
+
+namespace
+{
+struct WriterErrors
+{
+    jpeg_error_mgr functions;
+    std::jmp_buf jumpBuffer;
+};
+
+[[noreturn]] void leaveWriter (j_common_ptr info)
+{
+    std::longjmp (reinterpret_cast<WriterErrors*> (info->err)->jumpBuffer, 1);
+}
+
+/** A script of count scans for one component: its DC coefficients, then each of the 63 AC
+    coefficients on its own from bit 10 (the highest libjpeg allows for 8-bit samples) down,
+    one bit a scan. */
+std::vector<jpeg_scan_info> manyScans (int count)
+{
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back ({ 1, { 0, 0, 0, 0 }, 0, 0, 0, 0 });
+    for (int bit = 10; bit >= 0 && (int) scans.size() < count; --bit)
+        for (int k = 1; k <= 63 && (int) scans.size() < count; ++k)
+            scans.push_back ({ 1, { 0, 0, 0, 0 }, k, k, bit == 10 ? 0 : bit + 1, bit });
+    return scans;
+}
+
+bool compress (jpeg_compress_struct& info, WriterErrors& errors, const juce::Image& picture, const JpegKind& kind,
+               const std::vector<jpeg_scan_info>& scans, std::vector<JSAMPLE>& row, unsigned char*& buffer,
+               unsigned long& size)
+{
+    // No object with a destructor lives in this frame, which libjpeg's errors jump back to.
+    if (setjmp (errors.jumpBuffer) != 0)
+        return false;
+
+    jpeg_create_compress (&info);
+    jpeg_mem_dest (&info, &buffer, &size);
+    info.image_width = (JDIMENSION) picture.getWidth();
+    info.image_height = (JDIMENSION) picture.getHeight();
+    info.input_components = kind.greyscale ? 1 : 3;
+    info.in_color_space = kind.greyscale ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults (&info);
+    jpeg_set_quality (&info, 80, TRUE);
+    if (kind.progressive)
+        jpeg_simple_progression (&info);
+    if (! scans.empty())
+    {
+        info.scan_info = scans.data();
+        info.num_scans = (int) scans.size();
+    }
+    if (kind.noSubsampling)
+        for (int c = 0; c < info.num_components; ++c)
+            info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    info.restart_in_rows = kind.restartRows;
+    info.arith_code = kind.arithmetic ? TRUE : FALSE;
+    jpeg_start_compress (&info, TRUE);
+
+    while (info.next_scanline < info.image_height)
+    {
+        for (int x = 0; x < picture.getWidth(); ++x)
+        {
+            const auto colour = picture.getPixelAt (x, (int) info.next_scanline);
+            if (kind.greyscale)
+                row[(size_t) x] = colour.getGreen();
+            else
+            {
+                row[(size_t) x * 3] = colour.getRed();
+                row[(size_t) x * 3 + 1] = colour.getGreen();
+                row[(size_t) x * 3 + 2] = colour.getBlue();
+            }
+        }
+        JSAMPROW rows[] = { row.data() };
+        jpeg_write_scanlines (&info, rows, 1);
+    }
+    jpeg_finish_compress (&info);
+    return true;
+}
+
+int appendToBlock (GifFileType* gif, const GifByteType* data, int length)
+{
+    static_cast<juce::MemoryBlock*> (gif->UserData)->append (data, (size_t) length);
+    return length;
+}
+
+ColorMapObject* makeColours (int count, int shift)
+{
+    std::vector<GifColorType> colours ((size_t) count);
+    for (int i = 0; i < count; ++i)
+        colours[(size_t) i] = { (GifByteType) ((i * 37 + shift) % 256), (GifByteType) (255 - (i * 11 + shift) % 256),
+                                (GifByteType) ((i * 3 + shift * 2) % 256) };
+    return GifMakeMapObject (count, colours.data());
+}
+
+int colourIndex (const GifKind& kind, int frame, int x, int y)
+{
+    if (kind.noise)
+    {
+        auto hash = (juce::uint32) x * 73856093u ^ (juce::uint32) y * 19349663u ^ (juce::uint32) frame * 83492791u;
+        hash ^= hash >> 13;
+        hash *= 0x5bd1e995u;
+        hash ^= hash >> 15;
+        return (int) (hash % (juce::uint32) kind.colours);
+    }
+    return (x * 7 + y * 13 + (x * y) % 5 + frame * 3) % kind.colours;
+}
+
+bool putPicture (GifFileType* gif, const GifKind& kind, int frame)
+{
+    ColorMapObject* local = kind.localTable ? makeColours (kind.colours, 101 + frame) : nullptr;
+    const bool ok = EGifPutImageDesc (gif, kind.screenMargin, kind.screenMargin, kind.width, kind.height,
+                                      kind.interlaced, local) == GIF_OK;
+    GifFreeMapObject (local);
+    if (! ok)
+        return false;
+
+    std::vector<int> rows;
+    if (kind.interlaced)
+    {
+        for (int y = 0; y < kind.height; y += 8) rows.push_back (y);
+        for (int y = 4; y < kind.height; y += 8) rows.push_back (y);
+        for (int y = 2; y < kind.height; y += 4) rows.push_back (y);
+        for (int y = 1; y < kind.height; y += 2) rows.push_back (y);
+    }
+    else
+    {
+        for (int y = 0; y < kind.height; ++y) rows.push_back (y);
+    }
+    std::vector<GifPixelType> line ((size_t) kind.width);
+    for (const int y : rows)
+    {
+        for (int x = 0; x < kind.width; ++x)
+            line[(size_t) x] = (GifPixelType) colourIndex (kind, frame, x, y);
+        if (EGifPutLine (gif, line.data(), kind.width) != GIF_OK)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+juce::MemoryBlock writeJpegWithLibjpeg (const juce::Image& picture, const JpegKind& kind)
+{
+    jpeg_compress_struct info {};
+    WriterErrors errors {};
+    info.err = jpeg_std_error (&errors.functions);
+    errors.functions.error_exit = leaveWriter;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    const auto scans = kind.progressiveScans > 0 ? manyScans (kind.progressiveScans) : std::vector<jpeg_scan_info>();
+    std::vector<JSAMPLE> row ((size_t) picture.getWidth() * 3);
+    const bool ok = compress (info, errors, picture, kind, scans, row, buffer, size);
+    jpeg_destroy_compress (&info);
+    juce::MemoryBlock out;
+    if (ok && buffer != nullptr)
+        out.append (buffer, size);
+    std::free (buffer);
+    return out;
+}
+
+juce::MemoryBlock writeGif (const GifKind& kind)
+{
+    juce::MemoryBlock out;
+    int error = 0;
+    GifFileType* gif = EGifOpen (&out, appendToBlock, &error);
+    if (gif == nullptr)
+        return {};
+    EGifSetGifVersion (gif, ! kind.gif87);
+
+    ColorMapObject* global = makeColours (kind.colours, kind.localTable ? 17 : 0);
+    bool ok = EGifPutScreenDesc (gif, kind.width + 2 * kind.screenMargin, kind.height + 2 * kind.screenMargin, 8, 0,
+                                 global) == GIF_OK;
+    GifFreeMapObject (global);
+
+    if (ok && kind.transparent >= 0)
+    {
+        GraphicsControlBlock control { DISPOSAL_UNSPECIFIED, false, 0, kind.transparent };
+        GifByteType extension[4];
+        EGifGCBToExtension (&control, extension);
+        ok = EGifPutExtension (gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK;
+    }
+    ok = ok && putPicture (gif, kind, 0);
+    if (ok && kind.secondFrame)
+        ok = putPicture (gif, kind, 1);
+    if (EGifCloseFile (gif, &error) != GIF_OK || ! ok)
+        return {};
+    return out;
+}
+
+juce::MemoryBlock cutTo (const juce::MemoryBlock& data, std::size_t length)
+{
+    return juce::MemoryBlock (data.getData(), juce::jmin (length, data.getSize()));
+}
+
+int findJpegMarker (const juce::MemoryBlock& jpeg, int code)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (jpeg.getData());
+    for (size_t i = 0; i + 1 < jpeg.getSize(); ++i)
+        if (bytes[i] == 0xff && bytes[i + 1] == code)
+            return (int) i;
+    return -1;
+}
+
+juce::MemoryBlock withJpegFrameSize (const juce::MemoryBlock& jpeg, int width, int height)
+{
+    juce::MemoryBlock out (jpeg);
+    const int frame = findJpegMarker (jpeg, 0xc0) >= 0 ? findJpegMarker (jpeg, 0xc0) : findJpegMarker (jpeg, 0xc2);
+    if (frame < 0)
+        return {};
+    // Marker, length (2), precision, height (2), width (2).
+    auto* bytes = static_cast<juce::uint8*> (out.getData()) + frame;
+    bytes[5] = (juce::uint8) (height >> 8);
+    bytes[6] = (juce::uint8) height;
+    bytes[7] = (juce::uint8) (width >> 8);
+    bytes[8] = (juce::uint8) width;
+    return out;
+}
+
+juce::MemoryBlock withScanComponents (const juce::MemoryBlock& jpeg, int components)
+{
+    const int scan = findJpegMarker (jpeg, 0xda);
+    if (scan < 0)
+        return {};
+    const auto* bytes = static_cast<const juce::uint8*> (jpeg.getData());
+    const int length = (bytes[scan + 2] << 8) | bytes[scan + 3];
+    const int named = bytes[scan + 4];
+
+    juce::MemoryOutputStream out;
+    out.write (bytes, (size_t) scan);
+    const int newLength = 6 + 2 * components;
+    const juce::uint8 header[] = { 0xff, 0xda, (juce::uint8) (newLength >> 8), (juce::uint8) newLength, (juce::uint8) components };
+    out.write (header, sizeof (header));
+    for (int c = 0; c < components; ++c)
+    {
+        // The components the frame has, over and over, with their own tables.
+        const auto* original = bytes + scan + 5 + 2 * (c % named);
+        out.write (original, 2);
+    }
+    out.write (bytes + scan + 2 + length - 3, 3); // spectral selection and approximation
+    out.write (bytes + scan + 2 + length, jpeg.getSize() - (size_t) (scan + 2 + length));
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock withMarkersOverwritten (const juce::MemoryBlock& jpeg, std::initializer_list<int> codes,
+                                          int count, juce::int64 seed)
+{
+    juce::MemoryBlock out (jpeg);
+    auto* bytes = static_cast<juce::uint8*> (out.getData());
+    juce::Random random (seed);
+    const std::vector<int> markers (codes);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto at = (size_t) (2 + random.nextInt ((int) out.getSize() - 3));
+        bytes[at] = 0xff;
+        bytes[at + 1] = (juce::uint8) markers[(size_t) i % markers.size()];
+    }
+    return out;
+}
+
+std::size_t findGifPicture (const juce::MemoryBlock& gif)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (gif.getData());
+    size_t at = 13;
+    if ((bytes[10] & 0x80) != 0)
+        at += 3u * (2u << (bytes[10] & 7));
+    while (at < gif.getSize() && bytes[at] == '!')
+    {
+        at += 2; // introducer, label, then sub-blocks up to an empty one
+        while (at < gif.getSize() && bytes[at] != 0)
+            at += 1u + bytes[at];
+        ++at;
+    }
+    return at;
+}
+
+std::size_t findGifCodeSize (const juce::MemoryBlock& gif)
+{
+    const auto picture = findGifPicture (gif);
+    const auto flags = static_cast<const juce::uint8*> (gif.getData())[picture + 9];
+    return picture + 10 + ((flags & 0x80) != 0 ? 3u * (2u << (flags & 7)) : 0u);
+}
+
+juce::MemoryBlock withGifPictureSize (const juce::MemoryBlock& gif, int width, int height)
+{
+    juce::MemoryBlock out (gif);
+    auto* descriptor = static_cast<juce::uint8*> (out.getData()) + findGifPicture (gif);
+    descriptor[5] = (juce::uint8) width;
+    descriptor[6] = (juce::uint8) (width >> 8);
+    descriptor[7] = (juce::uint8) height;
+    descriptor[8] = (juce::uint8) (height >> 8);
+    return out;
+}
+
+juce::MemoryBlock withByte (const juce::MemoryBlock& data, std::size_t at, juce::uint8 value)
+{
+    juce::MemoryBlock out (data);
+    static_cast<juce::uint8*> (out.getData())[at] = value;
+    return out;
+}
+
+juce::MemoryBlock withBytesChanged (const juce::MemoryBlock& data, std::size_t at, std::size_t count)
+{
+    juce::MemoryBlock out (data);
+    auto* bytes = static_cast<juce::uint8*> (out.getData());
+    for (size_t i = at; i < juce::jmin (at + count, out.getSize()); ++i)
+        bytes[i] ^= (juce::uint8) (0x5a + i * 29);
+    return out;
+}
+}
