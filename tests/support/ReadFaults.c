@@ -50,7 +50,7 @@ static pthread_once_t environmentOnce = PTHREAD_ONCE_INIT;
 
 static ReadFunction realRead (void)
 {
-    static _Atomic (ReadFunction) real = NULL;
+    static _Atomic (ReadFunction) real; /* null until the first read */
     ReadFunction f = atomic_load (&real);
     if (f == NULL)
     {
