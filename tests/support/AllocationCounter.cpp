@@ -8,10 +8,32 @@
 // glibc's own, counting the calls of a thread while a counter is active on it.
 // Under ThreadSanitizer the runtime owns the allocation functions (it must see every
 // allocation), so that build counts nothing; it runs only the concurrency cases.
+// Under AddressSanitizer the runtime owns them too: memory it hands out through the
+// functions it intercepts (strdup, say) would otherwise come back to glibc's free, which
+// ends the process (a system library frees such strings at exit). There the counting is
+// done by a hook the runtime calls for every allocation.
 #if defined (__has_feature)
  #if __has_feature (thread_sanitizer)
   #define VARDEX_SANITIZER_OWNS_ALLOCATION 1
+ #elif __has_feature (address_sanitizer)
+  #define VARDEX_SANITIZER_OWNS_ALLOCATION 1
+  #define VARDEX_COUNT_THROUGH_SANITIZER_HOOKS 1
  #endif
+#endif
+#if defined (__SANITIZE_THREAD__)
+ #define VARDEX_SANITIZER_OWNS_ALLOCATION 1
+#elif defined (__SANITIZE_ADDRESS__)
+ #define VARDEX_SANITIZER_OWNS_ALLOCATION 1
+ #define VARDEX_COUNT_THROUGH_SANITIZER_HOOKS 1
+#endif
+#ifndef VARDEX_SANITIZER_OWNS_ALLOCATION
+ #define VARDEX_SANITIZER_OWNS_ALLOCATION 0
+#endif
+#ifndef VARDEX_COUNT_THROUGH_SANITIZER_HOOKS
+ #define VARDEX_COUNT_THROUGH_SANITIZER_HOOKS 0
+#endif
+#if VARDEX_COUNT_THROUGH_SANITIZER_HOOKS
+ #include <sanitizer/allocator_interface.h>
 #endif
 
 extern "C"
@@ -30,7 +52,7 @@ namespace
     thread_local std::size_t largestRequest = 0;
     thread_local std::size_t requestedBytes = 0;
 
-#if ! VARDEX_SANITIZER_OWNS_ALLOCATION
+#if ! VARDEX_SANITIZER_OWNS_ALLOCATION || VARDEX_COUNT_THROUGH_SANITIZER_HOOKS
     inline void noteAllocation (std::size_t size) noexcept
     {
         if (activeCounters > 0)
@@ -41,7 +63,18 @@ namespace
                 largestRequest = size;
         }
     }
+#endif
 
+#if VARDEX_COUNT_THROUGH_SANITIZER_HOOKS
+    void noteSanitizerAllocation (const volatile void*, std::size_t size) { noteAllocation (size); }
+    void noteSanitizerFree (const volatile void*) {}
+
+    // Installed while the program starts, before any test thread exists.
+    [[maybe_unused]] const int sanitizerHooks = __sanitizer_install_malloc_and_free_hooks (noteSanitizerAllocation,
+                                                                                          noteSanitizerFree);
+#endif
+
+#if ! VARDEX_SANITIZER_OWNS_ALLOCATION
     void* allocateOrThrow (std::size_t size)
     {
         noteAllocation (size);
