@@ -7,6 +7,7 @@
 #include "gui/frame/SkinImages.h"
 #include "support/AllocationCounter.h"
 #include "support/PictureFixtures.h"
+#include "support/SamePixels.h"
 #include "support/TestEnvironment.h"
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,18 +31,6 @@ namespace
 #endif
 constexpr bool juceGifReaderUsable = ! VARDEX_PICTURE_TESTS_UNDER_UBSAN;
 #undef VARDEX_PICTURE_TESTS_UNDER_UBSAN
-
-void expectSamePixels (const juce::Image& decoded, const juce::Image& juceImage, const juce::String& what)
-{
-    ASSERT_TRUE (decoded.isValid()) << what;
-    ASSERT_TRUE (juceImage.isValid()) << what;
-    ASSERT_EQ (decoded.getFormat(), juceImage.getFormat()) << what;
-    ASSERT_EQ (decoded.getBounds(), juceImage.getBounds()) << what;
-    for (int y = 0; y < decoded.getHeight(); ++y)
-        for (int x = 0; x < decoded.getWidth(); ++x)
-            ASSERT_EQ (decoded.getPixelAt (x, y).getARGB(), juceImage.getPixelAt (x, y).getARGB())
-                << what << " at " << x << "," << y;
-}
 
 juce::Image juceReads (const juce::MemoryBlock& data)
 {
@@ -111,7 +100,7 @@ TEST (PictureDecoder, IntactJpegsGiveThePixelsJuceGives)
     for (const auto& kind : kinds)
     {
         ASSERT_GT (kind.data.getSize(), 100u) << kind.what;
-        expectSamePixels (calvet::decodePicture (kind.data.getData(), kind.data.getSize()), juceReads (kind.data), kind.what);
+        vardextest::expectSamePixels (calvet::decodePicture (kind.data.getData(), kind.data.getSize()), juceReads (kind.data), kind.what);
     }
 }
 
@@ -136,7 +125,7 @@ TEST (PictureDecoder, IntactGifsGiveThePixelsJuceGives)
         const auto data = vardextest::writeGif (kind);
         ASSERT_GT (data.getSize(), 20u) << kind.what;
         const auto decoded = calvet::decodePicture (data.getData(), data.getSize());
-        expectSamePixels (decoded, juceReads (data), kind.what);
+        vardextest::expectSamePixels (decoded, juceReads (data), kind.what);
         EXPECT_EQ (decoded.getBounds(), juce::Rectangle<int> (kind.width, kind.height)) << kind.what;
         EXPECT_EQ (decoded.hasAlphaChannel(), kind.transparent >= 0) << kind.what;
     }
@@ -155,7 +144,7 @@ TEST (PictureDecoder, AProgressiveJpegOfMoreScansThanTheLimitIsRefused)
     const auto pastIt = vardextest::writeJpegWithLibjpeg (picture, kind);
     ASSERT_GT (pastIt.getSize(), atTheLimit.getSize());
 
-    expectSamePixels (calvet::decodePicture (atTheLimit.getData(), atTheLimit.getSize()), juceReads (atTheLimit),
+    vardextest::expectSamePixels (calvet::decodePicture (atTheLimit.getData(), atTheLimit.getSize()), juceReads (atTheLimit),
                       "at the limit");
     ASSERT_TRUE (juceReads (pastIt).isValid());
     EXPECT_FALSE (calvet::decodePicture (pastIt.getData(), pastIt.getSize()).isValid());
@@ -262,10 +251,10 @@ TEST (PictureDecoder, SkinAndTilePicturesAreDecodedByWhatTheirBytesAre)
         return file;
     };
 
-    expectSamePixels (SkinImages::readCached (write ("Background.png", jpeg)), juceReads (jpeg), "JPEG as .png");
+    vardextest::expectSamePixels (SkinImages::readCached (write ("Background.png", jpeg)), juceReads (jpeg), "JPEG as .png");
     const auto tile = SkinImages::readCached (write ("Factory.png", gif));
     if (juceGifReaderUsable)
-        expectSamePixels (tile, juceReads (gif), "GIF as .png");
+        vardextest::expectSamePixels (tile, juceReads (gif), "GIF as .png");
     else
         EXPECT_EQ (tile.getBounds(), juce::Rectangle<int> (24, 24));
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "gui/frame/PngDecoder.h"
 #include "gui/frame/SkinImages.h"
+#include "support/SamePixels.h"
 #include "support/TestEnvironment.h"
 #include <png.h>
 #include <zlib.h>
@@ -94,17 +95,6 @@ juce::MemoryBlock writePng (const PngKind& kind)
     png_destroy_write_struct (&png, &info);
     return out;
 }
-
-void expectSamePixels (const juce::Image& a, const juce::Image& b, const juce::String& what)
-{
-    ASSERT_TRUE (a.isValid()) << what;
-    ASSERT_TRUE (b.isValid()) << what;
-    ASSERT_EQ (a.getFormat(), b.getFormat()) << what;
-    ASSERT_EQ (a.getBounds(), b.getBounds()) << what;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            ASSERT_EQ (a.getPixelAt (x, y).getARGB(), b.getPixelAt (x, y).getARGB()) << what << " at " << x << "," << y;
-}
 } // namespace
 
 TEST (PngDecoder, EveryKindOfPngGivesThePixelsJuceGives)
@@ -127,7 +117,7 @@ TEST (PngDecoder, EveryKindOfPngGivesThePixelsJuceGives)
         ASSERT_GT (data.getSize(), 8u) << kind.what;
         EXPECT_TRUE (calvet::isPng (data.getData(), data.getSize()));
         const auto juceImage = juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
-        expectSamePixels (calvet::decodePng (data.getData(), data.getSize()), juceImage, kind.what);
+        vardextest::expectSamePixels (calvet::decodePng (data.getData(), data.getSize()), juceImage, kind.what);
     }
 }
 
