@@ -1,6 +1,7 @@
 #include "content/library/PackArchive.h"
 #include "content/library/PackName.h"
 #include "core/FileInput.h"
+#include <climits>
 
 namespace PackArchive
 {
@@ -68,19 +69,22 @@ public:
     explicit InstallRecord (const juce::File& expansionsRoot) : root (expansionsRoot) {}
 
     /** Notes the folders missing on the way from the root down to folder, before the
-        unpacking makes them; noteMadeFolders() then records those that it made. */
+        unpacking makes them; noteMadeFolders() then records those that it made. folder lies
+        below the root by its name (a checked entry name: relative, no ".."), so the walk up
+        ends at the root, or sooner at the first folder that is there. */
     void noteMissingFolders (const juce::File& folder)
     {
         missing.clearQuick();
-        for (auto f = folder; f != root && f.isAChildOf (root) && ! f.exists(); f = f.getParentDirectory())
-            missing.insert (0, f);
+        const int rootLength = root.getFullPathName().length();
+        for (auto f = folder; f.getFullPathName().length() > rootLength && ! f.exists(); f = f.getParentDirectory())
+            missing.add (f); // deepest first
     }
 
     void noteMadeFolders()
     {
-        for (const auto& f : missing)
-            if (f.isDirectory())
-                folders.add (f);
+        for (int i = missing.size(); --i >= 0;)
+            if (missing.getReference (i).isDirectory())
+                folders.add (missing.getReference (i));
         missing.clearQuick();
     }
 
@@ -275,6 +279,7 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
 
     // The whole archive is checked before the first byte is written.
     juce::int64 declared = 0;
+    const auto rootPathBytes = root.getFullPathName().getNumBytesAsUTF8();
     for (int i = 0; i < count; ++i)
     {
         const auto& entry = *zip.getEntry (i);
@@ -286,6 +291,12 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
         if (entry.isSymbolicLink)
             return juce::Result::fail ("\"" + archiveName + "\" holds the symbolic link \"" + entry.filename
                                        + "\"; archives with links are not installed.");
+        // A path longer than the system takes can never be written. Refused here, before the
+        // unpacking would make the thousands of folders of such a name one level at a time,
+        // each step reading the whole path again.
+        if (rootPathBytes + 1 + entry.filename.getNumBytesAsUTF8() >= (size_t) PATH_MAX)
+            return juce::Result::fail ("\"" + archiveName + "\" holds the entry \"" + entry.filename.substring (0, 60)
+                                       + "...\", whose path is longer than the system allows; nothing was installed.");
         declared += entry.uncompressedSize;
         if (declared > limits.maxTotalBytes)
             return juce::Result::fail ("\"" + archiveName + "\" unpacks to more than " + megabytes (limits.maxTotalBytes)

@@ -42,9 +42,9 @@ juce::Result zipPack (const juce::File& root, const juce::String& packName,
 
 /** Installs an archive into root, never overwriting a file that exists. The archive is
     checked whole before anything is written: entries that are absolute or climb out with
-    "..", symbolic-link entries, more entries or bytes than the limits allow, and data that
-    is truncated or does not match the sizes the archive records are refused with one
-    message naming the reason. An install that fails or is stopped while it writes (the
+    "..", symbolic-link entries, paths longer than the system allows, more entries or bytes
+    than the limits allow, and data that is truncated or does not match the sizes the
+    archive records are refused with one message naming the reason. An install that fails or is stopped while it writes (the
     archive stops being readable, a file cannot be written whole) takes away every file and
     folder it added, so root is left as it was, and says that nothing was installed. When
     the install succeeds and wrote at least one file, the pack folder named after the

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include "content/library/PackArchive.h"
 #include "content/library/PackName.h"
+#include <climits>
+#include "support/AllocationCounter.h"
+#include "support/DeepFolders.h"
 #include "support/InstallReads.h"
 #include "support/TestEnvironment.h"
 
@@ -342,6 +345,62 @@ TEST (PackArchive, AnInstallThatFailsWhileItWritesLeavesTheFolderAsItWas)
     EXPECT_EQ (root.getChildFile ("P/Samples/Deep/2.bin").getSize(), 3000);
     EXPECT_EQ (root.getChildFile ("Q/4.bin").getSize(), 3000);
     EXPECT_TRUE (root.getChildFile ("P/Wavetables").isDirectory());
+}
+
+// Entry names of any depth. A name whose path is longer than the system takes is refused in
+// the check, with one message, before anything is written, and what that costs grows in
+// proportion to the name: the heap bytes asked for are counted, not timed, so the figures are
+// the same on a busy machine. A walk that builds each level's path again asks for the square
+// of the depth: 100 times as much for 10 times the levels, against 10 times in proportion.
+// Inside a real tree of 1,500 levels (a path the system still opens) an install writes at
+// the bottom, and one that is stopped takes away only the folders and files it made there.
+TEST (PackArchive, DeepEntryNamesAreRefusedWholeOrUnpackInsideARealDeepTree)
+{
+    const auto drop = vardextest::makeTemporaryFolder ("deepDrop");
+    const auto root = vardextest::makeTemporaryFolder ("deepRoot").getChildFile ("Expansions");
+    ASSERT_TRUE (root.createDirectory());
+    const auto levels = [] (int count) { return "P\\" + juce::String::repeatedString ("a\\", count) + "f.txt"; };
+
+    const auto bytesOfARefusal = [&] (int count)
+    {
+        const auto archive = writeArchive (drop.getChildFile ("P.zip"), { { levels (count), "x" } });
+        std::atomic<double> progress { 0.0 };
+        int extracted = -1;
+        vardextest::AllocationCounter counter;
+        const auto result = PackArchive::unzipArchive (root, archive, progress, {}, {}, &extracted);
+        const auto bytes = counter.totalBytes();
+        EXPECT_TRUE (result.failed()) << count;
+        EXPECT_TRUE (result.getErrorMessage().contains ("longer than the system allows")) << result.getErrorMessage();
+        EXPECT_LT (result.getErrorMessage().length(), 300);
+        EXPECT_EQ (extracted, 0);
+        EXPECT_EQ (treeOf (root).joinIntoString (","), "") << count << " levels: something was written";
+        return bytes;
+    };
+    const auto fewer = bytesOfARefusal (2500), more = bytesOfARefusal (25000);
+    EXPECT_LT ((double) more, 30.0 * (double) fewer) << "2,500 levels asked for " << fewer << " bytes, 25,000 for " << more;
+
+    // A real tree of 1,500 levels below the pack, and entries at its bottom.
+    ASSERT_TRUE (root.getChildFile ("P").createDirectory());
+    const vardextest::DeepFolderChain tree (root.getChildFile ("P"), "a", 1500);
+    ASSERT_TRUE (tree.isMade());
+    const auto bottom = "P\\" + tree.storedLevels();
+    const auto archive = writeArchive (drop.getChildFile ("P.zip"), { { bottom + "new\\deeper\\f.txt", "f" },
+                                                                      { bottom + "g.txt", "g" } });
+    const auto first = tree.getBottom().getChildFile ("new/deeper/f.txt");
+    ASSERT_LT (first.getFullPathName().getNumBytesAsUTF8(), (size_t) PATH_MAX);
+
+    std::atomic<double> progress { 0.0 };
+    auto stopAfterFirst = [&first] { return first.exists(); };
+    EXPECT_TRUE (PackArchive::unzipArchive (root, archive, progress, stopAfterFirst).failed());
+    EXPECT_FALSE (tree.getBottom().getChildFile ("new").exists());
+    EXPECT_TRUE (tree.getBottom().isDirectory());
+    EXPECT_EQ (tree.getBottom().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    const auto result = PackArchive::unzipArchive (root, archive, progress, {});
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (first.loadFileAsString(), "f");
+    EXPECT_EQ (tree.getBottom().getChildFile ("g.txt").loadFileAsString(), "g");
+    tree.getBottom().getChildFile ("new").deleteRecursively(); // the chain itself takes only what lies at its bottom
 }
 
 TEST (PackName, AcceptsOneLegalComponentInsideTheRootOnly)
