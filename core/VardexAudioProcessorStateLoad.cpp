@@ -345,11 +345,8 @@ void VardexAudioProcessor::startSampleLoad (const juce::String& path, SampleKeep
         return;
     }
 
-    // Live playback loads it aside; what waited to be stored for an earlier request never will be.
-    {
-        const juce::ScopedLock sl (pendingSampleLock);
-        pendingSample = {};
-    }
+    // Live playback loads it aside. What waited to be stored for an earlier request is
+    // superseded by this one, and keepPendingSample drops it.
     const auto request = sampleSource.loadSample (path, true);
     if (request == 0 || keeping == SampleKeeping::nothing)
         return;

@@ -1,4 +1,5 @@
 #include "support/AllocationCounter.h"
+#include "support/SanitizerAllocator.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -12,26 +13,17 @@
 // functions it intercepts (strdup, say) would otherwise come back to glibc's free, which
 // ends the process (a system library frees such strings at exit). There the counting is
 // done by a hook the runtime calls for every allocation.
-#if defined (__has_feature)
+#if defined (__SANITIZE_THREAD__)
+ #define VARDEX_THREAD_SANITIZER 1
+#elif defined (__has_feature)
  #if __has_feature (thread_sanitizer)
-  #define VARDEX_SANITIZER_OWNS_ALLOCATION 1
- #elif __has_feature (address_sanitizer)
-  #define VARDEX_SANITIZER_OWNS_ALLOCATION 1
-  #define VARDEX_COUNT_THROUGH_SANITIZER_HOOKS 1
+  #define VARDEX_THREAD_SANITIZER 1
  #endif
 #endif
-#if defined (__SANITIZE_THREAD__)
- #define VARDEX_SANITIZER_OWNS_ALLOCATION 1
-#elif defined (__SANITIZE_ADDRESS__)
- #define VARDEX_SANITIZER_OWNS_ALLOCATION 1
- #define VARDEX_COUNT_THROUGH_SANITIZER_HOOKS 1
+#ifndef VARDEX_THREAD_SANITIZER
+ #define VARDEX_THREAD_SANITIZER 0
 #endif
-#ifndef VARDEX_SANITIZER_OWNS_ALLOCATION
- #define VARDEX_SANITIZER_OWNS_ALLOCATION 0
-#endif
-#ifndef VARDEX_COUNT_THROUGH_SANITIZER_HOOKS
- #define VARDEX_COUNT_THROUGH_SANITIZER_HOOKS 0
-#endif
+#define VARDEX_COUNT_THROUGH_SANITIZER_HOOKS (VARDEX_SANITIZER_ALLOCATOR && ! VARDEX_THREAD_SANITIZER)
 #if VARDEX_COUNT_THROUGH_SANITIZER_HOOKS
  #include <sanitizer/allocator_interface.h>
 #endif
@@ -52,7 +44,7 @@ namespace
     thread_local std::size_t largestRequest = 0;
     thread_local std::size_t requestedBytes = 0;
 
-#if ! VARDEX_SANITIZER_OWNS_ALLOCATION || VARDEX_COUNT_THROUGH_SANITIZER_HOOKS
+#if ! VARDEX_SANITIZER_ALLOCATOR || VARDEX_COUNT_THROUGH_SANITIZER_HOOKS
     inline void noteAllocation (std::size_t size) noexcept
     {
         if (activeCounters > 0)
@@ -74,7 +66,7 @@ namespace
                                                                                           noteSanitizerFree);
 #endif
 
-#if ! VARDEX_SANITIZER_OWNS_ALLOCATION
+#if ! VARDEX_SANITIZER_ALLOCATOR
     void* allocateOrThrow (std::size_t size)
     {
         noteAllocation (size);
@@ -93,7 +85,7 @@ namespace
 #endif
 }
 
-#if ! VARDEX_SANITIZER_OWNS_ALLOCATION
+#if ! VARDEX_SANITIZER_ALLOCATOR
 extern "C"
 {
     void* malloc (size_t size)            { noteAllocation (size); return __libc_malloc (size); }
