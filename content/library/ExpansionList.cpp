@@ -56,6 +56,12 @@ bool ExpansionList::FileThread::waitUntilIdle (int timeoutMs)
     return pool.waitForJobToFinish (this, timeoutMs);
 }
 
+bool ExpansionList::FileThread::hasOutcomeToShow() const
+{
+    const juce::ScopedLock sl (outcomeLock);
+    return hasOutcome;
+}
+
 void ExpansionList::FileThread::run()
 {
     std::atomic<double> spare { 0.0 };

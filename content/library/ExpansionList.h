@@ -49,6 +49,9 @@ public:
         bool launch (const juce::File& archive, Mode mode, const juce::String& packName);
         /** Waits for a running job to end, at most timeoutMs (tests). */
         bool waitUntilIdle (int timeoutMs);
+        /** True from the end of a job until its outcome has been handed to the page on the
+            message thread: a job that has left the pool may not be shown yet. */
+        bool hasOutcomeToShow() const;
 
         void run() override;
 

@@ -56,7 +56,15 @@ struct ContentRoot
                 return list().getContent().getTile (i);
         return nullptr;
     }
-    bool waitForJob() { return pumpUntil ([this] { return list().getProgressTile() == nullptr && ! list().getWorker().isBusy(); }); }
+    /** Until the job has ended and the page has shown its outcome: a job leaves the pool
+        before its outcome reaches the message thread. */
+    bool waitForJob()
+    {
+        return pumpUntil ([this]
+        {
+            return list().getProgressTile() == nullptr && ! list().getWorker().isBusy() && ! list().getWorker().hasOutcomeToShow();
+        });
+    }
 };
 
 struct Recorder : PresetBrowser::Listener

@@ -89,8 +89,16 @@ struct PackPage : ::testing::Test
         return names;
     }
 
-    bool waitForJob() { return pumpUntil ([this] { return page->getList().getProgressTile() == nullptr
-                                                          && ! page->getList().getWorker().isBusy(); }); }
+    /** Until the job has ended and the page has shown its outcome (the tiles of an install are
+        made then): a job leaves the pool before its outcome reaches the message thread. */
+    bool waitForJob()
+    {
+        return pumpUntil ([this]
+        {
+            auto& list = page->getList();
+            return list.getProgressTile() == nullptr && ! list.getWorker().isBusy() && ! list.getWorker().hasOutcomeToShow();
+        });
+    }
 };
 
 TEST_F (PackPage, CreatingAPackMakesExactlyTheStandardLayoutAndATileWithTheDefaultPicture)
