@@ -106,8 +106,10 @@ bool isGif (const void* data, std::size_t size) noexcept
            && (std::memcmp (data, GIF87_STAMP, 6) == 0 || std::memcmp (data, GIF89_STAMP, 6) == 0);
 }
 
-juce::Image decodeGif (const void* data, std::size_t size)
+juce::Image decodeGif (const void* data, std::size_t size, std::int64_t maxPixels, std::int64_t* declaredPixels)
 {
+    if (declaredPixels != nullptr)
+        *declaredPixels = 0;
     if (! isGif (data, size))
         return {};
 
@@ -127,7 +129,12 @@ juce::Image decodeGif (const void* data, std::size_t size)
 
     const auto& picture = gif->Image;
     const int width = picture.Width, height = picture.Height;
-    if (width <= 0 || height <= 0 || (juce::uint64) width * (juce::uint64) height > (juce::uint64) inputlimits::maxImagePixels)
+    if (width <= 0 || height <= 0)
+        return {};
+    const auto area = (std::int64_t) width * (std::int64_t) height;
+    if (declaredPixels != nullptr)
+        *declaredPixels = area;
+    if (area > std::min (maxPixels, inputlimits::maxImagePixels))
         return {};
 
     copyColours (picture.ColorMap, palette);

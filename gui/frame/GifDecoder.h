@@ -1,7 +1,9 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
+#include "core/InputLimits.h"
 #include <cstddef>
+#include <cstdint>
 
 namespace calvet
 {
@@ -15,9 +17,10 @@ bool isGif (const void* data, std::size_t size) noexcept;
     transparent), RGB otherwise; the picture's own width and height (its place on the logical
     screen is ignored), interlaced rows put in their places, a local colour table replacing the
     global one's first entries. An invalid image when the data is damaged, ends before the
-    first picture's last row, or describes more than inputlimits::maxImagePixels pixels.
+    first picture's last row, or describes more than maxPixels pixels (see decodePicture).
 
     JUCE's own GIF reader reads past its code tables on damaged data, which ends the process. */
-juce::Image decodeGif (const void* data, std::size_t size);
+juce::Image decodeGif (const void* data, std::size_t size,
+                       std::int64_t maxPixels = inputlimits::maxImagePixels, std::int64_t* declaredPixels = nullptr);
 
 } // namespace calvet

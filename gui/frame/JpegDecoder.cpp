@@ -1,5 +1,6 @@
 #include "gui/frame/JpegDecoder.h"
 #include "core/InputLimits.h"
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
@@ -136,8 +137,10 @@ bool isJpeg (const void* data, std::size_t size) noexcept
     return data != nullptr && size >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff;
 }
 
-juce::Image decodeJpeg (const void* data, std::size_t size)
+juce::Image decodeJpeg (const void* data, std::size_t size, std::int64_t maxPixels, std::int64_t* declaredPixels)
 {
+    if (declaredPixels != nullptr)
+        *declaredPixels = 0;
     if (! isJpeg (data, size))
         return {};
 
@@ -149,9 +152,12 @@ juce::Image decodeJpeg (const void* data, std::size_t size)
     } release { d.info };
 
     JSAMPARRAY row = nullptr;
-    if (! create (d, data, size) || ! readHeader (d)
-        || (juce::uint64) d.info.image_width * d.info.image_height > (juce::uint64) inputlimits::maxImagePixels
-        || ! start (d, row))
+    if (! create (d, data, size) || ! readHeader (d))
+        return {};
+    const auto area = (std::int64_t) d.info.image_width * (std::int64_t) d.info.image_height;
+    if (declaredPixels != nullptr)
+        *declaredPixels = area;
+    if (area > std::min (maxPixels, inputlimits::maxImagePixels) || ! start (d, row))
         return {};
 
     juce::Image image (juce::Image::RGB, (int) d.info.output_width, (int) d.info.output_height, false);

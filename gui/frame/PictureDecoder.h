@@ -1,7 +1,9 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
+#include "core/InputLimits.h"
 #include <cstddef>
+#include <cstdint>
 
 namespace calvet
 {
@@ -11,7 +13,14 @@ namespace calvet
     the kinds JUCE's readers know, giving the image JUCE's reader gives for an intact picture.
     Anything else, data larger than inputlimits::maxImageFileBytes, a picture of more than
     inputlimits::maxImagePixels pixels and damaged data give an invalid image; nothing in the
-    data can end the process. */
-juce::Image decodePicture (const void* data, std::size_t size);
+    data can end the process.
+
+    maxPixels lowers the pixel limit for one call (what is left of a skin's or a page's
+    budget): a picture of more pixels is refused from its header, before any pixel memory is
+    taken. When declaredPixels is given, it is set to the width times the height that the
+    picture's header declares, or 0 when no header could be read, whatever the outcome, so a
+    caller can tell a picture refused for its size from a damaged one. */
+juce::Image decodePicture (const void* data, std::size_t size,
+                           std::int64_t maxPixels = inputlimits::maxImagePixels, std::int64_t* declaredPixels = nullptr);
 
 } // namespace calvet

@@ -1,6 +1,7 @@
 #include "gui/frame/PngDecoder.h"
 #include "core/InputLimits.h"
 #include <png.h>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -105,8 +106,10 @@ bool isPng (const void* data, std::size_t size) noexcept
     return data != nullptr && size >= 8 && png_sig_cmp (static_cast<png_const_bytep> (data), 0, 8) == 0;
 }
 
-juce::Image decodePng (const void* data, std::size_t size)
+juce::Image decodePng (const void* data, std::size_t size, std::int64_t maxPixels, std::int64_t* declaredPixels)
 {
+    if (declaredPixels != nullptr)
+        *declaredPixels = 0;
     if (! isPng (data, size))
         return {};
 
@@ -127,8 +130,12 @@ juce::Image decodePng (const void* data, std::size_t size)
     png_set_read_fn (png, &source, readFromMemory);
 
     Header header;
-    if (! readHeader (png, info, header) || header.width == 0 || header.height == 0
-        || (juce::uint64) header.width * header.height > (juce::uint64) inputlimits::maxImagePixels)
+    if (! readHeader (png, info, header) || header.width == 0 || header.height == 0)
+        return {};
+    const auto area = (std::int64_t) header.width * (std::int64_t) header.height;
+    if (declaredPixels != nullptr)
+        *declaredPixels = area;
+    if (area > std::min (maxPixels, inputlimits::maxImagePixels))
         return {};
 
     std::vector<png_byte> buffer;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
+#include "core/InputLimits.h"
 #include <cstddef>
+#include <cstdint>
 
 namespace calvet
 {
@@ -12,12 +14,13 @@ bool isPng (const void* data, std::size_t size) noexcept;
 /** Decodes a PNG held in memory into the image JUCE's PNG reader makes of it: ARGB with
     premultiplied alpha when the picture has transparency (an alpha channel or a tRNS chunk),
     RGB otherwise. An invalid image when the data is damaged, ends early or describes more than
-    inputlimits::maxImagePixels pixels.
+    maxPixels pixels (see decodePicture).
 
     JUCE's own reader, built on the system's libpng, answers an error in the data by returning
     from libpng's error handler into a jump buffer whose frame is gone, which ends the process:
     every picture of a skin or a sound pack is outside input, so they are decoded here, where
     an error jumps back to a frame that is still there. */
-juce::Image decodePng (const void* data, std::size_t size);
+juce::Image decodePng (const void* data, std::size_t size,
+                       std::int64_t maxPixels = inputlimits::maxImagePixels, std::int64_t* declaredPixels = nullptr);
 
 } // namespace calvet
