@@ -520,8 +520,7 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
         *extracted = 0;
 
     const auto archiveName = archive.getFileName();
-    const auto packFolder = PackName::resolvePackFolder (root, archive.getFileNameWithoutExtension());
-    if (packFolder == juce::File())
+    if (! PackName::isValidPackName (archive.getFileNameWithoutExtension()))
         return juce::Result::fail ("\"" + archiveName + "\" is not named like a sound pack and was not installed.");
 
     if (! archive.existsAsFile())
@@ -592,6 +591,7 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
 
     auto result = juce::Result::ok();
     int written = 0;
+    juce::StringArray packsWritten;
     for (int i = 0; i < count; ++i)
     {
         if (stopped (shouldStop))
@@ -617,7 +617,12 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
             break;
         }
         if (outcome.wroteFile)
+        {
             ++written;
+            // The pack a file was written into: the folder at the top of its path.
+            if (const auto parts = partsOf (entry.filename); parts.size() > 1)
+                packsWritten.addIfNotAlreadyThere (parts[0]);
+        }
 
         progress.store (0.5 + 0.5 * (i + 1) / count);
     }
@@ -627,9 +632,14 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
         record.undo();
         written = 0;
     }
-    else if (written > 0)
+    else
     {
-        makeStandardSubFolders (packFolder);
+        // Only the packs the archive's files went into get the standard folders: the archive's
+        // own name may differ (a second download of "Night Drive" is "Night Drive 2") and
+        // names no pack of its entries.
+        for (const auto& name : packsWritten)
+            if (const auto pack = PackName::resolvePackFolder (root, name); pack != juce::File())
+                makeStandardSubFolders (pack);
     }
 
     if (extracted != nullptr)

@@ -52,9 +52,10 @@ juce::Result zipPack (const juce::File& root, const juce::String& packName,
     An install that fails or is stopped while it writes (the archive stops being readable, a
     file cannot be made or written whole) takes away every file and folder it made, and only
     those, so root is left as it was, and says that nothing was installed. When the install
-    succeeds and wrote at least one file, the pack folder named after the archive gets its
-    standard sub-folders. extracted (when given) receives the number of files the install
-    added (0 when it failed). Progress always ends at 1. */
+    succeeds, each pack folder a written file lies in (the top folder of its path) gets its
+    standard sub-folders; the archive's own name makes no folder, since a renamed download
+    ("Night Drive 2") may hold another pack. extracted (when given) receives the number of
+    files the install added (0 when it failed). Progress always ends at 1. */
 juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
                            std::atomic<double>& progress, const StopCheck& shouldStop,
                            const Limits& limits = {}, int* extracted = nullptr);

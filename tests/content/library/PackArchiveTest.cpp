@@ -436,6 +436,61 @@ TEST (PackArchive, AnInstallNeverWritesThroughALinkAndKeepsEveryLink)
         }
 }
 
+// A browser's second download of a pack is named "Night Drive 2" and holds "Night Drive": its
+// files go into the pack they name (keeping the files there), and no pack named after the
+// archive is made, nor any other pack the archive wrote nothing into. Each pack a file went
+// into gets the standard folders.
+TEST (PackArchive, OnlyThePacksTheArchiveWroteIntoAreMade)
+{
+    const auto drop = vardextest::makeTemporaryFolder ("renamedDrop");
+    struct Case
+    {
+        const char* what;
+        const char* archiveName;
+        std::vector<Entry> entries;
+        const char* packsAfter;      // the expansions folder's top level
+        const char* fullPacks;       // the packs that have every standard folder after
+    };
+    const Case cases[] = {
+        { "a renamed download", "Night Drive 2.vardexExpansion",
+          { { "Night Drive\\Presets\\BASS\\Old.vardexPreset", "theirs" }, { "Night Drive\\Wavetables\\New.wav", "new" } },
+          "Night Drive", "Night Drive" },
+        { "a renamed download that adds nothing", "Night Drive 2.vardexExpansion",
+          { { "Night Drive\\Presets\\BASS\\Old.vardexPreset", "theirs" } }, "Night Drive", "" },
+        { "an archive of two packs", "Bundle.zip",
+          { { "Night Drive\\Samples\\s.wav", "s" }, { "Dawn\\Presets\\LEAD\\l.vardexPreset", "l" }, { "Dusk\\", "" } },
+          "Dawn,Dusk,Night Drive", "Dawn,Night Drive" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto root = vardextest::makeTemporaryFolder ("renamedRoot");
+        writeText (root.getChildFile ("Night Drive/Presets/BASS/Old.vardexPreset"), "mine");
+        const auto archive = writeArchive (drop.getChildFile (c.archiveName), c.entries);
+
+        std::atomic<double> progress { 0.0 };
+        const auto result = PackArchive::unzipArchive (root, archive, progress, {});
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+        juce::StringArray packs, fullPacks;
+        for (const auto& folder : root.findChildFiles (juce::File::findDirectories, false))
+        {
+            packs.add (folder.getFileName());
+            bool full = true;
+            for (const auto& name : PackArchive::standardSubFolders())
+                full = full && folder.getChildFile (name).isDirectory();
+            if (full)
+                fullPacks.add (folder.getFileName());
+        }
+        packs.sort (false);
+        fullPacks.sort (false);
+        EXPECT_EQ (packs.joinIntoString (","), c.packsAfter);
+        EXPECT_EQ (fullPacks.joinIntoString (","), c.fullPacks);
+        EXPECT_EQ (root.getChildFile ("Night Drive/Presets/BASS/Old.vardexPreset").loadFileAsString(), "mine");
+    }
+}
+
 // A disk that stops taking a file part way (full, over a quota): the install fails, says so in
 // one message and leaves the folder as it was. Before, the file was left cut short and the
 // install reported success. The disk is made to stop taking files past 1,000 bytes in a child
