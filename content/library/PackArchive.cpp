@@ -3,6 +3,14 @@
 #include "core/FileInput.h"
 #include <climits>
 
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+ #include <cerrno>
+ #include <cstring>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 namespace PackArchive
 {
 namespace
@@ -60,34 +68,15 @@ private:
     std::unique_ptr<juce::InputStream> stream;
 };
 
-/** What one install added to the expansions folder: the files it wrote and the folders it
-    made, so that an install that does not finish takes exactly those away again and leaves
-    the folder as it found it. Nothing that was there before is ever recorded. */
+/** What one install added to the expansions folder: the files it created and the folders it
+    made, each noted as the install makes it, so that an install that does not finish takes
+    exactly those away again and leaves the folder as it found it. Nothing that was there
+    before is ever recorded: a file is noted only when this install created it (it was not
+    there, not even as a link), a folder only when this install made it. */
 class InstallRecord
 {
 public:
-    explicit InstallRecord (const juce::File& expansionsRoot) : root (expansionsRoot) {}
-
-    /** Notes the folders missing on the way from the root down to folder, before the
-        unpacking makes them; noteMadeFolders() then records those that it made. folder lies
-        below the root by its name (a checked entry name: relative, no ".."), so the walk up
-        ends at the root, or sooner at the first folder that is there. */
-    void noteMissingFolders (const juce::File& folder)
-    {
-        missing.clearQuick();
-        const int rootLength = root.getFullPathName().length();
-        for (auto f = folder; f.getFullPathName().length() > rootLength && ! f.exists(); f = f.getParentDirectory())
-            missing.add (f); // deepest first
-    }
-
-    void noteMadeFolders()
-    {
-        for (int i = missing.size(); --i >= 0;)
-            if (missing.getReference (i).isDirectory())
-                folders.add (missing.getReference (i));
-        missing.clearQuick();
-    }
-
+    void noteMadeFolder (const juce::File& folder) { folders.add (folder); }
     void noteWrittenFile (const juce::File& file) { files.add (file); }
 
     /** Removes what the install added: its files, then its folders, deepest first. A folder
@@ -103,9 +92,291 @@ public:
     }
 
 private:
-    const juce::File root;
-    juce::Array<juce::File> missing, folders, files;
+    juce::Array<juce::File> folders, files;
 };
+
+/** An error text as a sentence: a system's or JUCE's text has no full stop, and the message
+    goes on after it. */
+juce::String asSentence (const juce::String& text)
+{
+    const auto trimmed = text.trimEnd();
+    return trimmed.endsWithChar ('.') || trimmed.endsWithChar ('!') || trimmed.endsWithChar ('?') ? trimmed : trimmed + ".";
+}
+
+/** The names an entry's path is made of, "." parts left out: the separator may be either. */
+juce::StringArray partsOf (const juce::String& entryName)
+{
+    juce::StringArray parts;
+    parts.addTokens (entryName, "/\\", {});
+    parts.removeEmptyStrings (false);
+    parts.removeString (".");
+    return parts;
+}
+
+/** What became of one entry in the write pass. */
+struct EntryOutcome
+{
+    /** Why the entry could not be written, as a sentence without its full stop; empty when it
+        was written or kept as it was. */
+    juce::String failure;
+    bool wroteFile = false;
+};
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+/** An open file descriptor, closed when it goes. */
+class Handle
+{
+public:
+    explicit Handle (int descriptor = -1) noexcept : fd (descriptor) {}
+    ~Handle() { reset (-1); }
+    Handle (Handle&& other) noexcept : fd (other.release()) {}
+    Handle& operator= (Handle&& other) noexcept
+    {
+        if (this != &other)
+            reset (other.release());
+        return *this;
+    }
+
+    bool isOpen() const noexcept { return fd >= 0; }
+    int get() const noexcept { return fd; }
+    int release() noexcept { const int kept = fd; fd = -1; return kept; }
+
+private:
+    void reset (int descriptor) noexcept
+    {
+        if (fd >= 0)
+            ::close (fd);
+        fd = descriptor;
+    }
+
+    int fd;
+    JUCE_DECLARE_NON_COPYABLE (Handle)
+};
+
+juce::String systemError (int error) { return juce::String::fromUTF8 (std::strerror (error)); }
+
+/** Writes the entries of one install below the expansions folder, one name at a time from
+    the folder opened once: each folder on the way is opened without following a link (one
+    that is a link fails the entry), made when missing, and the file itself is created only
+    where nothing is, not even a link (O_CREAT | O_EXCL never follows a last link and never
+    opens what is there). So nothing is ever written through a link, whenever it appeared,
+    and what the install notes as made is exactly what it made. */
+class EntryWriter
+{
+public:
+    EntryWriter (const juce::File& expansionsRoot, InstallRecord& installRecord)
+        : root (expansionsRoot), record (installRecord)
+    {
+        root.createDirectory();
+        rootFolder = Handle (::open (root.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (! rootFolder.isOpen())
+            openError = "the sound-pack folder could not be opened: " + systemError (errno);
+    }
+
+    /** Why nothing can be written at all; empty when the folder is open. */
+    const juce::String& getOpenError() const noexcept { return openError; }
+
+    EntryOutcome write (juce::ZipFile& zip, int index, const juce::ZipFile::ZipEntry& entry, bool isFolder)
+    {
+        const auto parts = partsOf (entry.filename);
+        if (parts.isEmpty())
+            return {};
+
+        int at = rootFolder.get();
+        Handle held;
+        juce::String relative;
+        const int folders = isFolder ? parts.size() : parts.size() - 1;
+        for (int i = 0; i < folders; ++i)
+        {
+            const char* const name = parts[i].toRawUTF8();
+            relative << (i > 0 ? "/" : "") << parts[i];
+
+            Handle below (::openat (at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (! below.isOpen() && errno == ENOENT)
+            {
+                if (::mkdirat (at, name, 0777) == 0)
+                    record.noteMadeFolder (root.getChildFile (relative));
+                else if (const int error = errno; error != EEXIST)
+                    return { "the folder \"" + relative + "\" could not be made: " + systemError (error) };
+                below = Handle (::openat (at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            }
+
+            if (! below.isOpen())
+            {
+                const int error = errno;
+                struct stat info {};
+                if (::fstatat (at, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK (info.st_mode))
+                {
+                    // A folder entry's own path that is a link is kept, as an existing file is;
+                    // a link on the way to a file is never written through.
+                    if (isFolder && i == folders - 1)
+                        return {};
+                    return { "the folder \"" + relative + "\" is a link, and an install writes nothing through links" };
+                }
+                return { "the folder \"" + relative + "\" could not be made: " + systemError (error) };
+            }
+            held = std::move (below);
+            at = held.get();
+        }
+
+        if (isFolder)
+            return {};
+
+        // Whatever is at the file's place (a file, a folder, a link of any kind, even one that
+        // leads nowhere) is the user's and stays as it is.
+        const auto& fileName = parts[parts.size() - 1];
+        Handle file (::openat (at, fileName.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (! file.isOpen())
+        {
+            const int error = errno;
+            if (error == EEXIST)
+                return {};
+            return { "the file could not be made: " + systemError (error) };
+        }
+        record.noteWrittenFile (root.getChildFile (relative.isEmpty() ? fileName : relative + "/" + fileName));
+
+        EntryOutcome outcome;
+        outcome.wroteFile = true;
+        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+        if (in == nullptr)
+        {
+            outcome.failure = "the archive's data for it could not be read";
+            return outcome;
+        }
+
+        // A disk that stops taking the file part way (full, over a quota or a size limit) fails
+        // the write: the bytes written are counted and must be all the entry holds.
+        juce::int64 total = 0;
+        int error = 0;
+        juce::HeapBlock<char> buffer (65536);
+        for (int got; error == 0 && (got = in->read (buffer, 65536)) > 0;)
+        {
+            for (int done = 0; done < got;)
+            {
+                const auto n = ::write (file.get(), buffer + done, (size_t) (got - done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                {
+                    error = n < 0 ? errno : EIO;
+                    break;
+                }
+                done += (int) n;
+                total += n;
+            }
+        }
+
+        const auto millis = entry.fileTime.toMilliseconds();
+        const struct timespec times[2] = { { (time_t) (millis / 1000), (long) (millis % 1000) * 1000000 },
+                                           { (time_t) (millis / 1000), (long) (millis % 1000) * 1000000 } };
+        if (millis > 0)
+            ::futimens (file.get(), times);
+
+        if (::close (file.release()) != 0 && error == 0)
+            error = errno;
+        if (error != 0)
+            outcome.failure = "the file could not be written whole: " + systemError (error);
+        else if (total != entry.uncompressedSize)
+            outcome.failure = "the file could not be written whole";
+        return outcome;
+    }
+
+private:
+    const juce::File root;
+    InstallRecord& record;
+    Handle rootFolder;
+    juce::String openError;
+};
+#else
+/** Writes the entries of one install below the expansions folder with JUCE's files: each
+    folder on the way that is a link fails the entry, and a file is written only where
+    nothing is, not even a link. Unlike the descriptor walk above, it looks before it writes,
+    so a link or file that appears between the look and the write is not seen. */
+class EntryWriter
+{
+public:
+    EntryWriter (const juce::File& expansionsRoot, InstallRecord& installRecord)
+        : root (expansionsRoot), record (installRecord)
+    {
+        root.createDirectory();
+        if (! root.isDirectory())
+            openError = "the sound-pack folder could not be opened";
+    }
+
+    const juce::String& getOpenError() const noexcept { return openError; }
+
+    EntryOutcome write (juce::ZipFile& zip, int index, const juce::ZipFile::ZipEntry& entry, bool isFolder)
+    {
+        const auto parts = partsOf (entry.filename);
+        if (parts.isEmpty())
+            return {};
+
+        auto place = root;
+        const int folders = isFolder ? parts.size() : parts.size() - 1;
+        for (int i = 0; i < folders; ++i)
+        {
+            place = place.getChildFile (parts[i]);
+            if (place.isSymbolicLink())
+            {
+                if (isFolder && i == folders - 1)
+                    return {};
+                return { "the folder \"" + place.getRelativePathFrom (root) + "\" is a link, and an install writes nothing through links" };
+            }
+            if (! place.exists())
+            {
+                if (const auto made = place.createDirectory(); made.failed())
+                    return { "the folder \"" + place.getRelativePathFrom (root) + "\" could not be made: " + made.getErrorMessage() };
+                record.noteMadeFolder (place);
+            }
+            else if (! place.isDirectory())
+            {
+                return { "the folder \"" + place.getRelativePathFrom (root) + "\" could not be made: a file has its name" };
+            }
+        }
+
+        if (isFolder)
+            return {};
+
+        const auto target = place.getChildFile (parts[parts.size() - 1]);
+        if (target.exists() || target.isSymbolicLink())
+            return {};
+
+        EntryOutcome outcome;
+        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+        if (in == nullptr)
+            return { "the archive's data for it could not be read" };
+
+        juce::int64 total = 0;
+        {
+            juce::FileOutputStream out (target);
+            if (out.failedToOpen())
+                return { "the file could not be made: " + out.getStatus().getErrorMessage() };
+            record.noteWrittenFile (target);
+            outcome.wroteFile = true;
+            juce::HeapBlock<char> buffer (65536);
+            for (int got; out.getStatus().wasOk() && (got = in->read (buffer, 65536)) > 0;)
+                if (out.write (buffer, (size_t) got))
+                    total += got;
+            out.flush();
+            if (out.getStatus().failed())
+            {
+                outcome.failure = "the file could not be written whole: " + out.getStatus().getErrorMessage();
+                return outcome;
+            }
+        }
+        if (total != entry.uncompressedSize || target.getSize() != total)
+            outcome.failure = "the file could not be written whole";
+        else
+            target.setLastModificationTime (entry.fileTime);
+        return outcome;
+    }
+
+private:
+    const juce::File root;
+    InstallRecord& record;
+    juce::String openError;
+};
+#endif
 
 bool stopped (const StopCheck& shouldStop) { return shouldStop && shouldStop(); }
 
@@ -249,8 +520,7 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
         *extracted = 0;
 
     const auto archiveName = archive.getFileName();
-    const auto packFolder = PackName::resolvePackFolder (root, archive.getFileNameWithoutExtension());
-    if (packFolder == juce::File())
+    if (! PackName::isValidPackName (archive.getFileNameWithoutExtension()))
         return juce::Result::fail ("\"" + archiveName + "\" is not named like a sound pack and was not installed.");
 
     if (! archive.existsAsFile())
@@ -292,8 +562,7 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
             return juce::Result::fail ("\"" + archiveName + "\" holds the symbolic link \"" + entry.filename
                                        + "\"; archives with links are not installed.");
         // A path longer than the system takes can never be written. Refused here, before the
-        // unpacking would make the thousands of folders of such a name one level at a time,
-        // each step reading the whole path again.
+        // unpacking would make the thousands of folders of such a name only to fail at its end.
         if (rootPathBytes + 1 + entry.filename.getNumBytesAsUTF8() >= (size_t) PATH_MAX)
             return juce::Result::fail ("\"" + archiveName + "\" holds the entry \"" + entry.filename.substring (0, 60)
                                        + "...\", whose path is longer than the system allows; nothing was installed.");
@@ -315,9 +584,14 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
 
     // Nothing of an install that does not finish stays behind: a half pack would show as a
     // pack, and the same archive dropped again would then be taken for one that is installed.
-    InstallRecord record (root);
+    InstallRecord record;
+    EntryWriter writer (root, record);
+    if (writer.getOpenError().isNotEmpty())
+        return juce::Result::fail ("\"" + archiveName + "\" was not installed: " + asSentence (writer.getOpenError()));
+
     auto result = juce::Result::ok();
     int written = 0;
+    juce::StringArray packsWritten;
     for (int i = 0; i < count; ++i)
     {
         if (stopped (shouldStop))
@@ -327,41 +601,28 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
         }
 
         const auto& entry = *zip.getEntry (i);
-        const auto target = root.getChildFile (entry.filename.replaceCharacter ('\\', '/'));
-        const bool existed = target.exists();
-        record.noteMissingFolders (isFolderEntry (entry.filename) ? target : target.getParentDirectory());
+        const auto outcome = writer.write (zip, i, entry, isFolderEntry (entry.filename));
 
-        // JUCE's own check keeps every target inside root and refuses parents that are links.
-        const auto outcome = zip.uncompressEntry (i, root, juce::ZipFile::OverwriteFiles::no,
-                                                  juce::ZipFile::FollowSymlinks::no);
-        record.noteMadeFolders();
-        const bool wroteFile = ! existed && target.existsAsFile();
-        if (wroteFile)
-            record.noteWrittenFile (target);
-
-        if (outcome.failed())
-        {
-            result = juce::Result::fail ("Installing \"" + archiveName + "\" stopped at \"" + entry.filename
-                                         + "\": " + outcome.getErrorMessage() + " Nothing was installed.");
-            break;
-        }
-
-        // JUCE writes what the entry's stream gives and checks neither the read nor the write:
-        // a file the archive stopped giving (or the disk stopped taking) part way is no file of
-        // the pack, and an archive that failed to be read at all is no archive to trust.
+        // The entry's data can stop being readable part way: that is what the user is told,
+        // not that the file came out short.
         if (readFailed())
         {
             result = nothingInstalled;
             break;
         }
-        if (wroteFile && target.getSize() != entry.uncompressedSize)
+        if (outcome.failure.isNotEmpty())
         {
             result = juce::Result::fail ("Installing \"" + archiveName + "\" stopped at \"" + entry.filename
-                                         + "\": the file could not be written whole. Nothing was installed.");
+                                         + "\": " + asSentence (outcome.failure) + " Nothing was installed.");
             break;
         }
-        if (wroteFile)
+        if (outcome.wroteFile)
+        {
             ++written;
+            // The pack a file was written into: the folder at the top of its path.
+            if (const auto parts = partsOf (entry.filename); parts.size() > 1)
+                packsWritten.addIfNotAlreadyThere (parts[0]);
+        }
 
         progress.store (0.5 + 0.5 * (i + 1) / count);
     }
@@ -371,9 +632,14 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
         record.undo();
         written = 0;
     }
-    else if (written > 0)
+    else
     {
-        makeStandardSubFolders (packFolder);
+        // Only the packs the archive's files went into get the standard folders: the archive's
+        // own name may differ (a second download of "Night Drive" is "Night Drive 2") and
+        // names no pack of its entries.
+        for (const auto& name : packsWritten)
+            if (const auto pack = PackName::resolvePackFolder (root, name); pack != juce::File())
+                makeStandardSubFolders (pack);
     }
 
     if (extracted != nullptr)

@@ -40,15 +40,21 @@ juce::File archiveFor (const juce::File& root, const juce::String& packName);
 juce::Result zipPack (const juce::File& root, const juce::String& packName,
                       std::atomic<double>& progress, const StopCheck& shouldStop);
 
-/** Installs an archive into root, never overwriting a file that exists. The archive is
-    checked whole before anything is written: entries that are absolute or climb out with
-    "..", symbolic-link entries, paths longer than the system allows, more entries or bytes
-    than the limits allow, and data that is truncated or does not match the sizes the
-    archive records are refused with one message naming the reason. An install that fails or is stopped while it writes (the
-    archive stops being readable, a file cannot be written whole) takes away every file and
-    folder it added, so root is left as it was, and says that nothing was installed. When
-    the install succeeds and wrote at least one file, the pack folder named after the
-    archive gets its standard sub-folders. extracted (when given) receives the number of
+/** Installs an archive into root, never overwriting what exists. The archive is checked
+    whole before anything is written: entries that are absolute or climb out with "..",
+    symbolic-link entries, paths longer than the system allows, more entries or bytes than
+    the limits allow, and data that is truncated or does not match the sizes the archive
+    records are refused with one message naming the reason.
+
+    Nothing is written through a link: an entry whose own place in root holds anything (a
+    file, a folder, or a link of any kind, even one that leads nowhere) is kept as it is and
+    skipped, and an entry whose way there passes a folder that is a link fails the install.
+    An install that fails or is stopped while it writes (the archive stops being readable, a
+    file cannot be made or written whole) takes away every file and folder it made, and only
+    those, so root is left as it was, and says that nothing was installed. When the install
+    succeeds, each pack folder a written file lies in (the top folder of its path) gets its
+    standard sub-folders; the archive's own name makes no folder, since a renamed download
+    ("Night Drive 2") may hold another pack. extracted (when given) receives the number of
     files the install added (0 when it failed). Progress always ends at 1. */
 juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
                            std::atomic<double>& progress, const StopCheck& shouldStop,

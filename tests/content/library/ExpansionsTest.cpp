@@ -281,6 +281,34 @@ TEST_F (PackPage, DroppedArchiveInstallsAPackAndACorruptOneLeavesNoTileNoFolderA
     EXPECT_FALSE (page->getList().getWorker().isBusy());
 }
 
+// A browser's second download of a pack, "Night Drive 2", holding "Night Drive": dropped, it
+// adds its files to that pack and the page shows the packs there are, with no tile for a pack
+// named after the archive.
+TEST_F (PackPage, ARenamedDownloadAddsToThePackItHoldsAndShowsNoTileForItsName)
+{
+    makePacks ({ "Factory" });
+    writeText (expansions.getChildFile ("Night Drive/Presets/BASS/Mine.vardexPreset"), "<mine/>");
+    attach();
+    const auto archive = vardextest::makeTemporaryFolder ("renamedDrops").getChildFile ("Night Drive 2.vardexExpansion");
+    {
+        juce::ZipFile::Builder builder;
+        for (auto* name : { "Night Drive\\Presets\\BASS\\Mine.vardexPreset", "Night Drive\\Presets\\LEAD\\New.vardexPreset" })
+            builder.addEntry (new juce::MemoryInputStream ("<p/>", 4, false), 0, name, juce::Time::getCurrentTime());
+        juce::FileOutputStream out (archive);
+        ASSERT_TRUE (builder.writeToStream (out, nullptr));
+    }
+
+    page->getList().fileDropped (archive.getFullPathName());
+    EXPECT_EQ (tileNames().size(), 3); // the placeholder, named after the archive, shows at once
+    ASSERT_TRUE (waitForJob());
+    EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("\n");
+    EXPECT_EQ (tileNames().joinIntoString (","), "Factory,Night Drive");
+    EXPECT_FALSE (expansions.getChildFile ("Night Drive 2").exists());
+    EXPECT_EQ (expansions.getChildFile ("Night Drive/Presets/BASS/Mine.vardexPreset").loadFileAsString(), "<mine/>");
+    EXPECT_TRUE (expansions.getChildFile ("Night Drive/Presets/LEAD/New.vardexPreset").existsAsFile());
+    EXPECT_TRUE (expansions.getChildFile ("Night Drive/Wavetables").isDirectory());
+}
+
 // A dropped archive that stops being readable part way through unpacking, after its check
 // pass: whichever entry it was writing, the folder holds exactly what it held before, the
 // page shows no tile for a half pack and says nothing was installed; the same archive,

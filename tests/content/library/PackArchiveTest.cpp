@@ -6,8 +6,13 @@
 #include <climits>
 #include "support/AllocationCounter.h"
 #include "support/DeepFolders.h"
+#include "support/FolderWatch.h"
 #include "support/InstallReads.h"
 #include "support/TestEnvironment.h"
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace PackArchiveTests
 {
@@ -345,6 +350,235 @@ TEST (PackArchive, AnInstallThatFailsWhileItWritesLeavesTheFolderAsItWas)
     EXPECT_EQ (root.getChildFile ("P/Samples/Deep/2.bin").getSize(), 3000);
     EXPECT_EQ (root.getChildFile ("Q/4.bin").getSize(), 3000);
     EXPECT_TRUE (root.getChildFile ("P/Wavetables").isDirectory());
+}
+
+// Links a user keeps in the sound packs' folder, at the very place of an entry or on its way
+// there, leading out of the folder: one that leads nowhere yet, one to a file, one to a
+// folder. An install never writes through one: a link at an entry's own place is kept as an
+// existing file is (the entry is skipped, the rest installs), a link on the way fails the
+// install. Nothing outside is opened or made, and every link stays, also when the install
+// fails at a later entry and takes back what it wrote.
+TEST (PackArchive, AnInstallNeverWritesThroughALinkAndKeepsEveryLink)
+{
+    const auto drop = vardextest::makeTemporaryFolder ("linkDrop");
+    struct Case
+    {
+        const char* what;
+        const char* linkAt;   // below the expansions folder
+        const char* target;   // below the folder outside
+        bool throughTheLink;  // the link is a folder on an entry's way, not its own place
+        int installed;        // files an install that succeeds adds
+    };
+    const Case cases[] = {
+        { "a link that leads nowhere at a file's place", "P/Samples/kick.wav", "missing.wav", false, 2 },
+        { "a link to a file outside at a file's place", "P/Samples/kick.wav", "theirs.wav", false, 2 },
+        { "a link to a folder outside at a file's place", "P/Samples/kick.wav", "Folder", false, 2 },
+        { "a link to a folder outside at a folder entry's place", "P/Skins", "Folder", false, 3 },
+        { "a link to a folder outside on a file's way", "P/Samples", "Folder", true, 0 },
+    };
+
+    for (const auto& c : cases)
+        for (const bool failsLater : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.what) + (failsLater ? ", the install failing at a later entry" : ""));
+            const auto outside = vardextest::makeTemporaryFolder ("linkOutside");
+            writeText (outside.getChildFile ("theirs.wav"), "their file");
+            writeText (outside.getChildFile ("Folder/kept.txt"), "kept");
+            const auto root = vardextest::makeTemporaryFolder ("linkRoot");
+            writeText (root.getChildFile ("P/A.txt"), "mine");
+            writeText (root.getChildFile ("P/blocked"), "a file where the archive needs a folder");
+            const auto link = root.getChildFile (c.linkAt);
+            link.getParentDirectory().createDirectory();
+            ASSERT_TRUE (outside.getChildFile (c.target).createSymbolicLink (link, true));
+            const auto linkTarget = link.getNativeLinkedTarget();
+
+            std::vector<Entry> entries { { "P\\New.txt", "new" }, { "P\\Skins\\", "" },
+                                         { "P\\Samples\\kick.wav", "the pack's kick" }, { "P\\Presets\\BASS\\B.txt", "b" } };
+            if (failsLater)
+                entries.push_back ({ "P\\blocked\\x.bin", "x" });
+            const auto archive = writeArchive (drop.getChildFile ("P.zip"), entries);
+            const auto before = vardextest::treeWithContents (root);
+            const auto outsideBefore = vardextest::treeWithContents (outside);
+
+            std::atomic<double> progress { 0.0 };
+            int extracted = -1;
+            juce::Result result = juce::Result::ok();
+            {
+                vardextest::FolderWatch watch (outside);
+                ASSERT_TRUE (watch.isWatching());
+                result = PackArchive::unzipArchive (root, archive, progress, {}, {}, &extracted);
+                EXPECT_EQ (watch.touched().joinIntoString (", "), "") << "something outside was opened or made";
+            }
+            EXPECT_EQ (vardextest::treeWithContents (outside), outsideBefore);
+            EXPECT_FALSE (outside.getChildFile ("missing.wav").exists());
+            EXPECT_TRUE (link.isSymbolicLink());
+            EXPECT_EQ (link.getNativeLinkedTarget(), linkTarget);
+
+            if (failsLater || c.throughTheLink)
+            {
+                EXPECT_TRUE (result.failed());
+                EXPECT_TRUE (result.getErrorMessage().endsWith (". Nothing was installed.")) << result.getErrorMessage();
+                if (! failsLater)
+                {
+                    EXPECT_TRUE (result.getErrorMessage().contains ("\"P/Samples\" is a link")) << result.getErrorMessage();
+                }
+                EXPECT_EQ (extracted, 0);
+                EXPECT_EQ (vardextest::treeWithContents (root), before);
+            }
+            else
+            {
+                ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+                EXPECT_EQ (extracted, c.installed); // a link's entry is skipped as an existing file is
+                EXPECT_EQ (root.getChildFile ("P/New.txt").loadFileAsString(), "new");
+                EXPECT_EQ (root.getChildFile ("P/Presets/BASS/B.txt").loadFileAsString(), "b");
+                EXPECT_EQ (root.getChildFile ("P/A.txt").loadFileAsString(), "mine");
+            }
+        }
+}
+
+// A browser's second download of a pack is named "Night Drive 2" and holds "Night Drive": its
+// files go into the pack they name (keeping the files there), and no pack named after the
+// archive is made, nor any other pack the archive wrote nothing into. Each pack a file went
+// into gets the standard folders.
+TEST (PackArchive, OnlyThePacksTheArchiveWroteIntoAreMade)
+{
+    const auto drop = vardextest::makeTemporaryFolder ("renamedDrop");
+    struct Case
+    {
+        const char* what;
+        const char* archiveName;
+        std::vector<Entry> entries;
+        const char* packsAfter;      // the expansions folder's top level
+        const char* fullPacks;       // the packs that have every standard folder after
+    };
+    const Case cases[] = {
+        { "a renamed download", "Night Drive 2.vardexExpansion",
+          { { "Night Drive\\Presets\\BASS\\Old.vardexPreset", "theirs" }, { "Night Drive\\Wavetables\\New.wav", "new" } },
+          "Night Drive", "Night Drive" },
+        { "a renamed download that adds nothing", "Night Drive 2.vardexExpansion",
+          { { "Night Drive\\Presets\\BASS\\Old.vardexPreset", "theirs" } }, "Night Drive", "" },
+        { "an archive of two packs", "Bundle.zip",
+          { { "Night Drive\\Samples\\s.wav", "s" }, { "Dawn\\Presets\\LEAD\\l.vardexPreset", "l" }, { "Dusk\\", "" } },
+          "Dawn,Dusk,Night Drive", "Dawn,Night Drive" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto root = vardextest::makeTemporaryFolder ("renamedRoot");
+        writeText (root.getChildFile ("Night Drive/Presets/BASS/Old.vardexPreset"), "mine");
+        const auto archive = writeArchive (drop.getChildFile (c.archiveName), c.entries);
+
+        std::atomic<double> progress { 0.0 };
+        const auto result = PackArchive::unzipArchive (root, archive, progress, {});
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+        juce::StringArray packs, fullPacks;
+        for (const auto& folder : root.findChildFiles (juce::File::findDirectories, false))
+        {
+            packs.add (folder.getFileName());
+            bool full = true;
+            for (const auto& name : PackArchive::standardSubFolders())
+                full = full && folder.getChildFile (name).isDirectory();
+            if (full)
+                fullPacks.add (folder.getFileName());
+        }
+        packs.sort (false);
+        fullPacks.sort (false);
+        EXPECT_EQ (packs.joinIntoString (","), c.packsAfter);
+        EXPECT_EQ (fullPacks.joinIntoString (","), c.fullPacks);
+        EXPECT_EQ (root.getChildFile ("Night Drive/Presets/BASS/Old.vardexPreset").loadFileAsString(), "mine");
+    }
+}
+
+// A disk that stops taking a file part way (full, over a quota): the install fails, says so in
+// one message and leaves the folder as it was. Before, the file was left cut short and the
+// install reported success. The disk is made to stop taking files past 1,000 bytes in a child
+// process, whose writes beyond that fail (EFBIG) as a full disk's do.
+TEST (PackArchive, AFileTheDiskStopsTakingPartWayFailsTheInstall)
+{
+    const auto drop = vardextest::makeTemporaryFolder ("fullDiskDrop");
+    const auto root = vardextest::makeTemporaryFolder ("fullDiskRoot");
+    writeText (root.getChildFile ("P/A.txt"), "mine");
+    const auto archive = writeArchive (drop.getChildFile ("P.vardexExpansion"),
+                                       { { "P\\small.txt", "small" },
+                                         { "P\\Samples\\big.bin", juce::String::repeatedString ("0123456789", 300) },
+                                         { "P\\after.txt", "after" } });
+    const auto before = vardextest::treeWithContents (root);
+
+    int channel[2];
+    ASSERT_EQ (pipe (channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        close (channel[0]);
+        rlimit limit {};
+        std::signal (SIGXFSZ, SIG_IGN);
+        if (getrlimit (RLIMIT_FSIZE, &limit) != 0)
+            _exit (10);
+        limit.rlim_cur = 1000;
+        if (setrlimit (RLIMIT_FSIZE, &limit) != 0)
+            _exit (11);
+        std::atomic<double> progress { 0.0 };
+        int extracted = -1;
+        const auto result = PackArchive::unzipArchive (root, archive, progress, {}, {}, &extracted);
+        const auto message = result.getErrorMessage().toStdString();
+        if (write (channel[1], message.data(), message.size()) != (ssize_t) message.size())
+            _exit (12);
+        _exit (result.wasOk() ? 0 : (extracted == 0 ? 1 : 13));
+    }
+
+    close (channel[1]);
+    std::string message;
+    char buffer[1024];
+    for (ssize_t got; (got = read (channel[0], buffer, sizeof (buffer))) > 0;)
+        message.append (buffer, (size_t) got);
+    close (channel[0]);
+    int status = 0;
+    ASSERT_EQ (waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 1) << "0: the install reported success; " << message;
+    const auto text = juce::String (message);
+    EXPECT_TRUE (text.startsWith ("Installing \"P.vardexExpansion\" stopped at \"P\\Samples\\big.bin\": the file could not be written whole"))
+        << text;
+    EXPECT_TRUE (text.endsWith (". Nothing was installed.")) << text;
+    EXPECT_EQ (vardextest::treeWithContents (root), before);
+}
+
+// An install that stops at an entry the system will not make tells why in sentences: the
+// system's own words get their full stop before "Nothing was installed.", and the folder is
+// left as it was.
+TEST (PackArchive, AnEntryTheSystemWillNotMakeIsReportedInSentences)
+{
+    const auto drop = vardextest::makeTemporaryFolder ("sentenceDrop");
+    struct Case
+    {
+        const char* what;
+        juce::String entry;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "a file name longer than one name may be", "P\\" + juce::String::repeatedString ("x", 300) + ".bin",
+          "the file could not be made: File name too long. Nothing was installed." },
+        { "a file where a folder is needed", "P\\A.txt\\x.bin",
+          "the folder \"P/A.txt\" could not be made: Not a directory. Nothing was installed." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto root = vardextest::makeTemporaryFolder ("sentenceRoot");
+        writeText (root.getChildFile ("P/A.txt"), "mine");
+        const auto archive = writeArchive (drop.getChildFile ("P.zip"), { { "P\\new.txt", "new" }, { c.entry, "x" } });
+        const auto before = vardextest::treeWithContents (root);
+
+        std::atomic<double> progress { 0.0 };
+        const auto result = PackArchive::unzipArchive (root, archive, progress, {});
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().endsWith (c.reason)) << result.getErrorMessage();
+        EXPECT_EQ (vardextest::treeWithContents (root), before);
+    }
 }
 
 // Entry names of any depth. A name whose path is longer than the system takes is refused in
