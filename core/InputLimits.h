@@ -73,6 +73,16 @@ constexpr std::size_t maxImageFileBytes = 256u << 20; // 256 MiB
     for grey), and libjpeg-turbo's own TurboJPEG interface stops at the same 500. */
 constexpr int maxJpegScans = 500;
 
+/** Clear codes a GIF picture's data may hold, for each of its pixels, and in all beyond them.
+    A clear code starts the decoder's code table over and gives no pixel, so data of nothing
+    but clear codes would keep a decoder busy for as long as the file is long (giflib's own
+    decoder spends half an hour on a 1x1 picture of 256 MiB). Encoders clear when their table
+    fills, every few thousand codes; those that write pictures uncompressed clear as often as
+    every other pixel of a two-colour picture. Twice a pixel, and 64 more, leaves room beyond
+    the most an encoder needs (one before every pixel), also for the smallest pictures. */
+constexpr std::int64_t maxGifClearCodesPerPixel = 2;
+constexpr std::int64_t extraGifClearCodes = 64;
+
 /** Characters of a name from a file or a state (a sample, preset, skin, impulse response or
     wavetable name) that the editor lays out and paints: more than any file system allows in
     a file name, so every real name shows whole. A name of megabytes would otherwise take

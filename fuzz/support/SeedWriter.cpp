@@ -240,6 +240,32 @@ void writeSeeds (const juce::File& corpus)
         writeSeed (corpus, "picture_file", "gif87", writeGif ({ "plain", 10, 6, 4, -1, false, false, false, true }));
         writeSeed (corpus, "picture_file", "gif-noise", gif);
 
+        // Codes written one by one: pixels naming every index, past the colour tables too; a
+        // picture written uncompressed, a clear code every second pixel; a table kept full
+        // for a while before its clear code; a 1x1 picture of nothing but clear codes.
+        std::vector<int> everyIndex;
+        for (int i = 0; i < 256; ++i)
+            everyIndex.push_back (i);
+        GifCodes pastTheTables { 16, 16, 8, 2, 4, 1 };
+        pastTheTables.codes = uncompressedGifCodes (everyIndex, 8, 254);
+        writeSeed (corpus, "picture_file", "gif-indices-past-the-tables", writeGifOfCodes (pastTheTables));
+        std::vector<int> twoColours, noise;
+        juce::Random random (69);
+        for (int i = 0; i < 23 * 17; ++i)
+            twoColours.push_back ((i / 3 + i / 23) % 2);
+        for (int i = 0; i < 96 * 64; ++i)
+            noise.push_back (i % 5 == 0 ? i / 40 % 256 : random.nextInt (256));
+        GifCodes uncompressed { 23, 17, 2, 2 };
+        uncompressed.codes = uncompressedGifCodes (twoColours, 2, 2);
+        writeSeed (corpus, "picture_file", "gif-uncompressed", writeGifOfCodes (uncompressed));
+        GifCodes deferredClear { 96, 64, 8, 256 };
+        deferredClear.codes = compressGifCodes (noise, 8, 500).codes;
+        writeSeed (corpus, "picture_file", "gif-deferred-clear", writeGifOfCodes (deferredClear));
+        GifCodes clearCodes;
+        clearCodes.codes.assign (3000, 256);
+        clearCodes.codes.push_back (257);
+        writeSeed (corpus, "picture_file", "gif-clear-codes", writeGifOfCodes (clearCodes));
+
         writeSeed (corpus, "picture_file", "jpeg-cut-200", cutTo (jpeg, 200));
         writeSeed (corpus, "picture_file", "jpeg-markers-overwritten",
                    withMarkersOverwritten (jpeg, { 0xc0, 0xc4, 0xda, 0xdb, 0xdd, 0xd9 }, 6, 4));

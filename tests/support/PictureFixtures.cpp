@@ -2,6 +2,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <vector>
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -216,6 +217,178 @@ juce::MemoryBlock writeGif (const GifKind& kind)
     if (EGifCloseFile (gif, &error) != GIF_OK || ! ok)
         return {};
     return out;
+}
+
+namespace
+{
+void writeShort (juce::MemoryOutputStream& out, int value)
+{
+    out.writeByte ((char) (value & 0xff));
+    out.writeByte ((char) ((value >> 8) & 0xff));
+}
+
+/** The table's size as a descriptor's flags hold it (2 << n colours), and its colours. */
+int tableSizeBits (int colours)
+{
+    int bits = 0;
+    while ((2 << bits) < colours)
+        ++bits;
+    return bits;
+}
+
+void writeTable (juce::MemoryOutputStream& out, bool local, int colours)
+{
+    for (int i = 0; i < colours; ++i)
+    {
+        const auto colour = gifTableColour (local, i);
+        out.writeByte ((char) colour.getRed());
+        out.writeByte ((char) colour.getGreen());
+        out.writeByte ((char) colour.getBlue());
+    }
+}
+
+/** The codes as a decoder reads them, least significant bit first. */
+std::vector<juce::uint8> packCodes (const std::vector<int>& codes, int codeSize)
+{
+    const int clear = 1 << codeSize;
+    int bits = codeSize + 1, nextEntry = clear + 2, sinceClear = 0;
+    std::vector<juce::uint8> bytes;
+    juce::uint32 buffer = 0;
+    int buffered = 0;
+    for (const int code : codes)
+    {
+        buffer |= (juce::uint32) code << buffered;
+        buffered += bits;
+        for (; buffered >= 8; buffered -= 8, buffer >>= 8)
+            bytes.push_back ((juce::uint8) buffer);
+
+        if (code == clear)
+        {
+            bits = codeSize + 1;
+            nextEntry = clear + 2;
+            sinceClear = 0;
+        }
+        else if (++sinceClear >= 2 && nextEntry < 4096 && ++nextEntry == (1 << bits) && bits < 12)
+        {
+            ++bits;
+        }
+    }
+    if (buffered > 0)
+        bytes.push_back ((juce::uint8) buffer);
+    return bytes;
+}
+} // namespace
+
+juce::Colour gifTableColour (bool local, int index)
+{
+    const int shift = local ? 97 : 0;
+    return juce::Colour ((juce::uint8) (1 + (index * 37 + shift) % 255), (juce::uint8) (1 + (index * 11 + 2 * shift) % 255),
+                         (juce::uint8) (1 + (index * 71 + 3 * shift) % 255));
+}
+
+juce::MemoryBlock writeGifOfCodes (const GifCodes& gif)
+{
+    juce::MemoryOutputStream out;
+    out.write ("GIF89a", 6);
+    writeShort (out, gif.width);
+    writeShort (out, gif.height);
+    out.writeByte ((char) (gif.globalColours > 0 ? 0xf0 | tableSizeBits (gif.globalColours) : 0x70));
+    out.writeByte (0); // background
+    out.writeByte (0); // aspect ratio
+    writeTable (out, false, gif.globalColours);
+
+    if (gif.transparent >= 0)
+    {
+        const juce::uint8 control[] = { 0x21, 0xf9, 4, 1, 0, 0, (juce::uint8) gif.transparent, 0 };
+        out.write (control, sizeof (control));
+    }
+
+    out.writeByte (',');
+    writeShort (out, 0);
+    writeShort (out, 0);
+    writeShort (out, gif.width);
+    writeShort (out, gif.height);
+    out.writeByte ((char) ((gif.localColours > 0 ? 0x80 | tableSizeBits (gif.localColours) : 0) | (gif.interlaced ? 0x40 : 0)));
+    writeTable (out, true, gif.localColours);
+
+    out.writeByte ((char) gif.codeSize);
+    const auto bytes = packCodes (gif.codes, gif.codeSize);
+    for (size_t at = 0; at < bytes.size(); at += 255)
+    {
+        const auto length = juce::jmin ((size_t) 255, bytes.size() - at);
+        out.writeByte ((char) length);
+        out.write (bytes.data() + at, length);
+    }
+    out.writeByte (0);
+    out.writeByte (';');
+    return out.getMemoryBlock();
+}
+
+std::vector<int> uncompressedGifCodes (const std::vector<int>& indices, int codeSize, int run)
+{
+    const int clear = 1 << codeSize;
+    std::vector<int> codes;
+    for (size_t i = 0; i < indices.size(); ++i)
+    {
+        if (i % (size_t) run == 0)
+            codes.push_back (clear);
+        codes.push_back (indices[i]);
+    }
+    codes.push_back (clear + 1);
+    return codes;
+}
+
+GifLzw compressGifCodes (const std::vector<int>& indices, int codeSize, int codesOnAFullTable)
+{
+    const int clear = 1 << codeSize;
+    GifLzw lzw;
+    std::map<std::pair<int, int>, int> table; // a string's code and a next index: the longer string's code
+    int nextEntry = clear + 2, justAdded = -1, onThisFullTable = 0, string = -1;
+    const auto write = [&] (int code)
+    {
+        if (code == justAdded)
+            ++lzw.codesNamingTheirOwnEntry;
+        lzw.codes.push_back (code);
+    };
+
+    lzw.codes.push_back (clear);
+    for (const int index : indices)
+    {
+        if (string < 0)
+        {
+            string = index;
+            continue;
+        }
+        const auto found = table.find ({ string, index });
+        if (found != table.end())
+        {
+            string = found->second;
+            continue;
+        }
+        write (string);
+        justAdded = -1;
+        if (nextEntry < 4096)
+        {
+            table[{ string, index }] = nextEntry;
+            justAdded = nextEntry++;
+        }
+        else
+        {
+            ++lzw.codesOnAFullTable;
+            if (++onThisFullTable >= codesOnAFullTable)
+            {
+                lzw.codes.push_back (clear);
+                table.clear();
+                nextEntry = clear + 2;
+                onThisFullTable = 0;
+            }
+        }
+        string = index;
+    }
+    if (string >= 0)
+        write (string);
+    lzw.codes.push_back (clear + 1);
+    return lzw;
 }
 
 juce::MemoryBlock cutTo (const juce::MemoryBlock& data, std::size_t length)

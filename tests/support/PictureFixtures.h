@@ -6,6 +6,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 #include <cstddef>
+#include <vector>
 
 namespace vardextest
 {
@@ -43,6 +44,44 @@ struct GifKind
     int screenMargin = 0;     // the logical screen larger than the picture, which sits inside it
 };
 juce::MemoryBlock writeGif (const GifKind& kind);
+
+/** A GIF whose first picture's LZW codes are given one by one instead of made by an encoder:
+    packed at the widths a decoder reads them at (a bit wider each time its table reaches the
+    next power of two, the code size's again after a clear code) into data blocks of 255
+    bytes. Its colour tables have sizes of their own, whatever the code size, so the codes can
+    name indices past them; entry i of each holds gifTableColour (local, i). */
+struct GifCodes
+{
+    int width = 1, height = 1;
+    int codeSize = 8;        // the data's minimum code size
+    int globalColours = 256; // a power of two from 2 to 256, or 0 for no global table
+    int localColours = 0;    // the picture's own table, or 0 for none
+    int transparent = -1;    // the index a graphic control extension names, or none
+    bool interlaced = false;
+    std::vector<int> codes {}; // clear and end codes included
+};
+juce::MemoryBlock writeGifOfCodes (const GifCodes& gif);
+
+/** An entry of a GifCodes picture's global or local table: never black. */
+juce::Colour gifTableColour (bool local, int index);
+
+/** Codes that leave the indices uncompressed, as some encoders write them: a clear code, then
+    a code for each index, a clear code again after every run of them (before the table would
+    need wider codes: 2^codeSize - 2 at most) and the end code. */
+std::vector<int> uncompressedGifCodes (const std::vector<int>& indices, int codeSize, int run);
+
+/** The indices LZW-compressed as an encoder does, except that a full table is kept, its codes
+    12 bits wide and no entry added, for codesOnAFullTable codes before a clear code starts it
+    over (the deferred clear some encoders write). Counted: the codes that name the entry the
+    decoder adds as it reads them (a string, then the same string and its first index again),
+    and the codes written while the table was full. */
+struct GifLzw
+{
+    std::vector<int> codes;
+    int codesNamingTheirOwnEntry = 0;
+    int codesOnAFullTable = 0;
+};
+GifLzw compressGifCodes (const std::vector<int>& indices, int codeSize, int codesOnAFullTable);
 
 // Damage.
 
