@@ -123,6 +123,29 @@ std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file)
 
     return std::make_unique<RegularFileInputStream> (fd, (juce::int64) info.st_size);
 }
+
+FileVersion fileVersion (const juce::File& file)
+{
+    FileVersion version;
+    struct stat info {};
+    const auto path = file.getFullPathName();
+    if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0)
+        return version;
+
+   #if JUCE_MAC || JUCE_BSD
+    const auto& modified = info.st_mtimespec;
+    const auto& changed = info.st_ctimespec;
+   #else
+    const auto& modified = info.st_mtim;
+    const auto& changed = info.st_ctim;
+   #endif
+    version.device = (juce::int64) info.st_dev;
+    version.inode = (juce::int64) info.st_ino;
+    version.size = (juce::int64) info.st_size;
+    version.modified = (juce::int64) modified.tv_sec * 1000000000 + (juce::int64) modified.tv_nsec;
+    version.changed = (juce::int64) changed.tv_sec * 1000000000 + (juce::int64) changed.tv_nsec;
+    return version;
+}
 #else
 bool isRegularFile (const juce::File& file)
 {
@@ -135,6 +158,17 @@ std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file)
         return nullptr;
     auto stream = file.createInputStream();
     return stream != nullptr ? std::unique_ptr<juce::InputStream> (std::move (stream)) : nullptr;
+}
+
+FileVersion fileVersion (const juce::File& file)
+{
+    FileVersion version;
+    if (! file.exists())
+        return version;
+    version.size = file.getSize();
+    version.modified = file.getLastModificationTime().toMilliseconds();
+    version.changed = file.getCreationTime().toMilliseconds();
+    return version;
 }
 #endif
 

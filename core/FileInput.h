@@ -39,6 +39,26 @@ bool isRegularFile (const juce::File& file);
     is checked on the open file itself, so what is read is what was checked. */
 std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file);
 
+/** What tells one content of a file from another without reading it: the file it is (device
+    and inode), its size, and its modification and status-change times, to the nanosecond where
+    the system keeps them (JUCE's own times on Linux hold whole seconds). A file written again,
+    cut, replaced by another or touched has another version; one that nobody wrote to keeps it.
+    A missing file's version has a size of -1. */
+struct FileVersion
+{
+    juce::int64 device = 0, inode = 0, size = -1, modified = 0, changed = 0;
+
+    bool operator== (const FileVersion& other) const noexcept
+    {
+        return device == other.device && inode == other.inode && size == other.size
+               && modified == other.modified && changed == other.changed;
+    }
+    bool operator!= (const FileVersion& other) const noexcept { return ! operator== (other); }
+};
+
+/** The version of the file (links followed), without opening it. */
+FileVersion fileVersion (const juce::File& file);
+
 /** Reads a whole regular file of at most maxBytes bytes. Returns false, with the reason in
     `error` when one is given, for a missing or non-regular file, one larger than maxBytes
     (checked before anything is read), a failed read or a file that ends before the size it

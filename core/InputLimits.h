@@ -63,6 +63,24 @@ constexpr int maxWavetableFrames = 1024;
     million by a million, which would take terabytes to decode. */
 constexpr std::int64_t maxImagePixels = std::int64_t (1) << 25;
 
+/** Decoded pixels that one skin holds in all (SkinImages::load: every picture of one
+    resolution and its keyboard), whatever each picture's size within maxImagePixels: 128 MiB of
+    pixels at four bytes each. The factory HD skin holds 5.8 million (126 pictures, its
+    background 2000x1200), so a skin drawn at twice its scale each way (about 23 million) fits
+    with room to spare; past it the pictures read last are missing. Without it, every picture of
+    a skin may take maxImagePixels: 117 pictures of a 65 KB JPEG each would take 15 GB. */
+constexpr std::int64_t maxSkinPixels = std::int64_t (1) << 25;
+
+/** Pixels of one sound pack's tile picture: 1024x1024, some 37 times what the pack page
+    draws (168x168 at its largest), so a picture made for the tile at any sensible size is
+    taken, and a large photo dropped in as one is missing rather than held at full size. */
+constexpr std::int64_t maxTilePixels = std::int64_t (1) << 20;
+
+/** Decoded pixels of one page of tiles in all (the tiles of every pack, read in the page's
+    order): 64 MiB of pixels, sixteen tiles at maxTilePixels, or some 590 drawn at their size;
+    past it the tiles of the packs listed last are missing. */
+constexpr std::int64_t maxTilePagePixels = std::int64_t (1) << 24;
+
 /** Largest picture file read whole before it is decoded: far above the largest compressed
     picture of maxImagePixels pixels that a skin would ever ship. */
 constexpr std::size_t maxImageFileBytes = 256u << 20; // 256 MiB

@@ -19,12 +19,12 @@ ExpansionContent::~ExpansionContent() = default;
 
 namespace
 {
-/** A pack's tile picture, unless it is a link leading out of the sound-pack root (the
-    parent of the pack folder the picture lies in). */
-juce::Image readTile (const juce::File& picture)
+/** A pack's tile picture, taken from the page's budget, unless it is a link leading out of
+    the sound-pack root (the parent of the pack folder the picture lies in). */
+juce::Image readTile (const juce::File& picture, SkinImages::PixelBudget& budget)
 {
     const auto root = picture.getParentDirectory().getParentDirectory();
-    return SampleLocation::staysInside (root, picture) ? SkinImages::readCached (picture) : juce::Image();
+    return SampleLocation::staysInside (root, picture) ? SkinImages::readCached (picture, budget) : juce::Image();
 }
 } // namespace
 
@@ -78,12 +78,23 @@ ImageDropButton* ExpansionContent::appendTile()
     return tile;
 }
 
-void ExpansionContent::setTileFromImage (int index, juce::Colour accent)
+SkinImages::PixelBudget ExpansionContent::pageBudget() const
+{
+    return { pagePixels, tilePixels };
+}
+
+void ExpansionContent::setPixelBudget (std::int64_t newPagePixels, std::int64_t newTilePixels)
+{
+    pagePixels = newPagePixels;
+    tilePixels = newTilePixels;
+}
+
+void ExpansionContent::setTileFromImage (int index, juce::Colour accent, SkinImages::PixelBudget& budget)
 {
     const auto name = packNameOf (tileImages[index]);
     labels[index]->setText (name, juce::dontSendNotification);
     auto* tile = tiles[index];
-    tile->setTileImage (readTile (tileImages[index]), accent);
+    tile->setTileImage (readTile (tileImages[index], budget), accent);
     tile->setTooltip (name == "Factory" ? factoryTooltip : zipTooltip);
     tile->setName (name);
 }
@@ -117,11 +128,12 @@ void ExpansionContent::setup (calvet::PluginState* newState)
     state = newState;
     findExpansionImages();
     const auto accent = currentAccent();
+    auto budget = pageBudget();
     for (int i = 0; i < tileImages.size(); ++i)
     {
         if (i >= tiles.size())
             appendTile();
-        setTileFromImage (i, accent);
+        setTileFromImage (i, accent, budget);
     }
     showCurrentPack();
     updateHeight();
@@ -146,8 +158,9 @@ void ExpansionContent::refresh (bool addTile)
     }
 
     const auto accent = currentAccent();
+    auto budget = pageBudget();
     for (int i = 0; i < tileImages.size(); ++i)
-        setTileFromImage (i, accent);
+        setTileFromImage (i, accent, budget);
     showCurrentPack();
 
     updateHeight();
@@ -219,8 +232,9 @@ void ExpansionContent::paintOverChildren (juce::Graphics& g)
     {
         // The colours page changed the accent while the editor is open: retint the tiles.
         seenAccent = accent;
+        auto budget = pageBudget();
         for (int i = 0; i < juce::jmin (tiles.size(), tileImages.size()); ++i)
-            tiles[i]->setTileImage (readTile (tileImages[i]), accent);
+            tiles[i]->setTileImage (readTile (tileImages[i], budget), accent);
     }
 
     g.setColour (accent);

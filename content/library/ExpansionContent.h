@@ -1,6 +1,8 @@
 #pragma once
 
 #include "content/library/ImageDropButton.h"
+#include "core/InputLimits.h"
+#include "gui/frame/SkinImages.h"
 
 namespace calvet { class PluginState; }
 
@@ -26,6 +28,11 @@ public:
     /** Appends a tile (owned from now on) with a label but no pack yet: the placeholder of
         an archive being installed. */
     void addExpansionTile (const juce::String& name, ImageDropButton* tile);
+
+    /** The decoded pixels the tiles of one page hold in all, and those of one tile: each build
+        or refresh reads the tiles in the page's order, and a tile past either is drawn without
+        its picture, as a damaged one is. */
+    void setPixelBudget (std::int64_t pagePixels, std::int64_t tilePixels);
 
     /** Marks the tile of the sound pack the state's "exp" leads to (the pack presets are
         saved in) as the current one, and no other: a view of the state, it writes nothing. */
@@ -54,7 +61,8 @@ public:
 private:
     juce::Colour currentAccent() const;
     ImageDropButton* appendTile();
-    void setTileFromImage (int index, juce::Colour accent);
+    SkinImages::PixelBudget pageBudget() const;
+    void setTileFromImage (int index, juce::Colour accent, SkinImages::PixelBudget& budget);
 
     juce::Colour seenAccent { 0u };
     juce::Array<juce::File> tileImages;
@@ -62,6 +70,8 @@ private:
     juce::OwnedArray<juce::Label> labels;
     juce::OwnedArray<ImageDropButton> tiles;
     int contentHeight = rowPitch;
+    std::int64_t pagePixels = calvet::inputlimits::maxTilePagePixels;
+    std::int64_t tilePixels = calvet::inputlimits::maxTilePixels;
     juce::Button::Listener* buttonListener = nullptr;
     ImageDropButton::FileListener* fileListener = nullptr;
 

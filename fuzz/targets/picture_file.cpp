@@ -9,8 +9,11 @@ VARDEX_FUZZ_TARGET (picture_file)
     vardexfuzz::initialiseOnce();
     const auto file = vardexfuzz::writeInputFile ("Background.png", data, size);
 
-    // The cache would give the previous input's picture for the same file.
+    // The cache would give the previous input's picture for the same file, and an input
+    // that gave none is remembered by the file's version, which a next one written within
+    // the same tick of the clock, of the same size, may share.
     juce::ImageCache::releaseUnusedImages();
+    SkinImages::forgetPicturesThatGaveNoImage();
     const auto image = SkinImages::readCached (file);
     if (! image.isValid())
         return;

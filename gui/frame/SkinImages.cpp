@@ -4,6 +4,7 @@
 #include "core/InputLimits.h"
 #include "gui/frame/PictureDecoder.h"
 #include <algorithm>
+#include <mutex>
 
 namespace SkinImages
 {
@@ -64,23 +65,157 @@ juce::File in (const juce::File& folder, const char* name)
 }
 } // namespace
 
+PixelBudget::PixelBudget (std::int64_t totalPixels, std::int64_t perPicturePixels)
+    : perPicture (perPicturePixels), left (juce::jmax ((std::int64_t) 0, totalPixels))
+{
+}
+
+std::int64_t PixelBudget::limitForNext() const noexcept
+{
+    return juce::jmax ((std::int64_t) 0, juce::jmin (left, perPicture));
+}
+
+bool PixelBudget::take (juce::int64 key, std::int64_t pixels)
+{
+    if (keys.count (key) != 0)
+        return true;
+    if (pixels > limitForNext())
+        return false;
+    left -= pixels;
+    keys.insert (key);
+    return true;
+}
+
+namespace
+{
+/** The pictures that gave no image, by path, with the version of the file they were read from
+    and the pixels their header declared (0 when none could be read): a refreshed pack page or a
+    reloaded skin reads none of them again until the file changes, and one refused only for its
+    size is tried again when a budget leaves room for what it declared. JUCE's image cache keeps
+    only valid images, so without this every refresh would read and decode them all again.
+
+    Bounded: past maxEntries the entry remembered first is forgotten, so at worst that picture is
+    read once more. Pictures are read on the message thread, and by tests and tools on others:
+    every use takes the lock, which is never held while a file is read or decoded. */
+class Refusals
+{
+public:
+    static Refusals& get()
+    {
+        static Refusals refusals;
+        return refusals;
+    }
+
+    /** Whether the file, still at this version, is known to give no picture of at most limit pixels. */
+    bool refuses (const juce::String& path, const calvet::FileVersion& version, std::int64_t limit)
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        const auto found = entries.find (path);
+        if (found == entries.end() || found->second.version != version)
+            return false;
+        return found->second.damaged || found->second.declared > limit;
+    }
+
+    void remember (const juce::String& path, const calvet::FileVersion& version, std::int64_t declared, bool damaged)
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        if (entries.find (path) == entries.end() && entries.size() >= maxEntries)
+        {
+            const auto oldest = std::min_element (entries.begin(), entries.end(), [] (const auto& a, const auto& b)
+            {
+                return a.second.order < b.second.order;
+            });
+            entries.erase (oldest);
+        }
+        entries[path] = { version, declared, damaged, ++count };
+    }
+
+    void forget (const juce::String& path)
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        entries.erase (path);
+    }
+
+    void clear()
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        entries.clear();
+    }
+
+private:
+    /** Some thirty skins' pictures, or thousands of packs' tiles; each entry holds a path. */
+    static constexpr std::size_t maxEntries = 4096;
+
+    struct Entry
+    {
+        calvet::FileVersion version;
+        std::int64_t declared = 0;
+        bool damaged = false;
+        std::uint64_t order = 0;
+    };
+
+    std::mutex lock;
+    std::map<juce::String, Entry> entries;
+    std::uint64_t count = 0;
+};
+
+std::int64_t pixelsOf (const juce::Image& image)
+{
+    return (std::int64_t) image.getWidth() * image.getHeight();
+}
+} // namespace
+
+juce::Image readCached (const juce::File& file, PixelBudget& budget)
+{
+    // Cached as JUCE's own file cache keys them; an image in the cache is held all the same,
+    // so it is taken from the budget too.
+    const auto key = file.hashCode64();
+    if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
+        return budget.take (key, pixelsOf (cached)) ? cached : juce::Image();
+
+    // Every picture has a pixel, so with nothing left no file is read.
+    const auto limit = budget.limitForNext();
+    if (limit <= 0 || ! file.existsAsFile())
+        return {};
+
+    // The version is taken before the read: a file changed meanwhile gets a version of its
+    // own, so what is remembered of it never stands for what it holds now.
+    auto& refusals = Refusals::get();
+    const auto path = file.getFullPathName();
+    const auto version = calvet::fileVersion (file);
+    if (refusals.refuses (path, version, limit))
+        return {};
+
+    // Only regular files are opened, and a file is decoded only once it was read whole: one
+    // that cannot be read to its end is unreadable.
+    juce::MemoryBlock data;
+    if (! calvet::readFileBytes (file, calvet::inputlimits::maxImageFileBytes, data))
+        return {};
+
+    // Decoded by what the bytes are, where damaged data cannot end the process; a picture of
+    // more pixels than the budget leaves is refused from its header.
+    std::int64_t declared = 0;
+    auto image = calvet::decodePicture (data.getData(), data.getSize(), limit, &declared);
+    if (! image.isValid())
+    {
+        refusals.remember (path, version, declared, declared <= limit);
+        return {};
+    }
+
+    refusals.forget (path);
+    juce::ImageCache::addImageToCache (image, key);
+    return budget.take (key, pixelsOf (image)) ? image : juce::Image();
+}
+
 juce::Image readCached (const juce::File& file)
 {
-    // Cached as JUCE's own file cache keys them; only regular files are opened, and a file is
-    // decoded only once it was read whole: one that cannot be read to its end is unreadable.
-    const auto key = file.hashCode64();
-    auto image = juce::ImageCache::getFromHashCode (key);
-    if (image.isNull() && file.existsAsFile())
-    {
-        juce::MemoryBlock data;
-        if (! calvet::readFileBytes (file, calvet::inputlimits::maxImageFileBytes, data))
-            return {};
+    PixelBudget budget (calvet::inputlimits::maxImagePixels);
+    return readCached (file, budget);
+}
 
-        // Decoded by what the bytes are, where damaged data cannot end the process.
-        image = calvet::decodePicture (data.getData(), data.getSize());
-        juce::ImageCache::addImageToCache (image, key);
-    }
-    return image;
+void forgetPicturesThatGaveNoImage()
+{
+    Refusals::get().clear();
 }
 
 Folders resolve (const juce::File& expansions, const juce::String& skinPath, bool highDensity)
@@ -178,22 +313,19 @@ bool isVertical (Strip strip)
     return strip != Strip::wheel && strip != Strip::meter;
 }
 
-Images load (const Folders& f)
+Images load (const Folders& f, std::int64_t pixelBudget)
 {
     // Every picture is a file of the skin's own: one that is a link leading out of the
-    // sound-pack root is not read.
-    const auto readOwn = [&f] (const juce::File& file)
+    // sound-pack root is not read. Pictures are taken from the skin's budget in the order
+    // they are read, the most needed first.
+    PixelBudget budget (pixelBudget);
+    const auto readOwn = [&f, &budget] (const juce::File& file)
     {
-        return SampleLocation::staysInside (f.contentRoot, file) ? SkinImages::readCached (file) : juce::Image();
+        return SampleLocation::staysInside (f.contentRoot, file) ? SkinImages::readCached (file, budget) : juce::Image();
     };
 
     Images images;
     images.background = readOwn (f.background);
-
-    for (const auto& row : buttonTable())
-        images.buttons[row.target] = { readOwn (in (f.buttons, row.on)),
-                                       readOwn (in (f.buttons, row.off)),
-                                       readOwn (in (f.buttons, row.hover)) };
 
     // A skin may draw one strip for both sides of a size; then it replaces the pair.
     const auto big = in (f.knobs, "Big Knob.png");
@@ -206,9 +338,17 @@ Images load (const Folders& f)
     images.strips[Strip::wheel] = readOwn (in (f.otherElements, "Mod Pitch Wheel.png"));
     images.strips[Strip::meter] = readOwn (in (f.otherElements, "LED STRIP.png"));
 
-    images.favourite = readOwn (in (f.otherElements, "Favorites Icon.png"));
     images.keyboardBackground = readOwn (in (f.keyboard, "Background.png"));
     images.blackKey = readOwn (in (f.keyboard, "Black/Black_1.png"));
+    images.favourite = readOwn (in (f.otherElements, "Favorites Icon.png"));
+
+    // A button without its pressed or hover picture still shows its normal one.
+    for (const auto& row : buttonTable())
+        images.buttons[row.target].off = readOwn (in (f.buttons, row.off));
+    for (const auto& row : buttonTable())
+        images.buttons[row.target].on = readOwn (in (f.buttons, row.on));
+    for (const auto& row : buttonTable())
+        images.buttons[row.target].hover = readOwn (in (f.buttons, row.hover));
     return images;
 }
 } // namespace SkinImages

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
+#include "core/InputLimits.h"
+#include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 /** The skin images of the main screen: where a skin's folders are, with their
@@ -66,12 +69,52 @@ struct Images
     juce::Image favourite, keyboardBackground, blackKey;
 };
 
+/** The decoded pixels that one skin, or one page of sound-pack tiles, may hold: a total,
+    and a limit for any one picture. readCached takes each picture's pixels from it in the
+    order the pictures are read, so those read first win; a picture that no longer fits is
+    missing, as a damaged one is. A picture already decoded (in juce::ImageCache) counts as
+    well, since it is held all the same, but a file read again through the same budget (one
+    knob strip for both sides) counts once. One budget serves one thread. */
+class PixelBudget
+{
+public:
+    PixelBudget (std::int64_t total, std::int64_t perPicture = calvet::inputlimits::maxImagePixels);
+
+    /** The most pixels the next picture may have: what is left, at most the per-picture limit. */
+    std::int64_t limitForNext() const noexcept;
+
+    /** Takes the pixels of the picture read from the file of this cache key. A file already
+        taken costs nothing again; false (and nothing taken) when they do not fit. */
+    bool take (juce::int64 key, std::int64_t pixels);
+
+private:
+    const std::int64_t perPicture;
+    std::int64_t left;
+    std::set<juce::int64> keys;
+};
+
 /** An image file read through juce::ImageCache, so an image still in use is not decoded
     again. Only a regular file is opened; a missing or unreadable one gives an empty image,
-    and so does one that calvet::decodePicture cannot decode (damaged, or not PNG, JPEG or GIF). */
+    and so does one that calvet::decodePicture cannot decode (damaged, or not PNG, JPEG or GIF)
+    and one of more pixels than budget.limitForNext(); a picture given is taken from the budget.
+
+    A picture that gave no image is remembered with its file's version (calvet::FileVersion)
+    and the pixels its header declared: until the file changes it is neither read nor decoded
+    again, unless it was refused only for its size and the budget now leaves room for it. A
+    file that could not be read is not remembered: a read error may pass. */
+juce::Image readCached (const juce::File&, PixelBudget&);
+
+/** The same with a budget of one picture of at most calvet::inputlimits::maxImagePixels. */
 juce::Image readCached (const juce::File&);
 
+/** Forgets every picture that gave no image, so each is read and decoded again: for a
+    program that writes different pictures into one file faster than its version changes. */
+void forgetPicturesThatGaveNoImage();
+
 /** Reads the images through juce::ImageCache, so reloading a skin that is still in use
-    decodes nothing again. */
-Images load (const Folders&);
+    decodes nothing again. Together they hold at most pixelBudget decoded pixels: the
+    background first, then the knob strips, the keyboard, the favourite star, and last the
+    buttons (every normal picture, then the pressed ones, then the hover ones), so a skin
+    past it loses its least needed pictures. */
+Images load (const Folders&, std::int64_t pixelBudget = calvet::inputlimits::maxSkinPixels);
 } // namespace SkinImages

@@ -7,9 +7,12 @@
 #include "support/FakeMenuRunner.h"
 #include "support/GuiTestHelpers.h"
 #include "support/InstallReads.h"
+#include "support/ReadFaults.h"
 #include "support/TestEnvironment.h"
 #include "support/ThreadStartRefusal.h"
 #include "support/VirtualDisplay.h"
+#include <cstdio>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -185,6 +188,94 @@ TEST_F (PackPage, RefreshGivesEveryFolderATileAndDropsTilesThatHaveNone)
     expansions.getChildFile ("D").deleteRecursively();
     page->getList().refresh (false);
     EXPECT_EQ (tileNames().joinIntoString (","), "A,B,C");
+}
+
+// A page of many tiles holds at most its budget of decoded pixels (small tiles and a lowered
+// budget stand for large ones): the packs listed first win, and a tile larger than one may be is
+// missing. A refresh reads no tile that gave no picture again (counted: the bytes its file gives)
+// until its file changes, or, for one refused for the page's budget, until the budget has room.
+TEST_F (PackPage, APageOfTilesHoldsNoMoreThanItsBudgetAndRereadsNoTileThatGaveNone)
+{
+    using vardextest::ReadFault;
+    const auto png = [] (int size)
+    {
+        juce::MemoryOutputStream out;
+        juce::PNGImageFormat().writeImageToStream (juce::Image (juce::Image::ARGB, size, size, true), out);
+        return out.getMemoryBlock();
+    };
+    // Writes over a tile where it is, so a ReadFault armed on it still counts.
+    const auto overwrite = [] (const juce::File& file, const juce::MemoryBlock& data)
+    {
+        std::unique_ptr<std::FILE, int (*) (std::FILE*)> out (std::fopen (file.getFullPathName().toRawUTF8(), "wb"), &std::fclose);
+        ASSERT_NE (out, nullptr);
+        ASSERT_EQ (std::fwrite (data.getData(), 1, data.getSize(), out.get()), data.getSize());
+    };
+    const auto tileOf = [this] (int pack)
+    {
+        const auto name = "Pack " + juce::String (pack).paddedLeft ('0', 2);
+        return expansions.getChildFile (name).getChildFile (name + ".png");
+    };
+
+    // Twelve packs with 10 x 10 tiles, but for one too large for a tile and one damaged.
+    const auto intact = png (10);
+    for (int pack = 1; pack <= 12; ++pack)
+    {
+        ASSERT_TRUE (tileOf (pack).getParentDirectory().createDirectory());
+        overwrite (tileOf (pack), pack == 3 ? png (13) : pack == 5 ? juce::MemoryBlock ("not a picture", 13) : intact);
+    }
+    expansions.createDirectory();
+    state.setDataFolder (content);
+
+    ExpansionContent tiles;
+    tiles.setPixelBudget (750, 150); // after the ninth tile, room for half a tile
+    const auto shown = [&tiles]
+    {
+        juce::StringArray packs;
+        std::int64_t pixels = 0;
+        for (int i = 0; i < tiles.getNumTiles(); ++i)
+        {
+            const auto image = tiles.getTile (i)->getNormalImage();
+            if (image.isValid())
+            {
+                packs.add (juce::String (i + 1));
+                pixels += (std::int64_t) image.getWidth() * image.getHeight();
+            }
+        }
+        return packs.joinIntoString (" ") + " (" + juce::String (pixels) + " pixels)";
+    };
+    tiles.setup (&state);
+    ASSERT_EQ (tiles.getNumTiles(), 12);
+    EXPECT_EQ (shown(), "1 2 4 6 7 8 9 (700 pixels)");
+    tiles.refresh (false);
+    EXPECT_EQ (shown(), "1 2 4 6 7 8 9 (700 pixels)") << "tiles already decoded count as well";
+
+    struct Case
+    {
+        const char* what;
+        int pack;
+        std::function<void()> change;
+        const char* shownAfter;
+    };
+    const Case cases[] = {
+        { "too large for a tile, touched", 3, [&]
+          { ASSERT_TRUE (tileOf (3).setLastModificationTime (tileOf (3).getLastModificationTime() + juce::RelativeTime::seconds (10))); },
+          "1 2 4 6 7 8 9 (700 pixels)" },
+        { "damaged, mended", 5, [&] { overwrite (tileOf (5), intact); }, "1 2 4 5 6 7 8 (700 pixels)" },
+        { "past the page's budget, then a budget with room", 10, [&] { tiles.setPixelBudget (1100, 150); },
+          "1 2 4 5 6 7 8 9 10 11 12 (1100 pixels)" },
+    };
+    for (const auto& c : cases)
+    {
+        ReadFault counting (tileOf (c.pack), ReadFault::Kind::errorAfterBytes, std::numeric_limits<juce::int64>::max());
+        ASSERT_TRUE (counting.armed) << c.what;
+        tiles.refresh (false);
+        EXPECT_EQ (counting.bytesRead(), 0) << c.what << ": read again unchanged";
+
+        c.change();
+        tiles.refresh (false);
+        EXPECT_GT (counting.bytesRead(), 0) << c.what;
+        EXPECT_EQ (shown(), c.shownAfter) << c.what;
+    }
 }
 
 TEST (ImageDropButton, AcceptsOnlyArchivesByTheFirstFilesExactExtension)

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include "gui/frame/SkinImages.h"
+#include "support/ReadFaults.h"
 #include "support/TestEnvironment.h"
+#include <cstdio>
 #include <functional>
+#include <limits>
+#include <set>
 
 namespace
 {
@@ -37,6 +41,85 @@ struct SkinTree
 };
 
 int widthOf (const juce::Image& image) { return image.isValid() ? image.getWidth() : 0; }
+
+/** The PNG of a blank picture of this size. */
+juce::MemoryBlock pngOf (int width, int height)
+{
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream (juce::Image (juce::Image::ARGB, width, height, true), out);
+    return out.getMemoryBlock();
+}
+
+/** Writes over the file where it is (the same inode, so a ReadFault armed on it still counts),
+    without waiting for the disk as JUCE's file stream does. */
+void overwrite (const juce::File& file, const juce::MemoryBlock& data)
+{
+    file.getParentDirectory().createDirectory();
+    std::unique_ptr<std::FILE, int (*) (std::FILE*)> out (std::fopen (file.getFullPathName().toRawUTF8(), "wb"), &std::fclose);
+    ASSERT_NE (out, nullptr) << file.getFullPathName();
+    ASSERT_EQ (std::fwrite (data.getData(), 1, data.getSize(), out.get()), data.getSize()) << file.getFullPathName();
+}
+
+/** A skin whose every picture exists: the background, one strip for both big knobs, both
+    small knobs, the keyboard and every button's three pictures, each of its own size. */
+struct FullSkin
+{
+    static constexpr int background = 40 * 30, bigKnob = 10 * 10, smallKnob = 10 * 5, keyboard = 20 * 5,
+                         button = 6 * 5;
+    SkinTree tree;
+    juce::File hd = tree.expansions.getChildFile ("Mine/Skins/Full/HD");
+
+    FullSkin()
+    {
+        overwrite (hd.getChildFile ("Background/Background.png"), pngOf (40, 30));
+        overwrite (hd.getChildFile ("Knobs/Big Knob.png"), pngOf (10, 10));
+        overwrite (hd.getChildFile ("Knobs/Small Knob Left.png"), pngOf (10, 5));
+        overwrite (hd.getChildFile ("Knobs/Small Knob Right.png"), pngOf (5, 10));
+        overwrite (hd.getChildFile ("../Keyboard/Background.png"), pngOf (20, 5));
+        for (const auto& row : SkinImages::buttonTable())
+            for (auto* name : { row.on, row.off, row.hover })
+                overwrite (hd.getChildFile ("Buttons").getChildFile (name), pngOf (6, 5));
+    }
+
+    SkinImages::Images load (std::int64_t budget) const
+    {
+        return SkinImages::load (SkinImages::resolve (tree.expansions, "Mine/Skins/Full", true), budget);
+    }
+};
+
+/** What a skin's pictures hold: each distinct picture once, however many controls draw it. */
+struct Held
+{
+    std::int64_t pixels = 0;
+    int normal = 0, pressed = 0, hover = 0;
+};
+
+Held heldBy (const SkinImages::Images& images)
+{
+    Held held;
+    std::set<const void*> seen;
+    const auto add = [&] (const juce::Image& image)
+    {
+        if (image.isValid() && seen.insert (image.getPixelData()).second)
+            held.pixels += (std::int64_t) image.getWidth() * image.getHeight();
+    };
+    add (images.background);
+    add (images.favourite);
+    add (images.keyboardBackground);
+    add (images.blackKey);
+    for (const auto& strip : images.strips)
+        add (strip.second);
+    for (const auto& button : images.buttons)
+    {
+        add (button.second.off);
+        add (button.second.on);
+        add (button.second.hover);
+        held.normal += button.second.off.isValid() ? 1 : 0;
+        held.pressed += button.second.on.isValid() ? 1 : 0;
+        held.hover += button.second.hover.isValid() ? 1 : 0;
+    }
+    return held;
+}
 } // namespace
 
 TEST (SkinImages, ChosenSkinAndItsFallbacks)
@@ -213,5 +296,120 @@ TEST (SkinImages, WithNoFactorySkinAMissingSkinFallsBackToAnotherPacksSkin)
         const auto images = SkinImages::load (folders);
         EXPECT_EQ (widthOf (images.background), c.background) << c.what;
         EXPECT_EQ (widthOf (images.keyboardBackground), c.keyboard) << c.what;
+    }
+}
+
+// A skin of many large pictures holds at most its budget of decoded pixels, the pictures it needs
+// most first (the background, the knobs, the keyboard, then every button's normal picture before
+// the pressed and hover ones). Small pictures with a lowered budget stand for the large ones.
+TEST (SkinImages, ASkinHoldsNoMoreThanItsBudgetOfPixels)
+{
+    using S = FullSkin;
+    const int buttons = (int) SkinImages::buttonTable().size();
+    const std::int64_t everything = S::background + S::bigKnob + 2 * S::smallKnob + S::keyboard + 3 * buttons * S::button;
+    const std::int64_t needed = S::background + S::bigKnob + 2 * S::smallKnob + S::keyboard;
+
+    struct Case
+    {
+        const char* what;
+        std::int64_t budget;
+        bool alreadyDecoded; // every picture is in JUCE's cache (the skin is in use)
+        bool strips, keyboard;
+        int normal, pressed, hover;
+    };
+    const Case cases[] = {
+        { "the production budget: everything", calvet::inputlimits::maxSkinPixels, false, true, true, buttons, buttons, buttons },
+        { "exactly everything, one knob strip counted once", everything, false, true, true, buttons, buttons, buttons },
+        { "one pixel short: one hover picture missing", everything - 1, false, true, true, buttons, buttons, buttons - 1 },
+        { "every normal button, no pressed or hover", needed + buttons * S::button, false, true, true, buttons, 0, 0 },
+        { "half the normal buttons", needed + 20 * S::button, false, true, true, 20, 0, 0 },
+        { "the background and knobs only", S::background + S::bigKnob + 2 * S::smallKnob, false, true, false, 0, 0, 0 },
+        { "the background only", S::background, false, false, false, 0, 0, 0 },
+        { "a reloaded skin already decoded", needed + 20 * S::button, true, true, true, 20, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        FullSkin skin;
+        const auto inUse = c.alreadyDecoded ? skin.load (calvet::inputlimits::maxSkinPixels) : SkinImages::Images();
+        if (c.alreadyDecoded)
+        {
+            ASSERT_EQ (heldBy (inUse).pixels, everything) << c.what;
+        }
+
+        const auto images = skin.load (c.budget);
+        const auto held = heldBy (images);
+        EXPECT_LE (held.pixels, c.budget) << c.what;
+        EXPECT_EQ (widthOf (images.background), 40) << c.what;
+        EXPECT_EQ (images.strips.at (SkinImages::Strip::bigLeft).isValid(), c.strips) << c.what;
+        EXPECT_EQ (images.strips.at (SkinImages::Strip::bigRight).isValid(), c.strips) << c.what;
+        EXPECT_EQ (images.strips.at (SkinImages::Strip::smallRight).isValid(), c.strips) << c.what;
+        EXPECT_EQ (images.keyboardBackground.isValid(), c.keyboard) << c.what;
+        EXPECT_EQ (held.normal, c.normal) << c.what;
+        EXPECT_EQ (held.pressed, c.pressed) << c.what;
+        EXPECT_EQ (held.hover, c.hover) << c.what;
+        // the buttons read first win
+        EXPECT_EQ (images.buttons.at (SkinImages::buttonTable().front().target).off.isValid(), c.normal > 0) << c.what;
+    }
+}
+
+// A picture that gave no image is neither read nor decoded again (counted: the bytes its file
+// gives) while its file stays as it was; once it changes, it is read again. One refused only
+// because the skin's budget had no room left is read again once a budget has room for it.
+TEST (SkinImages, APictureThatGaveNoImageIsReadAgainOnlyOnceItsFileChanges)
+{
+    using vardextest::ReadFault;
+    const auto intact = pngOf (40, 30);
+    const juce::MemoryBlock damaged (intact.getData(), intact.getSize() - 20);
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock picture;
+        std::int64_t budget, budgetAfter;
+        std::function<void (const juce::File&)> change; // none: the file stays as it was
+        bool drawnAfter;
+    };
+    const auto touch = [] (const juce::File& f)
+    {
+        ASSERT_TRUE (f.setLastModificationTime (f.getLastModificationTime() + juce::RelativeTime::seconds (10)));
+    };
+    const auto grow = [] (const juce::File& f) { ASSERT_TRUE (f.appendText (" ")); };
+    const auto mend = [intact] (const juce::File& f) { overwrite (f, intact); };
+    const std::int64_t room = 40 * 30, tooLittle = room - 1;
+    const Case cases[] = {
+        { "damaged, unchanged", damaged, room, room, {}, false },
+        { "damaged, touched", damaged, room, room, touch, false },
+        { "damaged, grown", damaged, room, room, grow, false },
+        { "damaged, mended", damaged, room, room, mend, true },
+        { "not a picture, unchanged", juce::MemoryBlock ("plain text", 10), room, room, {}, false },
+        { "too large for the budget, unchanged", intact, tooLittle, tooLittle, {}, false },
+        { "too large for the budget, touched", intact, tooLittle, tooLittle, touch, false },
+        { "too large for the budget, then a budget with room", intact, tooLittle, room, {}, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SkinTree tree;
+        const auto background = tree.expansions.getChildFile ("Mine/Skins/One/HD/Background/Background.png");
+        overwrite (background, c.picture);
+        const auto folders = SkinImages::resolve (tree.expansions, "Mine/Skins/One", true);
+        ASSERT_EQ (folders.background, background) << c.what;
+
+        ReadFault counting (background, ReadFault::Kind::errorAfterBytes, std::numeric_limits<juce::int64>::max());
+        ASSERT_TRUE (counting.armed) << c.what;
+        EXPECT_FALSE (SkinImages::load (folders, c.budget).background.isValid()) << c.what;
+        const auto firstRead = counting.bytesRead();
+        EXPECT_EQ (firstRead, (juce::int64) c.picture.getSize()) << c.what;
+
+        EXPECT_FALSE (SkinImages::load (folders, c.budget).background.isValid()) << c.what;
+        EXPECT_EQ (counting.bytesRead(), firstRead) << c.what << ": read again unchanged";
+
+        if (c.change)
+            c.change (background);
+        const auto drawn = SkinImages::load (folders, c.budgetAfter).background.isValid();
+        EXPECT_EQ (drawn, c.drawnAfter) << c.what;
+        const bool readAgain = c.change != nullptr || c.budgetAfter != c.budget;
+        EXPECT_EQ (counting.bytesRead() > firstRead, readAgain) << c.what;
     }
 }
