@@ -60,7 +60,9 @@ public:
         names it ("sampLoc", "samNa", and "smGlowmere" 0, which the host hears as a gesture)
         once it has loaded, and only then: a file that cannot be read leaves the state naming
         the sample that plays. A background load is stored on the message thread when it ends,
-        unless a newer sample or instrument request, a clear or a state load came first. */
+        unless a newer sample or instrument request, a clear or a state load came first; a newer
+        sample request that directly replaces it names it first if its audio is in by then, so
+        that a newer file that cannot be read leaves it named while it plays. */
     void loadSample (const juce::String& path, bool store);
     /** A musician's choice of a sample (the sample menu, a file dropped on the sample box):
         loaded and stored as loadSample stores, and the sample switched on ("noOn", as a
@@ -68,6 +70,9 @@ public:
     void chooseSample (const juce::String& path);
     void loadInstrumentPreset (const juce::File& preset, bool store);
     void storeSampleLocation (const juce::String& path, bool otherProduct);
+    /** Plays the sample or instrument the state names, else a copy of it (a compressed one
+        beside it, the Factory pack's); when none can be found or read, no sample plays (never
+        the one played before) and the state keeps its names, to save them back unchanged. */
     void restoreSample();
     void matrixRowChanged (calvet::ModulationMatrixState::Row* row, bool fromEdit) override;
     void modulationSourceUsageChanged (int, bool, bool) override {}
@@ -126,7 +131,10 @@ public:
 private:
     /** What a sample load writes into the state once the sample plays. */
     enum class SampleKeeping { nothing, location, locationAndSwitchOn };
-    void startSampleLoad (const juce::String& path, SampleKeeping keeping);
+    void startSampleLoad (const juce::String& path, SampleKeeping keeping,
+                          SampleSource::IfUnreadable ifUnreadable = SampleSource::IfUnreadable::keepWhatPlays);
+    /** Asks the source for the sample the state names (or the copy standing in for it). */
+    void requestStoredSample();
     /** Names the loaded sample in the state; the parameters that move reach the host as gestures. */
     void keepLoadedSample (const juce::String& path, SampleKeeping keeping);
     /** On the message thread: stores the background load waiting to be stored once it has

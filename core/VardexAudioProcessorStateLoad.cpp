@@ -7,6 +7,7 @@
 #include "content/SampleLocation.h"
 #include "effects/reverb/ReverbBase.h"
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -94,8 +95,10 @@ float VardexAudioProcessor::updateLegacyParameterValue (const juce::String& id, 
 
 void VardexAudioProcessor::stateAboutToLoad()
 {
-    // The state being loaded names its own sample: a background load that waits to be
-    // stored (a choice made before) no longer writes over it.
+    // The state being loaded names its own sample: a choice made before, whose store still
+    // waits (its audio may be in already), no longer writes over it, neither on the message
+    // thread afterwards nor first thing when the load's own request replaces it (the Factory
+    // copy standing in for a sample that is gone, see startSampleLoad).
     {
         const juce::ScopedLock sl (pendingSampleLock);
         pendingSample = {};
@@ -328,33 +331,42 @@ void VardexAudioProcessor::chooseSample (const juce::String& path)
     startSampleLoad (path, SampleKeeping::locationAndSwitchOn);
 }
 
-void VardexAudioProcessor::startSampleLoad (const juce::String& path, SampleKeeping keeping)
+void VardexAudioProcessor::startSampleLoad (const juce::String& path, SampleKeeping keeping,
+                                            SampleSource::IfUnreadable ifUnreadable)
 {
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
         return;
 
     // The state names a sample only once it plays: a file that cannot be read (cut short, a
     // failing disk, no audio at all) leaves the sample playing, and a saved project must
-    // reopen with the sound that was heard.
-    if (isNonRealtime())
+    // reopen with the sound that was heard. Offline renders take the sample before the next
+    // block: loaded on this thread. Live playback loads it aside.
+    const bool offline = isNonRealtime();
+    const auto request = sampleSource.loadSample (path, ! offline, ifUnreadable);
+    if (request == 0 || keeping == SampleKeeping::nothing)
+        return;
+
+    // The request waiting to be stored is replaced by this one. Its audio may be in already,
+    // its store still on its way to the message thread (a drop copies its file there first):
+    // it then plays until this one loads, and for good if this one cannot be read, so it is
+    // named first. Not when anything else was asked of the source in between (a clear, an
+    // instrument, a state's own sample), which decides the sample itself. Once this request
+    // is made, whether the older one's audio is in is final (SampleSource::getLoadedRequest).
+    PendingSample replaced;
     {
-        // Offline renders take the sample before the next block: stored at once, on this thread.
-        const auto request = sampleSource.loadSample (path, false);
-        if (request != 0 && sampleSource.getLoadedRequest() == request && keeping != SampleKeeping::nothing)
+        const juce::ScopedLock sl (pendingSampleLock);
+        replaced = std::exchange (pendingSample, offline ? PendingSample() : PendingSample { request, path, keeping });
+    }
+    if (replaced.request != 0 && replaced.request == request - 1 && sampleSource.getLoadedRequest() == replaced.request)
+        keepLoadedSample (replaced.path, replaced.keeping);
+
+    if (offline)
+    {
+        if (sampleSource.getLoadedRequest() == request)
             keepLoadedSample (path, keeping);
         return;
     }
 
-    // Live playback loads it aside. What waited to be stored for an earlier request is
-    // superseded by this one, and keepPendingSample drops it.
-    const auto request = sampleSource.loadSample (path, true);
-    if (request == 0 || keeping == SampleKeeping::nothing)
-        return;
-
-    {
-        const juce::ScopedLock sl (pendingSampleLock);
-        pendingSample = { request, path, keeping };
-    }
     // The load may have ended before it was recorded here (its own message found nothing to
     // store): asked again, the message thread stores it whichever came first.
     sampleKeeper.triggerAsyncUpdate();
@@ -495,6 +507,19 @@ void VardexAudioProcessor::loadInstrumentPreset (const juce::File& preset, bool 
 
 void VardexAudioProcessor::restoreSample()
 {
+    // A sample that cannot be found (its pack not installed here, a drive not mounted) is
+    // still the patch's: the state keeps naming it, as it does a missing wavetable, so a save
+    // gives the names back unchanged and the patch is whole again once the file is back. What
+    // plays meanwhile is no sample, never the one the instance held before, which the state
+    // does not name. One that is found but cannot be read plays nothing either (IfUnreadable).
+    const auto newestBefore = sampleSource.getNewestRequest();
+    requestStoredSample();
+    if (sampleSource.getNewestRequest() == newestBefore)
+        sampleSource.clear();
+}
+
+void VardexAudioProcessor::requestStoredSample()
+{
     if (pluginState.getStringParameter (ParameterIDs::samNa) == "---")
     {
         sampleSource.clear(); // takes the callback lock itself, and waits for its jobs outside it
@@ -535,9 +560,10 @@ void VardexAudioProcessor::restoreSample()
         return;
     }
 
+    constexpr auto playNothing = SampleSource::IfUnreadable::playNothing;
     if (! missing)
     {
-        loadSample (file.getFullPathName(), false);
+        startSampleLoad (file.getFullPathName(), SampleKeeping::nothing, playNothing);
         return;
     }
 
@@ -546,11 +572,11 @@ void VardexAudioProcessor::restoreSample()
         const auto compressed = file.getSiblingFile (file.getFileNameWithoutExtension() + ".calvetx");
         if (compressed.existsAsFile() && SampleLocation::staysInside (expansions, compressed))
         {
-            loadSample (compressed.getFullPathName(), false);
+            startSampleLoad (compressed.getFullPathName(), SampleKeeping::nothing, playNothing);
             return;
         }
     }
 
     if (const auto fallback = factoryCopy ("Samples"); fallback != juce::File())
-        loadSample (fallback.getFullPathName(), true);
+        startSampleLoad (fallback.getFullPathName(), SampleKeeping::location, playNothing);
 }

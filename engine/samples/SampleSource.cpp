@@ -73,8 +73,10 @@ private:
 class SampleLoadJob : public SampleSourceJob
 {
 public:
-    SampleLoadJob (SampleSource& target, juce::String fileToLoad, juce::uint32 requestNumber)
-        : SampleSourceJob ("SampleLoad", target, requestNumber), file (std::move (fileToLoad)) {}
+    SampleLoadJob (SampleSource& target, juce::String fileToLoad, juce::uint32 requestNumber,
+                   SampleSource::IfUnreadable whenUnreadable)
+        : SampleSourceJob ("SampleLoad", target, requestNumber), file (std::move (fileToLoad)),
+          ifUnreadable (whenUnreadable) {}
 
 private:
     void load() override
@@ -85,22 +87,27 @@ private:
         if (stopRequested())
             return; // whoever stopped this job carries on from here
 
-        source.applyWhileCallbackIsOut ([this, &decoded]
+        std::unique_ptr<juce::AudioBuffer<float>> oldSample;
+        juce::OwnedArray<SampleSource> oldZones;
+        source.applyWhileCallbackIsOut ([&]
         {
             if (generation != source.requestGeneration.load())
                 return;
 
-            // A file that cannot be read leaves the previous content playing.
-            if (source.take (decoded))
+            // A file that cannot be read leaves the previous content playing, unless the
+            // request wants nothing to play then.
+            if (source.takeOrLetGo (decoded, ifUnreadable, oldSample, oldZones))
                 source.loadedRequest = generation;
             source.finishRequest (generation);
         }, stop);
 
         if (source.loadEnded)
             source.loadEnded();
+        // what the record held before goes with oldSample and oldZones, outside the lock
     }
 
     const juce::String file;
+    const SampleSource::IfUnreadable ifUnreadable;
 };
 
 //==============================================================================
@@ -256,35 +263,46 @@ bool SampleSource::applyWhileCallbackIsOut (const std::function<void()>& change,
     }
 }
 
-juce::uint32 SampleSource::loadSample (const juce::String& newPath, bool async)
+juce::uint32 SampleSource::makeRequest()
+{
+    // A job checks that its request is the newest and swaps its audio in within one hold of
+    // this lock, so a number taken here falls before the check or after the swap, never
+    // between: the owner can tell, once a request returns, whether an older one plays.
+    const juce::ScopedLock sl (processor != nullptr ? processor->getCallbackLock() : lock);
+    return ++requestGeneration;
+}
+
+juce::uint32 SampleSource::loadSample (const juce::String& newPath, bool async, IfUnreadable ifUnreadable)
 {
     path = newPath;
     if (newPath.isEmpty() || ! juce::File (newPath).exists())
         return 0;
 
     if (! async)
-        return loadInline (newPath);
+        return loadInline (newPath, ifUnreadable);
 
-    const auto generation = ++requestGeneration;
+    const auto generation = makeRequest();
     requestSuspension();
 
     auto& jobs = getPool();
     jobs.removeAllJobs (false);
-    if (! jobs.addJob (new SampleLoadJob (*this, newPath, generation), true))
+    if (! jobs.addJob (new SampleLoadJob (*this, newPath, generation, ifUnreadable), true))
         endUnstartedRequest (generation);
     return generation;
 }
 
-juce::uint32 SampleSource::loadInline (const juce::String& file)
+juce::uint32 SampleSource::loadInline (const juce::String& file, IfUnreadable ifUnreadable)
 {
     // A newer request supersedes whatever a background job is still doing.
-    const auto generation = ++requestGeneration;
+    const auto generation = makeRequest();
     loading = true;
     auto decoded = decode (file, [] { return false; });
 
+    std::unique_ptr<juce::AudioBuffer<float>> oldSample;
+    juce::OwnedArray<SampleSource> oldZones;
     applyWhileCallbackIsOut ([&]
     {
-        if (take (decoded))
+        if (takeOrLetGo (decoded, ifUnreadable, oldSample, oldZones))
             loadedRequest = generation;
         finishRequest (generation);
     }, [] { return false; });
@@ -300,7 +318,7 @@ void SampleSource::loadMultiSample (const juce::String& folder, SampleZoneLayout
     if (base != juce::File() && base != juce::File (folder) && ! SampleLocation::staysInside (base, juce::File (folder)))
         return;
 
-    const auto generation = ++requestGeneration;
+    const auto generation = makeRequest();
     requestSuspension();
 
     std::unique_ptr<juce::AudioBuffer<float>> oldSample;
@@ -352,8 +370,8 @@ void SampleSource::clear()
 
     {
         const juce::ScopedLock sl (lock);
-        ++requestGeneration;
         const juce::ScopedLock callback (processor != nullptr ? processor->getCallbackLock() : lock);
+        ++requestGeneration;
         oldPool = std::move (pool);
         oldSample = std::move (sample);
         oldZones.swapWith (zones);
@@ -385,6 +403,22 @@ bool SampleSource::take (Decoded& decoded)
     loopEnd = decoded.loopEnd;
     multiSample = false;
     return true;
+}
+
+bool SampleSource::takeOrLetGo (Decoded& decoded, IfUnreadable ifUnreadable,
+                                std::unique_ptr<juce::AudioBuffer<float>>& oldSample,
+                                juce::OwnedArray<SampleSource>& oldZones)
+{
+    if (take (decoded))
+        return true;
+
+    if (ifUnreadable == IfUnreadable::playNothing)
+    {
+        oldSample = std::move (sample);
+        oldZones.swapWith (zones);
+        multiSample = false;
+    }
+    return false;
 }
 
 double SampleSource::getRateFactor() const noexcept

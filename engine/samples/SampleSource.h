@@ -33,10 +33,16 @@ public:
     /** The processor whose processing is suspended during background loads. */
     void setProcessor (juce::AudioProcessor* owner) noexcept { processor = owner; }
 
+    /** What a single-sample request whose file cannot be read leaves for the voices: a
+        musician's choice keeps the sample that plays; a restored state that names the file
+        plays nothing rather than the sample of whatever was there before. */
+    enum class IfUnreadable { keepWhatPlays, playNothing };
+
     /** Loads one audio file (".wav", ".calvet", ".aiff", ".calvetx"); async runs it on
         the pool, otherwise on the calling thread. Returns the request's number (see
         getNewestRequest), or 0 for a path where nothing exists, which does nothing. */
-    juce::uint32 loadSample (const juce::String& path, bool async);
+    juce::uint32 loadSample (const juce::String& path, bool async,
+                             IfUnreadable ifUnreadable = IfUnreadable::keepWhatPlays);
     /** Loads every numbered ".calvetx"/".calvet" file of a folder as an instrument, in the
         background. A zone file is read only when no level of its path below base is a link
         that leads out of base or nowhere (SampleLocation::staysInside); base is the folder
@@ -55,7 +61,10 @@ public:
         one, and only the newest is carried out. */
     juce::uint32 getNewestRequest() const noexcept { return requestGeneration.load(); }
     /** The number of the last single-sample request whose audio became the record: a request
-        whose file could not be read, or that a newer one overtook, never gets here. */
+        whose file could not be read, or that a newer one overtook, never gets here. Requests
+        are numbered under the lock that audio comes in under, so once a request has been made
+        (its call has returned) every older one's audio is in already or never will be: what
+        this gives then for an older request is final. */
     juce::uint32 getLoadedRequest() const noexcept { return loadedRequest.load(); }
 
     /** Called on the loading thread, outside every lock, each time a background single-sample
@@ -114,10 +123,19 @@ private:
     /** Decodes a file into new buffers; null buffer on failure. Stops early when asked to. */
     static Decoded decode (const juce::String& path, const std::function<bool()>& shouldStop);
 
-    juce::uint32 loadInline (const juce::String& path);
+    /** A new request's number, taken under the lock a load's audio comes in under (the
+        owner's callback lock): an older request that has found itself the newest there has
+        also made its audio the record before the number moves on. */
+    juce::uint32 makeRequest();
+    juce::uint32 loadInline (const juce::String& path, IfUnreadable ifUnreadable);
     /** Makes decoded audio the record (a failed decode leaves it as it is, and gives false);
         with the callback lock held, or on a zone no voice reads yet. */
     bool take (Decoded& decoded);
+    /** Takes a decode's outcome as take does; a failed one that must leave nothing playing
+        empties the record instead, handing what it held to the arguments to be freed outside
+        the lock. With the callback lock held. */
+    bool takeOrLetGo (Decoded& decoded, IfUnreadable ifUnreadable,
+                      std::unique_ptr<juce::AudioBuffer<float>>& oldSample, juce::OwnedArray<SampleSource>& oldZones);
     calvet::JobPool& getPool();
     void requestSuspension();
     /** Runs a change of the record while the audio callback cannot run; false when

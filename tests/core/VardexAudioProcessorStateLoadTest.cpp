@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -79,6 +80,78 @@ struct StateLoadRig
     VardexAudioProcessor processor;
     juce::File content, expansions;
 };
+
+/** Holds the first sample decode that starts while it lives, until released or until its load
+    is told to stop (a newer request does that), so that a test acts while a load still runs. */
+struct HeldDecode
+{
+    HeldDecode()
+    {
+        SampleSource::setDecodeStepHook ([this] (const std::function<bool()>& shouldStop)
+        {
+            std::thread::id none {};
+            holder.compare_exchange_strong (none, std::this_thread::get_id());
+            if (holder.load() != std::this_thread::get_id() || released.load())
+                return;
+            held = true;
+            const auto deadline = juce::Time::getMillisecondCounter() + 20000u;
+            while (! released.load() && ! shouldStop() && juce::Time::getMillisecondCounter() < deadline)
+                juce::Thread::sleep (1);
+            released = true; // once only: the thread may decode another file later
+        });
+    }
+
+    /** Set while no load runs: after the loads have been settled. */
+    ~HeldDecode() { SampleSource::setDecodeStepHook ({}); }
+
+    bool waitUntilHeld() const
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000u;
+        while (! held.load() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (1);
+        return held.load();
+    }
+
+    std::atomic<std::thread::id> holder {};
+    std::atomic<bool> held { false }, released { false };
+};
+
+/** Waits until the source's audio is that of request (its load has ended), or 20 s have passed. */
+bool waitUntilLoaded (SampleSource& source, juce::uint32 request)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000u;
+    while (source.getLoadedRequest() != request && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (1);
+    return source.getLoadedRequest() == request;
+}
+
+/** Sets a patch in which only the sample oscillator sounds, looping what it holds. */
+void soundOnlyTheSample (calvet::PluginState& state)
+{
+    for (auto* id : { "o1On", "o2On" })
+        if (auto* p = state.getParameter (id))
+            p->setValue (0.0f);
+    for (auto* id : { "noOn", "smLp" })
+        state.getParameter (id)->setValue (1.0f);
+}
+
+/** The level of a held note over 20 blocks of 512 (the processor prepared at 44.1 kHz). */
+double heldNoteLevel (VardexAudioProcessor& processor)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110), 0);
+    double level = 0.0;
+    for (int block = 0; block < 20; ++block)
+    {
+        processor.processBlock (buffer, midi);
+        midi.clear();
+        level += buffer.getMagnitude (0, 512);
+    }
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+    processor.processBlock (buffer, midi);
+    return level;
+}
 } // namespace
 
 TEST (VardexAudioProcessorStateLoad, ChosenSampleIsStoredAndRestored)
@@ -221,6 +294,209 @@ TEST (VardexAudioProcessorStateLoad, ASampleIsNamedOnlyOnceItPlays)
     EXPECT_EQ (rig.stored (ParameterIDs::samNa), "Tone Newer");
     EXPECT_EQ (rig.stored (ParameterIDs::sampLoc), "Factory\\Samples\\Tone Newer.wav");
     EXPECT_EQ (rig.source().length, 1500);
+}
+
+// A choice that cannot be read, made right after another (in a window: a large file that is
+// no sound dropped on the sample box, which copies it first), while Other, the choice before,
+// is still on its way. Other's audio may be in already, its store still waiting for the
+// message thread: then Other plays on, and the state names it and has switched it on. Other
+// still loading is dropped by the source: the sample that played before plays on, named.
+TEST (VardexAudioProcessorStateLoad, AChoiceThatDoesNotLoadRightAfterAnotherNamesTheSampleThatPlays)
+{
+    struct Case { const char* what; bool otherIsIn; const char* named; int playingLength; };
+    const Case cases[] = {
+        { "Other's audio in, its store waiting", true, "Tone Other", 1500 },
+        { "Other still loading", false, "Tone Good", 1000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        StateLoadRig rig;
+        auto* sampleOn = rig.processor.getPluginState().getParameter (ParameterIDs::noOn);
+        const auto good = rig.makeSample ("Factory/Samples/Tone Good.wav", 1000);
+        const auto other = rig.makeSample ("Factory/Samples/Tone Other.wav", 1500);
+        const auto unreadable = rig.expansions.getChildFile ("Factory/Samples/Tone Bad.wav");
+        ASSERT_TRUE (unreadable.replaceWithText ("not a sound at all"));
+
+        rig.processor.chooseSample (good.getFullPathName());
+        rig.settle();
+        ASSERT_EQ (rig.stored (ParameterIDs::samNa), "Tone Good");
+        sampleOn->setValue (0.0f); // switched off since: only Other's choice switches it on
+
+        {
+            std::optional<HeldDecode> hold;
+            if (! c.otherIsIn)
+                hold.emplace();
+            rig.processor.chooseSample (other.getFullPathName());
+            if (c.otherIsIn)
+                ASSERT_TRUE (waitUntilLoaded (rig.source(), rig.source().getNewestRequest()));
+            else
+                ASSERT_TRUE (hold->waitUntilHeld());
+            // No message has run since Other was chosen: its store is still to come.
+            rig.processor.chooseSample (unreadable.getFullPathName());
+            rig.settle();
+        }
+
+        EXPECT_EQ (rig.source().length, c.playingLength);
+        EXPECT_EQ (rig.stored (ParameterIDs::samNa), c.named);
+        EXPECT_EQ (rig.stored (ParameterIDs::sampLoc), "Factory\\Samples\\" + juce::String (c.named) + ".wav");
+        EXPECT_EQ (sampleOn->getValue(), c.otherIsIn ? 1.0f : 0.0f);
+        EXPECT_FALSE (rig.processor.isSuspended());
+    }
+}
+
+// A state whose sample cannot be found (gone, with no copy to stand in) or read plays no
+// sample, never the one the instance played before, which it does not name; and it keeps
+// naming its own, as a state keeps a missing wavetable: saved again it gives back the same
+// bytes, so the patch is whole once the file is back. Live, and offline (a bounce, whose
+// restore loads before the next block).
+TEST (VardexAudioProcessorStateLoad, ARestoredSampleThatCannotBeFoundOrReadPlaysNothingAndKeepsItsNames)
+{
+    struct Case { const char* what; const char* location; const char* unreadableFile; };
+    const Case cases[] = {
+        { "a sample that is gone", "Gone\\Samples\\Lost.wav", nullptr },
+        { "an instrument that is gone", "Gone\\Multisamples\\Lost.multipreset", nullptr },
+        { "a sample that cannot be read", "Own\\Samples\\Lost.wav", "Own/Samples/Lost.wav" },
+        { "a Factory copy that cannot be read", "Gone\\Samples\\Lost.wav", "Factory/Samples/Lost.wav" },
+    };
+
+    for (const bool offline : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (offline ? ", offline" : ", live"));
+            StateLoadRig rig;
+            auto& state = rig.processor.getPluginState();
+            if (c.unreadableFile != nullptr)
+            {
+                const auto file = rig.expansions.getChildFile (c.unreadableFile);
+                ASSERT_TRUE (file.getParentDirectory().createDirectory());
+                ASSERT_TRUE (file.replaceWithText ("not a sound at all"));
+            }
+            soundOnlyTheSample (state);
+            rig.processor.prepareToPlay (44100.0, 512);
+            rig.processor.chooseSample (rig.makeSample ("Factory/Samples/Tone Good.wav", 1000).getFullPathName());
+            rig.settle();
+            ASSERT_EQ (rig.stored (ParameterIDs::samNa), "Tone Good");
+            ASSERT_GT (heldNoteLevel (rig.processor), 1.0) << "the sample played before is heard";
+
+            state.setStringParameter (ParameterIDs::sampLoc, c.location);
+            state.setStringParameter (ParameterIDs::samNa, "Lost");
+            juce::MemoryBlock patch;
+            rig.processor.getStateInformation (patch);
+
+            rig.processor.setNonRealtime (offline);
+            rig.processor.setStateInformation (patch.getData(), (int) patch.getSize());
+            rig.settle();
+
+            EXPECT_EQ (rig.source().sample, nullptr);
+            EXPECT_FALSE (rig.source().multiSample.load());
+            EXPECT_FALSE (rig.processor.isSuspended());
+            EXPECT_EQ (heldNoteLevel (rig.processor), 0.0) << "nothing plays";
+            EXPECT_EQ (rig.stored (ParameterIDs::sampLoc), c.location);
+            EXPECT_EQ (rig.stored (ParameterIDs::samNa), "Lost");
+            juce::MemoryBlock saved;
+            rig.processor.getStateInformation (saved);
+            EXPECT_TRUE (saved == patch) << "the saved state changed";
+        }
+    }
+}
+
+// A choice whose store still waits when a state load begins is never stored: the loaded state
+// names its own sample. The choice's audio came in before the load began (its store's message
+// not run yet), or comes in once it has begun (a preset the browser loads: a host's restore
+// holds the callback lock, which keeps it out); the state's sample is gone and the Factory
+// pack's copy stands in, whose request, the first the load makes, replaces the choice's.
+TEST (VardexAudioProcessorStateLoad, AChoiceWaitingToBeStoredWhenAStateLoadBeginsIsNotStored)
+{
+    struct Case { const char* what; bool inBeforeTheLoad; bool copyReads; };
+    const Case cases[] = {
+        { "in before a host's restore, a copy that reads", true, true },
+        { "in before a host's restore, a copy that cannot be read", true, false },
+        { "in once a preset's load has begun, a copy that reads", false, true },
+        { "in once a preset's load has begun, a copy that cannot be read", false, false },
+    };
+
+    /** Lets the held choice's load end as a state load begins, and waits until it plays. */
+    struct LoadBegins : calvet::PluginState::Listener
+    {
+        void stateAboutToLoad() override
+        {
+            if (hold == nullptr)
+                return;
+            hold->released = true;
+            loadedInTime = waitUntilLoaded (*source, request);
+        }
+        void stateLoaded() override {}
+
+        HeldDecode* hold = nullptr;
+        SampleSource* source = nullptr;
+        juce::uint32 request = 0;
+        bool loadedInTime = false;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        StateLoadRig rig;
+        auto& state = rig.processor.getPluginState();
+        auto* sampleOn = state.getParameter (ParameterIDs::noOn);
+        const auto copy = rig.expansions.getChildFile ("Factory/Samples/Lost.wav");
+        if (c.copyReads)
+            rig.makeSample ("Factory/Samples/Lost.wav", 800);
+        else
+            ASSERT_TRUE (copy.getParentDirectory().createDirectory() && copy.replaceWithText ("not a sound at all"));
+        const auto other = rig.makeSample ("Factory/Samples/Tone Other.wav", 1500);
+
+        state.setStringParameter (ParameterIDs::sampLoc, "Gone\\Samples\\Lost.wav");
+        state.setStringParameter (ParameterIDs::samNa, "Lost");
+        sampleOn->setValue (0.0f);
+        juce::MemoryBlock patch;
+        rig.processor.getStateInformation (patch);
+        const auto preset = rig.expansions.getChildFile ("Factory/Presets/PAD/Lost.vardexPreset");
+        ASSERT_TRUE (preset.getParentDirectory().createDirectory() && state.savePresetFile (preset));
+
+        LoadBegins loadBegins;
+        state.addListener (&loadBegins);
+        {
+            std::optional<HeldDecode> hold;
+            if (! c.inBeforeTheLoad)
+                hold.emplace();
+            rig.processor.chooseSample (other.getFullPathName());
+            const auto request = rig.source().getNewestRequest();
+            if (c.inBeforeTheLoad)
+            {
+                ASSERT_TRUE (waitUntilLoaded (rig.source(), request));
+                rig.processor.setStateInformation (patch.getData(), (int) patch.getSize());
+            }
+            else
+            {
+                ASSERT_TRUE (hold->waitUntilHeld());
+                loadBegins.hold = &*hold;
+                loadBegins.source = &rig.source();
+                loadBegins.request = request;
+                EXPECT_TRUE (state.loadPresetFile (preset));
+                EXPECT_TRUE (loadBegins.loadedInTime) << "the choice's load did not end in the load";
+            }
+            rig.settle();
+        }
+        state.removeListener (&loadBegins);
+
+        EXPECT_EQ (sampleOn->getValue(), 0.0f);
+        EXPECT_EQ (rig.stored (ParameterIDs::samNa), "Lost");
+        if (c.copyReads)
+        {
+            EXPECT_EQ (rig.stored (ParameterIDs::sampLoc), "Factory\\Samples\\Lost.wav");
+            EXPECT_EQ (rig.source().length, 800);
+        }
+        else
+        {
+            EXPECT_EQ (rig.stored (ParameterIDs::sampLoc), "Gone\\Samples\\Lost.wav");
+            EXPECT_EQ (rig.source().sample, nullptr);
+        }
+        EXPECT_FALSE (rig.processor.isSuspended());
+    }
 }
 
 TEST (VardexAudioProcessorStateLoad, RestoreFallsBackToCompressedAndFactoryCopies)

@@ -191,6 +191,34 @@ TEST (SampleSource, BackgroundLoadsSuspendAndAlwaysResume)
     EXPECT_FALSE (processor.isSuspended());
     EXPECT_EQ (source.length, 700);
     EXPECT_EQ (source.path, other.getFullPathName());
+
+    // A request that must leave nothing playing when its file cannot be read (a restored
+    // state's own sample) lets go of the sample, or of an instrument's zones, live and offline.
+    const auto instrument = folder.getChildFile ("instrument");
+    ASSERT_TRUE (instrument.createDirectory());
+    ASSERT_TRUE (writeSampleFile (instrument.getChildFile ("1.calvetx"), 1, 300, 44100.0));
+    for (const bool async : { true, false })
+    {
+        for (const bool instrumentPlays : { false, true })
+        {
+            SCOPED_TRACE (juce::String (async ? "live" : "offline") + (instrumentPlays ? ", an instrument" : ", a sample"));
+            if (instrumentPlays)
+                source.loadMultiSample (instrument.getFullPathName(), {});
+            else
+                source.loadSample (good.getFullPathName(), false);
+            ASSERT_TRUE (source.waitForLoads (5000));
+            ASSERT_EQ (source.multiSample.load(), instrumentPlays);
+            ASSERT_EQ (source.sample == nullptr, instrumentPlays);
+
+            source.loadSample (corrupt.getFullPathName(), async, SampleSource::IfUnreadable::playNothing);
+            ASSERT_TRUE (source.waitForLoads (5000));
+            EXPECT_EQ (source.sample, nullptr);
+            EXPECT_TRUE (source.zones.isEmpty());
+            EXPECT_FALSE (source.multiSample.load());
+            EXPECT_FALSE (source.loading.load());
+            EXPECT_FALSE (processor.isSuspended());
+        }
+    }
 }
 
 // A load whose work throws (memory running out while it decodes, say) ends as an unreadable

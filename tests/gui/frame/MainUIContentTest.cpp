@@ -680,6 +680,57 @@ TEST (MainUIContent, ASampleChoiceThatDoesNotLoadLeavesTheSampleThatPlaysShownAn
     EXPECT_TRUE (ui.sampleOnButton.getToggleState());
 }
 
+// A patch whose sample is gone (its pack not installed here, no copy to stand in) restored into
+// the open window: the box shows the name the state keeps, as a window opened afresh on it
+// does, and no sample plays, not the one played before; the windows write nothing, so a save
+// gives the patch back as it was. Restored by a host on the message thread and on its own.
+TEST (MainUIContent, ARestoredSampleThatIsGoneIsShownByItsKeptNameWhileNothingPlays)
+{
+    ContentTree tree;
+    const auto good = tree.expansions.getChildFile ("Factory/Samples/Tone Good.wav");
+    ContentTree::writeWav (good, 0.5f);
+    Screen screen (tree);
+    auto& state = screen.state();
+
+    state.setStringParameter (ParameterIDs::sampLoc, "Gone\\Samples\\Lost Pad.wav");
+    state.setStringParameter (ParameterIDs::samNa, "Lost Pad");
+    juce::MemoryBlock patch;
+    screen.processor.getStateInformation (patch);
+
+    struct Case { const char* what; bool ownThread; };
+    const Case cases[] = { { "a host restore on the message thread", false }, { "a host restore on a thread of its own", true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        screen.processor.chooseSample (good.getFullPathName());
+        ASSERT_TRUE (vardextest::settleSampleLoads (screen.processor));
+        ASSERT_EQ (screen.ui->sampleCombo.getText(), "Tone Good");
+        ASSERT_NE (screen.processor.getSampleSource().sample, nullptr);
+
+        if (c.ownThread)
+        {
+            std::thread host ([&] { screen.processor.setStateInformation (patch.getData(), (int) patch.getSize()); });
+            host.join();
+        }
+        else
+        {
+            screen.processor.setStateInformation (patch.getData(), (int) patch.getSize());
+        }
+        ASSERT_TRUE (vardextest::settleSampleLoads (screen.processor));
+        pumpMessages (50);
+
+        EXPECT_EQ (screen.ui->sampleCombo.getText(), "Lost Pad");
+        EXPECT_EQ (screen.processor.getSampleSource().sample, nullptr);
+        {
+            MainUI fresh (&state);
+            EXPECT_EQ (fresh.sampleCombo.getText(), "Lost Pad");
+        }
+        juce::MemoryBlock saved;
+        screen.processor.getStateInformation (saved);
+        EXPECT_TRUE (saved == patch) << "the saved state changed";
+    }
+}
+
 // "Disable All Animations", saved in the content folder's settings, holds for every
 // animated child of a screen opened afterwards, not only for those made before the
 // settings page was set up.
