@@ -85,11 +85,40 @@ constexpr std::int64_t maxTilePagePixels = std::int64_t (1) << 24;
     picture of maxImagePixels pixels that a skin would ever ship. */
 constexpr std::size_t maxImageFileBytes = 256u << 20; // 256 MiB
 
-/** Scans of a progressive JPEG picture. Each scan passes over every block of the picture
-    again, so a small file of thousands of scans of a large picture keeps the decoder busy for
-    hours; encoders write about ten (libjpeg's progressive script: 10 for colour pictures, 6
-    for grey), and libjpeg-turbo's own TurboJPEG interface stops at the same 500. */
+/** Bytes libpng may take at once for a PNG beside a row of its pixels: its own structures,
+    zlib's inflate state (about 7 KiB) and 32 KiB window, and its 8 KiB buffer of compressed
+    data. No chunk is read into memory whole but the ones that make the pixels (the header,
+    PLTE and tRNS, each under a kilobyte), so a chunk claiming gigabytes takes nothing; the
+    allocator libpng is given refuses anything larger than this plus one row of the widest
+    pixels (8 bytes each, 16-bit RGBA). */
+constexpr std::size_t pngWorkingBytes = 64u << 10; // 64 KiB
+
+/** Scans of a progressive or multi-scan JPEG picture. Encoders write about ten (libjpeg's
+    progressive script: 10 for colour pictures, 6 for grey), and libjpeg-turbo's own TurboJPEG
+    interface stops at the same 500. The budget of passes below bounds the work the scans do;
+    this bounds what each scan costs besides its blocks (its header, its tables made again),
+    which for a small picture would otherwise allow tens of thousands of scans. */
 constexpr int maxJpegScans = 500;
+
+/** Passes over a JPEG picture's blocks that its scans may make in all: each scan decodes
+    every block of the components it covers, whatever few bytes it holds, so the work of a
+    decode is counted in blocks decoded and bounded by the size of the picture, not of the
+    file. A picture's blocks are those of all its components (libjpeg's coefficient buffer);
+    libjpeg's progressive script makes 6 passes over a grey picture, 4.7 over a colour one
+    without subsampling and 5.3 with 2x2 chroma subsampling, and mozjpeg's tuned scripts at
+    most about 7. A scan that would take the decode past this many passes is refused as
+    damage before any of its blocks is decoded. At the pixel limit (a colour picture of 2^25
+    pixels, 2x2 chroma subsampling) a pass of scans with no data costs 20 to 45 ms of one core
+    and one of arithmetic-coded noise 0.5 s: a small file of 500 empty scans over 8192x4096
+    pixels, which took 11 s and more, is refused after 8 passes within 0.4 s, and an intact
+    progressive picture of that size takes what its script's passes cost (0.9 s Huffman-coded,
+    2.7 s arithmetic-coded, for noise). */
+constexpr int maxJpegPassesPerBlock = 8;
+
+/** The least budget of block passes, for small pictures: a picture of a few blocks may have
+    up to maxJpegScans scans, as before (500 scans of a 16x16 grey picture are 2,000 block
+    passes). 65,536 block passes take at most tens of milliseconds. */
+constexpr std::int64_t minJpegBlockPasses = std::int64_t (1) << 16;
 
 /** Clear codes a GIF picture's data may hold, for each of its pixels, and in all beyond them.
     A clear code starts the decoder's code table over and gives no pixel, so data of nothing

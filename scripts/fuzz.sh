@@ -7,6 +7,7 @@
 # input in fuzz/findings/ and the script fails. One line per target: seconds, inputs, findings.
 # With VARDEX_FUZZ_MERGE=1 the inputs that add coverage are merged, minimised, into
 # fuzz/corpus/<target>/ (keep the saved corpora small: the replay test runs all of them).
+# A single allocation larger than a target's limit (malloc_limit_mb below) is a finding too.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,11 +26,25 @@ mkdir -p fuzz/findings "$work"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
+# The largest single allocation (MiB) a target may make before libFuzzer reports it. A skin or
+# tile picture of inputlimits::maxImagePixels (2^25) pixels is a 128 MiB ARGB image (96 MiB RGB),
+# libjpeg's coefficients of one of its components at most 64 MiB, and nothing else a decode
+# takes comes near: 160 MiB leaves room for rounding, while a chunk or header claiming more than
+# the picture needs (libpng's huge-chunk files ask for 1 to 2 GiB) is a finding. The other
+# targets keep libFuzzer's own default, the RSS limit.
+malloc_limit_mb() {
+    case $1 in
+        picture_file) echo 160 ;;
+        *) echo 2048 ;;
+    esac
+}
+
 run_target() {
     local t=$1 log="$work/$t.log" status=0 started ended
     mkdir -p "$work/$t"
     started=$(date +%s)
-    "$build/fuzz/fuzz-$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=65536 \
+    "$build/fuzz/fuzz-$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+        -malloc_limit_mb="$(malloc_limit_mb "$t")" -max_len=65536 \
         -print_final_stats=1 -artifact_prefix="fuzz/findings/$t-" "$work/$t" "fuzz/corpus/$t" > "$log" 2>&1 || status=$?
     ended=$(date +%s)
     local inputs

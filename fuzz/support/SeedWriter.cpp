@@ -13,6 +13,7 @@
 #include "engine/modulation/ModulationNames.h"
 #include "support/PictureFixtures.h"
 #include <cmath>
+#include <png.h>
 
 namespace vardexfuzz
 {
@@ -275,6 +276,37 @@ void writeSeeds (const juce::File& corpus)
         writeSeed (corpus, "picture_file", "gif-cut-in-two", cutTo (gif, gif.getSize() / 2));
         writeSeed (corpus, "picture_file", "gif-65535x65535", withGifPictureSize (gif, 65535, 65535));
         writeSeed (corpus, "picture_file", "gif-12-bit-codes", withByte (gif, findGifCodeSize (gif), 12));
+        // PNGs of kinds JUCE's writer does not make, chunks claiming gigabytes of which a few
+        // bytes follow (libpng's huge-chunk test files in small), and chunks holding megabytes
+        // that draw nothing.
+        writeSeed (corpus, "picture_file", "png-interlaced", writePngWithLibpng ({ "", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, true }));
+        writeSeed (corpus, "picture_file", "png-palette-transparent", writePngWithLibpng ({ "", PNG_COLOR_TYPE_PALETTE, 4, true }));
+        writeSeed (corpus, "picture_file", "png-grey16-transparent", writePngWithLibpng ({ "", PNG_COLOR_TYPE_GRAY, 16, true }));
+        writeSeed (corpus, "picture_file", "png-chunks-beside",
+                   writePngWithLibpng ({ "", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true }));
+        const auto smallPng = writeJucePng (drawnPicture (13, 7));
+        for (const auto* type : { "tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "eXIf" })
+            writeSeed (corpus, "picture_file", "png-" + juce::String (type) + "-claiming-2GiB",
+                       cutTo (withPngChunk (smallPng, type, juce::MemoryBlock ("Comment\0claims 2", 16), 0x7fffffff), 57));
+        juce::MemoryBlock profile ("ICC\0\0", 5);
+        const auto profileStart = zlibCompressed (iccProfileStart (4000000));
+        profile.append (profileStart.getData(), profileStart.getSize());
+        writeSeed (corpus, "picture_file", "png-iCCP-claiming-4MB", withPngChunk (smallPng, "iCCP", profile));
+        juce::MemoryBlock text ("Comment\0\0", 9), fourMiB (4u << 20);
+        fourMiB.fillWith ('a');
+        const auto deflated = zlibCompressed (fourMiB);
+        text.append (deflated.getData(), deflated.getSize());
+        writeSeed (corpus, "picture_file", "png-zTXt-of-4MiB", withPngChunk (smallPng, "zTXt", text));
+
+        // JPEGs whose first scan comes again and again: with its data, and with none (each
+        // still passes over every block), past the budget of passes.
+        writeSeed (corpus, "picture_file", "jpeg-first-scan-repeated",
+                   withFirstScanRepeated (writeJpegWithLibjpeg (drawnPicture (40, 24), progressive), 20, false));
+        JpegKind greyArithmetic;
+        greyArithmetic.greyscale = greyArithmetic.progressive = greyArithmetic.arithmetic = true;
+        writeSeed (corpus, "picture_file", "jpeg-arithmetic-100-empty-scans",
+                   withFirstScanRepeated (writeJpegWithLibjpeg (drawnPicture (256, 256), greyArithmetic), 100, true));
+
         juce::MemoryBlock huge ("VARDEX-FUZZ-FILE:huge\n", 22);
         huge.append (jpeg.getData(), jpeg.getSize());
         writeSeed (corpus, "picture_file", "huge", huge);

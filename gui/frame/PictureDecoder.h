@@ -13,7 +13,10 @@ namespace calvet
     the kinds JUCE's readers know, giving the image JUCE's reader gives for an intact picture.
     Anything else, data larger than inputlimits::maxImageFileBytes, a picture of more than
     inputlimits::maxImagePixels pixels and damaged data give an invalid image; nothing in the
-    data can end the process.
+    data can end the process. What a decode costs is bounded by the picture's size, not by what
+    the file claims: the memory of its pixels and a small constant (a PNG's chunks that draw
+    nothing are never read into memory), and a few passes over its pixels (a JPEG's scans past
+    their budget of passes are refused as damage before they are decoded).
 
     maxPixels lowers the pixel limit for one call (what is left of a skin's or a page's
     budget): a picture of more pixels is refused from its header, before any pixel memory is

@@ -2,15 +2,23 @@
 #include "core/InputLimits.h"
 #include <png.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <new>
-#include <vector>
 
 namespace calvet
 {
 
 namespace
 {
+// Rows arrive in the byte order of JUCE's pixels, so they are decoded straight into the image:
+// blue, green, red (and alpha after them).
+static_assert (juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexG == 1 && juce::PixelARGB::indexR == 2
+                   && juce::PixelARGB::indexA == 3 && sizeof (juce::PixelARGB) == 4,
+               "PNG rows are decoded as blue, green, red, alpha: the byte order of JUCE's ARGB pixels here");
+static_assert (juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexG == 1 && juce::PixelRGB::indexR == 2
+                   && sizeof (juce::PixelRGB) == 3,
+               "PNG rows are decoded as blue, green, red: the byte order of JUCE's RGB pixels here");
+
 struct MemorySource
 {
     const png_byte* data;
@@ -30,10 +38,28 @@ void readFromMemory (png_structp png, png_bytep destination, png_size_t length)
 void jumpBackOnError (png_structp png, png_const_charp) { png_longjmp (png, 1); }
 void ignoreWarning (png_structp, png_const_charp) {}
 
+/** The most libpng may take at once: its own structures and zlib's until the header is read,
+    then also a row of the widest pixels a PNG holds (16-bit RGBA, 8 bytes). Whatever a chunk
+    claims, libpng gets no more: it passes over a chunk it gets no memory for, or gives the
+    picture up. */
+struct AllocationLimit
+{
+    std::size_t largest = inputlimits::pngWorkingBytes;
+};
+
+png_voidp allocate (png_structp png, png_alloc_size_t size)
+{
+    const auto& limit = *static_cast<const AllocationLimit*> (png_get_mem_ptr (png));
+    return size <= limit.largest ? std::malloc (size) : nullptr;
+}
+
+void release (png_structp, png_voidp block) { std::free (block); }
+
 struct Header
 {
     png_uint_32 width = 0, height = 0;
     bool hasAlpha = false;
+    int passes = 1;
 };
 
 // The two steps that can end in png_error, each with the jump buffer set in its own frame:
@@ -44,60 +70,65 @@ bool readHeader (png_structp png, png_infop info, Header& header)
     if (setjmp (png_jmpbuf (png)) != 0)
         return false;
 
+    // Only the chunks that make the pixels are read: IHDR, PLTE, tRNS, IDAT and IEND. Every
+    // other chunk (text, colour profiles, palettes for other screens, unknown ones) is passed
+    // over unread, whatever length it claims (libpng 1.6 would take a text chunk whole first,
+    // and only warn when it claims more than its chunk limit); none changes what this decoder
+    // draws (JUCE's reader applies no gamma or colour profile either). libpng's own limits stay
+    // as a second line: it keeps no text, sPLT or unknown chunk, and inflates none past the
+    // working size.
+    png_set_keep_unknown_chunks (png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_cache_max (png, 1);
+    png_set_chunk_malloc_max (png, inputlimits::pngWorkingBytes);
+
     png_read_info (png, info);
     int bitDepth = 0, colourType = 0;
     png_get_IHDR (png, info, &header.width, &header.height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
     const bool transparentColour = png_get_valid (png, info, PNG_INFO_tRNS) != 0;
     header.hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || transparentColour;
 
-    // Every kind of PNG arrives as 8-bit RGBA rows.
+    // Every kind of PNG arrives as 8-bit rows of blue, green, red, and alpha when the picture
+    // has transparency (expanding a tRNS chunk gives the alpha).
     if (bitDepth == 16)
         png_set_strip_16 (png);
     if (colourType == PNG_COLOR_TYPE_PALETTE || bitDepth < 8 || transparentColour)
         png_set_expand (png);
     if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb (png);
-    png_set_filler (png, 0xff, PNG_FILLER_AFTER);
-    png_set_interlace_handling (png);
-    png_read_update_info (png, info);
-    return png_get_rowbytes (png, info) == (png_size_t) header.width * 4;
+    png_set_bgr (png);
+    header.passes = png_set_interlace_handling (png);
+    return true;
 }
 
-bool readRows (png_structp png, png_infop info, png_bytepp rows)
+bool readRows (png_structp png, png_infop info, const Header& header, const juce::Image::BitmapData& pixels)
 {
     if (setjmp (png_jmpbuf (png)) != 0)
         return false;
 
-    png_read_image (png, rows);
+    // Here libpng takes its row buffers.
+    png_read_update_info (png, info);
+    const int channels = header.hasAlpha ? 4 : 3;
+    if (png_get_bit_depth (png, info) != 8 || png_get_channels (png, info) != channels
+        || png_get_rowbytes (png, info) != (png_size_t) header.width * (png_size_t) channels
+        || pixels.pixelStride != channels)
+        return false;
+
+    // An interlaced picture passes over the rows several times, each pass adding its pixels.
+    for (int pass = 0; pass < header.passes; ++pass)
+        for (int y = 0; y < pixels.height; ++y)
+            png_read_row (png, pixels.getLinePointer (y), nullptr);
     png_read_end (png, info);
     return true;
 }
 
-juce::Image toImage (const Header& header, const std::vector<png_bytep>& rows)
+void premultiply (const juce::Image::BitmapData& pixels)
 {
-    const int width = (int) header.width, height = (int) header.height;
-    juce::Image image (header.hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, header.hasAlpha);
-    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < pixels.height; ++y)
     {
-        const png_byte* source = rows[(size_t) y];
-        auto* destination = pixels.getLinePointer (y);
-        for (int x = 0; x < width; ++x, source += 4, destination += pixels.pixelStride)
-        {
-            if (header.hasAlpha)
-            {
-                auto* pixel = reinterpret_cast<juce::PixelARGB*> (destination);
-                pixel->setARGB (source[3], source[0], source[1], source[2]);
-                pixel->premultiply();
-            }
-            else
-            {
-                reinterpret_cast<juce::PixelRGB*> (destination)->setARGB (0xff, source[0], source[1], source[2]);
-            }
-        }
+        auto* pixel = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
+        for (int x = 0; x < pixels.width; ++x)
+            pixel[x].premultiply();
     }
-    return image;
 }
 } // namespace
 
@@ -113,7 +144,9 @@ juce::Image decodePng (const void* data, std::size_t size, std::int64_t maxPixel
     if (! isPng (data, size))
         return {};
 
-    png_structp png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, jumpBackOnError, ignoreWarning);
+    AllocationLimit limit;
+    png_structp png = png_create_read_struct_2 (PNG_LIBPNG_VER_STRING, nullptr, jumpBackOnError, ignoreWarning,
+                                                &limit, allocate, release);
     if (png == nullptr)
         return {};
     png_infop info = png_create_info_struct (png);
@@ -137,25 +170,18 @@ juce::Image decodePng (const void* data, std::size_t size, std::int64_t maxPixel
         *declaredPixels = area;
     if (area > std::min (maxPixels, inputlimits::maxImagePixels))
         return {};
+    limit.largest = inputlimits::pngWorkingBytes + (std::size_t) header.width * 8;
 
-    std::vector<png_byte> buffer;
-    std::vector<png_bytep> rows;
-    try
+    juce::Image image (header.hasAlpha ? juce::Image::ARGB : juce::Image::RGB, (int) header.width, (int) header.height,
+                       header.hasAlpha);
     {
-        buffer.resize ((size_t) header.width * 4 * header.height);
-        rows.resize (header.height);
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        if (! readRows (png, info, header, pixels))
+            return {};
+        if (header.hasAlpha)
+            premultiply (pixels);
     }
-    catch (const std::bad_alloc&)
-    {
-        return {};
-    }
-    for (size_t y = 0; y < rows.size(); ++y)
-        rows[y] = buffer.data() + y * (size_t) header.width * 4;
-
-    if (! readRows (png, info, rows.data()))
-        return {};
-
-    return toImage (header, rows);
+    return image;
 }
 
 } // namespace calvet

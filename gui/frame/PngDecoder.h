@@ -14,7 +14,12 @@ bool isPng (const void* data, std::size_t size) noexcept;
 /** Decodes a PNG held in memory into the image JUCE's PNG reader makes of it: ARGB with
     premultiplied alpha when the picture has transparency (an alpha channel or a tRNS chunk),
     RGB otherwise. An invalid image when the data is damaged, ends early or describes more than
-    maxPixels pixels (see decodePicture).
+    maxPixels pixels (see decodePicture). The rows are decoded straight into the image, and only
+    the chunks that make the pixels (IHDR, PLTE, tRNS, IDAT, IEND) are read: every other chunk
+    is passed over unread whatever length it claims, and libpng is given an allocator that
+    refuses more than a row and inputlimits::pngWorkingBytes at once, so a decode takes the
+    memory of the picture's pixels and a small constant. None of the chunks passed over changes
+    the pixels: like JUCE's reader, this applies no gamma, primaries or colour profile.
 
     JUCE's own reader, built on the system's libpng, answers an error in the data by returning
     from libpng's error handler into a jump buffer whose frame is gone, which ends the process:

@@ -6,6 +6,8 @@
 #include <vector>
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <png.h>
+#include <zlib.h>
 
 namespace vardextest
 {
@@ -168,6 +170,11 @@ bool putPicture (GifFileType* gif, const GifKind& kind, int frame)
             return false;
     }
     return true;
+}
+
+void appendPngData (png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<juce::MemoryBlock*> (png_get_io_ptr (png))->append (data, length);
 }
 } // namespace
 
@@ -391,6 +398,161 @@ GifLzw compressGifCodes (const std::vector<int>& indices, int codeSize, int code
     return lzw;
 }
 
+juce::MemoryBlock writePngWithLibpng (const PngKind& kind)
+{
+    constexpr int width = 13, height = 7;
+    juce::MemoryBlock out;
+    png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct (png);
+    if (setjmp (png_jmpbuf (png)) != 0)
+    {
+        png_destroy_write_struct (&png, &info);
+        return {};
+    }
+    png_set_write_fn (png, &out, appendPngData, nullptr);
+    png_set_IHDR (png, info, width, height, kind.bitDepth, kind.colourType,
+                  kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                  PNG_FILTER_TYPE_DEFAULT);
+
+    png_color palette[16];
+    png_byte paletteAlpha[16];
+    for (int i = 0; i < 16; ++i)
+    {
+        palette[i] = { (png_byte) (i * 16), (png_byte) (255 - i * 16), (png_byte) (i * 7) };
+        paletteAlpha[i] = (png_byte) (i * 17);
+    }
+    if (kind.colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE (png, info, palette, 16);
+    png_color_16 transparent {};
+    transparent.gray = 1;
+    transparent.red = 3;
+    if (kind.transparentEntry)
+        png_set_tRNS (png, info, kind.colourType == PNG_COLOR_TYPE_PALETTE ? paletteAlpha : nullptr,
+                      kind.colourType == PNG_COLOR_TYPE_PALETTE ? 16 : 0, &transparent);
+    png_color_8 significantBits { 5, 6, 5, 4, 3 };
+    png_color_16 background { 2, 100, 150, 200, 120 };
+    png_text comment {};
+    comment.compression = PNG_TEXT_COMPRESSION_NONE;
+    comment.key = const_cast<png_charp> ("Comment");
+    comment.text = const_cast<png_charp> ("drawn by the tests");
+    if (kind.chunksBeside)
+    {
+        // A gamma and primaries far from a display's, which a reader that applied them would show.
+        png_set_gAMA (png, info, 0.8);
+        png_set_cHRM (png, info, 0.3127, 0.329, 0.7, 0.3, 0.2, 0.7, 0.1, 0.05);
+        png_set_sBIT (png, info, &significantBits);
+        png_set_bKGD (png, info, &background);
+        png_set_text (png, info, &comment, 1);
+    }
+    png_write_info (png, info);
+
+    const int channels = png_get_channels (png, info);
+    const int bytesPerSample = kind.bitDepth == 16 ? 2 : 1;
+    const int maximum = kind.colourType == PNG_COLOR_TYPE_PALETTE ? 15 : (1 << kind.bitDepth) - 1;
+    std::vector<std::vector<png_byte>> rows ((size_t) height, std::vector<png_byte> ((size_t) png_get_rowbytes (png, info)));
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+            {
+                const int value = (x * 37 + y * 53 + c * 71) % (maximum + 1);
+                if (kind.bitDepth < 8)
+                {
+                    const int perByte = 8 / kind.bitDepth;
+                    const int shift = 8 - kind.bitDepth * (x % perByte + 1);
+                    rows[(size_t) y][(size_t) (x / perByte)] |= (png_byte) (value << shift);
+                }
+                else
+                {
+                    auto* at = rows[(size_t) y].data() + (x * channels + c) * bytesPerSample;
+                    if (bytesPerSample == 2)
+                        at[0] = (png_byte) (value >> 8), at[1] = (png_byte) (value & 0xff);
+                    else
+                        at[0] = (png_byte) value;
+                }
+            }
+    }
+    std::vector<png_bytep> pointers;
+    for (auto& row : rows)
+        pointers.push_back (row.data());
+    png_write_image (png, pointers.data());
+    png_write_end (png, info);
+    png_destroy_write_struct (&png, &info);
+    return out;
+}
+
+juce::MemoryBlock writeJucePng (const juce::Image& picture)
+{
+    juce::MemoryOutputStream out;
+    if (! juce::PNGImageFormat().writeImageToStream (picture, out))
+        return {};
+    return out.getMemoryBlock();
+}
+
+namespace
+{
+void appendBigEndian (juce::MemoryOutputStream& out, juce::uint32 value)
+{
+    const juce::uint8 bytes[] = { (juce::uint8) (value >> 24), (juce::uint8) (value >> 16), (juce::uint8) (value >> 8),
+                                  (juce::uint8) value };
+    out.write (bytes, sizeof (bytes));
+}
+} // namespace
+
+juce::MemoryBlock withPngChunk (const juce::MemoryBlock& png, const char* type, const juce::MemoryBlock& content,
+                                juce::uint32 claimedLength)
+{
+    // The signature (8 bytes), then the header chunk: length, "IHDR", 13 bytes, checksum.
+    constexpr size_t afterHeader = 8 + 4 + 4 + 13 + 4;
+    if (png.getSize() < afterHeader)
+        return {};
+    juce::MemoryOutputStream out;
+    out.write (png.getData(), afterHeader);
+    appendBigEndian (out, claimedLength != 0 ? claimedLength : (juce::uint32) content.getSize());
+    out.write (type, 4);
+    out.write (content.getData(), content.getSize());
+    auto checksum = crc32 (0, reinterpret_cast<const Bytef*> (type), 4);
+    checksum = crc32 (checksum, static_cast<const Bytef*> (content.getData()), (uInt) content.getSize());
+    appendBigEndian (out, (juce::uint32) checksum);
+    out.write (static_cast<const char*> (png.getData()) + afterHeader, png.getSize() - afterHeader);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock zlibCompressed (const juce::MemoryBlock& data)
+{
+    auto length = compressBound ((uLong) data.getSize());
+    juce::MemoryBlock out (length);
+    if (compress2 (static_cast<Bytef*> (out.getData()), &length, static_cast<const Bytef*> (data.getData()),
+                   (uLong) data.getSize(), Z_BEST_COMPRESSION) != Z_OK)
+        return {};
+    out.setSize (length);
+    return out;
+}
+
+juce::MemoryBlock iccProfileStart (juce::uint32 length)
+{
+    juce::MemoryBlock header (132 + 128, true);
+    auto* bytes = static_cast<juce::uint8*> (header.getData());
+    const auto put = [bytes] (size_t at, juce::uint32 value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + (size_t) i] = (juce::uint8) (value >> (24 - 8 * i));
+    };
+    put (0, length);
+    bytes[8] = 2;             // version 2
+    put (12, 0x6d6e7472);     // "mntr": a display
+    put (16, 0x52474220);     // "RGB ": its colour space
+    put (20, 0x58595a20);     // "XYZ ": the connection space
+    put (36, 0x61637370);     // "acsp": the signature
+    put (68, 0x0000f6d6);     // the D50 illuminant
+    put (72, 0x00010000);
+    put (76, 0x0000d32d);     // no tags: the count at 128 stays 0
+    juce::Random noise (132);
+    for (size_t i = 132; i < header.getSize(); ++i)
+        bytes[i] = (juce::uint8) noise.nextInt (256);
+    return header;
+}
+
 juce::MemoryBlock cutTo (const juce::MemoryBlock& data, std::size_t length)
 {
     return juce::MemoryBlock (data.getData(), juce::jmin (length, data.getSize()));
@@ -493,6 +655,30 @@ juce::MemoryBlock withGifPictureSize (const juce::MemoryBlock& gif, int width, i
     descriptor[7] = (juce::uint8) height;
     descriptor[8] = (juce::uint8) (height >> 8);
     return out;
+}
+
+juce::MemoryBlock withFirstScanRepeated (const juce::MemoryBlock& jpeg, int copies, bool withoutData)
+{
+    const int scan = findJpegMarker (jpeg, 0xda);
+    if (scan < 0)
+        return {};
+    const auto* bytes = static_cast<const juce::uint8*> (jpeg.getData());
+    const auto size = jpeg.getSize();
+    const auto dataStart = (size_t) scan + 2 + (size_t) ((bytes[scan + 2] << 8) | bytes[scan + 3]);
+    // The scan's data runs to the next marker: 0xFF followed by neither a stuffed 0 nor a restart.
+    auto dataEnd = dataStart;
+    while (dataEnd + 1 < size
+           && ! (bytes[dataEnd] == 0xff && bytes[dataEnd + 1] != 0 && (bytes[dataEnd + 1] < 0xd0 || bytes[dataEnd + 1] > 0xd7)))
+        ++dataEnd;
+    if (dataEnd + 1 >= size)
+        return {};
+
+    juce::MemoryOutputStream out;
+    out.write (bytes, dataEnd);
+    for (int i = 0; i < copies; ++i)
+        out.write (bytes + scan, (withoutData ? dataStart : dataEnd) - (size_t) scan);
+    out.write (bytes + dataEnd, size - dataEnd);
+    return out.getMemoryBlock();
 }
 
 juce::MemoryBlock withByte (const juce::MemoryBlock& data, std::size_t at, juce::uint8 value)

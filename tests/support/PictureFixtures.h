@@ -1,8 +1,8 @@
 #pragma once
 
-// JPEG and GIF pictures made by this project's own code, intact and damaged in the ways that
-// once ended the process in JUCE's readers. Used by the picture decoder's tests and by the fuzz
-// seed writer.
+// PNG, JPEG and GIF pictures made by this project's own code, intact and damaged in the ways
+// that once ended the process in JUCE's readers or cost it minutes or gigabytes. Used by the
+// picture decoder's tests and by the fuzz seed writer.
 
 #include <juce_graphics/juce_graphics.h>
 #include <cstddef>
@@ -83,6 +83,35 @@ struct GifLzw
 };
 GifLzw compressGifCodes (const std::vector<int>& indices, int codeSize, int codesOnAFullTable);
 
+/** PNG kinds JUCE's writer does not make, written through the system's libpng. */
+struct PngKind
+{
+    const char* what;
+    int colourType, bitDepth;      // libpng's PNG_COLOR_TYPE_... and bits a sample
+    bool transparentEntry = false; // a tRNS chunk
+    bool interlaced = false;
+    bool chunksBeside = false;     // gAMA, cHRM, sBIT, bKGD and tEXt chunks, which draw nothing
+};
+/** A 13x7 picture of the kind: each channel a pattern of x and y. */
+juce::MemoryBlock writePngWithLibpng (const PngKind& kind);
+
+/** The picture as JUCE's PNG writer writes it: 8-bit RGBA when it has an alpha channel, else RGB. */
+juce::MemoryBlock writeJucePng (const juce::Image& picture);
+
+/** The PNG with a chunk of this type put after its header chunk, holding content, with the
+    checksum of what it holds; its length field says claimedLength, or content's size when
+    that is 0 (a claim past the end of the data is libpng's huge-chunk test files in small). */
+juce::MemoryBlock withPngChunk (const juce::MemoryBlock& png, const char* type, const juce::MemoryBlock& content,
+                                juce::uint32 claimedLength = 0);
+
+/** The bytes as a zlib stream, as zTXt, iTXt and iCCP chunks hold them. */
+juce::MemoryBlock zlibCompressed (const juce::MemoryBlock& data);
+
+/** The start of an RGB display profile claiming to be length bytes long: its 132-byte header,
+    with no tags, which libpng checks before it takes that much memory for an iCCP chunk's
+    profile, then 128 bytes of noise (libpng reads no iCCP chunk shorter than 92 bytes). */
+juce::MemoryBlock iccProfileStart (juce::uint32 length);
+
 // Damage.
 
 /** The first length bytes. */
@@ -111,6 +140,10 @@ std::size_t findGifCodeSize (const juce::MemoryBlock& gif);
 
 /** The GIF with its first picture's descriptor claiming width x height pixels. */
 juce::MemoryBlock withGifPictureSize (const juce::MemoryBlock& gif, int width, int height);
+
+/** The JPEG with copies more of its first scan put after it, each of its header only when
+    withoutData (libjpeg then decodes every block of the scan from no data). */
+juce::MemoryBlock withFirstScanRepeated (const juce::MemoryBlock& jpeg, int copies, bool withoutData);
 
 /** The data with one byte replaced. */
 juce::MemoryBlock withByte (const juce::MemoryBlock& data, std::size_t at, juce::uint8 value);

@@ -1,8 +1,10 @@
 // Every picture read from a skin or a sound pack is decoded by what its bytes are: an intact
 // JPEG or GIF gives the pixels JUCE's reader gives; damaged data gives no picture where JUCE's
-// readers, on the system's libjpeg and on their own GIF decoder, end the process.
+// readers, on the system's libjpeg and on their own GIF decoder, end the process; and no
+// picture costs more memory or work than its size calls for, whatever its data claims.
 #include <gtest/gtest.h>
 #include "core/InputLimits.h"
+#include "gui/frame/JpegDecoder.h"
 #include "gui/frame/PictureDecoder.h"
 #include "gui/frame/SkinImages.h"
 #include "support/AllocationCounter.h"
@@ -43,6 +45,7 @@ struct Damaged
     juce::MemoryBlock data;
     bool mayDecode = false; // the damage may leave a picture (of any pixels)
     std::size_t largestAllocation = std::numeric_limits<std::size_t>::max();
+    std::size_t allocationInAll = std::numeric_limits<std::size_t>::max();
 };
 
 enum ChildExit
@@ -50,7 +53,8 @@ enum ChildExit
     noPicture = 0,
     aPicture = 1,
     aPictureOverTheLimit = 2,
-    tookTooMuchMemory = 3
+    tookTooMuchMemory = 3,
+    tookTooMuchMemoryInAll = 4
 };
 
 /** Decodes the data in a child process, so that a decoder that ends the process fails this
@@ -67,6 +71,8 @@ int decodeInAChild (const Damaged& row)
             if (image.isValid())
                 code = (juce::int64) image.getWidth() * image.getHeight() <= calvet::inputlimits::maxImagePixels
                            ? aPicture : aPictureOverTheLimit;
+            if (counter.totalBytes() > row.allocationInAll)
+                code = tookTooMuchMemoryInAll;
             if (counter.largestBytes() > row.largestAllocation)
                 code = tookTooMuchMemory;
         }
@@ -148,6 +154,158 @@ TEST (PictureDecoder, AProgressiveJpegOfMoreScansThanTheLimitIsRefused)
                       "at the limit");
     ASSERT_TRUE (juceReads (pastIt).isValid());
     EXPECT_FALSE (calvet::decodePicture (pastIt.getData(), pastIt.getSize()).isValid());
+}
+
+// A JPEG's scans are weighed before they are decoded: each decodes every block of the
+// components it covers, so a scan that would take the decode past its budget of passes over
+// the picture's blocks is refused before any of its blocks is decoded. The budgets here are
+// lowered to the passes libjpeg's own scripts make, on small pictures.
+TEST (PictureDecoder, AJpegsScansDecodeNoMoreBlocksThanItsBudgetOfPasses)
+{
+    using namespace vardextest;
+    const auto colour = drawnPicture (48, 32); // 2x2 chroma subsampling: 24 + 6 + 6 blocks
+    const auto grey = drawnPicture (32, 32);   // 16 blocks
+    JpegKind progressive;
+    progressive.progressive = true;
+    JpegKind greyProgressive = progressive;
+    greyProgressive.greyscale = true;
+    JpegKind arithmetic = progressive;
+    arithmetic.arithmetic = true;
+    JpegKind largeGrey = arithmetic;
+    largeGrey.greyscale = true;
+    const auto colourScript = writeJpegWithLibjpeg (colour, progressive);
+    const auto greyScript = writeJpegWithLibjpeg (grey, greyProgressive);
+    const calvet::JpegPassBudget standard;
+
+    struct Row
+    {
+        const char* what;
+        juce::MemoryBlock data;
+        calvet::JpegPassBudget budget;
+        bool decodes;
+        std::int64_t blocksDecoded; // exactly, counted by hand from the scans' components
+    };
+    const Row rows[] = {
+        { "baseline, one pass", writeJpeg (colour, 0.85f), { 1, 0 }, true, 36 },
+        // DC of all three (36 blocks), luma's AC in four scans (4 x 24), each chroma's in two
+        // (4 x 6), DC refined (36): 192 blocks, 5.3 passes.
+        { "libjpeg's colour script within 6 passes", colourScript, { 6, 0 }, true, 192 },
+        { "libjpeg's colour script past 5 passes: its last scan is refused", colourScript, { 5, 0 }, false, 168 },
+        { "libjpeg's grey script within 6 passes", greyScript, { 6, 0 }, true, 96 },
+        { "libjpeg's grey script past 5 passes", greyScript, { 5, 0 }, false, 80 },
+        // The first scan (DC of all three) again and again with no data: each still decodes
+        // all 36 blocks, from nothing.
+        { "40 empty arithmetic-coded scans, 8 passes allowed",
+          withFirstScanRepeated (writeJpegWithLibjpeg (colour, arithmetic), 40, true), { 8, 0 }, false, 8 * 36 },
+        // The same kind at the budget the decoder uses: a 256x256 grey picture is 1,024
+        // blocks, 8 passes of which are under the floor, so 64 scans pass and the 65th is refused.
+        { "100 empty arithmetic-coded scans of a 256x256 picture, the default budget",
+          withFirstScanRepeated (writeJpegWithLibjpeg (drawnPicture (256, 256), largeGrey), 100, true), standard, false,
+          calvet::inputlimits::minJpegBlockPasses },
+    };
+    ASSERT_EQ (standard.passesPerBlock, calvet::inputlimits::maxJpegPassesPerBlock);
+    ASSERT_GE (calvet::inputlimits::minJpegBlockPasses, 1024 * calvet::inputlimits::maxJpegPassesPerBlock);
+    for (const auto& row : rows)
+    {
+        ASSERT_GT (row.data.getSize(), 100u) << row.what;
+        calvet::JpegWork work;
+        const auto image = calvet::decodeJpeg (row.data.getData(), row.data.getSize(), calvet::inputlimits::maxImagePixels,
+                                               nullptr, row.budget, &work);
+        EXPECT_EQ (image.isValid(), row.decodes) << row.what;
+        EXPECT_EQ (work.blocksDecoded, row.blocksDecoded) << row.what;
+        EXPECT_LE (work.blocksDecoded, work.budget) << row.what;
+        EXPECT_EQ (work.budget, std::max ((std::int64_t) row.budget.passesPerBlock * work.pictureBlocks,
+                                          row.budget.leastBlockPasses)) << row.what;
+        if (row.decodes)
+            vardextest::expectSamePixels (image, juceReads (row.data), row.what);
+        else
+            EXPECT_TRUE (juceReads (row.data).isValid()) << row.what << ": JUCE's reader draws it, at any cost";
+    }
+}
+
+// A PNG's chunks that draw nothing (text, colour profiles, palettes for other screens,
+// unknown ones) are passed over unread, whatever length they claim, and its rows are decoded
+// straight into the picture: a PNG costs the memory of its pixels and a small constant.
+TEST (PictureDecoder, APngTakesNoMoreMemoryThanItsPixelsWhateverItsChunksClaim)
+{
+    using namespace vardextest;
+    const auto small = writeJucePng (drawnPicture (13, 7));
+    juce::Image withAlpha (juce::Image::ARGB, 256, 256, true);
+    {
+        const auto drawn = drawnPicture (256, 256);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                withAlpha.setPixelAt (x, y, drawn.getPixelAt (x, y).withAlpha ((juce::uint8) (x ^ y)));
+    }
+    const auto largeAlpha = writeJucePng (withAlpha);
+    const auto largeOpaque = writeJucePng (drawnPicture (256, 256));
+
+    // Beside the picture's own pixels, libpng's working memory and two rows of the widest
+    // pixels: at once, and (twice the working memory) in all.
+    const auto beside = [] (std::size_t width) { return calvet::inputlimits::pngWorkingBytes + 16 * width; };
+    const auto smallBound = beside (13);
+    const auto inAll = [&] (std::size_t pixelBytes, std::size_t width)
+    {
+        return pixelBytes + beside (width) + calvet::inputlimits::pngWorkingBytes;
+    };
+    constexpr juce::uint32 twoGiB = 0x7fffffff; // the most a chunk's length can say
+    // The signature, the header chunk, and a chunk claiming 2 GiB of which 16 bytes follow.
+    const auto claiming = [&] (const char* type)
+    {
+        return cutTo (withPngChunk (small, type, juce::MemoryBlock ("Comment\0claims 2", 16), twoGiB), 57);
+    };
+    const auto text = [] (const juce::MemoryBlock& body, bool compressed)
+    {
+        juce::MemoryBlock content ("Comment\0", 8);
+        if (compressed)
+        {
+            content.append ("\0", 1); // deflate
+            const auto deflated = zlibCompressed (body);
+            content.append (deflated.getData(), deflated.getSize());
+        }
+        else
+        {
+            content.append (body.getData(), body.getSize());
+        }
+        return content;
+    };
+    juce::MemoryBlock profile ("ICC\0\0", 5); // its name, deflate
+    {
+        const auto deflated = zlibCompressed (iccProfileStart (4000000));
+        profile.append (deflated.getData(), deflated.getSize());
+    }
+    juce::MemoryBlock fourMiB (4u << 20), oneMiB (1u << 20);
+    fourMiB.fillWith ('a');
+    oneMiB.fillWith ('b');
+
+    std::vector<Damaged> rows;
+    // libpng 1.6 takes each of these whole before it reads it (a chunk it does not know it
+    // passes over by default, and must keep doing so).
+    for (const auto* type : { "tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "eXIf", "vpAg" })
+        rows.push_back ({ juce::String (type) + " chunk claiming 2 GiB, 57 bytes in all", claiming (type), false, smallBound });
+    // These decode: the picture is whole.
+    rows.push_back ({ "iCCP profile claiming 4 MB", withPngChunk (small, "iCCP", profile), true, smallBound });
+    rows.push_back ({ "zTXt chunk of 4 MiB deflated", withPngChunk (small, "zTXt", text (fourMiB, true)), true, smallBound });
+    rows.push_back ({ "tEXt chunk of 1 MiB", withPngChunk (small, "tEXt", text (oneMiB, false)), true, smallBound });
+    // Pictures of 256 KiB and 192 KiB of pixels (ARGB, 4 bytes a pixel, and RGB, 3), decoded
+    // into the picture itself rather than into a second buffer of them all.
+    rows.push_back ({ "256x256 RGBA picture", largeAlpha, true, 256 * 256 * 4, inAll (256 * 256 * 4, 256) });
+    rows.push_back ({ "256x256 RGB picture", largeOpaque, true, 256 * 256 * 3, inAll (256 * 256 * 3, 256) });
+
+    ASSERT_EQ (rows.front().data.getSize(), 57u);
+    for (const auto& row : rows)
+    {
+        // Here mayDecode says that the picture decodes, as JUCE's reader draws it.
+        const int status = decodeInAChild (row);
+        ASSERT_TRUE (WIFEXITED (status)) << row.what;
+        const int code = WEXITSTATUS (status);
+        EXPECT_NE (code, tookTooMuchMemory) << row.what;
+        EXPECT_NE (code, tookTooMuchMemoryInAll) << row.what;
+        EXPECT_EQ (code, row.mayDecode ? aPicture : noPicture) << row.what;
+        if (row.mayDecode)
+            vardextest::expectSamePixels (calvet::decodePicture (row.data.getData(), row.data.getSize()), juceReads (row.data),
+                                          row.what);
+    }
 }
 
 TEST (PictureDecoder, DamagedJpegAndGifDataGivesNoPictureAndNeverEndsTheProcess)
