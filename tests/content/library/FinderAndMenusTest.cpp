@@ -24,6 +24,23 @@ struct FinderHost : SettingsHost
     void setWavetableList (std::unique_ptr<juce::Array<juce::File>> list) override { calls.add ("wavetables " + juce::String (list->size())); }
     void buildSampleMenu() override { calls.add ("samples"); }
 };
+
+/** Moves a file aside while it lives and puts it back after, for a case whose subject needs
+    the file absent: content that an earlier case in the same process installed, say. */
+struct MovedAside
+{
+    explicit MovedAside (const juce::File& f) : file (f), aside (f.getSiblingFile (f.getFileName() + ".aside"))
+    {
+        moved = file.existsAsFile() && file.moveFileTo (aside);
+    }
+    ~MovedAside()
+    {
+        if (moved)
+            aside.moveFileTo (file);
+    }
+    const juce::File file, aside;
+    bool moved = false;
+};
 }
 
 TEST (FindLibrary, AcceptsOnlyAContentFolderWritesTheLocationFileAndRepointsTheState)
@@ -40,6 +57,10 @@ TEST (FindLibrary, AcceptsOnlyAContentFolderWritesTheLocationFileAndRepointsTheS
     const auto locationFile = FindLibraryComponent::dataLocationFile (state.getApplicationFolder());
     const auto dataBefore = state.getDataFolder();
     locationFile.deleteFile();
+    // An instance prefers a default content folder that holds settings over a located one: an
+    // earlier case in this process may have installed content there, and this case is about
+    // what the next instance finds through the location file.
+    const MovedAside defaultSettings (state.getApplicationFolder().getChildFile ("Vardex/Settings.txt"));
 
     // Refused: nothing written, nothing re-pointed, the page stays.
     const auto noExpansions = home.getChildFile ("no expansions");
