@@ -1,4 +1,5 @@
 #include "content/SampleLocation.h"
+#include "core/FileDescriptor.h"
 #include <cstdlib>
 
 #if JUCE_LINUX
@@ -13,36 +14,6 @@
 namespace
 {
 #if JUCE_LINUX
-/** An open file descriptor, closed when it goes. */
-class Descriptor
-{
-public:
-    explicit Descriptor (int descriptor = -1) noexcept : fd (descriptor) {}
-    ~Descriptor() { reset (-1); }
-    Descriptor (Descriptor&& other) noexcept : fd (other.release()) {}
-    Descriptor& operator= (Descriptor&& other) noexcept
-    {
-        if (this != &other)
-            reset (other.release());
-        return *this;
-    }
-
-    bool isOpen() const noexcept { return fd >= 0; }
-    int get() const noexcept { return fd; }
-
-private:
-    int release() noexcept { const int kept = fd; fd = -1; return kept; }
-    void reset (int descriptor) noexcept
-    {
-        if (fd >= 0)
-            ::close (fd);
-        fd = descriptor;
-    }
-
-    int fd;
-    JUCE_DECLARE_NON_COPYABLE (Descriptor)
-};
-
 /** True when a lookup that failed so shows that nothing at or below the name can be reached
     (so the caller finds the file missing); any other failure leaves the path unchecked. */
 bool nothingReachable (int error)
@@ -52,7 +23,7 @@ bool nothingReachable (int error)
 
 /** The path the kernel gives an open descriptor, empty when it cannot be named (no /proc, or
     longer than the system names): the same form for the base and for a link's target. */
-std::string pathOf (const Descriptor& descriptor)
+std::string pathOf (const calvet::FileDescriptor& descriptor)
 {
     char name[PATH_MAX];
     const auto length = ::readlink (("/proc/self/fd/" + std::to_string (descriptor.get())).c_str(), name, sizeof (name));
@@ -77,7 +48,7 @@ bool isSameOrInside (const std::string& path, const std::string& basePath)
 bool staysInsideAfterLinks (const juce::File& base, const juce::StringArray& components)
 {
     // The base itself is trusted: links in its own path are followed.
-    Descriptor level (::open (base.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    calvet::FileDescriptor level (::open (base.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (! level.isOpen())
         return nothingReachable (errno); // no base yet: nothing below it can be a link
 
@@ -92,7 +63,7 @@ bool staysInsideAfterLinks (const juce::File& base, const juce::StringArray& com
 
         if (S_ISDIR (info.st_mode))
         {
-            Descriptor below (::openat (level.get(), name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            calvet::FileDescriptor below (::openat (level.get(), name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (! below.isOpen())
                 return false; // replaced since it was looked at
             level = std::move (below);
@@ -102,7 +73,7 @@ bool staysInsideAfterLinks (const juce::File& base, const juce::StringArray& com
         if (! S_ISLNK (info.st_mode))
             return true; // a file: nothing can be below it
 
-        Descriptor target (::openat (level.get(), name, O_PATH | O_CLOEXEC));
+        calvet::FileDescriptor target (::openat (level.get(), name, O_PATH | O_CLOEXEC));
         if (! target.isOpen())
             return false; // a link that leads nowhere, or loops
 

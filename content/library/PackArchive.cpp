@@ -1,5 +1,6 @@
 #include "content/library/PackArchive.h"
 #include "content/library/PackName.h"
+#include "core/FileDescriptor.h"
 #include "core/FileInput.h"
 #include <climits>
 
@@ -123,36 +124,6 @@ struct EntryOutcome
 };
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-/** An open file descriptor, closed when it goes. */
-class Handle
-{
-public:
-    explicit Handle (int descriptor = -1) noexcept : fd (descriptor) {}
-    ~Handle() { reset (-1); }
-    Handle (Handle&& other) noexcept : fd (other.release()) {}
-    Handle& operator= (Handle&& other) noexcept
-    {
-        if (this != &other)
-            reset (other.release());
-        return *this;
-    }
-
-    bool isOpen() const noexcept { return fd >= 0; }
-    int get() const noexcept { return fd; }
-    int release() noexcept { const int kept = fd; fd = -1; return kept; }
-
-private:
-    void reset (int descriptor) noexcept
-    {
-        if (fd >= 0)
-            ::close (fd);
-        fd = descriptor;
-    }
-
-    int fd;
-    JUCE_DECLARE_NON_COPYABLE (Handle)
-};
-
 juce::String systemError (int error) { return juce::String::fromUTF8 (std::strerror (error)); }
 
 /** Writes the entries of one install below the expansions folder, one name at a time from
@@ -168,7 +139,7 @@ public:
         : root (expansionsRoot), record (installRecord)
     {
         root.createDirectory();
-        rootFolder = Handle (::open (root.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        rootFolder = calvet::FileDescriptor (::open (root.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (! rootFolder.isOpen())
             openError = "the sound-pack folder could not be opened: " + systemError (errno);
     }
@@ -183,7 +154,7 @@ public:
             return {};
 
         int at = rootFolder.get();
-        Handle held;
+        calvet::FileDescriptor held;
         juce::String relative;
         const int folders = isFolder ? parts.size() : parts.size() - 1;
         for (int i = 0; i < folders; ++i)
@@ -191,14 +162,14 @@ public:
             const char* const name = parts[i].toRawUTF8();
             relative << (i > 0 ? "/" : "") << parts[i];
 
-            Handle below (::openat (at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            calvet::FileDescriptor below (::openat (at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (! below.isOpen() && errno == ENOENT)
             {
                 if (::mkdirat (at, name, 0777) == 0)
                     record.noteMadeFolder (root.getChildFile (relative));
                 else if (const int error = errno; error != EEXIST)
                     return { "the folder \"" + relative + "\" could not be made: " + systemError (error) };
-                below = Handle (::openat (at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                below = calvet::FileDescriptor (::openat (at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             }
 
             if (! below.isOpen())
@@ -225,7 +196,7 @@ public:
         // Whatever is at the file's place (a file, a folder, a link of any kind, even one that
         // leads nowhere) is the user's and stays as it is.
         const auto& fileName = parts[parts.size() - 1];
-        Handle file (::openat (at, fileName.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        calvet::FileDescriptor file (::openat (at, fileName.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
         if (! file.isOpen())
         {
             const int error = errno;
@@ -284,7 +255,7 @@ public:
 private:
     const juce::File root;
     InstallRecord& record;
-    Handle rootFolder;
+    calvet::FileDescriptor rootFolder;
     juce::String openError;
 };
 #else
