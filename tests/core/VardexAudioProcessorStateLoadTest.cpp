@@ -399,6 +399,21 @@ TEST (VardexAudioProcessorStateLoad, ARestoredSampleThatCannotBeFoundOrReadPlays
             juce::MemoryBlock saved;
             rig.processor.getStateInformation (saved);
             EXPECT_TRUE (saved == patch) << "the saved state changed";
+
+            // Once the sample is back where the state names it, the same patch plays it.
+            const juce::String location (c.location);
+            if (location.endsWith (".wav"))
+            {
+                const auto relative = location.replaceCharacter ('\\', '/');
+                rig.expansions.getChildFile (relative).deleteFile();
+                rig.makeSample (relative, 1000);
+                rig.processor.setStateInformation (patch.getData(), (int) patch.getSize());
+                rig.settle();
+                EXPECT_GT (heldNoteLevel (rig.processor), 1.0) << "the sample, back, is heard";
+                juce::MemoryBlock savedAgain;
+                rig.processor.getStateInformation (savedAgain);
+                EXPECT_TRUE (savedAgain == patch) << "the saved state changed once the sample was back";
+            }
         }
     }
 }
