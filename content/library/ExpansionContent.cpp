@@ -60,8 +60,9 @@ void ExpansionContent::findExpansionImages()
     } order;
     folders.sort (order);
 
+    // Joined by name: JUCE's getChildFile takes a name that begins with "~" for a home folder.
     for (const auto& folder : folders)
-        tileImages.add (folder.getChildFile (folder.getFileName() + ".png"));
+        tileImages.add (SampleLocation::childFile (folder, { folder.getFileName() + ".png" }));
 }
 
 ImageDropButton* ExpansionContent::appendTile()

@@ -69,33 +69,6 @@ private:
     std::unique_ptr<juce::InputStream> stream;
 };
 
-/** What one install added to the expansions folder: the files it created and the folders it
-    made, each noted as the install makes it, so that an install that does not finish takes
-    exactly those away again and leaves the folder as it found it. Nothing that was there
-    before is ever recorded: a file is noted only when this install created it (it was not
-    there, not even as a link), a folder only when this install made it. */
-class InstallRecord
-{
-public:
-    void noteMadeFolder (const juce::File& folder) { folders.add (folder); }
-    void noteWrittenFile (const juce::File& file) { files.add (file); }
-
-    /** Removes what the install added: its files, then its folders, deepest first. A folder
-        is removed only while empty, so anything another program put there meanwhile stays. */
-    void undo()
-    {
-        for (const auto& f : files)
-            f.deleteFile();
-        for (int i = folders.size(); --i >= 0;)
-            folders.getReference (i).deleteFile();
-        files.clearQuick();
-        folders.clearQuick();
-    }
-
-private:
-    juce::Array<juce::File> folders, files;
-};
-
 /** An error text as a sentence: a system's or JUCE's text has no full stop, and the message
     goes on after it. */
 juce::String asSentence (const juce::String& text)
@@ -126,20 +99,44 @@ struct EntryOutcome
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
 juce::String systemError (int error) { return juce::String::fromUTF8 (std::strerror (error)); }
 
+/** Which file or folder a name leads to: the same one for as long as it exists, wherever it is
+    moved, and never another that takes its name. */
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    bool operator== (const FileIdentity& other) const noexcept { return device == other.device && inode == other.inode; }
+};
+
+bool identityOf (int descriptor, FileIdentity& identity)
+{
+    struct stat info {};
+    if (::fstat (descriptor, &info) != 0)
+        return false;
+    identity = { info.st_dev, info.st_ino };
+    return true;
+}
+
 /** Writes the entries of one install below the expansions folder, one name at a time from
     the folder opened once: each folder on the way is opened without following a link (one
     that is a link fails the entry), made when missing, and the file itself is created only
     where nothing is, not even a link (O_CREAT | O_EXCL never follows a last link and never
     opens what is there). So nothing is ever written through a link, whenever it appeared,
-    and what the install notes as made is exactly what it made. */
+    and what the install notes as made is exactly what it made.
+
+    An install that does not finish takes away what it made (undo) the same way: from the
+    folder opened at the start, one name at a time and never through a link, and only the very
+    file or folder it made (by its identity) in the very folder it made it in. A path string
+    is never used for it: JUCE reads one that starts with "~" as a home folder, and a folder
+    swapped for a link meanwhile would lead a path anywhere. */
 class EntryWriter
 {
 public:
-    EntryWriter (const juce::File& expansionsRoot, InstallRecord& installRecord)
-        : root (expansionsRoot), record (installRecord)
+    explicit EntryWriter (const juce::File& expansionsRoot)
     {
-        root.createDirectory();
-        rootFolder = calvet::FileDescriptor (::open (root.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        expansionsRoot.createDirectory();
+        rootFolder = calvet::FileDescriptor (::open (expansionsRoot.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (! rootFolder.isOpen())
             openError = "the sound-pack folder could not be opened: " + systemError (errno);
     }
@@ -163,10 +160,11 @@ public:
             relative << (i > 0 ? "/" : "") << parts[i];
 
             calvet::FileDescriptor below (::openat (at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            bool madeHere = false;
             if (! below.isOpen() && errno == ENOENT)
             {
                 if (::mkdirat (at, name, 0777) == 0)
-                    record.noteMadeFolder (root.getChildFile (relative));
+                    madeHere = true;
                 else if (const int error = errno; error != EEXIST)
                     return { "the folder \"" + relative + "\" could not be made: " + systemError (error) };
                 below = calvet::FileDescriptor (::openat (at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -175,6 +173,10 @@ public:
             if (! below.isOpen())
             {
                 const int error = errno;
+                // A folder this install made and can no longer open is still noted, by what the
+                // name holds now only if that is a folder: undo removes it only while it is the same.
+                if (madeHere)
+                    noteMade (parts, i + 1, at, true);
                 struct stat info {};
                 if (::fstatat (at, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK (info.st_mode))
                 {
@@ -186,6 +188,8 @@ public:
                 }
                 return { "the folder \"" + relative + "\" could not be made: " + systemError (error) };
             }
+            if (madeHere)
+                noteMade (parts, i + 1, at, true, below.get());
             held = std::move (below);
             at = held.get();
         }
@@ -204,7 +208,7 @@ public:
                 return {};
             return { "the file could not be made: " + systemError (error) };
         }
-        record.noteWrittenFile (root.getChildFile (relative.isEmpty() ? fileName : relative + "/" + fileName));
+        noteMade (parts, parts.size(), at, false, file.get());
 
         EntryOutcome outcome;
         outcome.wroteFile = true;
@@ -252,11 +256,86 @@ public:
         return outcome;
     }
 
+    /** Removes what this install made, the latest first (so a folder's files before the folder):
+        a file only while its name in the folder it was made in still holds it, a folder only
+        then and only while empty, so anything another program put there meanwhile stays. A
+        folder on the way that is now a link, or another folder, ends the walk for that item:
+        what lies beyond is no longer where the install put it. */
+    void undo()
+    {
+        calvet::FileDescriptor parent;
+        juce::StringArray parentParts;
+        bool parentOpen = false;
+        for (auto made = madeItems.rbegin(); made != madeItems.rend(); ++made)
+        {
+            const auto folderParts = juce::StringArray (made->parts.begin(), made->parts.size() - 1);
+            if (! parentOpen || folderParts != parentParts)
+            {
+                parentParts = folderParts;
+                parent = openFolder (folderParts);
+                parentOpen = true;
+            }
+            const int at = folderParts.isEmpty() ? rootFolder.get() : parent.get();
+            FileIdentity folderNow;
+            if (at < 0 || ! identityOf (at, folderNow) || ! (folderNow == made->folder))
+                continue;
+
+            const auto leaf = made->parts[made->parts.size() - 1];
+            const char* const name = leaf.toRawUTF8();
+            struct stat info {};
+            if (::fstatat (at, name, &info, AT_SYMLINK_NOFOLLOW) != 0
+                || ! (FileIdentity { info.st_dev, info.st_ino } == made->self)
+                || (made->isFolder ? ! S_ISDIR (info.st_mode) : ! S_ISREG (info.st_mode)))
+                continue;
+            ::unlinkat (at, name, made->isFolder ? AT_REMOVEDIR : 0);
+        }
+        madeItems.clear();
+    }
+
 private:
-    const juce::File root;
-    InstallRecord& record;
+    struct MadeItem
+    {
+        juce::StringArray parts; // from the expansions folder down to the item's own name
+        FileIdentity folder;     // the folder it was made in
+        FileIdentity self;
+        bool isFolder = false;
+    };
+
+    /** Notes the first count parts of parts as made in the folder open at `at`; opened is the
+        made item's own descriptor, or -1 to take it by its name. */
+    void noteMade (const juce::StringArray& parts, int count, int at, bool isFolder, int opened = -1)
+    {
+        MadeItem item { juce::StringArray (parts.begin(), count), {}, {}, isFolder };
+        struct stat info {};
+        const bool known = identityOf (at, item.folder)
+                           && (opened >= 0 ? identityOf (opened, item.self)
+                                           : ::fstatat (at, item.parts[count - 1].toRawUTF8(), &info, AT_SYMLINK_NOFOLLOW) == 0
+                                                 && S_ISDIR (info.st_mode));
+        if (opened < 0 && known)
+            item.self = { info.st_dev, info.st_ino };
+        if (known)
+            madeItems.push_back (std::move (item));
+    }
+
+    /** The folder of these names below the expansions folder, each opened without following a
+        link; not open when one is missing or a link. */
+    calvet::FileDescriptor openFolder (const juce::StringArray& names) const
+    {
+        calvet::FileDescriptor folder;
+        int at = rootFolder.get();
+        for (const auto& name : names)
+        {
+            folder = calvet::FileDescriptor (::openat (at, name.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (! folder.isOpen())
+                return calvet::FileDescriptor();
+            at = folder.get();
+        }
+        return folder;
+    }
+
     calvet::FileDescriptor rootFolder;
     juce::String openError;
+    std::vector<MadeItem> madeItems;
 };
 #else
 /** Writes the entries of one install below the expansions folder with JUCE's files: each
@@ -266,8 +345,8 @@ private:
 class EntryWriter
 {
 public:
-    EntryWriter (const juce::File& expansionsRoot, InstallRecord& installRecord)
-        : root (expansionsRoot), record (installRecord)
+    explicit EntryWriter (const juce::File& expansionsRoot)
+        : root (expansionsRoot)
     {
         root.createDirectory();
         if (! root.isDirectory())
@@ -297,7 +376,7 @@ public:
             {
                 if (const auto made = place.createDirectory(); made.failed())
                     return { "the folder \"" + place.getRelativePathFrom (root) + "\" could not be made: " + made.getErrorMessage() };
-                record.noteMadeFolder (place);
+                madeFolders.add (place);
             }
             else if (! place.isDirectory())
             {
@@ -322,7 +401,7 @@ public:
             juce::FileOutputStream out (target);
             if (out.failedToOpen())
                 return { "the file could not be made: " + out.getStatus().getErrorMessage() };
-            record.noteWrittenFile (target);
+            writtenFiles.add (target);
             outcome.wroteFile = true;
             juce::HeapBlock<char> buffer (65536);
             for (int got; out.getStatus().wasOk() && (got = in->read (buffer, 65536)) > 0;)
@@ -342,10 +421,22 @@ public:
         return outcome;
     }
 
+    /** Removes what this install made: its files, then its folders, deepest first, each folder
+        only while empty. */
+    void undo()
+    {
+        for (const auto& f : writtenFiles)
+            f.deleteFile();
+        for (int i = madeFolders.size(); --i >= 0;)
+            madeFolders.getReference (i).deleteFile();
+        writtenFiles.clearQuick();
+        madeFolders.clearQuick();
+    }
+
 private:
     const juce::File root;
-    InstallRecord& record;
     juce::String openError;
+    juce::Array<juce::File> madeFolders, writtenFiles;
 };
 #endif
 
@@ -529,6 +620,11 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
         if (! isContainedEntryName (entry.filename))
             return juce::Result::fail ("\"" + archiveName + "\" holds the entry \"" + entry.filename
                                        + "\", which would be written outside the sound-pack folder; nothing was installed.");
+        // A pack folder whose name begins with "~" would be written inside, but much of what
+        // reads packs later (JUCE's own paths among it) takes such a name for a home folder.
+        if (partsOf (entry.filename)[0].startsWithChar ('~'))
+            return juce::Result::fail ("\"" + archiveName + "\" holds the entry \"" + entry.filename
+                                       + "\", whose first name begins with \"~\", which names a home folder; nothing was installed.");
         if (entry.isSymbolicLink)
             return juce::Result::fail ("\"" + archiveName + "\" holds the symbolic link \"" + entry.filename
                                        + "\"; archives with links are not installed.");
@@ -555,8 +651,7 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
 
     // Nothing of an install that does not finish stays behind: a half pack would show as a
     // pack, and the same archive dropped again would then be taken for one that is installed.
-    InstallRecord record;
-    EntryWriter writer (root, record);
+    EntryWriter writer (root);
     if (writer.getOpenError().isNotEmpty())
         return juce::Result::fail ("\"" + archiveName + "\" was not installed: " + asSentence (writer.getOpenError()));
 
@@ -600,7 +695,7 @@ juce::Result unzipArchive (const juce::File& root, const juce::File& archive,
 
     if (result.failed())
     {
-        record.undo();
+        writer.undo();
         written = 0;
     }
     else

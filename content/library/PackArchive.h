@@ -42,7 +42,8 @@ juce::Result zipPack (const juce::File& root, const juce::String& packName,
 
 /** Installs an archive into root, never overwriting what exists. The archive is checked
     whole before anything is written: entries that are absolute or climb out with "..",
-    symbolic-link entries, paths longer than the system allows, more entries or bytes than
+    entries whose first name begins with "~" (a home folder to JUCE's paths), symbolic-link
+    entries, paths longer than the system allows, more entries or bytes than
     the limits allow, and data that is truncated or does not match the sizes the archive
     records are refused with one message naming the reason.
 
@@ -51,7 +52,10 @@ juce::Result zipPack (const juce::File& root, const juce::String& packName,
     skipped, and an entry whose way there passes a folder that is a link fails the install.
     An install that fails or is stopped while it writes (the archive stops being readable, a
     file cannot be made or written whole) takes away every file and folder it made, and only
-    those, so root is left as it was, and says that nothing was installed. When the install
+    those, so root is left as it was, and says that nothing was installed: each is removed by
+    its name from the folder it was made in, reached from root one name at a time without
+    following a link, and only while that name still holds the very file or (empty) folder
+    made there; what was moved or swapped meanwhile stays. When the install
     succeeds, each pack folder a written file lies in (the top folder of its path) gets its
     standard sub-folders; the archive's own name makes no folder, since a renamed download
     ("Night Drive 2") may hold another pack. extracted (when given) receives the number of

@@ -9,6 +9,10 @@ bool isValidPackName (const juce::String& name)
         return false;
     if (name.endsWithChar ('.') || name.endsWithChar (' '))
         return false;
+    // JUCE's paths read a name that begins with "~" as a home folder ("~/...", "~user/..."), so
+    // the files kept beside such a pack (its tile picture) would be looked for and made elsewhere.
+    if (name.startsWithChar ('~'))
+        return false;
 
     for (auto c : name)
         if (c < 32 || c == 127 || juce::String ("/\\<>:\"|?*").containsChar (c))

@@ -9,7 +9,8 @@ namespace PackName
 {
 /** One legal file-name component on every system the packs travel to: not empty after
     trimming, not "." or "..", no separator, none of < > : " | ? * and no control
-    character, no trailing dot or blank, at most 255 bytes. */
+    character, no trailing dot or blank, no leading "~" (a home folder to JUCE's paths), at
+    most 255 bytes. */
 bool isValidPackName (const juce::String& name);
 
 /** <root>/<name> when name is a valid pack name and that folder's parent is root (after

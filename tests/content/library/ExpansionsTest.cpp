@@ -136,7 +136,7 @@ TEST_F (PackPage, NamesThatAreNotOnePackFolderMakeNothing)
     // The expansions folder's parent must stay as it was, whatever is typed.
     const auto before = treeOf (content);
 
-    for (auto* name : { "", "   ", ".", "..", "../Escaped", "a/b", "a\\b", "/tmp/abs", "Factory", "what?" })
+    for (auto* name : { "", "   ", ".", "..", "../Escaped", "a/b", "a\\b", "/tmp/abs", "Factory", "what?", "~Pad", "~" })
     {
         EXPECT_FALSE (page->createExpansion (name)) << name;
         EXPECT_EQ (treeOf (content), before) << name;

@@ -10,6 +10,7 @@
 #include "support/InstallReads.h"
 #include "support/TestEnvironment.h"
 #include <csignal>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -436,6 +437,132 @@ TEST (PackArchive, AnInstallNeverWritesThroughALinkAndKeepsEveryLink)
         }
 }
 
+// An install that fails takes away only what it made, and only where it made it. JUCE reads a
+// path that starts with "~" as a home folder, so an archive of "~\victim.txt" followed by an
+// entry that fails once had its rollback delete the user's own ~/victim.txt: such entries are
+// refused before anything is written, and the home folder (a scratch one here, and the user's
+// own for "~name") stays byte for byte as it was. A folder the install made that another
+// program swaps meanwhile, for a link leading out or for another folder, no longer holds what
+// the install made: the rollback leaves what is there now, and nothing outside is touched.
+TEST (PackArchive, AFailedInstallRemovesOnlyWhatItMadeWhereItMadeIt)
+{
+    const auto drop = vardextest::makeTemporaryFolder ("homeDrop");
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto* account = ::getpwuid (::getuid());
+    ASSERT_NE (account, nullptr);
+    const juce::String user (account->pw_name);
+    const juce::File ownHome (account->pw_dir);
+    const auto victimName = "vardex-install-victim-" + juce::String (::getpid()) + ".txt";
+
+    struct HomeCase
+    {
+        const char* what;
+        juce::String entry;
+        juce::File victim;
+    };
+    const HomeCase homeCases[] = {
+        { "a file in the home folder", "~\\" + victimName, home.getChildFile (victimName) },
+        { "a file in the home folder's settings", "~\\.config\\" + victimName, home.getChildFile (".config/" + victimName) },
+        { "a file in a named user's home", "~" + user + "\\" + victimName, ownHome.getChildFile (victimName) },
+    };
+    for (const auto& c : homeCases)
+    {
+        SCOPED_TRACE (c.what);
+        if (! c.victim.getParentDirectory().createDirectory() || ! c.victim.replaceWithText ("the user's own"))
+        {
+            ADD_FAILURE() << "cannot write " << c.victim.getFullPathName();
+            continue;
+        }
+        const auto root = vardextest::makeTemporaryFolder ("homeRoot");
+        writeText (root.getChildFile ("P/A.txt"), "mine");
+        const auto before = vardextest::treeWithContents (root);
+        const auto archive = writeArchive (drop.getChildFile ("P.zip"), { { c.entry, "the archive's" }, { "P\\Z", "a file" },
+                                                                          { "P\\Z\\W", "needs Z as a folder" } });
+        const auto homeBefore = vardextest::treeWithContents (home); // the packs' folder lies in it too
+
+        std::atomic<double> progress { 0.0 };
+        int extracted = -1;
+        const auto result = PackArchive::unzipArchive (root, archive, progress, {}, {}, &extracted);
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains ("begins with \"~\"")) << result.getErrorMessage();
+        EXPECT_EQ (extracted, 0);
+        EXPECT_EQ (c.victim.loadFileAsString(), "the user's own");
+        EXPECT_EQ (vardextest::treeWithContents (home), homeBefore);
+        EXPECT_EQ (vardextest::treeWithContents (root), before);
+        c.victim.deleteFile();
+    }
+
+    // Another program swaps the folder "P/X" the install made, once its file is written and
+    // before the next entry, at a fixed point: the stop check the install asks between entries.
+    struct SwapCase
+    {
+        const char* what;
+        bool forALink; // else for another folder holding a file of the same name
+    };
+    const SwapCase swapCases[] = { { "a made folder swapped for a link leading out", true },
+                                   { "a made folder swapped for another folder", false } };
+    for (const auto& c : swapCases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto outside = vardextest::makeTemporaryFolder ("swapOutside");
+        writeText (outside.getChildFile ("Theirs/a.txt"), "their file");
+        const auto outsideBefore = vardextest::treeWithContents (outside);
+        const auto root = vardextest::makeTemporaryFolder ("swapRoot");
+        writeText (root.getChildFile ("P/A.txt"), "mine");
+        const auto archive = writeArchive (drop.getChildFile ("P.zip"), { { "P\\X\\a.txt", "the archive's" }, { "P\\Y\\b.txt", "b" },
+                                                                          { "P\\Z", "a file" }, { "P\\Z\\W", "needs Z as a folder" } });
+
+        const auto made = root.getChildFile ("P/X");
+        const auto movedAway = root.getChildFile ("P/X moved");
+        bool swapped = false;
+        const auto swapOnce = [&]
+        {
+            if (! swapped && made.getChildFile ("a.txt").existsAsFile())
+            {
+                swapped = true;
+                EXPECT_TRUE (made.moveFileTo (movedAway));
+                if (c.forALink)
+                {
+                    EXPECT_TRUE (outside.getChildFile ("Theirs").createSymbolicLink (made, true));
+                }
+                else
+                {
+                    writeText (made.getChildFile ("a.txt"), "another program's file");
+                }
+            }
+            return false;
+        };
+
+        std::atomic<double> progress { 0.0 };
+        int extracted = -1;
+        juce::Result result = juce::Result::ok();
+        {
+            vardextest::FolderWatch watch (outside);
+            ASSERT_TRUE (watch.isWatching());
+            result = PackArchive::unzipArchive (root, archive, progress, swapOnce, {}, &extracted);
+            EXPECT_EQ (watch.touched().joinIntoString (", "), "") << "something outside was opened or changed";
+        }
+        EXPECT_TRUE (swapped);
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().endsWith ("Nothing was installed.")) << result.getErrorMessage();
+        EXPECT_EQ (extracted, 0);
+        EXPECT_EQ (vardextest::treeWithContents (outside), outsideBefore);
+        EXPECT_EQ (root.getChildFile ("P/A.txt").loadFileAsString(), "mine");
+        EXPECT_FALSE (root.getChildFile ("P/Y").exists()) << "what stayed where the install made it goes";
+        EXPECT_FALSE (root.getChildFile ("P/Z").exists());
+        if (c.forALink)
+        {
+            EXPECT_TRUE (made.isSymbolicLink());
+        }
+        else
+        {
+            EXPECT_EQ (made.getChildFile ("a.txt").loadFileAsString(), "another program's file");
+        }
+        // What the install made, moved away by the other program, is that program's to keep.
+        EXPECT_EQ (movedAway.getChildFile ("a.txt").loadFileAsString(), "the archive's");
+    }
+}
+
 // A browser's second download of a pack is named "Night Drive 2" and holds "Night Drive": its
 // files go into the pack they name (keeping the files there), and no pack named after the
 // archive is made, nor any other pack the archive wrote nothing into. Each pack a file went
@@ -646,6 +773,7 @@ TEST (PackName, AcceptsOneLegalComponentInsideTheRootOnly)
         { "", false }, { "   ", false }, { ".", false }, { "..", false }, { "a/b", false }, { "a\\b", false },
         { "../escape", false }, { "/abs", false }, { "C:", false }, { "what?", false }, { "star*", false },
         { "quote\"", false }, { "pipe|", false }, { "trailing.", false }, { "trailing ", false }, { "tab\there", false },
+        { "~", false }, { "~root", false }, { "~Pad", false }, { "Pad~", true }, { "A ~ B", true },
     };
     for (const auto& c : cases)
     {
