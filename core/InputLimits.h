@@ -105,20 +105,61 @@ constexpr int maxJpegScans = 500;
     decode is counted in blocks decoded and bounded by the size of the picture, not of the
     file. A picture's blocks are those of all its components (libjpeg's coefficient buffer);
     libjpeg's progressive script makes 6 passes over a grey picture, 4.7 over a colour one
-    without subsampling and 5.3 with 2x2 chroma subsampling, and mozjpeg's tuned scripts at
-    most about 7. A scan that would take the decode past this many passes is refused as
-    damage before any of its blocks is decoded. At the pixel limit (a colour picture of 2^25
-    pixels, 2x2 chroma subsampling) a pass of scans with no data costs 20 to 45 ms of one core
-    and one of arithmetic-coded noise 0.5 s: a small file of 500 empty scans over 8192x4096
-    pixels, which took 11 s and more, is refused after 8 passes within 0.4 s, and an intact
-    progressive picture of that size takes what its script's passes cost (0.9 s Huffman-coded,
-    2.7 s arithmetic-coded, for noise). */
-constexpr int maxJpegPassesPerBlock = 8;
+    without subsampling and 5.3 with 2x2 chroma subsampling, mozjpeg's tuned scripts at most
+    about 7, and a script that codes each coefficient in a scan of its own (the DC and the 63
+    AC coefficients) 64. A scan that decodes a band again is damage (the decoder refuses it),
+    so a picture's scans can make at most about 900 passes; a scan that would take the decode
+    past this many is refused as damage before any of its blocks is decoded. The work it costs
+    is bounded besides by the work a skin or a page of tiles may spend (pictureWorkPerSkin). */
+constexpr int maxJpegPassesPerBlock = 128;
 
 /** The least budget of block passes, for small pictures: a picture of a few blocks may have
     up to maxJpegScans scans, as before (500 scans of a 16x16 grey picture are 2,000 block
     passes). 65,536 block passes take at most tens of milliseconds. */
 constexpr std::int64_t minJpegBlockPasses = std::int64_t (1) << 16;
+
+// The work of decoding pictures (calvet::PictureWork). Each picture's work is bounded by its
+// size, but a skin has 126 pictures and a page of tiles as many as there are packs, each of
+// which may fail only after costly work, and a file's bytes are work too (a decoder takes each
+// of them). So the work is counted, in units of about a nanosecond of one core, each kind at
+// what it costs at its worst as bench-pictures measured it on a 2-core x86-64 build machine
+// (every kind there costs 0.85 ns a unit or less: noise, flat pictures, many scans, pictures
+// larger than the caches), and a skin or a page may spend only so much.
+
+/** A byte taken from the file: read, copied, and for a PNG checked (its chunks' checksums). */
+constexpr std::int64_t pictureWorkPerByteRead = 1;
+/** A byte of a JPEG's data again, decoded: sequential Huffman-coded data (at its worst 8 ns a
+    byte, noise at full quality), progressive (three times slower: each scan reads coefficients
+    bit by bit) and arithmetic-coded (over 100 ns a byte). */
+constexpr std::int64_t pictureWorkPerHuffmanJpegByte = 8;
+constexpr std::int64_t pictureWorkPerProgressiveJpegByte = 20;
+constexpr std::int64_t pictureWorkPerArithmeticJpegByte = 130;
+/** A block of a JPEG's coefficients that a scan passes over, however few bytes it holds (a
+    pass over a picture larger than the caches costs most: 12 to 16 ns a block). */
+constexpr std::int64_t pictureWorkPerJpegBlock = 24;
+/** A byte of a PNG's rows inflated and unfiltered. */
+constexpr std::int64_t pictureWorkPerInflatedByte = 3;
+/** An LZW code of a GIF's data. */
+constexpr std::int64_t pictureWorkPerGifCode = 4;
+/** A pixel made: colours converted or looked up, written into the image, premultiplied, or
+    read again to scale a tile down. */
+constexpr std::int64_t pictureWorkPerPixel = 8;
+/** A byte of memory taken for a picture: its image, and the coefficients of every block that a
+    JPEG of several scans keeps until its last scan (128 bytes a block). The system makes each
+    page of it on its first use, which in a virtual machine costs some 10 us a page. */
+constexpr std::int64_t pictureWorkPerByteOfMemory = 3;
+
+/** The work one skin's pictures may take in all (SkinImages::load), and one page of sound-pack
+    tiles (the page's build or refresh): about 1.3 s of one core at the worst, so the editor,
+    which builds both when it opens, takes at most some 3 s more whatever the skin and the packs
+    hold. An intact skin takes a small part of it: the factory skin (126 PNG pictures, 5.8
+    million pixels) some 150 million units, a photo of 2000x1200 as a background 40 million, a
+    skin drawn at twice the factory skin's size each way some 600 million, a progressive JPEG of
+    4096x4096 grey pixels in 64 scans (every coefficient in a scan of its own) 620 million. */
+constexpr std::int64_t pictureWorkPerSkin = 1500000000;
+constexpr std::int64_t pictureWorkPerTilePage = 1500000000;
+/** The work of a picture decoded on its own (a single picture read outside a skin or a page). */
+constexpr std::int64_t pictureWorkPerPicture = pictureWorkPerSkin;
 
 /** Clear codes a GIF picture's data may hold, for each of its pixels, and in all beyond them.
     A clear code starts the decoder's code table over and gives no pixel, so data of nothing

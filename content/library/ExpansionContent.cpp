@@ -21,7 +21,7 @@ namespace
 {
 /** A pack's tile picture, taken from the page's budget, unless it is a link leading out of
     the sound-pack root (the parent of the pack folder the picture lies in). */
-juce::Image readTile (const juce::File& picture, SkinImages::PixelBudget& budget)
+juce::Image readTile (const juce::File& picture, SkinImages::PictureBudget& budget)
 {
     const auto root = picture.getParentDirectory().getParentDirectory();
     return SampleLocation::staysInside (root, picture) ? SkinImages::readCached (picture, budget) : juce::Image();
@@ -79,18 +79,19 @@ ImageDropButton* ExpansionContent::appendTile()
     return tile;
 }
 
-SkinImages::PixelBudget ExpansionContent::pageBudget() const
+SkinImages::PictureBudget ExpansionContent::pageBudget() const
 {
-    return { pagePixels, tilePixels };
+    return { pagePixels, tilePixels, tileWork, true };
 }
 
-void ExpansionContent::setPixelBudget (std::int64_t newPagePixels, std::int64_t newTilePixels)
+void ExpansionContent::setPixelBudget (std::int64_t newPagePixels, std::int64_t newTilePixels, std::int64_t work)
 {
     pagePixels = newPagePixels;
     tilePixels = newTilePixels;
+    tileWork = work;
 }
 
-void ExpansionContent::setTileFromImage (int index, juce::Colour accent, SkinImages::PixelBudget& budget)
+void ExpansionContent::setTileFromImage (int index, juce::Colour accent, SkinImages::PictureBudget& budget)
 {
     const auto name = packNameOf (tileImages[index]);
     labels[index]->setText (name, juce::dontSendNotification);

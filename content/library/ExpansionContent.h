@@ -29,10 +29,12 @@ public:
         an archive being installed. */
     void addExpansionTile (const juce::String& name, ImageDropButton* tile);
 
-    /** The decoded pixels the tiles of one page hold in all, and those of one tile: each build
-        or refresh reads the tiles in the page's order, and a tile past either is drawn without
-        its picture, as a damaged one is. */
-    void setPixelBudget (std::int64_t pagePixels, std::int64_t tilePixels);
+    /** The decoded pixels the tiles of one page hold in all, and those of one tile, and the
+        work of decoding them: each build or refresh reads the tiles in the page's order, and a
+        tile past the page's pixels or work is drawn without its picture, as a damaged one is. A
+        tile picture of more pixels than one tile holds is held scaled down to fit. */
+    void setPixelBudget (std::int64_t pagePixels, std::int64_t tilePixels,
+                         std::int64_t work = calvet::inputlimits::pictureWorkPerTilePage);
 
     /** Marks the tile of the sound pack the state's "exp" leads to (the pack presets are
         saved in) as the current one, and no other: a view of the state, it writes nothing. */
@@ -61,8 +63,8 @@ public:
 private:
     juce::Colour currentAccent() const;
     ImageDropButton* appendTile();
-    SkinImages::PixelBudget pageBudget() const;
-    void setTileFromImage (int index, juce::Colour accent, SkinImages::PixelBudget& budget);
+    SkinImages::PictureBudget pageBudget() const;
+    void setTileFromImage (int index, juce::Colour accent, SkinImages::PictureBudget& budget);
 
     juce::Colour seenAccent { 0u };
     juce::Array<juce::File> tileImages;
@@ -72,6 +74,7 @@ private:
     int contentHeight = rowPitch;
     std::int64_t pagePixels = calvet::inputlimits::maxTilePagePixels;
     std::int64_t tilePixels = calvet::inputlimits::maxTilePixels;
+    std::int64_t tileWork = calvet::inputlimits::pictureWorkPerTilePage;
     juce::Button::Listener* buttonListener = nullptr;
     ImageDropButton::FileListener* fileListener = nullptr;
 

@@ -1,5 +1,6 @@
 #include "gui/frame/GifDecoder.h"
 #include "core/InputLimits.h"
+#include "gui/frame/PictureInput.h"
 #include <gif_lib.h>
 #include <algorithm>
 #include <array>
@@ -12,20 +13,10 @@ namespace calvet
 
 namespace
 {
-struct MemorySource
+int readFromInput (GifFileType* gif, GifByteType* destination, int length)
 {
-    const GifByteType* data;
-    std::size_t size;
-    std::size_t position;
-};
-
-int readFromMemory (GifFileType* gif, GifByteType* destination, int length)
-{
-    auto& source = *static_cast<MemorySource*> (gif->UserData);
-    const auto count = std::min ((std::size_t) std::max (length, 0), source.size - source.position);
-    std::memcpy (destination, source.data + source.position, count);
-    source.position += count;
-    return (int) count;
+    auto& input = *static_cast<PictureInput*> (gif->UserData);
+    return (int) input.read (destination, (std::size_t) std::max (length, 0));
 }
 
 struct CloseGif
@@ -113,8 +104,8 @@ std::vector<int> rowOrder (int height, bool interlaced)
 class CodeExpander
 {
 public:
-    CodeExpander (GifFileType* gifToRead, std::int64_t maxClearCodesToAllow)
-        : gif (gifToRead), maxClearCodes (maxClearCodesToAllow)
+    CodeExpander (GifFileType* gifToRead, std::int64_t maxClearCodesToAllow, PictureWork& workToCount)
+        : gif (gifToRead), maxClearCodes (maxClearCodesToAllow), work (workToCount)
     {
     }
 
@@ -177,7 +168,11 @@ public:
 
     GifDecodeCost cost;
 
+    /** Counts the codes read since they were last counted as work. */
+    void countCodesLeft() { work.spendGifCodes (cost.codes & (codesCountedAtOnce - 1)); }
+
 private:
+    static constexpr std::int64_t codesCountedAtOnce = 4096;
     static constexpr int maxCodeBits = 12;
     static constexpr int tableSize = 1 << maxCodeBits;
     static constexpr int noCode = -1;
@@ -226,7 +221,9 @@ private:
         code = (int) (bits & ((1u << codeBits) - 1));
         bits >>= codeBits;
         bitCount -= codeBits;
-        ++cost.codes;
+        // Counted as work a few thousand at a time.
+        if ((++cost.codes & (codesCountedAtOnce - 1)) == 0 && ! work.spendGifCodes (codesCountedAtOnce))
+            return false;
 
         if (codesCounted <= tableSize && ++codesCounted > widthLimit && codeBits < maxCodeBits)
         {
@@ -287,6 +284,7 @@ private:
 
     GifFileType* const gif;
     const std::int64_t maxClearCodes;
+    PictureWork& work;
 
     GifByteType* block = nullptr; // giflib's buffer: a block's length, then its bytes
     int blockPosition = 0;
@@ -307,7 +305,8 @@ private:
 };
 
 /** The picture's pixels, through its palette; an invalid image on damage. */
-juce::Image readPixels (CodeExpander& codes, const GifImageDesc& picture, const Palette& palette, bool hasAlpha)
+juce::Image readPixels (CodeExpander& codes, const GifImageDesc& picture, const Palette& palette, bool hasAlpha,
+                        PictureWork& work)
 {
     if (! codes.start())
         return {};
@@ -317,7 +316,7 @@ juce::Image readPixels (CodeExpander& codes, const GifImageDesc& picture, const 
         std::vector<GifPixelType> line ((size_t) picture.Width);
         for (const int y : rowOrder (picture.Height, picture.Interlace))
         {
-            if (! codes.readLine (line.data(), picture.Width))
+            if (! work.spendPixels (picture.Width) || ! codes.readLine (line.data(), picture.Width))
                 return {};
             auto* destination = pixels.getLinePointer (y);
             for (int x = 0; x < picture.Width; ++x, destination += pixels.pixelStride)
@@ -351,10 +350,23 @@ juce::Image decodeGif (const void* data, std::size_t size, std::int64_t maxPixel
         *cost = {};
     if (! isGif (data, size))
         return {};
+    juce::MemoryInputStream stream (data, size, false);
+    PictureWork work (inputlimits::pictureWorkPerPicture);
+    PictureInput input (stream, work);
+    return decodeGif (input, maxPixels, declaredPixels, cost);
+}
 
-    MemorySource source { static_cast<const GifByteType*> (data), size, 0 };
+juce::Image decodeGif (PictureInput& input, std::int64_t maxPixels, std::int64_t* declaredPixels, GifDecodeCost* cost)
+{
+    if (declaredPixels != nullptr)
+        *declaredPixels = 0;
+    if (cost != nullptr)
+        *cost = {};
+    if (! isGif (input.held(), input.peek (6)))
+        return {};
+
     int error = 0;
-    const std::unique_ptr<GifFileType, CloseGif> gif (DGifOpen (&source, readFromMemory, &error));
+    const std::unique_ptr<GifFileType, CloseGif> gif (DGifOpen (&input, readFromInput, &error));
     // JUCE's reader refuses a logical screen without area, whatever the picture's own size.
     if (gif == nullptr || gif->SWidth <= 0 || gif->SHeight <= 0)
         return {};
@@ -380,12 +392,16 @@ juce::Image decodeGif (const void* data, std::size_t size, std::int64_t maxPixel
     if (transparent >= 0)
         palette[(size_t) transparent].setARGB (0, 0, 0, 0);
 
+    auto& work = input.getWork();
+    if (! work.spendMemory (area * (transparent >= 0 ? 4 : 3)))
+        return {};
     const auto codes = std::make_unique<CodeExpander> (
-        gif.get(), area * inputlimits::maxGifClearCodesPerPixel + inputlimits::extraGifClearCodes);
-    auto image = readPixels (*codes, picture, palette, transparent >= 0);
+        gif.get(), area * inputlimits::maxGifClearCodesPerPixel + inputlimits::extraGifClearCodes, work);
+    auto image = readPixels (*codes, picture, palette, transparent >= 0, work);
+    codes->countCodesLeft();
     if (cost != nullptr)
         *cost = codes->cost;
-    return image;
+    return work.isSpent() ? juce::Image() : image;
 }
 
 } // namespace calvet

@@ -37,4 +37,12 @@ juce::Image decodeGif (const void* data, std::size_t size,
                        std::int64_t maxPixels = inputlimits::maxImagePixels, std::int64_t* declaredPixels = nullptr,
                        GifDecodeCost* cost = nullptr);
 
+class PictureInput;
+
+/** The same from a picture's input, read only as far as the decode gets, its work counted there
+    (PictureInput::getWork: the bytes read, the codes, each row's pixels before it is made); no
+    picture once the work is spent. */
+juce::Image decodeGif (PictureInput& input, std::int64_t maxPixels, std::int64_t* declaredPixels,
+                       GifDecodeCost* cost = nullptr);
+
 } // namespace calvet

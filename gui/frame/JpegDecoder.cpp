@@ -1,6 +1,8 @@
 #include "gui/frame/JpegDecoder.h"
 #include "core/InputLimits.h"
+#include "gui/frame/PictureInput.h"
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
@@ -26,6 +28,14 @@ struct ScanMonitor
     std::int64_t pictureBlocks = 0, allowedBlocks = 0, admittedBlocks = 0;
     std::int64_t decodedInEarlierScans = 0, decodedInScan = 0;
     int scan = 0;
+    PictureInput* input = nullptr;
+    std::int64_t codedBytesCounted = 0;
+    bool countingCodedBytes = false;
+    bool repeatedBand = false;
+
+    /** For each component and coefficient, the lowest bit its scans decoded so far (a scan's
+        Al), or -1 before any scan decoded it. */
+    std::array<std::array<signed char, DCTSIZE2>, MAX_COMPONENTS> decodedDownTo {};
 };
 
 struct Decoder
@@ -35,6 +45,13 @@ struct Decoder
     jpeg_source_mgr source {};
     ScanMonitor monitor {};
 };
+
+/** The input of the picture: libjpeg's source reads the buffer of the PictureInput, which
+    counts every piece it reads as work. */
+PictureInput& inputOf (j_decompress_ptr info)
+{
+    return *reinterpret_cast<ScanMonitor*> (info->progress)->input;
+}
 
 [[noreturn]] void jumpBackOnError (j_common_ptr info)
 {
@@ -49,21 +66,57 @@ void ignoreOutput (j_common_ptr) {}
 void startSource (j_decompress_ptr) {}
 void endSource (j_decompress_ptr) {}
 
-// The whole picture is in the buffer from the start: a request for more is data that ends early.
-boolean runOutOfData (j_decompress_ptr info)
+/** Decoding a byte of a JPEG's data costs what its coding costs (progressive Huffman-coded
+    data several times what sequential data does, arithmetic-coded data more again): once the
+    frame header says how the picture is coded, every byte read after it counts again at that
+    weight, when it is read. The segments before it (camera data, a thumbnail) are passed over,
+    not decoded. False once the work is spent. */
+bool countCodedBytes (j_decompress_ptr info)
 {
-    ERREXIT (info, JERR_INPUT_EOF);
-    return FALSE;
+    auto& monitor = *reinterpret_cast<ScanMonitor*> (info->progress);
+    auto& work = monitor.input->getWork();
+    if (info->image_width == 0)
+        return ! work.isSpent(); // no frame header yet
+    const auto given = monitor.input->getBytesGiven();
+    if (! monitor.countingCodedBytes)
+    {
+        // What libjpeg has not taken yet of what was read lies after the frame header.
+        monitor.countingCodedBytes = true;
+        monitor.codedBytesCounted = given - (std::int64_t) info->src->bytes_in_buffer;
+    }
+    const auto uncounted = given - monitor.codedBytesCounted;
+    monitor.codedBytesCounted = given;
+    const auto coding = info->arith_code          ? PictureWork::JpegCoding::arithmetic
+                        : info->progressive_mode ? PictureWork::JpegCoding::progressiveHuffman
+                                                 : PictureWork::JpegCoding::huffman;
+    return work.spendJpegBytes (uncounted, coding);
+}
+
+// The next piece of the file; its end, a failed read or the work spent is data that ends early.
+boolean readNextPiece (j_decompress_ptr info)
+{
+    auto& input = inputOf (info);
+    if (! input.refill())
+        ERREXIT (info, JERR_INPUT_EOF);
+    info->src->next_input_byte = input.held();
+    info->src->bytes_in_buffer = input.heldBytes();
+    if (! countCodedBytes (info))
+        ERREXIT (info, JERR_INPUT_EOF);
+    return TRUE;
 }
 
 void skipData (j_decompress_ptr info, long count)
 {
     if (count <= 0)
         return;
-    if ((unsigned long) count > info->src->bytes_in_buffer)
-        ERREXIT (info, JERR_INPUT_EOF);
-    info->src->next_input_byte += count;
-    info->src->bytes_in_buffer -= (std::size_t) count;
+    auto left = (unsigned long) count;
+    while (left > info->src->bytes_in_buffer)
+    {
+        left -= (unsigned long) info->src->bytes_in_buffer;
+        readNextPiece (info);
+    }
+    info->src->next_input_byte += left;
+    info->src->bytes_in_buffer -= (std::size_t) left;
 }
 
 /** The blocks of all the picture's components, as libjpeg keeps them for a picture of many
@@ -95,17 +148,49 @@ std::int64_t blocksOfScan (const jpeg_decompress_struct& info, std::int64_t iMCU
     return rows * (std::int64_t) info.MCUs_per_row * (std::int64_t) info.blocks_in_MCU;
 }
 
+/** Whether the scan just begun decodes again what an earlier scan decoded, which breaks the
+    format (libjpeg decodes it after a warning, or without one): in a progressive picture a
+    coefficient's first scan, or the refinement of a bit already refined; otherwise a component
+    that an earlier scan held. Notes what the scan decodes. */
+bool repeatsABand (const jpeg_decompress_struct& info, ScanMonitor& monitor)
+{
+    for (int c = 0; c < info.comps_in_scan; ++c)
+    {
+        const int component = info.cur_comp_info[c]->component_index;
+        if (component < 0 || component >= MAX_COMPONENTS)
+            return true;
+        auto& downTo = monitor.decodedDownTo[(size_t) component];
+        if (! info.progressive_mode)
+        {
+            if (downTo[0] >= 0)
+                return true;
+            downTo[0] = 0;
+            continue;
+        }
+        for (int k = std::max (info.Ss, 0); k <= std::min (info.Se, DCTSIZE2 - 1); ++k)
+        {
+            const int before = downTo[(size_t) k];
+            if (before >= 0 && (info.Ah == 0 || before < info.Ah))
+                return true;
+            downTo[(size_t) k] = (signed char) info.Al;
+        }
+    }
+    return false;
+}
+
 // Each scan passes over every block of the components it covers again, however few bytes it
 // holds, so a small file of many scans over a large picture could keep the decoder busy for
-// minutes: a scan that would take the decode past its budget of block passes is refused before
-// any of its blocks is decoded, as is one past the limit of scans.
+// minutes: a scan that would take the decode past its budget of block passes, or its blocks
+// past the work left, is refused before any of its blocks is decoded, as is one past the limit
+// of scans and one that decodes a band again.
 void limitScans (j_common_ptr common)
 {
     if (! common->is_decompressor)
         return;
-    const auto& info = *reinterpret_cast<j_decompress_ptr> (common);
+    auto* const decompressor = reinterpret_cast<j_decompress_ptr> (common);
+    const auto& info = *decompressor;
     auto& monitor = *reinterpret_cast<ScanMonitor*> (info.progress);
-    if (info.input_scan_number != monitor.scan)
+    if (info.input_scan_number != monitor.scan && info.input_scan_number > 0)
     {
         monitor.decodedInEarlierScans += monitor.decodedInScan;
         monitor.decodedInScan = 0;
@@ -113,15 +198,24 @@ void limitScans (j_common_ptr common)
         const auto blocks = blocksOfScan (info, info.total_iMCU_rows);
         if (monitor.scan > inputlimits::maxJpegScans || blocks > monitor.allowedBlocks - monitor.admittedBlocks)
             jumpBackOnError (common);
+        if (repeatsABand (info, monitor))
+        {
+            monitor.repeatedBand = true;
+            jumpBackOnError (common);
+        }
+        if (! monitor.input->getWork().spendJpegBlocks (blocks))
+            jumpBackOnError (common);
         monitor.admittedBlocks += blocks;
     }
+    if (! countCodedBytes (decompressor))
+        jumpBackOnError (common);
     monitor.decodedInScan = blocksOfScan (info, info.input_iMCU_row);
 }
 
 // The steps that can end in libjpeg's error handler, each with the jump buffer set in its own
 // frame: libjpeg jumps back into it, and no object with a destructor lives there to be skipped.
 
-bool create (Decoder& d, const void* data, std::size_t size)
+bool create (Decoder& d, PictureInput& input)
 {
     d.info.err = jpeg_std_error (&d.errors.functions);
     d.errors.functions.error_exit = jumpBackOnError;
@@ -131,15 +225,18 @@ bool create (Decoder& d, const void* data, std::size_t size)
         return false;
 
     jpeg_create_decompress (&d.info);
-    d.source.next_input_byte = static_cast<const JOCTET*> (data);
-    d.source.bytes_in_buffer = size;
+    d.source.next_input_byte = input.held();
+    d.source.bytes_in_buffer = input.heldBytes();
     d.source.init_source = startSource;
-    d.source.fill_input_buffer = runOutOfData;
+    d.source.fill_input_buffer = readNextPiece;
     d.source.skip_input_data = skipData;
     d.source.resync_to_restart = jpeg_resync_to_restart;
     d.source.term_source = endSource;
     d.info.src = &d.source;
     d.monitor.functions.progress_monitor = limitScans;
+    d.monitor.input = &input;
+    for (auto& component : d.monitor.decodedDownTo)
+        component.fill (-1);
     d.info.progress = &d.monitor.functions;
     return true;
 }
@@ -158,11 +255,28 @@ bool readHeader (Decoder& d, const JpegPassBudget& budget)
     return true;
 }
 
-bool start (Decoder& d, JSAMPARRAY& row)
+/** The smallest scale libjpeg decodes at for little cost (1/1, 1/2, 1/4, 1/8) whose picture
+    has at most fitPixels pixels; 1 when fitPixels is 0 or none does. */
+unsigned int scaleDenominator (const jpeg_decompress_struct& info, std::int64_t fitPixels)
+{
+    if (fitPixels <= 0)
+        return 1;
+    for (unsigned int denominator = 1; denominator <= 8; denominator *= 2)
+    {
+        const auto scaled = [denominator] (JDIMENSION size) { return ((std::int64_t) size + denominator - 1) / denominator; };
+        if (scaled (info.image_width) * scaled (info.image_height) <= fitPixels)
+            return denominator;
+    }
+    return 8;
+}
+
+bool start (Decoder& d, JSAMPARRAY& row, std::int64_t fitPixels)
 {
     if (setjmp (d.errors.jumpBuffer) != 0)
         return false;
 
+    d.info.scale_num = 1;
+    d.info.scale_denom = scaleDenominator (d.info, fitPixels);
     d.info.out_color_space = JCS_RGB;
     if (! jpeg_start_decompress (&d.info) || d.info.output_components != 3)
         return false;
@@ -176,9 +290,12 @@ bool readRows (Decoder& d, JSAMPARRAY row, const juce::Image::BitmapData& pixels
     if (setjmp (d.errors.jumpBuffer) != 0)
         return false;
 
+    auto& work = d.monitor.input->getWork();
     while (d.info.output_scanline < d.info.output_height)
     {
         const auto y = (int) d.info.output_scanline;
+        if (! work.spendPixels (pixels.width))
+            return false;
         if (jpeg_read_scanlines (&d.info, row, 1) != 1)
             return false;
 
@@ -212,6 +329,21 @@ juce::Image decodeJpeg (const void* data, std::size_t size, std::int64_t maxPixe
         *work = {};
     if (! isJpeg (data, size))
         return {};
+    juce::MemoryInputStream stream (data, size, false);
+    PictureWork pictureWork (inputlimits::pictureWorkPerPicture);
+    PictureInput input (stream, pictureWork);
+    return decodeJpeg (input, { maxPixels, 0 }, declaredPixels, budget, work);
+}
+
+juce::Image decodeJpeg (PictureInput& input, const PictureRequest& request, std::int64_t* declaredPixels,
+                        const JpegPassBudget& budget, JpegWork* work)
+{
+    if (declaredPixels != nullptr)
+        *declaredPixels = 0;
+    if (work != nullptr)
+        *work = {};
+    if (! isJpeg (input.held(), input.peek (3)))
+        return {};
 
     Decoder d;
     struct Release
@@ -227,19 +359,28 @@ juce::Image decodeJpeg (const void* data, std::size_t size, std::int64_t maxPixe
                 // A picture read to its end decoded every block of every scan it began (the
                 // monitor, which looks before each row, saw all but the last).
                 *work = { monitor.scan, monitor.pictureBlocks, monitor.allowedBlocks,
-                          whole ? monitor.admittedBlocks : monitor.decodedInEarlierScans + monitor.decodedInScan };
+                          whole ? monitor.admittedBlocks : monitor.decodedInEarlierScans + monitor.decodedInScan,
+                          monitor.repeatedBand };
             }
             jpeg_destroy_decompress (&d.info);
         }
     } release { d, work };
 
     JSAMPARRAY row = nullptr;
-    if (! create (d, data, size) || ! readHeader (d, budget))
+    if (! create (d, input) || ! readHeader (d, budget))
         return {};
     const auto area = (std::int64_t) d.info.image_width * (std::int64_t) d.info.image_height;
     if (declaredPixels != nullptr)
         *declaredPixels = area;
-    if (area > std::min (maxPixels, inputlimits::maxImagePixels) || ! start (d, row))
+    if (area > std::min (request.maxPixels, inputlimits::maxImagePixels))
+        return {};
+    // A picture of several scans keeps the coefficients of all its blocks until its last scan:
+    // libjpeg takes that memory as it starts.
+    auto& pictureWork = input.getWork();
+    if (jpeg_has_multiple_scans (&d.info) && ! pictureWork.spendMemory (d.monitor.pictureBlocks * (std::int64_t) sizeof (JBLOCK)))
+        return {};
+    if (! start (d, row, request.fitPixels)
+        || ! pictureWork.spendMemory ((std::int64_t) d.info.output_width * d.info.output_height * 3))
         return {};
 
     juce::Image image (juce::Image::RGB, (int) d.info.output_width, (int) d.info.output_height, false);

@@ -42,11 +42,23 @@ struct JpegWork
     std::int64_t pictureBlocks = 0; // the blocks of all the picture's components
     std::int64_t budget = 0;        // the blocks its scans could decode in all
     std::int64_t blocksDecoded = 0; // the blocks its scans decoded, each once a scan
+    bool repeatedBand = false;      // refused for a scan that decodes a band again
 };
 
 /** decodeJpeg with the budget given and the work reported (the tests count it on small
     pictures with a lowered budget). */
 juce::Image decodeJpeg (const void* data, std::size_t size, std::int64_t maxPixels, std::int64_t* declaredPixels,
                         const JpegPassBudget& budget, JpegWork* work);
+
+class PictureInput;
+struct PictureRequest;
+
+/** The same from a picture's input, read only as far as the decode gets, its work counted there
+    (PictureInput::getWork: the bytes read, arithmetic-coded ones again at their weight, each
+    scan's blocks before any is decoded, each row's pixels before it is made); no picture once
+    the work is spent. A picture of more than request.fitPixels pixels (when not 0) is decoded
+    at the largest of libjpeg's cheap scales (1/2, 1/4, 1/8) that fits, or at 1/8. */
+juce::Image decodeJpeg (PictureInput& input, const PictureRequest& request, std::int64_t* declaredPixels,
+                        const JpegPassBudget& budget = {}, JpegWork* work = nullptr);
 
 } // namespace calvet

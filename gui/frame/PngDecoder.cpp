@@ -1,5 +1,6 @@
 #include "gui/frame/PngDecoder.h"
 #include "core/InputLimits.h"
+#include "gui/frame/PictureInput.h"
 #include <png.h>
 #include <algorithm>
 #include <cstdlib>
@@ -19,20 +20,11 @@ static_assert (juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexG == 1 && juc
                    && sizeof (juce::PixelRGB) == 3,
                "PNG rows are decoded as blue, green, red: the byte order of JUCE's RGB pixels here");
 
-struct MemorySource
+void readFromInput (png_structp png, png_bytep destination, png_size_t length)
 {
-    const png_byte* data;
-    std::size_t size;
-    std::size_t position;
-};
-
-void readFromMemory (png_structp png, png_bytep destination, png_size_t length)
-{
-    auto& source = *static_cast<MemorySource*> (png_get_io_ptr (png));
-    if (length > source.size - source.position)
+    auto& input = *static_cast<PictureInput*> (png_get_io_ptr (png));
+    if (input.read (destination, length) != length)
         png_error (png, "the picture ends early");
-    std::memcpy (destination, source.data + source.position, length);
-    source.position += length;
 }
 
 void jumpBackOnError (png_structp png, png_const_charp) { png_longjmp (png, 1); }
@@ -60,6 +52,8 @@ struct Header
     png_uint_32 width = 0, height = 0;
     bool hasAlpha = false;
     int passes = 1;
+    bool interlaced = false;
+    int bitsPerPixel = 0; // as the data holds them, before any transform
 };
 
 // The two steps that can end in png_error, each with the jump buffer set in its own frame:
@@ -83,7 +77,10 @@ bool readHeader (png_structp png, png_infop info, Header& header)
 
     png_read_info (png, info);
     int bitDepth = 0, colourType = 0;
-    png_get_IHDR (png, info, &header.width, &header.height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
+    int interlace = PNG_INTERLACE_NONE;
+    png_get_IHDR (png, info, &header.width, &header.height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
+    header.interlaced = interlace != PNG_INTERLACE_NONE;
+    header.bitsPerPixel = png_get_channels (png, info) * bitDepth;
     const bool transparentColour = png_get_valid (png, info, PNG_INFO_tRNS) != 0;
     header.hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || transparentColour;
 
@@ -100,7 +97,25 @@ bool readHeader (png_structp png, png_infop info, Header& header)
     return true;
 }
 
-bool readRows (png_structp png, png_infop info, const Header& header, const juce::Image::BitmapData& pixels)
+/** Counts one row of a pass as work before it is decoded: its bytes as zlib inflates and
+    libpng unfilters them, and its pixels as they are turned into JUCE's. False once the work is
+    spent; a row that is not in the pass costs nothing. */
+bool spendRow (PictureWork& work, const Header& header, int pass, png_uint_32 y)
+{
+    auto width = (std::int64_t) header.width;
+    if (header.interlaced)
+    {
+        if (! PNG_ROW_IN_INTERLACE_PASS (y, pass))
+            return ! work.isSpent();
+        // The columns of the pass: those from its first, a step of 2^shift apart.
+        const std::int64_t first = PNG_PASS_START_COL (pass), step = (std::int64_t) 1 << PNG_PASS_COL_SHIFT (pass);
+        width = width > first ? (width - first + step - 1) / step : 0;
+    }
+    return work.spendInflatedBytes (1 + (width * header.bitsPerPixel + 7) / 8) && work.spendPixels (width);
+}
+
+bool readRows (png_structp png, png_infop info, const Header& header, const juce::Image::BitmapData& pixels,
+               PictureWork& work)
 {
     if (setjmp (png_jmpbuf (png)) != 0)
         return false;
@@ -116,7 +131,11 @@ bool readRows (png_structp png, png_infop info, const Header& header, const juce
     // An interlaced picture passes over the rows several times, each pass adding its pixels.
     for (int pass = 0; pass < header.passes; ++pass)
         for (int y = 0; y < pixels.height; ++y)
+        {
+            if (! spendRow (work, header, pass, (png_uint_32) y))
+                return false;
             png_read_row (png, pixels.getLinePointer (y), nullptr);
+        }
     png_read_end (png, info);
     return true;
 }
@@ -137,11 +156,14 @@ bool isPng (const void* data, std::size_t size) noexcept
     return data != nullptr && size >= 8 && png_sig_cmp (static_cast<png_const_bytep> (data), 0, 8) == 0;
 }
 
-juce::Image decodePng (const void* data, std::size_t size, std::int64_t maxPixels, std::int64_t* declaredPixels)
+juce::Image decodePng (PictureInput& input, std::int64_t maxPixels, std::int64_t* declaredPixels)
 {
     if (declaredPixels != nullptr)
         *declaredPixels = 0;
-    if (! isPng (data, size))
+    // A PNG's header chunk comes first, 13 bytes long: data where it is not is damaged, and
+    // libpng, which would pass over whatever length the first chunk claims, is not started.
+    const auto held = input.peek (16);
+    if (! isPng (input.held(), held) || held < 16 || std::memcmp (input.held() + 8, "\0\0\0\x0dIHDR", 8) != 0)
         return {};
 
     AllocationLimit limit;
@@ -159,8 +181,7 @@ juce::Image decodePng (const void* data, std::size_t size, std::int64_t maxPixel
     if (info == nullptr)
         return {};
 
-    MemorySource source { static_cast<const png_byte*> (data), size, 0 };
-    png_set_read_fn (png, &source, readFromMemory);
+    png_set_read_fn (png, &input, readFromInput);
 
     Header header;
     if (! readHeader (png, info, header) || header.width == 0 || header.height == 0)
@@ -171,17 +192,31 @@ juce::Image decodePng (const void* data, std::size_t size, std::int64_t maxPixel
     if (area > std::min (maxPixels, inputlimits::maxImagePixels))
         return {};
     limit.largest = inputlimits::pngWorkingBytes + (std::size_t) header.width * 8;
+    if (! input.getWork().spendMemory (area * (header.hasAlpha ? 4 : 3)))
+        return {};
 
     juce::Image image (header.hasAlpha ? juce::Image::ARGB : juce::Image::RGB, (int) header.width, (int) header.height,
                        header.hasAlpha);
     {
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-        if (! readRows (png, info, header, pixels))
+        if (! readRows (png, info, header, pixels, input.getWork()))
             return {};
         if (header.hasAlpha)
             premultiply (pixels);
     }
     return image;
+}
+
+juce::Image decodePng (const void* data, std::size_t size, std::int64_t maxPixels, std::int64_t* declaredPixels)
+{
+    if (declaredPixels != nullptr)
+        *declaredPixels = 0;
+    if (! isPng (data, size))
+        return {};
+    juce::MemoryInputStream stream (data, size, false);
+    PictureWork work (inputlimits::pictureWorkPerPicture);
+    PictureInput input (stream, work);
+    return decodePng (input, maxPixels, declaredPixels);
 }
 
 } // namespace calvet

@@ -28,4 +28,11 @@ bool isPng (const void* data, std::size_t size) noexcept;
 juce::Image decodePng (const void* data, std::size_t size,
                        std::int64_t maxPixels = inputlimits::maxImagePixels, std::int64_t* declaredPixels = nullptr);
 
+class PictureInput;
+
+/** The same from a picture's input, read only as far as the decode gets, its work counted there
+    (PictureInput::getWork: the bytes read, each row's inflated bytes and pixels, counted before
+    the row is decoded); no picture once the work is spent. */
+juce::Image decodePng (PictureInput& input, std::int64_t maxPixels, std::int64_t* declaredPixels);
+
 } // namespace calvet

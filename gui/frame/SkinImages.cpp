@@ -65,17 +65,19 @@ juce::File in (const juce::File& folder, const char* name)
 }
 } // namespace
 
-PixelBudget::PixelBudget (std::int64_t totalPixels, std::int64_t perPicturePixels)
-    : perPicture (perPicturePixels), left (juce::jmax ((std::int64_t) 0, totalPixels))
+PictureBudget::PictureBudget (std::int64_t totalPixels, std::int64_t perPicturePixels, std::int64_t workAllowance,
+                              bool scaleLargerPicturesDown)
+    : perPicture (perPicturePixels), left (juce::jmax ((std::int64_t) 0, totalPixels)), work (workAllowance),
+      scaleDown (scaleLargerPicturesDown)
 {
 }
 
-std::int64_t PixelBudget::limitForNext() const noexcept
+std::int64_t PictureBudget::limitForNext() const noexcept
 {
     return juce::jmax ((std::int64_t) 0, juce::jmin (left, perPicture));
 }
 
-bool PixelBudget::take (juce::int64 key, std::int64_t pixels)
+bool PictureBudget::take (juce::int64 key, std::int64_t pixels)
 {
     if (keys.count (key) != 0)
         return true;
@@ -88,11 +90,12 @@ bool PixelBudget::take (juce::int64 key, std::int64_t pixels)
 
 namespace
 {
-/** The pictures that gave no image, by path, with the version of the file they were read from
-    and the pixels their header declared (0 when none could be read): a refreshed pack page or a
-    reloaded skin reads none of them again until the file changes, and one refused only for its
-    size is tried again when a budget leaves room for what it declared. JUCE's image cache keeps
-    only valid images, so without this every refresh would read and decode them all again.
+/** The pictures that gave no image, by path, with the version of the file they were read from,
+    the pixels their header declared (0 when none could be read) and, for one whose decode ran
+    out of work, the work it had: a refreshed pack page or a reloaded skin reads none of them
+    again until the file changes, and one refused only for its size or its work is tried again
+    when a budget leaves room for more. JUCE's image cache keeps only valid images, so without
+    this every refresh would read and decode them all again.
 
     Bounded: past maxEntries the entry remembered first is forgotten, so at worst that picture is
     read once more. Pictures are read on the message thread, and by tests and tools on others:
@@ -106,17 +109,21 @@ public:
         return refusals;
     }
 
-    /** Whether the file, still at this version, is known to give no picture of at most limit pixels. */
-    bool refuses (const juce::String& path, const calvet::FileVersion& version, std::int64_t limit)
+    /** Whether the file, still at this version, is known to give no picture of at most limit
+        pixels with this much work. */
+    bool refuses (const juce::String& path, const calvet::FileVersion& version, std::int64_t limit, std::int64_t work)
     {
         const std::lock_guard<std::mutex> hold (lock);
         const auto found = entries.find (path);
         if (found == entries.end() || found->second.version != version)
             return false;
-        return found->second.damaged || found->second.declared > limit;
+        const auto& entry = found->second;
+        return entry.damaged || entry.declared > limit || (entry.workNeededAbove >= 0 && work <= entry.workNeededAbove);
     }
 
-    void remember (const juce::String& path, const calvet::FileVersion& version, std::int64_t declared, bool damaged)
+    /** workNeededAbove: the work a decode ran out of, or -1 when it did not run out. */
+    void remember (const juce::String& path, const calvet::FileVersion& version, std::int64_t declared, bool damaged,
+                   std::int64_t workNeededAbove)
     {
         const std::lock_guard<std::mutex> hold (lock);
         if (entries.find (path) == entries.end() && entries.size() >= maxEntries)
@@ -127,7 +134,7 @@ public:
             });
             entries.erase (oldest);
         }
-        entries[path] = { version, declared, damaged, ++count };
+        entries[path] = { version, declared, damaged, workNeededAbove, ++count };
     }
 
     void forget (const juce::String& path)
@@ -151,6 +158,7 @@ private:
         calvet::FileVersion version;
         std::int64_t declared = 0;
         bool damaged = false;
+        std::int64_t workNeededAbove = -1;
         std::uint64_t order = 0;
     };
 
@@ -165,7 +173,7 @@ std::int64_t pixelsOf (const juce::Image& image)
 }
 } // namespace
 
-juce::Image readCached (const juce::File& file, PixelBudget& budget)
+juce::Image readCached (const juce::File& file, PictureBudget& budget)
 {
     // Cached as JUCE's own file cache keys them; an image in the cache is held all the same,
     // so it is taken from the budget too.
@@ -173,43 +181,55 @@ juce::Image readCached (const juce::File& file, PixelBudget& budget)
     if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
         return budget.take (key, pixelsOf (cached)) ? cached : juce::Image();
 
-    // Every picture has a pixel, so with nothing left no file is read.
+    // Every picture has a pixel and costs work, so with nothing left no file is read.
+    auto& work = budget.getWork();
     const auto limit = budget.limitForNext();
-    if (limit <= 0 || ! file.existsAsFile())
+    const auto workLeft = work.getLeft();
+    if (limit <= 0 || workLeft <= 0 || ! file.existsAsFile())
         return {};
+
+    // A budget that scales pictures down, while it has room for a whole picture, decodes any
+    // picture within the general limit and holds it at no more than its limit for one; with
+    // less room left, only a picture that fits as it is (none is squeezed into what is left).
+    const bool scaling = budget.scalesLargerPicturesDown() && limit >= budget.getPerPictureLimit();
+    const auto decodeLimit = scaling ? calvet::inputlimits::maxImagePixels : limit;
 
     // The version is taken before the read: a file changed meanwhile gets a version of its
     // own, so what is remembered of it never stands for what it holds now.
     auto& refusals = Refusals::get();
     const auto path = file.getFullPathName();
     const auto version = calvet::fileVersion (file);
-    if (refusals.refuses (path, version, limit))
+    if (refusals.refuses (path, version, decodeLimit, workLeft))
         return {};
 
-    // Only regular files are opened, and a file is decoded only once it was read whole: one
-    // that cannot be read to its end is unreadable.
-    juce::MemoryBlock data;
-    if (! calvet::readFileBytes (file, calvet::inputlimits::maxImageFileBytes, data))
+    // Only regular files are opened; the file is read only as far as its decoder gets, and one
+    // whose read fails midway is unreadable, not damaged.
+    const auto stream = calvet::openRegularFile (file);
+    if (stream == nullptr)
         return {};
 
     // Decoded by what the bytes are, where damaged data cannot end the process; a picture of
     // more pixels than the budget leaves is refused from its header.
-    std::int64_t declared = 0;
-    auto image = calvet::decodePicture (data.getData(), data.getSize(), limit, &declared);
-    if (! image.isValid())
+    const calvet::PictureRequest request { decodeLimit, scaling ? budget.getPerPictureLimit() : 0 };
+    auto decoded = calvet::decodePicture (*stream, request, work);
+    if (! decoded.image.isValid())
     {
-        refusals.remember (path, version, declared, declared <= limit);
+        if (decoded.outOfWork)
+            refusals.remember (path, version, decoded.declaredPixels, false, workLeft);
+        else if (! decoded.unreadable)
+            refusals.remember (path, version, decoded.declaredPixels, decoded.declaredPixels <= decodeLimit, -1);
         return {};
     }
 
     refusals.forget (path);
-    juce::ImageCache::addImageToCache (image, key);
-    return budget.take (key, pixelsOf (image)) ? image : juce::Image();
+    juce::ImageCache::addImageToCache (decoded.image, key);
+    return budget.take (key, pixelsOf (decoded.image)) ? decoded.image : juce::Image();
 }
 
 juce::Image readCached (const juce::File& file)
 {
-    PixelBudget budget (calvet::inputlimits::maxImagePixels);
+    PictureBudget budget (calvet::inputlimits::maxImagePixels, calvet::inputlimits::maxImagePixels,
+                          calvet::inputlimits::pictureWorkPerPicture);
     return readCached (file, budget);
 }
 
@@ -313,12 +333,17 @@ bool isVertical (Strip strip)
     return strip != Strip::wheel && strip != Strip::meter;
 }
 
-Images load (const Folders& f, std::int64_t pixelBudget)
+Images load (const Folders& f, std::int64_t pixelBudget, std::int64_t workBudget)
+{
+    PictureBudget budget (pixelBudget, calvet::inputlimits::maxImagePixels, workBudget);
+    return load (f, budget);
+}
+
+Images load (const Folders& f, PictureBudget& budget)
 {
     // Every picture is a file of the skin's own: one that is a link leading out of the
     // sound-pack root is not read. Pictures are taken from the skin's budget in the order
     // they are read, the most needed first.
-    PixelBudget budget (pixelBudget);
     const auto readOwn = [&f, &budget] (const juce::File& file)
     {
         return SampleLocation::staysInside (f.contentRoot, file) ? SkinImages::readCached (file, budget) : juce::Image();

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 #include "core/InputLimits.h"
+#include "gui/frame/PictureWork.h"
 #include <cstdint>
 #include <map>
 #include <set>
@@ -69,42 +70,58 @@ struct Images
     juce::Image favourite, keyboardBackground, blackKey;
 };
 
-/** The decoded pixels that one skin, or one page of sound-pack tiles, may hold: a total,
-    and a limit for any one picture. readCached takes each picture's pixels from it in the
-    order the pictures are read, so those read first win; a picture that no longer fits is
-    missing, as a damaged one is. A picture already decoded (in juce::ImageCache) counts as
-    well, since it is held all the same, but a file read again through the same budget (one
-    knob strip for both sides) counts once. One budget serves one thread. */
-class PixelBudget
+/** What one skin, or one page of sound-pack tiles, may spend on its pictures: the decoded
+    pixels it holds (a total, and a limit for any one picture) and the work of decoding them
+    (calvet::PictureWork). readCached takes each picture's pixels from it in the order the
+    pictures are read, so those read first win; a picture that no longer fits is missing, as a
+    damaged one is. A picture already decoded (in juce::ImageCache) counts as well, since it is
+    held all the same, but a file read again through the same budget (one knob strip for both
+    sides) counts once. Every picture read spends work from it, whether it gives an image or
+    not; once the work is spent, the pictures left are missing, unread. A budget that scales
+    larger pictures down (a page of tiles, which draws them small) holds a picture of more than
+    the limit for one at a reduced size instead of refusing it. One budget serves one thread. */
+class PictureBudget
 {
 public:
-    PixelBudget (std::int64_t total, std::int64_t perPicture = calvet::inputlimits::maxImagePixels);
+    PictureBudget (std::int64_t totalPixels, std::int64_t perPicture = calvet::inputlimits::maxImagePixels,
+                   std::int64_t work = calvet::inputlimits::pictureWorkPerSkin, bool scaleLargerPicturesDown = false);
 
-    /** The most pixels the next picture may have: what is left, at most the per-picture limit. */
+    /** The most pixels the next picture may hold: what is left, at most the per-picture limit. */
     std::int64_t limitForNext() const noexcept;
 
     /** Takes the pixels of the picture read from the file of this cache key. A file already
         taken costs nothing again; false (and nothing taken) when they do not fit. */
     bool take (juce::int64 key, std::int64_t pixels);
 
+    calvet::PictureWork& getWork() noexcept { return work; }
+    const calvet::PictureWork& getWork() const noexcept { return work; }
+    bool scalesLargerPicturesDown() const noexcept { return scaleDown; }
+    std::int64_t getPerPictureLimit() const noexcept { return perPicture; }
+
 private:
     const std::int64_t perPicture;
     std::int64_t left;
     std::set<juce::int64> keys;
+    calvet::PictureWork work;
+    const bool scaleDown;
 };
 
 /** An image file read through juce::ImageCache, so an image still in use is not decoded
-    again. Only a regular file is opened; a missing or unreadable one gives an empty image,
-    and so does one that calvet::decodePicture cannot decode (damaged, or not PNG, JPEG or GIF)
-    and one of more pixels than budget.limitForNext(); a picture given is taken from the budget.
+    again. Only a regular file is opened, and it is read only as far as its decoder gets; a
+    missing or unreadable one gives an empty image, and so does one that calvet::decodePicture
+    cannot decode (damaged, or not PNG, JPEG or GIF), one of more pixels than
+    budget.limitForNext() (unless the budget scales it down) and one whose decode the budget's
+    work runs out in; a picture given is taken from the budget.
 
-    A picture that gave no image is remembered with its file's version (calvet::FileVersion)
-    and the pixels its header declared: until the file changes it is neither read nor decoded
-    again, unless it was refused only for its size and the budget now leaves room for it. A
-    file that could not be read is not remembered: a read error may pass. */
-juce::Image readCached (const juce::File&, PixelBudget&);
+    A picture that gave no image is remembered with its file's version (calvet::FileVersion),
+    the pixels its header declared and, when the work ran out, the work it had: until the file
+    changes it is neither read nor decoded again, unless it was refused only for its size or
+    its work and the budget now leaves room for more. A file that could not be read is not
+    remembered: a read error may pass. */
+juce::Image readCached (const juce::File&, PictureBudget&);
 
-/** The same with a budget of one picture of at most calvet::inputlimits::maxImagePixels. */
+/** The same with a budget of one picture of at most calvet::inputlimits::maxImagePixels and
+    calvet::inputlimits::pictureWorkPerPicture of work. */
 juce::Image readCached (const juce::File&);
 
 /** Forgets every picture that gave no image, so each is read and decoded again: for a
@@ -112,9 +129,13 @@ juce::Image readCached (const juce::File&);
 void forgetPicturesThatGaveNoImage();
 
 /** Reads the images through juce::ImageCache, so reloading a skin that is still in use
-    decodes nothing again. Together they hold at most pixelBudget decoded pixels: the
-    background first, then the knob strips, the keyboard, the favourite star, and last the
-    buttons (every normal picture, then the pressed ones, then the hover ones), so a skin
-    past it loses its least needed pictures. */
-Images load (const Folders&, std::int64_t pixelBudget = calvet::inputlimits::maxSkinPixels);
+    decodes nothing again. Together they hold at most pixelBudget decoded pixels and cost at
+    most workBudget of decoding work: the background first, then the knob strips, the
+    keyboard, the favourite star, and last the buttons (every normal picture, then the pressed
+    ones, then the hover ones), so a skin past either loses its least needed pictures. */
+Images load (const Folders&, std::int64_t pixelBudget = calvet::inputlimits::maxSkinPixels,
+             std::int64_t workBudget = calvet::inputlimits::pictureWorkPerSkin);
+
+/** The same through a budget of the caller's, which then tells what the skin took. */
+Images load (const Folders&, PictureBudget& budget);
 } // namespace SkinImages

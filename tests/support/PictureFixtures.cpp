@@ -11,6 +11,23 @@
 
 namespace vardextest
 {
+juce::Image noisePicture (int width, int height, juce::int64 seed, bool withAlpha)
+{
+    juce::Random random (seed);
+    juce::Image picture (withAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, false);
+    const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < height; ++y)
+    {
+        auto* line = pixels.getLinePointer (y);
+        for (int x = 0; x < width * pixels.pixelStride; ++x)
+            line[x] = (juce::uint8) random.nextInt (256);
+        if (withAlpha)
+            for (int x = 0; x < width; ++x)
+                reinterpret_cast<juce::PixelARGB*> (line + x * pixels.pixelStride)->premultiply();
+    }
+    return picture;
+}
+
 juce::Image drawnPicture (int width, int height)
 {
     juce::Image picture (juce::Image::RGB, width, height, true);
@@ -76,7 +93,7 @@ bool compress (jpeg_compress_struct& info, WriterErrors& errors, const juce::Ima
     info.input_components = kind.greyscale ? 1 : 3;
     info.in_color_space = kind.greyscale ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults (&info);
-    jpeg_set_quality (&info, 80, TRUE);
+    jpeg_set_quality (&info, kind.quality, TRUE);
     if (kind.progressive)
         jpeg_simple_progression (&info);
     if (! scans.empty())
@@ -515,6 +532,45 @@ juce::MemoryBlock withPngChunk (const juce::MemoryBlock& png, const char* type, 
     checksum = crc32 (checksum, static_cast<const Bytef*> (content.getData()), (uInt) content.getSize());
     appendBigEndian (out, (juce::uint32) checksum);
     out.write (static_cast<const char*> (png.getData()) + afterHeader, png.getSize() - afterHeader);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock withJpegAppSegments (const juce::MemoryBlock& jpeg, int count)
+{
+    if (jpeg.getSize() < 2)
+        return {};
+    juce::MemoryOutputStream out;
+    out.write (jpeg.getData(), 2);
+    const juce::MemoryBlock content (65533, true);
+    for (int i = 0; i < count; ++i)
+    {
+        const juce::uint8 marker[] = { 0xff, 0xe1, 0xff, 0xff }; // APP1, its length (65535) counting itself
+        out.write (marker, sizeof (marker));
+        out.write (content.getData(), content.getSize());
+    }
+    out.write (static_cast<const char*> (jpeg.getData()) + 2, jpeg.getSize() - 2);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock withGifComment (const juce::MemoryBlock& gif, std::size_t bytes)
+{
+    const auto at = findGifPicture (gif);
+    if (at == 0)
+        return {};
+    juce::MemoryOutputStream out;
+    out.write (gif.getData(), at);
+    const juce::uint8 extension[] = { 0x21, 0xfe };
+    out.write (extension, sizeof (extension));
+    const juce::MemoryBlock block (255, true);
+    for (std::size_t left = bytes; left > 0;)
+    {
+        const auto n = (juce::uint8) std::min (left, (std::size_t) 255);
+        out.writeByte ((char) n);
+        out.write (block.getData(), n);
+        left -= n;
+    }
+    out.writeByte (0);
+    out.write (static_cast<const char*> (gif.getData()) + at, gif.getSize() - at);
     return out.getMemoryBlock();
 }
 

@@ -13,6 +13,9 @@ namespace vardextest
 /** A picture of smooth gradients crossed by hard edges, every row and column different. */
 juce::Image drawnPicture (int width, int height);
 
+/** A picture of random pixels, the same for the same seed: what compresses worst. */
+juce::Image noisePicture (int width, int height, juce::int64 seed, bool withAlpha = false);
+
 /** The picture as JUCE's JPEG writer writes it (baseline, 2x2 chroma subsampling). */
 juce::MemoryBlock writeJpeg (const juce::Image& picture, float quality);
 
@@ -25,6 +28,7 @@ struct JpegKind
     bool noSubsampling = false;
     int restartRows = 0;
     bool arithmetic = false;
+    int quality = 80;
 };
 juce::MemoryBlock writeJpegWithLibjpeg (const juce::Image& picture, const JpegKind& kind);
 
@@ -103,6 +107,13 @@ juce::MemoryBlock writeJucePng (const juce::Image& picture);
     that is 0 (a claim past the end of the data is libpng's huge-chunk test files in small). */
 juce::MemoryBlock withPngChunk (const juce::MemoryBlock& png, const char* type, const juce::MemoryBlock& content,
                                 juce::uint32 claimedLength = 0);
+
+/** The JPEG with count application segments (APP1, as cameras write their data) of the
+    largest size a segment may have put after its start-of-image marker. */
+juce::MemoryBlock withJpegAppSegments (const juce::MemoryBlock& jpeg, int count);
+
+/** The GIF with a comment extension of this many bytes put before its first picture. */
+juce::MemoryBlock withGifComment (const juce::MemoryBlock& gif, std::size_t bytes);
 
 /** The bytes as a zlib stream, as zTXt, iTXt and iCCP chunks hold them. */
 juce::MemoryBlock zlibCompressed (const juce::MemoryBlock& data);

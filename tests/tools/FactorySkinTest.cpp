@@ -500,7 +500,11 @@ TEST (InstalledFactorySkins, EverySkinTheMenuOffersIsWhole)
             EXPECT_EQ (path (folders.otherElements), path (own.getChildFile ("Other Elements")));
             EXPECT_EQ (path (folders.keyboard), path (skin.getChildFile ("Keyboard")));
 
-            const auto images = SkinImages::load (folders);
+            // Decoded afresh, each time: the skin takes a small part of the work a skin may.
+            juce::ImageCache::releaseUnusedImages();
+            SkinImages::PictureBudget budget (calvet::inputlimits::maxSkinPixels);
+            const auto images = SkinImages::load (folders, budget);
+            EXPECT_LT (budget.getWork().getSpent(), calvet::inputlimits::pictureWorkPerSkin / 5);
             int missing = 0;
             auto count = [&missing] (const juce::Image& image, const juce::String& what)
             {

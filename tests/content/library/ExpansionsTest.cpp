@@ -4,9 +4,11 @@
 #include "content/library/Expansions.h"
 #include "content/library/EmbeddedImages.h"
 #include "core/PluginState.h"
+#include "gui/frame/PictureDecoder.h"
 #include "support/FakeMenuRunner.h"
 #include "support/GuiTestHelpers.h"
 #include "support/InstallReads.h"
+#include "support/PictureFixtures.h"
 #include "support/ReadFaults.h"
 #include "support/TestEnvironment.h"
 #include "support/ThreadStartRefusal.h"
@@ -63,6 +65,16 @@ struct PackPage : ::testing::Test
     std::unique_ptr<Expansions> page;
     juce::StringArray messages;
     RecordingListener listener;
+
+    // Some cases write tile pictures of megabytes: each case empties its folder, so repeated
+    // runs in one process do not fill the disk. The empty folder stays, so no later case gets
+    // the same paths, which the image cache would still know.
+    ~PackPage() override
+    {
+        page.reset();
+        content.deleteRecursively();
+        content.createDirectory();
+    }
 
     void makePacks (std::initializer_list<const char*> names)
     {
@@ -192,8 +204,9 @@ TEST_F (PackPage, RefreshGivesEveryFolderATileAndDropsTilesThatHaveNone)
 
 // A page of many tiles holds at most its budget of decoded pixels (small tiles and a lowered
 // budget stand for large ones): the packs listed first win, and a tile larger than one may be is
-// missing. A refresh reads no tile that gave no picture again (counted: the bytes its file gives)
-// until its file changes, or, for one refused for the page's budget, until the budget has room.
+// held scaled down to fit. A refresh reads no tile that gave no picture again (counted: the
+// bytes its file gives) until its file changes, or, for one refused for the page's budget,
+// until the budget has room.
 TEST_F (PackPage, APageOfTilesHoldsNoMoreThanItsBudgetAndRereadsNoTileThatGaveNone)
 {
     using vardextest::ReadFault;
@@ -216,12 +229,18 @@ TEST_F (PackPage, APageOfTilesHoldsNoMoreThanItsBudgetAndRereadsNoTileThatGaveNo
         return expansions.getChildFile (name).getChildFile (name + ".png");
     };
 
-    // Twelve packs with 10 x 10 tiles, but for one too large for a tile and one damaged.
+    // Twelve packs with 10 x 10 tiles, but for one too large for a tile (held at 6 x 6), one
+    // damaged and one whose header claims more pixels than any picture may have.
     const auto intact = png (10);
+    const auto claimsTooMuch = vardextest::withJpegFrameSize (vardextest::writeJpeg (vardextest::drawnPicture (16, 16), 0.8f),
+                                                              8192, 8192);
     for (int pack = 1; pack <= 12; ++pack)
     {
         ASSERT_TRUE (tileOf (pack).getParentDirectory().createDirectory());
-        overwrite (tileOf (pack), pack == 3 ? png (13) : pack == 5 ? juce::MemoryBlock ("not a picture", 13) : intact);
+        overwrite (tileOf (pack), pack == 3   ? png (13)
+                                  : pack == 5 ? juce::MemoryBlock ("not a picture", 13)
+                                  : pack == 7 ? claimsTooMuch
+                                              : intact);
     }
     expansions.createDirectory();
     state.setDataFolder (content);
@@ -245,9 +264,10 @@ TEST_F (PackPage, APageOfTilesHoldsNoMoreThanItsBudgetAndRereadsNoTileThatGaveNo
     };
     tiles.setup (&state);
     ASSERT_EQ (tiles.getNumTiles(), 12);
-    EXPECT_EQ (shown(), "1 2 4 6 7 8 9 (700 pixels)");
+    EXPECT_EQ (shown(), "1 2 3 4 6 8 9 10 (736 pixels)");
+    EXPECT_EQ (tiles.getTile (2)->getNormalImage().getWidth(), 6);
     tiles.refresh (false);
-    EXPECT_EQ (shown(), "1 2 4 6 7 8 9 (700 pixels)") << "tiles already decoded count as well";
+    EXPECT_EQ (shown(), "1 2 3 4 6 8 9 10 (736 pixels)") << "tiles already decoded count as well";
 
     struct Case
     {
@@ -257,12 +277,12 @@ TEST_F (PackPage, APageOfTilesHoldsNoMoreThanItsBudgetAndRereadsNoTileThatGaveNo
         const char* shownAfter;
     };
     const Case cases[] = {
-        { "too large for a tile, touched", 3, [&]
-          { ASSERT_TRUE (tileOf (3).setLastModificationTime (tileOf (3).getLastModificationTime() + juce::RelativeTime::seconds (10))); },
-          "1 2 4 6 7 8 9 (700 pixels)" },
-        { "damaged, mended", 5, [&] { overwrite (tileOf (5), intact); }, "1 2 4 5 6 7 8 (700 pixels)" },
-        { "past the page's budget, then a budget with room", 10, [&] { tiles.setPixelBudget (1100, 150); },
-          "1 2 4 5 6 7 8 9 10 11 12 (1100 pixels)" },
+        { "too large for any picture, touched", 7, [&]
+          { ASSERT_TRUE (tileOf (7).setLastModificationTime (tileOf (7).getLastModificationTime() + juce::RelativeTime::seconds (10))); },
+          "1 2 3 4 6 8 9 10 (736 pixels)" },
+        { "damaged, mended", 5, [&] { overwrite (tileOf (5), intact); }, "1 2 3 4 5 6 8 9 (736 pixels)" },
+        { "past the page's budget, then a budget with room", 11, [&] { tiles.setPixelBudget (1100, 150); },
+          "1 2 3 4 5 6 8 9 10 11 12 (1036 pixels)" },
     };
     for (const auto& c : cases)
     {
@@ -276,6 +296,96 @@ TEST_F (PackPage, APageOfTilesHoldsNoMoreThanItsBudgetAndRereadsNoTileThatGaveNo
         EXPECT_GT (counting.bytesRead(), 0) << c.what;
         EXPECT_EQ (shown(), c.shownAfter) << c.what;
     }
+}
+
+// A photo dropped in as a pack's tile (a phone's 4032 x 3024 JPEG, a tall PNG or GIF) is more
+// than a tile needs: it is drawn, held at a reduced size that fits a tile's pixels (a JPEG
+// decoded at a reduced scale, the others scaled down at once), its colours kept.
+TEST_F (PackPage, APhotoSizedTileIsDrawnScaledDownToFitATile)
+{
+    using namespace vardextest;
+    const auto solid = [] (juce::Image::PixelFormat format, int width, int height, juce::Colour colour)
+    {
+        juce::Image picture (format, width, height, false);
+        picture.clear (picture.getBounds(), colour);
+        return picture;
+    };
+    const auto orange = juce::Colour (0xffe07020), seeThrough = juce::Colour (0x80306090);
+    GifKind tallGif { "tall", 1080, 2160 };
+
+    struct Row
+    {
+        const char* pack;
+        juce::MemoryBlock picture;
+        int width, height;        // as the tile holds it
+        juce::Colour centre;      // its colour there, when the picture is one colour
+    };
+    const Row rows[] = {
+        { "Phone", writeJpeg (solid (juce::Image::RGB, 4032, 3024, orange), 0.95f), 1008, 756, orange },
+        { "Tall PNG", writeJucePng (solid (juce::Image::ARGB, 1100, 2100, seeThrough)), 550, 1050, seeThrough },
+        { "Tall GIF", writeGif (tallGif), 540, 1080, {} },
+        { "Small", writeJucePng (solid (juce::Image::RGB, 64, 48, orange)), 64, 48, orange },
+    };
+    for (const auto& row : rows)
+    {
+        const auto tile = expansions.getChildFile (row.pack).getChildFile (juce::String (row.pack) + ".png");
+        ASSERT_TRUE (tile.getParentDirectory().createDirectory());
+        ASSERT_TRUE (tile.replaceWithData (row.picture.getData(), row.picture.getSize()));
+    }
+    attach();
+    ASSERT_EQ (tileNames().joinIntoString (","), "Phone,Small,Tall GIF,Tall PNG");
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.pack);
+        const auto index = tileNames().indexOf (row.pack);
+        const auto image = grid().getTile (index)->getNormalImage();
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), row.width);
+        EXPECT_EQ (image.getHeight(), row.height);
+        EXPECT_LE ((std::int64_t) image.getWidth() * image.getHeight(), calvet::inputlimits::maxTilePixels);
+        if (! row.centre.isTransparent())
+        {
+            const auto centre = image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2);
+            EXPECT_NEAR (centre.getRed(), row.centre.getRed(), 3);
+            EXPECT_NEAR (centre.getGreen(), row.centre.getGreen(), 3);
+            EXPECT_NEAR (centre.getBlue(), row.centre.getBlue(), 3);
+            EXPECT_NEAR (centre.getAlpha(), row.centre.getAlpha(), 1);
+        }
+    }
+}
+
+// Scaling a picture down by a whole factor: each pixel the mean of the square it stands for,
+// premultiplied as JUCE holds them, so a half-transparent edge does not darken; a side shorter
+// than the factor keeps one pixel.
+TEST (ScaledDownToFit, EachPixelIsTheMeanOfTheSquareItStandsFor)
+{
+    juce::Image picture (juce::Image::ARGB, 4, 2, true);
+    picture.setPixelAt (0, 0, juce::Colour (0xffff0000));
+    picture.setPixelAt (1, 0, juce::Colour (0xffff0000));
+    picture.setPixelAt (0, 1, juce::Colour (0x00000000));
+    picture.setPixelAt (1, 1, juce::Colour (0x00000000));
+    for (int x = 2; x < 4; ++x)
+        for (int y = 0; y < 2; ++y)
+            picture.setPixelAt (x, y, juce::Colour (0xff00ff00));
+
+    calvet::PictureWork work;
+    const auto half = calvet::scaledDownToFit (picture, 2, work);
+    ASSERT_EQ (half.getWidth(), 2);
+    ASSERT_EQ (half.getHeight(), 1);
+    const juce::Image::BitmapData pixels (half, juce::Image::BitmapData::readOnly);
+    EXPECT_EQ (reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (0, 0))->getNativeARGB(),
+               juce::PixelARGB (128, 128, 0, 0).getNativeARGB())
+        << "half red, half transparent: red at half its alpha, as JUCE holds it";
+    EXPECT_EQ (half.getPixelAt (1, 0), juce::Colour (0xff00ff00));
+    EXPECT_EQ (work.getCounts().pixels, 8);
+
+    const juce::Image line (juce::Image::RGB, 1, 9, true);
+    const auto shorter = calvet::scaledDownToFit (line, 3, work);
+    EXPECT_EQ (shorter.getWidth(), 1);
+    EXPECT_EQ (shorter.getHeight(), 3);
+
+    EXPECT_EQ (calvet::scaledDownToFit (picture, 8, work).getPixelData(), picture.getPixelData()) << "fits already";
 }
 
 TEST (ImageDropButton, AcceptsOnlyArchivesByTheFirstFilesExactExtension)

@@ -169,13 +169,16 @@ TEST (PictureDecoder, AJpegsScansDecodeNoMoreBlocksThanItsBudgetOfPasses)
     progressive.progressive = true;
     JpegKind greyProgressive = progressive;
     greyProgressive.greyscale = true;
-    JpegKind arithmetic = progressive;
-    arithmetic.arithmetic = true;
-    JpegKind largeGrey = arithmetic;
-    largeGrey.greyscale = true;
     const auto colourScript = writeJpegWithLibjpeg (colour, progressive);
     const auto greyScript = writeJpegWithLibjpeg (grey, greyProgressive);
     const calvet::JpegPassBudget standard;
+    const auto manyScans = [] (const juce::Image& picture, int scans)
+    {
+        JpegKind kind;
+        kind.greyscale = true;
+        kind.progressiveScans = scans;
+        return writeJpegWithLibjpeg (picture, kind);
+    };
 
     struct Row
     {
@@ -193,18 +196,19 @@ TEST (PictureDecoder, AJpegsScansDecodeNoMoreBlocksThanItsBudgetOfPasses)
         { "libjpeg's colour script past 5 passes: its last scan is refused", colourScript, { 5, 0 }, false, 168 },
         { "libjpeg's grey script within 6 passes", greyScript, { 6, 0 }, true, 96 },
         { "libjpeg's grey script past 5 passes", greyScript, { 5, 0 }, false, 80 },
-        // The first scan (DC of all three) again and again with no data: each still decodes
-        // all 36 blocks, from nothing.
-        { "40 empty arithmetic-coded scans, 8 passes allowed",
-          withFirstScanRepeated (writeJpegWithLibjpeg (colour, arithmetic), 40, true), { 8, 0 }, false, 8 * 36 },
+        // A script of one-coefficient scans that each decode a band of their own (16 blocks a
+        // scan): 8 passes admit 8 of them, and the 9th is refused.
+        { "40 one-coefficient scans, 8 passes allowed", manyScans (grey, 40), { 8, 0 }, false, 8 * 16 },
         // The same kind at the budget the decoder uses: a 256x256 grey picture is 1,024
-        // blocks, 8 passes of which are under the floor, so 64 scans pass and the 65th is refused.
-        { "100 empty arithmetic-coded scans of a 256x256 picture, the default budget",
-          withFirstScanRepeated (writeJpegWithLibjpeg (drawnPicture (256, 256), largeGrey), 100, true), standard, false,
-          calvet::inputlimits::minJpegBlockPasses },
+        // blocks, so as many scans pass as the passes allowed, and the next is refused.
+        { "a script of more one-coefficient scans than the default budget allows",
+          manyScans (drawnPicture (256, 256), calvet::inputlimits::maxJpegPassesPerBlock + 20), standard, false,
+          calvet::inputlimits::maxJpegPassesPerBlock * 1024 },
+        { "a script of 64 scans, DC and each AC coefficient once, within the default budget",
+          manyScans (drawnPicture (256, 256), 64), standard, true, 64 * 1024 },
     };
     ASSERT_EQ (standard.passesPerBlock, calvet::inputlimits::maxJpegPassesPerBlock);
-    ASSERT_GE (calvet::inputlimits::minJpegBlockPasses, 1024 * calvet::inputlimits::maxJpegPassesPerBlock);
+    ASSERT_LE (calvet::inputlimits::minJpegBlockPasses, 1024 * calvet::inputlimits::maxJpegPassesPerBlock);
     for (const auto& row : rows)
     {
         ASSERT_GT (row.data.getSize(), 100u) << row.what;
@@ -216,10 +220,58 @@ TEST (PictureDecoder, AJpegsScansDecodeNoMoreBlocksThanItsBudgetOfPasses)
         EXPECT_LE (work.blocksDecoded, work.budget) << row.what;
         EXPECT_EQ (work.budget, std::max ((std::int64_t) row.budget.passesPerBlock * work.pictureBlocks,
                                           row.budget.leastBlockPasses)) << row.what;
+        EXPECT_FALSE (work.repeatedBand) << row.what;
         if (row.decodes)
             vardextest::expectSamePixels (image, juceReads (row.data), row.what);
         else
             EXPECT_TRUE (juceReads (row.data).isValid()) << row.what << ": JUCE's reader draws it, at any cost";
+    }
+}
+
+// Each scan decodes every block of its components again, so a small file that repeats a scan
+// could make a decode pass over a large picture thousands of times. A scan that decodes a band
+// an earlier scan decoded breaks the format (libjpeg decodes it, with or without a warning):
+// it is damage, refused before any of its blocks is decoded, while every scan of a real
+// script, refinements included, decodes.
+TEST (PictureDecoder, AJpegScanThatDecodesABandAgainIsDamage)
+{
+    using namespace vardextest;
+    const auto colour = drawnPicture (48, 32); // 36 blocks
+    JpegKind progressive;
+    progressive.progressive = true;
+    JpegKind arithmetic = progressive;
+    arithmetic.arithmetic = true;
+    JpegKind refined;
+    refined.greyscale = true;
+    refined.progressiveScans = 64 + 63; // every AC coefficient, then each refined by a bit
+    const auto greyRefined = writeJpegWithLibjpeg (drawnPicture (32, 32), refined);
+
+    struct Row
+    {
+        const char* what;
+        juce::MemoryBlock data;
+        bool repeats;
+        std::int64_t blocksDecoded;
+    };
+    const Row rows[] = {
+        { "the first scan again 40 times, empty, arithmetic-coded",
+          withFirstScanRepeated (writeJpegWithLibjpeg (colour, arithmetic), 40, true), true, 36 },
+        { "the first scan again with its data", withFirstScanRepeated (writeJpegWithLibjpeg (colour, progressive), 3, false),
+          true, 36 },
+        { "a script that refines every coefficient once", greyRefined, false, 127 * 16 },
+    };
+    for (const auto& row : rows)
+    {
+        calvet::JpegWork work;
+        const auto image = calvet::decodeJpeg (row.data.getData(), row.data.getSize(), calvet::inputlimits::maxImagePixels,
+                                               nullptr, {}, &work);
+        EXPECT_EQ (work.repeatedBand, row.repeats) << row.what;
+        EXPECT_EQ (image.isValid(), ! row.repeats) << row.what;
+        EXPECT_EQ (work.blocksDecoded, row.blocksDecoded) << row.what;
+        if (row.repeats)
+            EXPECT_TRUE (juceReads (row.data).isValid()) << row.what << ": JUCE's reader draws it, at any cost";
+        else
+            vardextest::expectSamePixels (image, juceReads (row.data), row.what);
     }
 }
 

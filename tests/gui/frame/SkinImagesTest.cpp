@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include "gui/frame/SkinImages.h"
+#include "gui/frame/PictureDecoder.h"
+#include "support/FolderWatch.h"
+#include "support/PictureFixtures.h"
 #include "support/ReadFaults.h"
 #include "support/TestEnvironment.h"
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <set>
@@ -411,5 +415,154 @@ TEST (SkinImages, APictureThatGaveNoImageIsReadAgainOnlyOnceItsFileChanges)
         EXPECT_EQ (drawn, c.drawnAfter) << c.what;
         const bool readAgain = c.change != nullptr || c.budgetAfter != c.budget;
         EXPECT_EQ (counting.bytesRead() > firstRead, readAgain) << c.what;
+    }
+}
+
+namespace
+{
+/** The picture files the process opened since the watch began. */
+int picturesOpened (vardextest::FolderWatch& watch)
+{
+    int count = 0;
+    for (const auto& path : watch.openedFiles())
+        count += path.endsWith (".png") ? 1 : 0;
+    return count;
+}
+
+/** Writes data as every picture of a skin: the background, the knob strips, the keyboard, the
+    star and every button's three pictures. */
+void everyPictureOfASkin (const juce::File& skin, const juce::MemoryBlock& data)
+{
+    const auto hd = skin.getChildFile ("HD");
+    for (auto* name : { "Background/Background.png", "Knobs/Big Knob.png", "Knobs/Small Knob.png", "Knobs/Macro Knob.png",
+                        "Other Elements/Mod Pitch Wheel.png", "Other Elements/LED STRIP.png",
+                        "Other Elements/Favorites Icon.png" })
+        overwrite (hd.getChildFile (name), data);
+    overwrite (skin.getChildFile ("Keyboard/Background.png"), data);
+    overwrite (skin.getChildFile ("Keyboard/Black/Black_1.png"), data);
+    for (const auto& row : SkinImages::buttonTable())
+        for (auto* name : { row.on, row.off, row.hover })
+            overwrite (hd.getChildFile ("Buttons").getChildFile (name), data);
+}
+} // namespace
+
+// Every picture of a skin may cost work and then give nothing (a picture cut short after its
+// pixels were decoded), or cost work and draw: the skin's pictures together spend at most the
+// skin's budget of work, counted, and once it is spent the pictures left are not even read
+// (counted: the picture files opened). A lowered budget of ten and a half pictures' work
+// stands for the real one: ten pictures are decoded, the eleventh runs out part way, and the
+// other 115 are missing unread, whatever they hold.
+TEST (SkinImages, ASkinSpendsNoMoreThanItsBudgetOfWorkWhateverItsPicturesHold)
+{
+    using namespace vardextest;
+    JpegKind everyCoefficient;
+    everyCoefficient.greyscale = true;
+    everyCoefficient.progressiveScans = 64;
+    const auto manyScans = writeJpegWithLibjpeg (drawnPicture (256, 256), everyCoefficient);
+    const auto noise = noisePicture (256, 256, 7);
+    GifKind gifNoise { "noise", 256, 256 };
+    gifNoise.colours = 256;
+    gifNoise.noise = true;
+    const auto gif = writeGif (gifNoise);
+
+    struct Row
+    {
+        const char* what;
+        juce::MemoryBlock picture;
+        bool draws;
+    };
+    const Row rows[] = {
+        { "a PNG cut short after its rows", cutTo (writeJucePng (noise), writeJucePng (noise).getSize() - 16), false },
+        { "a progressive JPEG of 64 scans cut short before its end", cutTo (manyScans, manyScans.getSize() - 2), false },
+        { "a GIF cut short before its last pixels", cutTo (gif, gif.getSize() - 40), false },
+        { "an intact progressive JPEG of 64 scans", manyScans, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        // What one picture costs, decoded on its own.
+        juce::MemoryInputStream alone (row.picture, false);
+        calvet::PictureWork one;
+        const auto decoded = calvet::decodePicture (alone, {}, one);
+        ASSERT_EQ (decoded.image.isValid(), row.draws);
+        ASSERT_GT (one.getSpent(), 1000000) << "costly work";
+
+        SkinTree tree;
+        const auto skin = tree.expansions.getChildFile ("Mine/Skins/Costly");
+        everyPictureOfASkin (skin, row.picture);
+        const auto folders = SkinImages::resolve (tree.expansions, "Mine/Skins/Costly", true);
+        ASSERT_EQ (folders.skinRoot, skin.getChildFile ("HD"));
+
+        const auto allowance = one.getSpent() * 21 / 2;
+        SkinImages::PictureBudget budget (calvet::inputlimits::maxSkinPixels, calvet::inputlimits::maxImagePixels, allowance);
+        FolderWatch watch (skin);
+        ASSERT_TRUE (watch.isWatching());
+        const auto images = SkinImages::load (folders, budget);
+
+        EXPECT_LE (budget.getWork().getSpent(), allowance + one.getSpent() / 4);
+        EXPECT_EQ (picturesOpened (watch), 11);
+        // In order: the background, the big and small knob strips (each read once for both
+        // sides), the macro knob, the wheel, the meter, the keyboard, the black key, the star,
+        // and the buttons' normal pictures: the first of them is the tenth picture.
+        EXPECT_EQ (images.background.isValid(), row.draws);
+        EXPECT_EQ (images.blackKey.isValid(), row.draws);
+        const auto held = heldBy (images);
+        EXPECT_EQ (held.normal, row.draws ? 1 : 0);
+        EXPECT_EQ (held.pressed + held.hover, 0);
+    }
+}
+
+// A picture's file is read only as far as its decoder gets, and its bytes are work: a file
+// whose header already shows damage, or a picture too large, is read no further than its first
+// piece, and a picture whose file is mostly bytes that draw nothing (a text chunk, camera data,
+// a comment) reads at most as many of them as the work allowed pays for. Counted: the bytes
+// the file gives. Before, every file was read whole first.
+TEST (SkinImages, APictureFileIsReadOnlyAsFarAsItsDecoderGetsAndItsBytesAreWork)
+{
+    using namespace vardextest;
+    using vardextest::ReadFault;
+    const auto small = drawnPicture (16, 16);
+    const auto eightMegabytes = (std::size_t) 8 << 20;
+    juce::MemoryBlock junk (8 + eightMegabytes, false);
+    std::memcpy (junk.getData(), "\x89PNG\r\n\x1a\n", 8);
+    std::memset (static_cast<char*> (junk.getData()) + 8, 0x5a, eightMegabytes);
+    auto claimsTooMuch = withJpegFrameSize (writeJpeg (small, 0.8f), 8192, 8192);
+    claimsTooMuch.append (junk.getData(), junk.getSize());
+    GifKind gifKind { "drawn", 16, 16 };
+
+    const std::int64_t onePiece = calvet::PictureInput::pieceBytes, allowance = 1 << 20;
+    struct Row
+    {
+        const char* what;
+        juce::MemoryBlock data;
+        std::int64_t mostRead; // with the lowered allowance
+        bool drawsWithEnoughWork;
+    };
+    const Row rows[] = {
+        { "8 MB of junk after a PNG's signature", junk, onePiece, false },
+        { "a JPEG header claiming 8192 x 8192 pixels, then 8 MB", claimsTooMuch, onePiece, false },
+        { "a PNG holding an 8 MB text chunk", withPngChunk (writeJucePng (small), "tEXt", juce::MemoryBlock (eightMegabytes, true)),
+          allowance + onePiece, true },
+        { "a JPEG holding 8 MB of camera data", withJpegAppSegments (writeJpeg (small, 0.8f), 128), allowance + onePiece, true },
+        { "a GIF holding an 8 MB comment", withGifComment (writeGif (gifKind), eightMegabytes), allowance + onePiece, true },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        ASSERT_GT (row.data.getSize(), eightMegabytes);
+        SkinTree tree;
+        const auto file = tree.expansions.getChildFile ("Mine/Skins/One/HD/Background/Background.png");
+        overwrite (file, row.data);
+
+        ReadFault counting (file, ReadFault::Kind::errorAfterBytes, std::numeric_limits<juce::int64>::max());
+        ASSERT_TRUE (counting.armed);
+        SkinImages::PictureBudget lowered (calvet::inputlimits::maxImagePixels, calvet::inputlimits::maxImagePixels, allowance);
+        EXPECT_FALSE (SkinImages::readCached (file, lowered).isValid());
+        EXPECT_LE (counting.bytesRead(), row.mostRead);
+        EXPECT_LE (lowered.getWork().getSpent(), allowance + onePiece * calvet::inputlimits::pictureWorkPerArithmeticJpegByte);
+
+        SkinImages::PictureBudget enough (calvet::inputlimits::maxImagePixels);
+        EXPECT_EQ (SkinImages::readCached (file, enough).isValid(), row.drawsWithEnoughWork);
     }
 }
