@@ -15,6 +15,7 @@
 // - page/<kind>: the sound-pack page's grid built over 16 packs whose tiles all hold <kind>;
 // reported: cpuMs (the thread's CPU), ratioToFactory (against skin/factory, the factory
 // skin's own load, measured first), units (the work counted) and drawn (pictures given).
+// VARDEX_BENCH_PICTURES_DIR=<folder> keeps the skins and packs there (see scratch()).
 // The pictures are made by this project's own fixtures (tests/support/PictureFixtures.h).
 #include "content/library/ExpansionContent.h"
 #include "core/PluginState.h"
@@ -23,6 +24,7 @@
 #include "support/PictureFixtures.h"
 #include "tools/common/RunProcess.h"
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <unistd.h>
 #include <png.h>
 #include <ctime>
@@ -158,12 +160,19 @@ const std::vector<Kind>& kinds()
     return all;
 }
 
-/** A folder of the temporary folder for this process's skins and packs, removed at the end. */
+/** A folder of the temporary folder for this process's skins and packs, removed at the end;
+    or, when VARDEX_BENCH_PICTURES_DIR names one, that folder, kept, so that the skins and
+    packs can be tried in the real window (an "Expansions" folder of packs "Bench" and "Page
+    <kind>/Expansions/Pack n"). */
 const juce::File& scratch()
 {
-    static const juce::TemporaryFile folder ("vardex-bench-pictures");
-    folder.getFile().createDirectory();
-    return folder.getFile();
+    static const juce::TemporaryFile temporary ("vardex-bench-pictures");
+    static const auto folder = [] {
+        const auto* kept = std::getenv ("VARDEX_BENCH_PICTURES_DIR");
+        return kept != nullptr && *kept != 0 ? juce::File (kept) : temporary.getFile();
+    }();
+    folder.createDirectory();
+    return folder;
 }
 
 /** Every picture of a skin at once: the background, the knob strips, the keyboard, the star

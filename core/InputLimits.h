@@ -81,8 +81,9 @@ constexpr std::int64_t maxTilePixels = std::int64_t (1) << 20;
     past it the tiles of the packs listed last are missing. */
 constexpr std::int64_t maxTilePagePixels = std::int64_t (1) << 24;
 
-/** Largest picture file read whole before it is decoded: far above the largest compressed
-    picture of maxImagePixels pixels that a skin would ever ship. */
+/** Largest picture file decoded: far above the largest compressed picture of maxImagePixels
+    pixels that a skin would ever ship. A file is read only as far as its decoder gets, each
+    byte counted as work (pictureWorkPerByteRead). */
 constexpr std::size_t maxImageFileBytes = 256u << 20; // 256 MiB
 
 /** Bytes libpng may take at once for a PNG beside a row of its pixels: its own structures,
@@ -131,9 +132,9 @@ constexpr std::int64_t pictureWorkPerByteRead = 1;
 /** A byte of a JPEG's data again, decoded: sequential Huffman-coded data (at its worst 8 ns a
     byte, noise at full quality), progressive (three times slower: each scan reads coefficients
     bit by bit) and arithmetic-coded (over 100 ns a byte). */
-constexpr std::int64_t pictureWorkPerHuffmanJpegByte = 8;
+constexpr std::int64_t pictureWorkPerHuffmanJpegByte = 10;
 constexpr std::int64_t pictureWorkPerProgressiveJpegByte = 20;
-constexpr std::int64_t pictureWorkPerArithmeticJpegByte = 130;
+constexpr std::int64_t pictureWorkPerArithmeticJpegByte = 160;
 /** A block of a JPEG's coefficients that a scan passes over, however few bytes it holds (a
     pass over a picture larger than the caches costs most: 12 to 16 ns a block). */
 constexpr std::int64_t pictureWorkPerJpegBlock = 24;
@@ -153,9 +154,10 @@ constexpr std::int64_t pictureWorkPerByteOfMemory = 3;
     tiles (the page's build or refresh): about 1.3 s of one core at the worst, so the editor,
     which builds both when it opens, takes at most some 3 s more whatever the skin and the packs
     hold. An intact skin takes a small part of it: the factory skin (126 PNG pictures, 5.8
-    million pixels) some 150 million units, a photo of 2000x1200 as a background 40 million, a
-    skin drawn at twice the factory skin's size each way some 600 million, a progressive JPEG of
-    4096x4096 grey pixels in 64 scans (every coefficient in a scan of its own) 620 million. */
+    million pixels) some 185 million units, a photo of 2000x1200 as a background 56 million, a
+    skin drawn at twice the factory skin's size each way some 750 million, a progressive JPEG of
+    4096x4096 grey pixels in 64 scans (every coefficient in a scan of its own) 800 million, a
+    phone's 4032x3024 photo as a tile (decoded at a quarter of its size) 90 million. */
 constexpr std::int64_t pictureWorkPerSkin = 1500000000;
 constexpr std::int64_t pictureWorkPerTilePage = 1500000000;
 /** The work of a picture decoded on its own (a single picture read outside a skin or a page). */

@@ -299,13 +299,26 @@ void writeSeeds (const juce::File& corpus)
         writeSeed (corpus, "picture_file", "png-zTXt-of-4MiB", withPngChunk (smallPng, "zTXt", text));
 
         // JPEGs whose first scan comes again and again: with its data, and with none (each
-        // still passes over every block), past the budget of passes.
+        // would pass over every block again), refused as a band decoded again.
         writeSeed (corpus, "picture_file", "jpeg-first-scan-repeated",
                    withFirstScanRepeated (writeJpegWithLibjpeg (drawnPicture (40, 24), progressive), 20, false));
         JpegKind greyArithmetic;
         greyArithmetic.greyscale = greyArithmetic.progressive = greyArithmetic.arithmetic = true;
         writeSeed (corpus, "picture_file", "jpeg-arithmetic-100-empty-scans",
                    withFirstScanRepeated (writeJpegWithLibjpeg (drawnPicture (256, 256), greyArithmetic), 100, true));
+
+        // Scripts of a scan a coefficient, with a refinement of each, read to their end; camera
+        // data and a comment the decoders pass over, counting its bytes; a PNG whose first chunk
+        // is not its header.
+        JpegKind everyCoefficient;
+        everyCoefficient.greyscale = true;
+        everyCoefficient.progressiveScans = 64 + 63;
+        writeSeed (corpus, "picture_file", "jpeg-a-scan-a-coefficient-refined",
+                   writeJpegWithLibjpeg (drawnPicture (24, 16), everyCoefficient));
+        writeSeed (corpus, "picture_file", "jpeg-camera-segments", withJpegAppSegments (jpeg, 2));
+        writeSeed (corpus, "picture_file", "gif-comment-of-100KB", withGifComment (gif, 100000));
+        writeSeed (corpus, "picture_file", "png-header-not-first",
+                   juce::MemoryBlock ("\x89PNG\r\n\x1a\n\x5a\x5a\x5a\x5aZZZZ\x5a\x5a\x5a\x5a", 20));
 
         juce::MemoryBlock huge ("VARDEX-FUZZ-FILE:huge\n", 22);
         huge.append (jpeg.getData(), jpeg.getSize());
