@@ -7,6 +7,7 @@
 #include "content/library/SkinColours.h"
 #include "gui/frame/MainUILayout.h"
 #include "gui/frame/SkinImages.h"
+#include "support/SamePixels.h"
 #include "support/TestEnvironment.h"
 
 namespace FactorySkinTests
@@ -539,3 +540,23 @@ TEST (InstalledFactorySkins, EverySkinTheMenuOffersIsWhole)
 }
 
 } // namespace FactorySkinTests
+
+// Every picture the installed content holds (skins at both sizes, keyboards, the pack's tile)
+// draws through the skins' own decoders, read a piece at a time within a skin's budget of
+// work, exactly as JUCE's reader draws it.
+TEST (InstalledFactorySkins, EveryPictureDrawsAsJucesReaderDrawsIt)
+{
+    const auto expansions = vardextest::installFactoryContent().getChildFile ("Expansions");
+    juce::ImageCache::releaseUnusedImages();
+    SkinImages::forgetPicturesThatGaveNoImage();
+    int pictures = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (expansions, true, "*.png;*.jpg;*.jpeg;*.gif"))
+    {
+        const auto file = entry.getFile();
+        SkinImages::PictureBudget budget (calvet::inputlimits::maxImagePixels);
+        vardextest::expectSamePixels (SkinImages::readCached (file, budget), juce::ImageFileFormat::loadFrom (file),
+                                      file.getRelativePathFrom (expansions));
+        ++pictures;
+    }
+    EXPECT_GT (pictures, 250);
+}
