@@ -84,7 +84,7 @@ SkinImages::PictureBudget ExpansionContent::pageBudget() const
     return { pagePixels, tilePixels, tileWork, true };
 }
 
-void ExpansionContent::setPixelBudget (std::int64_t newPagePixels, std::int64_t newTilePixels, std::int64_t work)
+void ExpansionContent::setPictureBudget (std::int64_t newPagePixels, std::int64_t newTilePixels, std::int64_t work)
 {
     pagePixels = newPagePixels;
     tilePixels = newTilePixels;

@@ -33,7 +33,7 @@ public:
         work of decoding them: each build or refresh reads the tiles in the page's order, and a
         tile past the page's pixels or work is drawn without its picture, as a damaged one is. A
         tile picture of more pixels than one tile holds is held scaled down to fit. */
-    void setPixelBudget (std::int64_t pagePixels, std::int64_t tilePixels,
+    void setPictureBudget (std::int64_t pagePixels, std::int64_t tilePixels,
                          std::int64_t work = calvet::inputlimits::pictureWorkPerTilePage);
 
     /** Marks the tile of the sound pack the state's "exp" leads to (the pack presets are

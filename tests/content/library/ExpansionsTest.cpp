@@ -246,7 +246,7 @@ TEST_F (PackPage, APageOfTilesHoldsNoMoreThanItsBudgetAndRereadsNoTileThatGaveNo
     state.setDataFolder (content);
 
     ExpansionContent tiles;
-    tiles.setPixelBudget (750, 150); // after the ninth tile, room for half a tile
+    tiles.setPictureBudget (750, 150); // after the ninth tile, room for half a tile
     const auto shown = [&tiles]
     {
         juce::StringArray packs;
@@ -281,7 +281,7 @@ TEST_F (PackPage, APageOfTilesHoldsNoMoreThanItsBudgetAndRereadsNoTileThatGaveNo
           { ASSERT_TRUE (tileOf (7).setLastModificationTime (tileOf (7).getLastModificationTime() + juce::RelativeTime::seconds (10))); },
           "1 2 3 4 6 8 9 10 (736 pixels)" },
         { "damaged, mended", 5, [&] { overwrite (tileOf (5), intact); }, "1 2 3 4 5 6 8 9 (736 pixels)" },
-        { "past the page's budget, then a budget with room", 11, [&] { tiles.setPixelBudget (1100, 150); },
+        { "past the page's budget, then a budget with room", 11, [&] { tiles.setPictureBudget (1100, 150); },
           "1 2 3 4 5 6 8 9 10 11 12 (1036 pixels)" },
     };
     for (const auto& c : cases)
