@@ -344,16 +344,7 @@ bool isGif (const void* data, std::size_t size) noexcept
 juce::Image decodeGif (const void* data, std::size_t size, std::int64_t maxPixels, std::int64_t* declaredPixels,
                        GifDecodeCost* cost)
 {
-    if (declaredPixels != nullptr)
-        *declaredPixels = 0;
-    if (cost != nullptr)
-        *cost = {};
-    if (! isGif (data, size))
-        return {};
-    juce::MemoryInputStream stream (data, size, false);
-    PictureWork work (inputlimits::pictureWorkPerPicture);
-    PictureInput input (stream, work);
-    return decodeGif (input, maxPixels, declaredPixels, cost);
+    return decodeFromMemory (data, size, [&] (PictureInput& input) { return decodeGif (input, maxPixels, declaredPixels, cost); });
 }
 
 juce::Image decodeGif (PictureInput& input, std::int64_t maxPixels, std::int64_t* declaredPixels, GifDecodeCost* cost)

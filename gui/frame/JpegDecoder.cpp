@@ -323,16 +323,8 @@ juce::Image decodeJpeg (const void* data, std::size_t size, std::int64_t maxPixe
 juce::Image decodeJpeg (const void* data, std::size_t size, std::int64_t maxPixels, std::int64_t* declaredPixels,
                         const JpegPassBudget& budget, JpegWork* work)
 {
-    if (declaredPixels != nullptr)
-        *declaredPixels = 0;
-    if (work != nullptr)
-        *work = {};
-    if (! isJpeg (data, size))
-        return {};
-    juce::MemoryInputStream stream (data, size, false);
-    PictureWork pictureWork (inputlimits::pictureWorkPerPicture);
-    PictureInput input (stream, pictureWork);
-    return decodeJpeg (input, { maxPixels, 0 }, declaredPixels, budget, work);
+    return decodeFromMemory (data, size, [&] (PictureInput& input)
+                             { return decodeJpeg (input, { maxPixels, 0 }, declaredPixels, budget, work); });
 }
 
 juce::Image decodeJpeg (PictureInput& input, const PictureRequest& request, std::int64_t* declaredPixels,

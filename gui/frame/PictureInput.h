@@ -32,7 +32,6 @@ public:
         JPEG one) takes them from here and asks for the next piece with refill(). */
     const std::uint8_t* held() const noexcept { return buffer.get() + start; }
     std::size_t heldBytes() const noexcept { return end - start; }
-    void consume (std::size_t count) noexcept;
 
     /** Drops what is held and reads the next piece: false when nothing more comes (the data's
         end, a failed read, or the work spent). */
@@ -50,6 +49,7 @@ public:
 private:
     /** Reads into the free space after the held bytes; false when nothing came. */
     bool readMore();
+    void consume (std::size_t count) noexcept;
 
     juce::InputStream& stream;
     PictureWork& work;
@@ -71,5 +71,16 @@ struct PictureRequest
     std::int64_t maxPixels = inputlimits::maxImagePixels;
     std::int64_t fitPixels = 0;
 };
+
+/** Runs a decoder that reads a PictureInput over data held in memory, with the work of one
+    picture decoded on its own (inputlimits::pictureWorkPerPicture). */
+template <typename Decode>
+juce::Image decodeFromMemory (const void* data, std::size_t size, Decode&& decode)
+{
+    juce::MemoryInputStream stream (data, data != nullptr ? size : 0, false);
+    PictureWork work (inputlimits::pictureWorkPerPicture);
+    PictureInput input (stream, work);
+    return decode (input);
+}
 
 } // namespace calvet

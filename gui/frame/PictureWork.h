@@ -56,7 +56,6 @@ public:
     /** The units left before the allowance is passed (0 once it is). */
     std::int64_t getLeft() const noexcept { return spent < allowance ? allowance - spent : 0; }
     std::int64_t getSpent() const noexcept { return spent; }
-    std::int64_t getAllowance() const noexcept { return allowance; }
     const Counts& getCounts() const noexcept { return counts; }
 
 private:

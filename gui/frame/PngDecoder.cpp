@@ -209,14 +209,7 @@ juce::Image decodePng (PictureInput& input, std::int64_t maxPixels, std::int64_t
 
 juce::Image decodePng (const void* data, std::size_t size, std::int64_t maxPixels, std::int64_t* declaredPixels)
 {
-    if (declaredPixels != nullptr)
-        *declaredPixels = 0;
-    if (! isPng (data, size))
-        return {};
-    juce::MemoryInputStream stream (data, size, false);
-    PictureWork work (inputlimits::pictureWorkPerPicture);
-    PictureInput input (stream, work);
-    return decodePng (input, maxPixels, declaredPixels);
+    return decodeFromMemory (data, size, [&] (PictureInput& input) { return decodePng (input, maxPixels, declaredPixels); });
 }
 
 } // namespace calvet

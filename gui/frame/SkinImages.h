@@ -94,7 +94,6 @@ public:
     bool take (juce::int64 key, std::int64_t pixels);
 
     calvet::PictureWork& getWork() noexcept { return work; }
-    const calvet::PictureWork& getWork() const noexcept { return work; }
     bool scalesLargerPicturesDown() const noexcept { return scaleDown; }
     std::int64_t getPerPictureLimit() const noexcept { return perPicture; }
 
