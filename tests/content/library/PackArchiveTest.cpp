@@ -224,6 +224,8 @@ TEST (PackArchive, HostileAndBrokenArchivesAreRefusedWholeWithOneMessageAndWrite
           {}, "outside the sound-pack folder" },
         { "drive entry", [&] (const juce::File& a) { return writeArchive (a, { { "C:\\evil.txt", "x" } }); },
           {}, "outside the sound-pack folder" },
+        { "drive-relative entry", [&] (const juce::File& a) { return writeArchive (a, { { "P\\ok.txt", "x" }, { "C:evil.txt", "x" } }); },
+          {}, "outside the sound-pack folder" },
         { "symbolic-link entry", [&] (const juce::File& a) {
               juce::ZipFile::Builder b;
               b.addFile (linkSource, 0, "P\\link");
@@ -463,6 +465,7 @@ TEST (PackArchive, AFailedInstallRemovesOnlyWhatItMadeWhereItMadeIt)
     const HomeCase homeCases[] = {
         { "a file in the home folder", "~\\" + victimName, home.getChildFile (victimName) },
         { "a file in the home folder's settings", "~\\.config\\" + victimName, home.getChildFile (".config/" + victimName) },
+        { "a file in the home folder, by a forward slash", "~/" + victimName, home.getChildFile (victimName) },
         { "a file in a named user's home", "~" + user + "\\" + victimName, ownHome.getChildFile (victimName) },
     };
     for (const auto& c : homeCases)
